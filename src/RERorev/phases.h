@@ -1,0 +1,30 @@
+// The phases of one run, called once each by the driver in this order. None returns an
+// error: a failure anywhere ends the run with its diagnostic.
+#ifndef RERO_REROREV_PHASES_H_
+#define RERO_REROREV_PHASES_H_
+
+#include "RERorev/run_state.h"
+
+namespace rerorev {
+
+inline constexpr int kControlUnit = 81;
+inline constexpr int kTableUnit = 192;
+inline constexpr int kLocateSource = 991;
+
+// input.txt: the table's name, the window start T1 and the six column indices.
+void read_control_file(RunState& s);
+// The waveform table into the seven columns; N counts the complete rows.
+void load_table(RunState& s);
+// The window from T1 to the last row: NPT, VHI, NP1, the start values and the first DDT.
+void fix_window(RunState& s);
+// The energies of both switches and of the load, and the window's duration.
+void integrate_losses(RunState& s);
+// The "-->>" line and the four result lines.
+void print_report(RunState& s);
+
+// The whole run, from the banner to the closing pause.
+void run_program();
+
+}  // namespace rerorev
+
+#endif  // RERO_REROREV_PHASES_H_

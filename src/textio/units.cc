@@ -1,0 +1,182 @@
+#include "textio/units.h"
+
+#include <cstring>
+#include <new>
+
+#include "checks/catalogue.h"
+#include "checks/fatal.h"
+
+namespace rerorev {
+
+namespace {
+
+constexpr std::size_t kInitialBuffer = 128 * 1024;
+constexpr char kEndOfTextMark = '\x1a';
+
+void close_all_units() noexcept { units().close_all(); }
+
+}  // namespace
+
+void UnitConnection::connect(int unit, std::string name, FileHandle file, bool owns_file) {
+  unit_ = unit;
+  name_ = std::move(name);
+  file_ = file;
+  owns_file_ = owns_file;
+  begin_ = end_ = 0;
+  file_ended_ = end_mark_seen_ = false;
+}
+
+void UnitConnection::disconnect() noexcept {
+  if (owns_file_ && file_ != kNoFile) platform_close(file_);
+  unit_ = -1;
+  file_ = kNoFile;
+  owns_file_ = false;
+  buffer_.reset();
+  capacity_ = begin_ = end_ = 0;
+}
+
+// Reads the next block behind the bytes not yet cut. Returns false at end of file.
+bool UnitConnection::fill() {
+  if (file_ended_) return false;
+  if (begin_ > 0) {
+    std::memmove(buffer_.get(), buffer_.get() + begin_, end_ - begin_);
+    end_ -= begin_;
+    begin_ = 0;
+  }
+  if (end_ == capacity_) {
+    std::size_t grown = capacity_ == 0 ? kInitialBuffer : capacity_ * 2;
+    char* larger = grown > capacity_ ? new (std::nothrow) char[grown] : nullptr;
+    if (larger == nullptr) raise_file_error(msg::kBufferMemory, unit_, name_);
+    if (end_ > 0) std::memcpy(larger, buffer_.get(), end_);
+    buffer_.reset(larger);
+    capacity_ = grown;
+  }
+  std::ptrdiff_t count = platform_read(file_, buffer_.get() + end_, capacity_ - end_);
+  if (count < 0) raise_file_error(msg::kReadError, unit_, name_);
+  if (count == 0) {
+    file_ended_ = true;
+    return false;
+  }
+  end_ += static_cast<std::size_t>(count);
+  return true;
+}
+
+std::optional<std::string_view> UnitConnection::next_record() {
+  if (end_mark_seen_ || file_ == kNoFile) return std::nullopt;
+  std::size_t searched = begin_;
+  for (;;) {
+    const char* data = buffer_.get();
+    const void* line_feed =
+        end_ > searched ? std::memchr(data + searched, '\n', end_ - searched) : nullptr;
+    if (line_feed != nullptr) {
+      std::size_t stop = static_cast<std::size_t>(static_cast<const char*>(line_feed) - data);
+      std::size_t length = stop - begin_;
+      if (length > 0 && data[stop - 1] == '\r') --length;
+      std::string_view record(data + begin_, length);
+      begin_ = stop + 1;
+      if (record.size() == 1 && record[0] == kEndOfTextMark) {
+        end_mark_seen_ = true;
+        return std::nullopt;
+      }
+      return record;
+    }
+    std::size_t pending = end_ - begin_;
+    if (!fill()) break;
+    searched = begin_ + pending;
+  }
+  if (begin_ == end_) return std::nullopt;
+  // A last line without a line feed is a record all the same.
+  std::string_view record(buffer_.get() + begin_, end_ - begin_);
+  begin_ = end_;
+  if (record.size() == 1 && record[0] == kEndOfTextMark) {
+    end_mark_seen_ = true;
+    return std::nullopt;
+  }
+  return record;
+}
+
+UnitConnection* UnitTable::find(int unit) {
+  for (UnitConnection& slot : slots_) {
+    if (slot.unit() == unit) return &slot;
+  }
+  if (unit == kConsoleInputUnit) {
+    UnitConnection& console = connect(unit);
+    console.connect(unit, "CONIN$", platform_stdin(), false);
+    return &console;
+  }
+  return nullptr;
+}
+
+UnitConnection& UnitTable::connect(int unit) {
+  close(unit);
+  for (UnitConnection& slot : slots_) {
+    if (!slot.connected()) {
+      set_finish_hook(close_all_units);
+      return slot;
+    }
+  }
+  raise_fatal(msg::kOpenFailure, {unit, ""});
+}
+
+void UnitTable::close(int unit) noexcept {
+  for (UnitConnection& slot : slots_) {
+    if (slot.unit() == unit) slot.disconnect();
+  }
+}
+
+void UnitTable::close_all() noexcept {
+  for (UnitConnection& slot : slots_) {
+    if (slot.connected()) slot.disconnect();
+  }
+}
+
+UnitTable& units() {
+  static UnitTable table;
+  return table;
+}
+
+std::string_view trim_file_name(std::string_view name) noexcept {
+  std::size_t first = name.find_first_not_of(' ');
+  if (first == std::string_view::npos) return {};
+  name.remove_prefix(first);
+  while (!name.empty() && (name.back() == ' ' || name.back() == '\0')) name.remove_suffix(1);
+  return name;
+}
+
+void open_or_create(int unit, const char* name, std::size_t name_length) {
+  std::string_view trimmed = trim_file_name(std::string_view(name, name_length));
+  std::string shown;
+  if (!platform_full_path(trimmed, shown)) shown = std::string(trimmed);
+  UnitConnection& connection = units().connect(unit);
+  if (trimmed.empty()) raise_file_error(msg::kNotFound, unit, shown);
+  OpenResult opened = platform_open_or_create(std::string(trimmed));
+  if (opened.message != 0) raise_file_error(opened.message, unit, shown);
+  connection.connect(unit, std::move(shown), opened.handle, true);
+}
+
+std::optional<std::string_view> next_record(int unit) {
+  UnitConnection* connection = units().find(unit);
+  if (connection == nullptr) return std::nullopt;
+  return connection->next_record();
+}
+
+std::string_view unit_file_name(int unit) {
+  UnitConnection* connection = units().find(unit);
+  return connection != nullptr ? std::string_view(connection->name()) : std::string_view();
+}
+
+void read_text_field(int unit, char* target, std::size_t width) {
+  std::optional<std::string_view> record = next_record(unit);
+  if (!record) raise_file_error(msg::kEndOfFile, unit, unit_file_name(unit));
+  std::size_t copied = std::min(record->size(), width);
+  std::memcpy(target, record->data(), copied);
+  std::memset(target + copied, ' ', width - copied);
+}
+
+void skip_record(int unit) {
+  if (!next_record(unit)) raise_file_error(msg::kEndOfFile, unit, unit_file_name(unit));
+}
+
+void close_unit(int unit) noexcept { units().close(unit); }
+
+}  // namespace rerorev

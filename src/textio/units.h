@@ -1,0 +1,95 @@
+// Unit connections and records. A unit number names one text connection: 5 standard
+// input, 6 standard output, 81 the control file, 192 the waveform table. A connected
+// file is cut into records, one line each, read strictly forward.
+#ifndef RERO_TEXTIO_UNITS_H_
+#define RERO_TEXTIO_UNITS_H_
+
+#include <cstddef>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "textio/platform_file.h"
+
+namespace rerorev {
+
+inline constexpr int kConsoleInputUnit = 5;
+inline constexpr int kConsoleOutputUnit = 6;
+
+// One connection, owned by the unit table from open to close.
+class UnitConnection {
+ public:
+  UnitConnection() = default;
+  UnitConnection(const UnitConnection&) = delete;
+  UnitConnection& operator=(const UnitConnection&) = delete;
+
+  int unit() const noexcept { return unit_; }
+  bool connected() const noexcept { return unit_ >= 0; }
+  // The name diagnostics show: the full path built at open, or the console name.
+  const std::string& name() const noexcept { return name_; }
+
+  // The next record without its line end, valid until the next call; nullopt at end of
+  // file. A failing read ends the run (39, or 98 when the buffer cannot grow).
+  std::optional<std::string_view> next_record();
+
+  void connect(int unit, std::string name, FileHandle file, bool owns_file);
+  void disconnect() noexcept;
+
+ private:
+  bool fill();
+
+  int unit_ = -1;
+  std::string name_;
+  FileHandle file_ = kNoFile;
+  bool owns_file_ = false;
+  std::unique_ptr<char[]> buffer_;
+  std::size_t capacity_ = 0;
+  std::size_t begin_ = 0;  // first byte not yet cut into a record
+  std::size_t end_ = 0;    // end of the bytes read ahead
+  bool file_ended_ = false;
+  bool end_mark_seen_ = false;
+};
+
+// Maps unit numbers to connections; at most one connection per unit.
+class UnitTable {
+ public:
+  // Connected, or nullptr. Unit 5 is connected to standard input on first use.
+  UnitConnection* find(int unit);
+  UnitConnection& connect(int unit);
+  void close(int unit) noexcept;
+  void close_all() noexcept;
+
+ private:
+  static constexpr int kSlots = 8;
+  UnitConnection slots_[kSlots];
+};
+
+// The table of this run.
+UnitTable& units();
+
+// Leading blanks removed; trailing blanks and NULs removed; inner blanks kept.
+std::string_view trim_file_name(std::string_view name) noexcept;
+
+// Connects `unit` to the named file, opening it if present and creating it empty if not.
+// A refusal ends the run with 29, 9, 42, 43 or 30.
+void open_or_create(int unit, const char* name, std::size_t name_length);
+
+// The next record of the unit, or nullopt at end of file.
+std::optional<std::string_view> next_record(int unit);
+
+// Reads a new record as a fixed-width text field: its first `width` characters, padded
+// with blanks. End of file ends the run (24).
+void read_text_field(int unit, char* target, std::size_t width);
+
+// Reads a record and keeps nothing of it. End of file ends the run (24).
+void skip_record(int unit);
+
+void close_unit(int unit) noexcept;
+
+// The name of the unit's file as diagnostics show it.
+std::string_view unit_file_name(int unit);
+
+}  // namespace rerorev
+
+#endif  // RERO_TEXTIO_UNITS_H_

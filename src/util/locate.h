@@ -1,0 +1,16 @@
+// The bracketing search over an ordered column of 64-bit reals.
+#ifndef RERO_UTIL_LOCATE_H_
+#define RERO_UTIL_LOCATE_H_
+
+#include <cstdint>
+
+namespace rerorev {
+
+// Sets J to the interval XX(J)..XX(J+1) that brackets X, clamped to the first and the
+// last interval; XX(1) is XX[0]. ISRC names the call site in the failure lines. With
+// NX of 1 or less the failure lines are printed and the run stops.
+void LOCATE(const double* XX, std::int32_t NX, double X, std::int32_t& J, std::int32_t ISRC);
+
+}  // namespace rerorev
+
+#endif  // RERO_UTIL_LOCATE_H_
