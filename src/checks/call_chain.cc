@@ -42,8 +42,13 @@ std::string_view base_name(std::string_view path) noexcept {
 
 std::string_view short_routine_name(std::string_view name) noexcept {
   // Cut at the parameter list: the first '(' outside template brackets.
+  constexpr std::string_view kAnonymous = "(anonymous namespace)";
   int depth = 0;
   for (std::size_t i = 0; i < name.size(); ++i) {
+    if (name.substr(i, kAnonymous.size()) == kAnonymous) {
+      i += kAnonymous.size() - 1;
+      continue;
+    }
     char c = name[i];
     if (c == '<') ++depth;
     if (c == '>') --depth;

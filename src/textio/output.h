@@ -27,6 +27,7 @@ struct OutputItem {
 
   constexpr OutputItem(std::string_view text) noexcept : kind(Kind::kText), text(text) {}
   constexpr OutputItem(const char* text) noexcept : kind(Kind::kText), text(text) {}
+  OutputItem(const std::string& text) noexcept : kind(Kind::kText), text(text) {}
   constexpr OutputItem(double value) noexcept : kind(Kind::kReal64), real(value) {}
   constexpr OutputItem(std::int32_t value) noexcept : kind(Kind::kInt32), integer(value) {}
 

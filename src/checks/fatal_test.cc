@@ -1,0 +1,87 @@
+#include "checks/fatal.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "checks/call_chain.h"
+#include "checks/catalogue.h"
+#include "checks/checks.h"
+
+namespace rerorev {
+namespace {
+
+std::string message(int number, std::initializer_list<Field> fields) {
+  char text[512];
+  TextBuffer out(text, sizeof text);
+  compose_message(out, number, fields);
+  return std::string(out.view());
+}
+
+TEST(Diagnostics, MessageLines) {
+  EXPECT_EQ(message(msg::kEndOfFile, {81, "/work/input.txt"}),
+            "forrtl: severe (24): end-of-file during read, unit 81, file /work/input.txt\n");
+  EXPECT_EQ(message(msg::kUndefined, {"RERorev::IC_VM", "RERorev.cc(39,17)"}),
+            "forrtl: severe (194): Run-Time Check Failure. The variable 'RERorev::IC_VM' is being "
+            "used in 'RERorev.cc(39,17)' without being defined\n");
+  EXPECT_EQ(message(msg::kInterrupt, {"control-C"}),
+            "forrtl: error (200): program aborting due to control-C event\n");
+  EXPECT_EQ(message(msg::kNoMemory, {}), "forrtl: severe (41): insufficient virtual memory\n");
+  EXPECT_EQ(message(msg::kBufferMemory, {192, "t"}),
+            "forrtl: severe (98): cannot allocate memory for the file buffer - out of memory, "
+            "unit 192, file t\n");
+}
+
+TEST(CallChain, HeaderAndRowColumns) {
+  char text[512];
+  TextBuffer out(text, sizeof text);
+  append_call_chain_header(out);
+  append_call_chain_row(out, "a_very_long_image_name.exe", 0x1a2bu, "LOCATE", 42, "/src/util/locate.cc");
+  append_call_chain_row(out, "", 0xFFFFFFFFu, "", 0, "");
+  EXPECT_EQ(std::string(out.view()),
+            "Image              PC        Routine            Line        Source             \n"
+            "a_very_long_image  00001A2B  LOCATE                     42  locate.cc\n"
+            "Unknown            FFFFFFFF  Unknown               Unknown  Unknown\n");
+}
+
+TEST(CallChain, RoutineNames) {
+  EXPECT_EQ(short_routine_name("rerorev::LOCATE(double const*, int, double, int&, int)"), "LOCATE");
+  EXPECT_EQ(short_routine_name("void rerorev::read_value<int>(int, int&)"), "read_value<int>");
+  EXPECT_EQ(short_routine_name("rerorev::(anonymous namespace)::fail_index(int)"),
+            "(anonymous namespace)::fail_index");
+  EXPECT_EQ(short_routine_name("main"), "main");
+}
+
+using DiagnosticsDeathTest = testing::Test;
+
+TEST(DiagnosticsDeathTest, IndexBelowAndAboveTheBounds) {
+  EXPECT_EXIT(check_index("VDHI", 1, 0, 1, 89999), testing::ExitedWithCode(408 & 0xff),
+              "^forrtl: severe \\(408\\): fort: \\(3\\): Subscript #1 of the array VDHI has value 0 "
+              "which is less than the lower bound of 1\n\nImage +PC +Routine +Line +Source +\n");
+  EXPECT_EXIT(check_index("TIM", 1, 90000, 1, 89999), testing::ExitedWithCode(408 & 0xff),
+              "^forrtl: severe \\(408\\): fort: \\(2\\): Subscript #1 of the array TIM has value "
+              "90000 which is greater than the upper bound of 89999\n\nImage");
+  // The lower bound is tested first, and a negative value keeps its sign.
+  EXPECT_EXIT(check_index("VAR", 1, -1, 1, -5), testing::ExitedWithCode(408 & 0xff),
+              "has value -1 which is less than the lower bound of 1\n");
+  check_index("VAR", 1, 1, 1, 99);
+  check_index("VAR", 1, 99, 1, 99);
+  check_index_lower("XX", 1, 1000000, 1);
+}
+
+TEST(DiagnosticsDeathTest, UndefinedValueNamesTheVariableAndThePositionOfTheUse) {
+  Checked<int> never_set("RERorev::NP1");
+  EXPECT_EXIT(never_set.use(), testing::ExitedWithCode(194),
+              "^forrtl: severe \\(194\\): Run-Time Check Failure. The variable 'RERorev::NP1' is "
+              "being used in 'fatal_test.cc\\([0-9]+,[0-9]+\\)' without being defined\nImage");
+  Checked<int> set("RERorev::N");
+  set = 3;
+  EXPECT_EQ(set.use(), 3);
+}
+
+TEST(DiagnosticsDeathTest, QuietStopPrintsNothingAndFails) {
+  EXPECT_EXIT(stop_without_text(), testing::ExitedWithCode(1), "^$");
+}
+
+}  // namespace
+}  // namespace rerorev

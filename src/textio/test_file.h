@@ -1,0 +1,42 @@
+// Test support: a file with given bytes in a fresh temporary directory, connected as a unit.
+#ifndef RERO_TEXTIO_TEST_FILE_H_
+#define RERO_TEXTIO_TEST_FILE_H_
+
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "textio/units.h"
+
+namespace rerorev {
+
+class TestFile {
+ public:
+  static constexpr int kUnit = 50;
+
+  explicit TestFile(const std::string& bytes) {
+    static int counter = 0;
+    dir_ = std::filesystem::temp_directory_path() /
+           ("rerorev-unit-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
+    std::filesystem::create_directories(dir_);
+    path_ = (dir_ / "data.txt").string();
+    std::ofstream(path_, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    open_or_create(kUnit, path_.data(), path_.size());
+  }
+  ~TestFile() {
+    close_unit(kUnit);
+    std::filesystem::remove_all(dir_);
+  }
+  const std::string& path() const { return path_; }
+  const std::filesystem::path& dir() const { return dir_; }
+
+ private:
+  std::filesystem::path dir_;
+  std::string path_;
+};
+
+}  // namespace rerorev
+
+#endif  // RERO_TEXTIO_TEST_FILE_H_

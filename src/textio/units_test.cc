@@ -1,0 +1,106 @@
+#include "textio/units.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "textio/test_file.h"
+
+namespace rerorev {
+namespace {
+
+std::vector<std::string> records(const std::string& content) {
+  TestFile file(content);
+  std::vector<std::string> out;
+  while (auto record = next_record(TestFile::kUnit)) out.emplace_back(*record);
+  return out;
+}
+
+TEST(Records, LineEnds) {
+  using V = std::vector<std::string>;
+  EXPECT_EQ(records(""), V{});
+  EXPECT_EQ(records("a\nb\n"), (V{"a", "b"}));
+  EXPECT_EQ(records("a\r\nb\r\n"), (V{"a", "b"}));
+  EXPECT_EQ(records("a\nlast"), (V{"a", "last"}));         // a last line without line feed
+  EXPECT_EQ(records("\n\n"), (V{"", ""}));                 // empty lines are records
+  EXPECT_EQ(records("a\r\r\nb"), (V{"a\r", "b"}));          // only one CR is part of the end
+  EXPECT_EQ(records("a\rb\rc\r"), (V{"a\rb\rc\r"}));        // CR alone is no line end
+  EXPECT_EQ(records("a\n\x1a\nnever read\n"), (V{"a"}));   // the end-of-text mark
+  EXPECT_EQ(records("a\n\x1a"), (V{"a"}));
+  EXPECT_EQ(records("a\n\x1a\x1a\nb"), (V{"a", "\x1a\x1a", "b"}));
+  EXPECT_EQ(records(std::string("n\0ul\n", 5)), (V{std::string("n\0ul", 4)}));
+}
+
+TEST(Records, RecordsLongerThanTheBuffer) {
+  std::string huge(20 * 1024 * 1024 + 17, 'x');
+  std::vector<std::string> got = records("head\n" + huge + "\r\ntail");
+  ASSERT_EQ(got.size(), 3u);
+  EXPECT_EQ(got[1], huge);
+  EXPECT_EQ(got[2], "tail");
+  // Many records across block borders.
+  std::string many;
+  for (int i = 0; i < 100000; ++i) many += std::to_string(i) + (i % 2 ? "\r\n" : "\n");
+  std::vector<std::string> lines = records(many);
+  ASSERT_EQ(lines.size(), 100000u);
+  EXPECT_EQ(lines[99999], "99999");
+  EXPECT_EQ(lines[54321], "54321");
+}
+
+TEST(TextField, PadsCutsAndDropsTheRest) {
+  TestFile file("abc\n" + std::string(100, 'z') + "\nnext, 'quoted' / kept\n");
+  char field[68];
+  read_text_field(TestFile::kUnit, field, 68);
+  EXPECT_EQ(std::string(field, 68), "abc" + std::string(65, ' '));
+  read_text_field(TestFile::kUnit, field, 68);
+  EXPECT_EQ(std::string(field, 68), std::string(68, 'z'));
+  read_text_field(TestFile::kUnit, field, 68);
+  EXPECT_EQ(std::string(field, 21), "next, 'quoted' / kept");
+  EXPECT_EXIT(read_text_field(TestFile::kUnit, field, 68), testing::ExitedWithCode(24),
+              "^forrtl: severe \\(24\\): end-of-file during read, unit 50, file /.*data\\.txt\n");
+}
+
+TEST(FileNames, Trimming) {
+  EXPECT_EQ(trim_file_name("  data.csv   "), "data.csv");
+  EXPECT_EQ(trim_file_name(std::string_view("t.txt \0\0 ", 9)), "t.txt");
+  EXPECT_EQ(trim_file_name("sub dir/table 1.txt  "), "sub dir/table 1.txt");
+  EXPECT_EQ(trim_file_name("     "), "");
+}
+
+TEST(FileNames, FullPathForDiagnostics) {
+  std::string full;
+  ASSERT_TRUE(platform_full_path("a/./b/../t.txt", full));
+  EXPECT_EQ(full, std::filesystem::current_path().string() + "/a/t.txt");
+  ASSERT_TRUE(platform_full_path("/abs/x.txt", full));
+  EXPECT_EQ(full, "/abs/x.txt");
+  EXPECT_FALSE(platform_full_path(std::string(300, 'n'), full));
+}
+
+TEST(Open, CreatesAMissingFileEmpty) {
+  TestFile file("");
+  std::string missing = (file.dir() / "new.txt").string();
+  open_or_create(60, missing.data(), missing.size());
+  EXPECT_FALSE(next_record(60));
+  close_unit(60);
+  EXPECT_TRUE(std::filesystem::exists(missing));
+  EXPECT_EQ(std::filesystem::file_size(missing), 0u);
+}
+
+TEST(OpenDeathTest, Refusals) {
+  TestFile file("");
+  std::string missing_dir = (file.dir() / "no such dir" / "t.txt").string();
+  EXPECT_EXIT(open_or_create(192, missing_dir.data(), missing_dir.size()),
+              testing::ExitedWithCode(29),
+              "^forrtl: severe \\(29\\): file not found, unit 192, file /.*/no such dir/t.txt\n");
+  EXPECT_EXIT(open_or_create(192, "    ", 4), testing::ExitedWithCode(29),
+              "^forrtl: severe \\(29\\): file not found, unit 192, file \n");
+  std::string dir = file.dir().string();
+  EXPECT_EXIT(open_or_create(192, dir.data(), dir.size()), testing::ExitedWithCode(30),
+              "^forrtl: severe \\(30\\): open failure, unit 192, file /");
+  std::string long_name = std::string(300, 'n');
+  EXPECT_EXIT(open_or_create(192, long_name.data(), long_name.size()), testing::ExitedWithCode(43),
+              "^forrtl: severe \\(43\\): file name specification error, unit 192, file nnnn");
+}
+
+}  // namespace
+}  // namespace rerorev
