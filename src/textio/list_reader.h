@@ -51,6 +51,7 @@ class ListReader {
     std::string_view text;  // the number, or the first number of a pair
   };
 
+  bool plain_real(double& item);
   bool next_value(Value& value);
   bool skip_blanks();
   bool scan_after_first(Value& value, bool allow_repeat);

@@ -1,0 +1,82 @@
+// The reference floor: the least a program can do with a waveform table. It reads the
+// file named on the command line in 128 KiB blocks, skips the heading line and converts
+// every value of every row with std::from_chars into seven fixed columns, with no checks,
+// no value grammar and no diagnostics; then it prints one line and, like the calculator,
+// waits for a line on standard input before it ends. A D exponent is rewritten as e in
+// place, since the converter does not take it.
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr int kRows = 89999;
+constexpr std::size_t kBlock = 128 * 1024;
+
+double columns[7][kRows];
+char buffer[2 * kBlock];
+
+bool is_separator(char c) {
+  return c == ' ' || c == '\t' || c == ',';
+}
+
+// One record: seven values into row `row`.
+void convert_row(char* first, char* last, int row) {
+  for (int column = 0; column < 7; ++column) {
+    while (first < last && is_separator(*first)) ++first;
+    char* end = first;
+    while (end < last && !is_separator(*end)) {
+      if (*end == 'D' || *end == 'd') *end = 'e';
+      ++end;
+    }
+    std::from_chars(first, end, columns[column][row]);
+    first = end;
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: floor TABLE\n");
+    return 2;
+  }
+  const int file = open(argv[1], O_RDONLY);
+  if (file < 0) return 1;
+  std::size_t begin = 0;
+  std::size_t end = 0;
+  bool heading = true;
+  int rows = 0;
+  for (;;) {
+    if (begin > 0) {
+      std::memmove(buffer, buffer + begin, end - begin);
+      end -= begin;
+      begin = 0;
+    }
+    const ssize_t count = read(file, buffer + end, sizeof buffer - end);
+    if (count <= 0) break;
+    end += static_cast<std::size_t>(count);
+    for (;;) {
+      char* line_feed = static_cast<char*>(std::memchr(buffer + begin, '\n', end - begin));
+      if (line_feed == nullptr) break;
+      if (heading) {
+        heading = false;
+      } else if (rows < kRows) {
+        convert_row(buffer + begin, line_feed, rows++);
+      }
+      begin = static_cast<std::size_t>(line_feed - buffer) + 1;
+    }
+  }
+  close(file);
+  double sum = 0;
+  for (int column = 0; column < 7; ++column) {
+    for (int row = 0; row < rows; ++row) sum += columns[column][row];
+  }
+  std::printf("%d rows, sum %.17g\n", rows, sum);
+  char reply[80];
+  if (std::fgets(reply, sizeof reply, stdin) == nullptr) return 0;
+  return 0;
+}

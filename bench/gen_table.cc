@@ -1,0 +1,107 @@
+// Writes a waveform table of a half-bridge LLC converter as a circuit simulator exports it:
+// a heading line, then rows of seven values (time, mid-point voltage, high-side drain
+// voltage, the two switch currents, load voltage, load current), time ascending.
+//
+//   gen_table ROWS tab   > table.txt   tab-separated, 1.234567890123457e-04
+//   gen_table ROWS blank > table.txt   blank-separated columns, 1.234567890123457D-04
+//
+// The output depends only on the arguments: the noise comes from a fixed-seed xorshift.
+#include <charconv>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+constexpr double kSwitchingFrequency = 100.0e3;  // Hz
+constexpr double kStep = 10.0e-9;                // s, 1000 points per period
+constexpr double kBus = 400.0;                   // V
+constexpr double kDeadTime = 150.0e-9;           // s, the mid-point slews during it
+constexpr double kPeakCurrent = 3.2;             // A, resonant tank current
+constexpr double kMagnetising = 0.9;             // A, peak of the magnetising current
+constexpr double kLoadVoltage = 48.0;            // V
+constexpr double kLoadCurrent = 4.1;             // A
+
+struct Noise {
+  std::uint64_t state = 0x9e3779b97f4a7c15ULL;
+  // Uniform in [-1, 1).
+  double next() {
+    state ^= state << 13;
+    state ^= state >> 7;
+    state ^= state << 17;
+    return static_cast<double>(state >> 11) * 0x1.0p-52 - 1.0;
+  }
+};
+
+// One period's mid-point voltage: high half, slewing edges during the dead time.
+double mid_point(double phase_time) {
+  const double half = 0.5 / kSwitchingFrequency;
+  const double t = std::fmod(phase_time, 2.0 * half);
+  if (t < kDeadTime) return kBus * (t / kDeadTime);
+  if (t < half) return kBus;
+  if (t < half + kDeadTime) return kBus * (1.0 - (t - half) / kDeadTime);
+  return 0.0;
+}
+
+void append_value(std::string& line, double value, bool d_exponent) {
+  char text[40];
+  auto [end, error] =
+      std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, 15);
+  if (error != std::errc()) std::abort();
+  if (d_exponent) {
+    char* e = static_cast<char*>(std::memchr(text, 'e', static_cast<std::size_t>(end - text)));
+    if (e != nullptr) *e = 'D';
+  }
+  line.append(text, end);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 3 || (std::strcmp(argv[2], "tab") != 0 && std::strcmp(argv[2], "blank") != 0)) {
+    std::fprintf(stderr, "usage: gen_table ROWS tab|blank\n");
+    return 2;
+  }
+  const long rows = std::strtol(argv[1], nullptr, 10);
+  const bool tab = std::strcmp(argv[2], "tab") == 0;
+  if (tab) {
+    std::fputs("Time\tV(mid)\tV(dhi)\tI(S1)\tI(S2)\tV(load)\tI(load)\n", stdout);
+  } else {
+    std::fputs(" TIME  VM  VDHI  ID1  ID2  VLOAD  ILOAD\n", stdout);
+  }
+  Noise noise;
+  const double omega = 2.0 * kPi * kSwitchingFrequency;
+  std::string line;
+  for (long row = 0; row < rows; ++row) {
+    const double t = static_cast<double>(row) * kStep;
+    const double phase = omega * t;
+    const double tank = kPeakCurrent * std::sin(phase - 0.35);
+    const double magnetising = kMagnetising * (std::fmod(phase / kPi, 2.0) < 1.0
+                                                   ? 2.0 * std::fmod(phase / kPi, 1.0) - 1.0
+                                                   : 1.0 - 2.0 * std::fmod(phase / kPi, 1.0));
+    const double vm = mid_point(t) + 0.8 * noise.next();
+    const double vdhi = kBus + 1.5 * std::sin(2.0 * kPi * 120.0 * t) + 0.2 * noise.next();
+    const double high_on = vm > 0.5 * kBus ? 1.0 : 0.0;
+    const double id2 = high_on * (tank + 0.1 * magnetising) + 0.01 * noise.next();
+    const double id1 = (1.0 - high_on) * -(tank + 0.1 * magnetising) + 0.01 * noise.next();
+    const double vload = kLoadVoltage + 0.12 * std::sin(2.0 * phase) + 0.01 * noise.next();
+    const double iload = kLoadCurrent * (vload / kLoadVoltage) + 0.005 * noise.next();
+    const double values[7] = {t, vm, vdhi, id1, id2, vload, iload};
+    line.clear();
+    for (int i = 0; i < 7; ++i) {
+      if (tab) {
+        if (i > 0) line.push_back('\t');
+      } else {
+        line.append(values[i] < 0 ? "  " : "   ");
+      }
+      append_value(line, values[i], !tab);
+    }
+    line.push_back('\n');
+    std::fwrite(line.data(), 1, line.size(), stdout);
+  }
+  return 0;
+}
