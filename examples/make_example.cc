@@ -15,10 +15,10 @@ constexpr double kPi = 3.141592653589793;
 constexpr int kRowsPerPeriod = 1000;  // 10 us period, 10 ns steps
 constexpr int kPeriods = 20;
 constexpr double kStep = 1.0e-8;
-constexpr int kDeadRows = 15;      // 150 ns dead time: the switch node slews across it
-constexpr int kTurnOffRows = 3;    // 30 ns current fall of the switch that turns off
-constexpr double kRdsOn = 0.12;    // on-resistance of each switch, ohms
-constexpr double kDiodeDrop = 0.8; // body diode while it conducts before the channel
+constexpr int kDeadRows = 15;       // 150 ns dead time: the switch node slews across it
+constexpr int kTurnOffRows = 3;     // 30 ns current fall of the switch that turns off
+constexpr double kRdsOn = 0.12;     // on-resistance of each switch, ohms
+constexpr double kDiodeDrop = 0.8;  // body diode while it conducts before the channel
 
 double sine(double x) {
   while (x > kPi) x -= 2 * kPi;
@@ -55,8 +55,8 @@ int main() {
     const double phase = 2 * kPi * k / kRowsPerPeriod;
     const double bus = 400.0 + 0.05 * sine(phase + 0.3) + 0.01 * noise(state);
     // Resonant current slightly lagging the switch node, plus the magnetising ramp.
-    const double ramp = k < kRowsPerPeriod / 2 ? -1.0 + 4.0 * k / kRowsPerPeriod
-                                               : 3.0 - 4.0 * k / kRowsPerPeriod;
+    const double ramp =
+        k < kRowsPerPeriod / 2 ? -1.0 + 4.0 * k / kRowsPerPeriod : 3.0 - 4.0 * k / kRowsPerPeriod;
     const double tank = 3.0 * sine(phase - 0.35) + 0.9 * ramp;
 
     double high = 0.0;  // current of the high-side switch, drain to source

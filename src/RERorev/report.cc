@@ -12,8 +12,8 @@ void print_report(RunState& s) {
   write_list({"Average power loss for low side (W)=", s.FSUM1.use() / s.FSUMT.use()});
   write_list({"Average power loss for hi side (W)=", s.FSUM2.use() / s.FSUMT.use()});
   write_list({"Average load power (W)=", std::fabs(s.FSUML.use() / s.FSUMT.use())});
-  write_list(
-      {"Percent switching loss=", (s.FSUM1.use() + s.FSUM2.use()) / std::fabs(s.FSUML.use()) * 100.0});
+  write_list({"Percent switching loss=",
+              (s.FSUM1.use() + s.FSUM2.use()) / std::fabs(s.FSUML.use()) * 100.0});
 }
 
 }  // namespace rerorev

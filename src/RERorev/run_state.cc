@@ -8,7 +8,9 @@ namespace {
 RunState g_state;
 }
 
-RunState& run_state() { return g_state; }
+RunState& run_state() {
+  return g_state;
+}
 
 void reset_run_state() {
   RunState& s = g_state;
@@ -18,8 +20,8 @@ void reset_run_state() {
   s.VAR.clear();
   std::memset(s.TBLNAME, 0, sizeof s.TBLNAME);
   std::memset(s.REPLY, 0, sizeof s.REPLY);
-  for (Checked<std::int32_t>* v : {&s.IUI, &s.IC_VM, &s.IC_VDHI, &s.IC_ID1, &s.IC_ID2,
-                                   &s.IC_VLOAD, &s.IC_ILOAD, &s.N, &s.I, &s.NPT, &s.NP1, &s.IP}) {
+  for (Checked<std::int32_t>* v : {&s.IUI, &s.IC_VM, &s.IC_VDHI, &s.IC_ID1, &s.IC_ID2, &s.IC_VLOAD,
+                                   &s.IC_ILOAD, &s.N, &s.I, &s.NPT, &s.NP1, &s.IP}) {
     v->reset();
   }
   for (Checked<double>* v : {&s.T1, &s.VHI, &s.TFR, &s.VL1, &s.VS1, &s.AIS1, &s.AIS2, &s.AIL,

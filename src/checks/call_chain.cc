@@ -69,7 +69,8 @@ std::string_view short_routine_name(std::string_view name) noexcept {
     }
   }
   constexpr std::string_view kProgramNamespace = "rerorev::";
-  if (name.substr(0, kProgramNamespace.size()) == kProgramNamespace && name.size() > kProgramNamespace.size()) {
+  if (name.substr(0, kProgramNamespace.size()) == kProgramNamespace &&
+      name.size() > kProgramNamespace.size()) {
     name = name.substr(kProgramNamespace.size());
   }
   return name;

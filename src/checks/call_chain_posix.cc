@@ -52,7 +52,8 @@ void collect_frames(FrameList& list) {
   void* addresses[kMaxFrames];
   int count = backtrace(addresses, kMaxFrames);
   for (int i = 0; i < count; ++i) {
-    list.frames[list.count++] = {reinterpret_cast<std::uintptr_t>(addresses[i]), nullptr, nullptr, 0};
+    list.frames[list.count++] = {reinterpret_cast<std::uintptr_t>(addresses[i]), nullptr, nullptr,
+                                 0};
   }
 }
 #endif
@@ -69,8 +70,9 @@ bool is_machinery(std::string_view routine, const char* file) {
     }
     return false;
   }
-  constexpr std::string_view kPrefixes[] = {"collect_frames", "append_call_chain", "raise_fatal",
-                                            "raise_file_error", "fail_", "check_", "Checked<"};
+  constexpr std::string_view kPrefixes[] = {
+      "collect_frames", "append_call_chain", "raise_fatal", "raise_file_error", "fail_",
+      "check_",         "Checked<"};
   for (std::string_view prefix : kPrefixes) {
     if (routine.substr(0, prefix.size()) == prefix) return true;
   }
@@ -89,7 +91,8 @@ void append_call_chain(TextBuffer& out) noexcept {
     const RawFrame& frame = list.frames[i];
     if (frame.pc == 0 || frame.pc == static_cast<std::uintptr_t>(-1)) continue;
     Dl_info info{};
-    bool loaded = dladdr(reinterpret_cast<void*>(frame.pc), &info) != 0;
+    bool loaded =
+        dladdr(reinterpret_cast<void*>(frame.pc), &info) != 0;  // NOLINT(performance-no-int-to-ptr)
     const char* function = frame.function;
     if (function == nullptr && loaded) function = info.dli_sname;
     char* demangled = nullptr;

@@ -36,7 +36,8 @@ TEST(CallChain, HeaderAndRowColumns) {
   char text[512];
   TextBuffer out(text, sizeof text);
   append_call_chain_header(out);
-  append_call_chain_row(out, "a_very_long_image_name.exe", 0x1a2bu, "LOCATE", 42, "/src/util/locate.cc");
+  append_call_chain_row(out, "a_very_long_image_name.exe", 0x1a2bu, "LOCATE", 42,
+                        "/src/util/locate.cc");
   append_call_chain_row(out, "", 0xFFFFFFFFu, "", 0, "");
   EXPECT_EQ(std::string(out.view()),
             "Image              PC        Routine            Line        Source             \n"
@@ -55,9 +56,10 @@ TEST(CallChain, RoutineNames) {
 using DiagnosticsDeathTest = testing::Test;
 
 TEST(DiagnosticsDeathTest, IndexBelowAndAboveTheBounds) {
-  EXPECT_EXIT(check_index("VDHI", 1, 0, 1, 89999), testing::ExitedWithCode(408 & 0xff),
-              "^forrtl: severe \\(408\\): fort: \\(3\\): Subscript #1 of the array VDHI has value 0 "
-              "which is less than the lower bound of 1\n\nImage +PC +Routine +Line +Source +\n");
+  EXPECT_EXIT(
+      check_index("VDHI", 1, 0, 1, 89999), testing::ExitedWithCode(408 & 0xff),
+      "^forrtl: severe \\(408\\): fort: \\(3\\): Subscript #1 of the array VDHI has value 0 "
+      "which is less than the lower bound of 1\n\nImage +PC +Routine +Line +Source +\n");
   EXPECT_EXIT(check_index("TIM", 1, 90000, 1, 89999), testing::ExitedWithCode(408 & 0xff),
               "^forrtl: severe \\(408\\): fort: \\(2\\): Subscript #1 of the array TIM has value "
               "90000 which is greater than the upper bound of 89999\n\nImage");

@@ -10,7 +10,7 @@ namespace rerorev {
 
 namespace {
 
-constexpr std::size_t kInitialBuffer = 128 * 1024;
+constexpr std::size_t kInitialBuffer = std::size_t{128} * 1024;
 constexpr char kEndOfTextMark = '\x1a';
 
 void close_all_units() noexcept { units().close_all(); }

@@ -1,8 +1,7 @@
 // Whole runs of the program: the console bytes, the diagnostic and the exit status of
 // the worked cases, from the control file to the closing pause.
-#include <signal.h>
-
 #include <gtest/gtest.h>
+#include <signal.h>
 
 #include <string>
 #include <vector>
@@ -17,10 +16,9 @@ std::string lines(const std::vector<std::string>& texts) {
   return out;
 }
 
-const std::string kBanner = lines({" Welcome to Brelmont Half Bridge",
-                                   "   RER Orev Switching Loss Calculator ",
-                                   "   Input control is input.txt",
-                                   "   Brief doc is in README_RERorev.txt"});
+const std::string kBanner =
+    lines({" Welcome to Brelmont Half Bridge", "   RER Orev Switching Loss Calculator ",
+           "   Input control is input.txt", "   Brief doc is in README_RERorev.txt"});
 const std::string kClosing = lines({" -->>", "   Please enter again to close the program"});
 
 std::string control(const std::string& t1, const std::string& table = "wave.txt") {
@@ -30,7 +28,8 @@ std::string control(const std::string& t1, const std::string& table = "wave.txt"
 // TIM = 0, 1, 2; VM = 10; last VDHI = 30; AID1 = 1; AID2 = 2; VLOAD = 5; AILOAD = `il`.
 std::string three_rows(const std::string& il = "4") {
   return "time vm vdhi id1 id2 vload iload\n"
-         "0 10 30 1 2 5 " + il + "\n1 10 30 1 2 5 " + il + "\n2 10 30 1 2 5 " + il + "\n";
+         "0 10 30 1 2 5 " +
+         il + "\n1 10 30 1 2 5 " + il + "\n2 10 30 1 2 5 " + il + "\n";
 }
 
 std::string report(const std::string& low, const std::string& high, const std::string& load,
@@ -47,7 +46,9 @@ struct ResultCase {
   std::string expected_report;
 };
 
-void PrintTo(const ResultCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const ResultCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class ResultTest : public testing::TestWithParam<ResultCase> {};
 
@@ -82,8 +83,8 @@ std::string path_in(const e2e::Run& r, const std::string& name) {
 }
 
 TEST(Pause, AcceptsAnyLine) {
-  for (const std::string& reply : std::vector<std::string>{"\n", "some text typed at the pause\n", std::string(500, 'x') + "\n",
-                            "no line end"}) {
+  for (const std::string& reply : std::vector<std::string>{
+           "\n", "some text typed at the pause\n", std::string(500, 'x') + "\n", "no line end"}) {
     e2e::Run r = e2e::run({{{"input.txt", control("0")}, {"wave.txt", three_rows()}}, reply});
     EXPECT_EQ(r.status, 0) << reply;
     EXPECT_EQ(r.out, kBanner + report(k10, k40, k20, k250) + kClosing);
@@ -94,8 +95,9 @@ TEST(Pause, EndOfFileIsMessage24OnTheConsoleUnit) {
   e2e::Run r = e2e::run({{{"input.txt", control("0")}, {"wave.txt", three_rows()}}, ""});
   EXPECT_EQ(r.out, kBanner + report(k10, k40, k20, k250) + kClosing);
   e2e::Diagnostic d = e2e::split_diagnostic(r.err);
-  EXPECT_EQ(d.head, std::string("forrtl: severe (24): end-of-file during read, unit 5, file CONIN$\n") +
-                        e2e::kChainHeader);
+  EXPECT_EQ(d.head,
+            std::string("forrtl: severe (24): end-of-file during read, unit 5, file CONIN$\n") +
+                e2e::kChainHeader);
   EXPECT_TRUE(d.rows_ok) << r.err;
   EXPECT_GT(d.row_count, 0);
   EXPECT_EQ(r.status, 24);
@@ -115,14 +117,16 @@ TEST(ControlFile, MissingIsCreatedEmptyAndEndsWithEndOfFile) {
 struct FailureCase {
   const char* name;
   std::string input;
-  std::string table;          // empty: no table file
-  std::string message;        // the first line, without its line feed
+  std::string table;    // empty: no table file
+  std::string message;  // the first line, without its line feed
   int status;
-  std::string path = "";      // the file whose full path ends the message, if any
-  bool empty_line = false;    // an index text: an empty line follows
+  std::string path = "";    // the file whose full path ends the message, if any
+  bool empty_line = false;  // an index text: an empty line follows
 };
 
-void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const FailureCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class FailureTest : public testing::TestWithParam<FailureCase> {};
 
@@ -148,37 +152,49 @@ INSTANTIATE_TEST_SUITE_P(
     Diagnostics, FailureTest,
     testing::Values(
         FailureCase{"EmptyTable", control("0"), " ",  // a blank heading only
-                    k408 + "3): Subscript #1 of the array VDHI has value 0 which is less than the lower bound of 1",
+                    k408 + "3): Subscript #1 of the array VDHI has value 0 which is less than the "
+                           "lower bound of 1",
                     408, "", true},
         FailureCase{"HeadingAndBlankLinesOnly", control("0"), "heading\n\n  \n\t\n",
-                    k408 + "3): Subscript #1 of the array VDHI has value 0 which is less than the lower bound of 1",
+                    k408 + "3): Subscript #1 of the array VDHI has value 0 which is less than the "
+                           "lower bound of 1",
                     408, "", true},
         FailureCase{"ColumnIndexZero", "wave.txt\n0\n2\n3\n0\n5\n6\n7\n", three_rows(),
-                    k408 + "3): Subscript #1 of the array VAR has value 0 which is less than the lower bound of 1",
+                    k408 + "3): Subscript #1 of the array VAR has value 0 which is less than the "
+                           "lower bound of 1",
                     408, "", true},
         FailureCase{"ColumnIndexAbove99", "wave.txt\n0\n2\n100\n-1\n5\n6\n7\n", three_rows(),
-                    k408 + "2): Subscript #1 of the array VAR has value 100 which is greater than the upper bound of 99",
+                    k408 + "2): Subscript #1 of the array VAR has value 100 which is greater than "
+                           "the upper bound of 99",
                     408, "", true},
         FailureCase{"NegativeColumnIndex", "wave.txt\n0\n2\n3\n4\n5\n6\n-7\n", three_rows(),
-                    k408 + "3): Subscript #1 of the array VAR has value -7 which is less than the lower bound of 1",
+                    k408 + "3): Subscript #1 of the array VAR has value -7 which is less than the "
+                           "lower bound of 1",
                     408, "", true},
         FailureCase{"NanStartInAscendingTable", control("nan"), three_rows(),
-                    k408 + "3): Subscript #1 of the array TIM has value 0 which is less than the lower bound of 1",
+                    k408 + "3): Subscript #1 of the array TIM has value 0 which is less than the "
+                           "lower bound of 1",
                     408, "", true},
         FailureCase{"TableRowWithWord", control("0"), "h\n0 1 2 3 4 abc 6\n",
-                    "forrtl: severe (59): list-directed I/O syntax error, unit 192, file ", 59, "wave.txt"},
+                    "forrtl: severe (59): list-directed I/O syntax error, unit 192, file ", 59,
+                    "wave.txt"},
         FailureCase{"TableRowWithLogical", control("0"), "h\n0 1 2 3 4 .TRUE. 6\n",
                     "forrtl: severe (64): input conversion error, unit 192, file ", 64, "wave.txt"},
         FailureCase{"EmptyTableFile", control("0"), "",
-                    "forrtl: severe (24): end-of-file during read, unit 192, file ", 24, "wave.txt"},
+                    "forrtl: severe (24): end-of-file during read, unit 192, file ", 24,
+                    "wave.txt"},
         FailureCase{"ControlTooShort", "wave.txt\n0\n2\n3\n4\n5\n6\n", three_rows(),
-                    "forrtl: severe (24): end-of-file during read, unit 81, file ", 24, "input.txt"},
-        FailureCase{"BlankLineShiftsItemsPastTheEnd", "wave.txt\n0\n\n2\n3\n4\n5\n6\n", three_rows(),
-                    "forrtl: severe (24): end-of-file during read, unit 81, file ", 24, "input.txt"},
+                    "forrtl: severe (24): end-of-file during read, unit 81, file ", 24,
+                    "input.txt"},
+        FailureCase{"BlankLineShiftsItemsPastTheEnd", "wave.txt\n0\n\n2\n3\n4\n5\n6\n",
+                    three_rows(), "forrtl: severe (24): end-of-file during read, unit 81, file ",
+                    24, "input.txt"},
         FailureCase{"ControlIndexIsAWord", "wave.txt\n0\nabc\n3\n4\n5\n6\n7\n", three_rows(),
-                    "forrtl: severe (59): list-directed I/O syntax error, unit 81, file ", 59, "input.txt"},
+                    "forrtl: severe (59): list-directed I/O syntax error, unit 81, file ", 59,
+                    "input.txt"},
         FailureCase{"ControlIndexOutOfRange", "wave.txt\n0\n3000000000\n3\n4\n5\n6\n7\n",
-                    three_rows(), "forrtl: severe (64): input conversion error, unit 81, file ", 64, "input.txt"},
+                    three_rows(), "forrtl: severe (64): input conversion error, unit 81, file ", 64,
+                    "input.txt"},
         FailureCase{"ControlValueIsNull", "wave.txt\n0\n,\n3\n4\n5\n6\n7\n", three_rows(),
                     "forrtl: severe (64): input conversion error, unit 81, file ", 64, "input.txt"},
         FailureCase{"ControlValueIsSlash", "wave.txt\n/ start\n2\n3\n4\n5\n6\n7\n", three_rows(),
@@ -186,7 +202,8 @@ INSTANTIATE_TEST_SUITE_P(
         FailureCase{"EmptyTableName", "\n0\n2\n3\n4\n5\n6\n7\n", "",
                     "forrtl: severe (29): file not found, unit 192, file ", 29},
         FailureCase{"TableInMissingDirectory", control("0", "no such dir/t.txt"), "",
-                    "forrtl: severe (29): file not found, unit 192, file ", 29, "no such dir/t.txt"}),
+                    "forrtl: severe (29): file not found, unit 192, file ", 29,
+                    "no such dir/t.txt"}),
     [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
 TEST(ControlFile, RemarksAndBlankLinesAreSkipped) {
@@ -221,8 +238,8 @@ TEST(Table, NameWithBlanksAndDirectory) {
 TEST(Table, MissingTableIsCreatedEmpty) {
   e2e::Run r = e2e::run({{{"input.txt", control("0")}}, "\n"});
   EXPECT_EQ(e2e::split_diagnostic(r.err).head,
-            "forrtl: severe (24): end-of-file during read, unit 192, file " + path_in(r, "wave.txt") +
-                "\n" + e2e::kChainHeader);
+            "forrtl: severe (24): end-of-file during read, unit 192, file " +
+                path_in(r, "wave.txt") + "\n" + e2e::kChainHeader);
   EXPECT_EQ(r.files_after["wave.txt"], "");
   EXPECT_EQ(r.status, 24);
 }
@@ -234,14 +251,17 @@ std::string rows(int count) {
 }
 
 TEST(Table, Holds89999RowsAndFailsOnTheNext) {
-  e2e::Run full = e2e::run({{{"input.txt", control("0")}, {"wave.txt", rows(89999) + "1 2 3\n"}}, "\n"});
+  e2e::Run full =
+      e2e::run({{{"input.txt", control("0")}, {"wave.txt", rows(89999) + "1 2 3\n"}}, "\n"});
   EXPECT_EQ(full.out, kBanner + report(k10, k40, k20, k250) + kClosing);
   EXPECT_EQ(full.status, 0);
 
   e2e::Run over = e2e::run({{{"input.txt", control("0")}, {"wave.txt", rows(90000)}}, "\n"});
   EXPECT_EQ(over.out, kBanner);
   EXPECT_EQ(e2e::split_diagnostic(over.err).head,
-            k408 + "2): Subscript #1 of the array TIM has value 90000 which is greater than the upper bound of 89999\n\n" +
+            k408 +
+                "2): Subscript #1 of the array TIM has value 90000 which is greater than the upper "
+                "bound of 89999\n\n" +
                 e2e::kChainHeader);
   EXPECT_EQ(over.status, e2e::status_of(408));
 }
@@ -258,7 +278,9 @@ struct InterruptCase {
   int status;
 };
 
-void PrintTo(const InterruptCase& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const InterruptCase& c, std::ostream* os) {
+  *os << c.name;
+}
 
 class InterruptTest : public testing::TestWithParam<InterruptCase> {};
 
