@@ -1,4 +1,7 @@
+#include <new>
+
 #include "RERorev/phases.h"
+#include "checks/catalogue.h"
 #include "checks/fatal.h"
 #include "checks/interrupt.h"
 #include "textio/platform_file.h"
@@ -6,6 +9,11 @@
 int main() {
   rerorev::platform_console_init();
   rerorev::install_interrupt_handlers();
-  rerorev::run_program();
+  try {
+    rerorev::run_program();
+  } catch (const std::bad_alloc&) {
+    // Memory ran out for a file name or a long number's text.
+    rerorev::raise_fatal(rerorev::msg::kNoMemory, {});
+  }
   rerorev::end_process(0);
 }
