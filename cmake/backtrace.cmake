@@ -1,9 +1,10 @@
 # The call chain after a diagnostic names routines, source files and lines when the
 # compiler's own stack-trace library (libbacktrace, shipped with GCC) can be found;
 # otherwise the rows fall back to the C library's frame walk with "Unknown" filler.
+option(RERO_USE_BACKTRACE "Name source files and lines in the call chain when libbacktrace is found" ON)
 set(RERO_BACKTRACE_LIB "")
 set(RERO_BACKTRACE_HEADER "")
-if(NOT WIN32)
+if(NOT WIN32 AND RERO_USE_BACKTRACE)
   foreach(cc ${CMAKE_CXX_COMPILER} g++ g++-12)
     execute_process(COMMAND ${cc} -print-file-name=libbacktrace.a
                     OUTPUT_VARIABLE lib OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)

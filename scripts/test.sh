@@ -23,6 +23,11 @@ cmake -S . -B build-clang -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DRERO_WERROR=ON
 cmake --build build-clang -j "$jobs"
 ctest --test-dir build-clang -j "$jobs" --output-on-failure
 
+step "call chain without the stack-trace library"
+cmake -S . -B build-nobt -G Ninja -DRERO_USE_BACKTRACE=OFF -DRERO_WERROR=ON -DRERO_TESTS=ON >/dev/null
+cmake --build build-nobt -j "$jobs"
+ctest --test-dir build-nobt -j "$jobs" --output-on-failure
+
 step "AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build-asan -G Ninja -DRERO_SANITIZE=ON -DRERO_WERROR=ON -DRERO_TESTS=ON \
   -DCMAKE_BUILD_TYPE=Debug >/dev/null

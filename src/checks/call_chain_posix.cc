@@ -79,39 +79,64 @@ bool is_machinery(std::string_view routine, const char* file) {
   return false;
 }
 
+struct Row {
+  std::string_view image;
+  std::uint32_t pc;
+  std::string_view routine;
+  char* demangled;  // owns the text `routine` points into, when demangling succeeded
+  int line;
+  const char* file;
+};
+
+Row resolve(const RawFrame& frame) {
+  Row row{"", 0, "", nullptr, frame.line, frame.file};
+  Dl_info info{};
+  // NOLINTNEXTLINE(performance-no-int-to-ptr): the loader takes the address as a pointer.
+  bool loaded = dladdr(reinterpret_cast<void*>(frame.pc), &info) != 0;
+  const char* function = frame.function;
+  if (function == nullptr && loaded) function = info.dli_sname;
+  if (function != nullptr) {
+    int status = 0;
+    row.demangled = abi::__cxa_demangle(function, nullptr, nullptr, &status);
+    row.routine = short_routine_name(row.demangled != nullptr ? row.demangled : function);
+  }
+  if (loaded && info.dli_fname != nullptr) row.image = base_name(info.dli_fname);
+  std::uintptr_t base = loaded ? reinterpret_cast<std::uintptr_t>(info.dli_fbase) : 0;
+  row.pc = static_cast<std::uint32_t>(frame.pc - base);
+  return row;
+}
+
 }  // namespace
 
 void append_call_chain(TextBuffer& out) noexcept {
   append_call_chain_header(out);
   static FrameList list;
+  static Row rows[kMaxFrames];
   list.count = 0;
   collect_frames(list);
-  bool leading = true;
+  int count = 0;
   for (int i = 0; i < list.count; ++i) {
     const RawFrame& frame = list.frames[i];
     if (frame.pc == 0 || frame.pc == static_cast<std::uintptr_t>(-1)) continue;
-    Dl_info info{};
-    bool loaded =
-        dladdr(reinterpret_cast<void*>(frame.pc), &info) != 0;  // NOLINT(performance-no-int-to-ptr)
-    const char* function = frame.function;
-    if (function == nullptr && loaded) function = info.dli_sname;
-    char* demangled = nullptr;
-    std::string_view routine;
-    if (function != nullptr) {
-      int status = 0;
-      demangled = abi::__cxa_demangle(function, nullptr, nullptr, &status);
-      routine = short_routine_name(demangled != nullptr ? demangled : function);
+    rows[count++] = resolve(frame);
+  }
+  // The rows start after the last frame of the diagnostic machinery that comes before the
+  // first named frame of the caller (frames without a name may lie in between).
+  int first = 0;
+  for (int i = 0; i < count; ++i) {
+    if (is_machinery(rows[i].routine, rows[i].file)) {
+      first = i + 1;
+    } else if (!rows[i].routine.empty()) {
+      break;
     }
-    if (leading && is_machinery(routine, frame.file)) {
-      std::free(demangled);
-      continue;
+  }
+  for (int i = 0; i < count; ++i) {
+    const Row& row = rows[i];
+    if (i >= first) {
+      append_call_chain_row(out, row.image, row.pc, row.routine, row.line,
+                            row.file != nullptr ? row.file : "");
     }
-    leading = false;
-    std::string_view image = loaded && info.dli_fname != nullptr ? base_name(info.dli_fname) : "";
-    std::uintptr_t base = loaded ? reinterpret_cast<std::uintptr_t>(info.dli_fbase) : 0;
-    append_call_chain_row(out, image, static_cast<std::uint32_t>(frame.pc - base), routine,
-                          frame.line, frame.file != nullptr ? frame.file : "");
-    std::free(demangled);
+    std::free(row.demangled);
   }
 }
 
