@@ -55,16 +55,30 @@ TEST(CallChain, RoutineNames) {
 
 using DiagnosticsDeathTest = testing::Test;
 
+// The status a parent sees for message 408: all of it on Windows, its low 8 bits on POSIX.
+#if defined(_WIN32)
+constexpr int kIndexStatus = 408;
+#else
+constexpr int kIndexStatus = 408 & 0xff;
+#endif
+// One or more decimal digits (the framework's regular expressions on Windows have no
+// bracket expressions).
+#if defined(GTEST_USES_SIMPLE_RE)
+#define RERO_DIGITS_RE "\\d+"
+#else
+#define RERO_DIGITS_RE "[0-9]+"
+#endif
+
 TEST(DiagnosticsDeathTest, IndexBelowAndAboveTheBounds) {
   EXPECT_EXIT(
-      check_index("VDHI", 1, 0, 1, 89999), testing::ExitedWithCode(408 & 0xff),
+      check_index("VDHI", 1, 0, 1, 89999), testing::ExitedWithCode(kIndexStatus),
       "^forrtl: severe \\(408\\): fort: \\(3\\): Subscript #1 of the array VDHI has value 0 "
       "which is less than the lower bound of 1\n\nImage +PC +Routine +Line +Source +\n");
-  EXPECT_EXIT(check_index("TIM", 1, 90000, 1, 89999), testing::ExitedWithCode(408 & 0xff),
+  EXPECT_EXIT(check_index("TIM", 1, 90000, 1, 89999), testing::ExitedWithCode(kIndexStatus),
               "^forrtl: severe \\(408\\): fort: \\(2\\): Subscript #1 of the array TIM has value "
               "90000 which is greater than the upper bound of 89999\n\nImage");
   // The lower bound is tested first, and a negative value keeps its sign.
-  EXPECT_EXIT(check_index("VAR", 1, -1, 1, -5), testing::ExitedWithCode(408 & 0xff),
+  EXPECT_EXIT(check_index("VAR", 1, -1, 1, -5), testing::ExitedWithCode(kIndexStatus),
               "has value -1 which is less than the lower bound of 1\n");
   check_index("VAR", 1, 1, 1, 99);
   check_index("VAR", 1, 99, 1, 99);
@@ -75,7 +89,8 @@ TEST(DiagnosticsDeathTest, UndefinedValueNamesTheVariableAndThePositionOfTheUse)
   Checked<int> never_set("RERorev::NP1");
   EXPECT_EXIT(never_set.use(), testing::ExitedWithCode(194),
               "^forrtl: severe \\(194\\): Run-Time Check Failure. The variable 'RERorev::NP1' is "
-              "being used in 'fatal_test.cc\\([0-9]+,[0-9]+\\)' without being defined\nImage");
+              "being used in 'fatal_test.cc\\(" RERO_DIGITS_RE "," RERO_DIGITS_RE
+              "\\)' without being defined\nImage");
   Checked<int> set("RERorev::N");
   set = 3;
   EXPECT_EQ(set.use(), 3);

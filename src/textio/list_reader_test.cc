@@ -195,7 +195,8 @@ using ReadListDeathTest = testing::TestWithParam<FailureCase>;
 TEST_P(ReadListDeathTest, EndsTheRunWithTheMessage) {
   const FailureCase& c = GetParam();
   std::string pattern = "^forrtl: severe \\(" + std::to_string(c.number) + "\\): " +
-                        expected_message(c.number) + "/[^\n]*/data\\.txt\nImage";
+                        expected_message(c.number) + kFullPathStartRe + kWithinLineRe +
+                        kSeparatorRe + "data\\.txt\nImage";
   EXPECT_EXIT(read_one(c.content, c.integer), testing::ExitedWithCode(c.number), pattern)
       << '"' << c.content << '"';
 }

@@ -12,6 +12,20 @@
 
 namespace rerorev {
 
+// Patterns for diagnostics that name a full path: where one begins ("/" or a drive such
+// as "C:\"), the directory separator, and any run of characters within one line (the
+// test framework's regular expressions on Windows have no bracket expressions; their
+// "." never matches a line feed).
+#if defined(_WIN32)
+inline constexpr const char* kFullPathStartRe = "\\w:\\\\";
+inline constexpr const char* kSeparatorRe = "\\\\";
+inline constexpr const char* kWithinLineRe = ".*";
+#else
+inline constexpr const char* kFullPathStartRe = "/";
+inline constexpr const char* kSeparatorRe = "/";
+inline constexpr const char* kWithinLineRe = "[^\n]*";
+#endif
+
 class TestFile {
  public:
   static constexpr int kUnit = 50;

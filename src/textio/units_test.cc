@@ -57,7 +57,8 @@ TEST(TextField, PadsCutsAndDropsTheRest) {
   read_text_field(TestFile::kUnit, field, 68);
   EXPECT_EQ(std::string(field, 21), "next, 'quoted' / kept");
   EXPECT_EXIT(read_text_field(TestFile::kUnit, field, 68), testing::ExitedWithCode(24),
-              "^forrtl: severe \\(24\\): end-of-file during read, unit 50, file /.*data\\.txt\n");
+              std::string("^forrtl: severe \\(24\\): end-of-file during read, unit 50, file ") +
+                  kFullPathStartRe + ".*data\\.txt\n");
 }
 
 TEST(FileNames, Trimming) {
@@ -70,9 +71,9 @@ TEST(FileNames, Trimming) {
 TEST(FileNames, FullPathForDiagnostics) {
   std::string full;
   ASSERT_TRUE(platform_full_path("a/./b/../t.txt", full));
-  EXPECT_EQ(full, std::filesystem::current_path().string() + "/a/t.txt");
+  EXPECT_EQ(full, (std::filesystem::current_path() / "a" / "t.txt").string());
   ASSERT_TRUE(platform_full_path("/abs/x.txt", full));
-  EXPECT_EQ(full, "/abs/x.txt");
+  EXPECT_EQ(full, (std::filesystem::current_path().root_path() / "abs" / "x.txt").string());
   EXPECT_FALSE(platform_full_path(std::string(300, 'n'), full));
 }
 
@@ -91,12 +92,15 @@ TEST(OpenDeathTest, Refusals) {
   std::string missing_dir = (file.dir() / "no such dir" / "t.txt").string();
   EXPECT_EXIT(open_or_create(192, missing_dir.data(), missing_dir.size()),
               testing::ExitedWithCode(29),
-              "^forrtl: severe \\(29\\): file not found, unit 192, file /.*/no such dir/t.txt\n");
+              std::string("^forrtl: severe \\(29\\): file not found, unit 192, file ") +
+                  kFullPathStartRe + ".*" + kSeparatorRe + "no such dir" + kSeparatorRe +
+                  "t.txt\n");
   EXPECT_EXIT(open_or_create(192, "    ", 4), testing::ExitedWithCode(29),
               "^forrtl: severe \\(29\\): file not found, unit 192, file \n");
   std::string dir = file.dir().string();
   EXPECT_EXIT(open_or_create(192, dir.data(), dir.size()), testing::ExitedWithCode(30),
-              "^forrtl: severe \\(30\\): open failure, unit 192, file /");
+              std::string("^forrtl: severe \\(30\\): open failure, unit 192, file ") +
+                  kFullPathStartRe);
   std::string long_name = std::string(300, 'n');
   EXPECT_EXIT(open_or_create(192, long_name.data(), long_name.size()), testing::ExitedWithCode(43),
               "^forrtl: severe \\(43\\): file name specification error, unit 192, file nnnn");

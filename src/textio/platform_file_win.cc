@@ -1,0 +1,128 @@
+// Windows files: CreateFileA with open-always, ReadFile in blocks, GetFullPathNameA for
+// the full path. Names are single-byte texts passed to the ANSI calls as they are.
+#include <fcntl.h>
+#include <io.h>
+#include <windows.h>
+
+#include <cstdio>
+
+#include "checks/catalogue.h"
+#include "textio/platform_file.h"
+
+namespace rerorev {
+
+namespace {
+
+HANDLE as_handle(FileHandle file) { return reinterpret_cast<HANDLE>(file); }
+
+bool is_directory(const std::string& name) {
+  DWORD attributes = GetFileAttributesA(name.c_str());
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+// A path this long cannot be opened without the long-path prefix; the system then
+// reports it as not found, but it is the name that is at fault.
+bool is_too_long(const std::string& name) {
+  char full[MAX_PATH];
+  DWORD length = GetFullPathNameA(name.c_str(), MAX_PATH, full, nullptr);
+  return length == 0 || length >= MAX_PATH;
+}
+
+int refusal_message(DWORD error, const std::string& name) {
+  switch (error) {
+    case ERROR_FILE_NOT_FOUND:
+    case ERROR_PATH_NOT_FOUND:
+      return is_too_long(name) ? msg::kNameSpec : msg::kNotFound;
+    case ERROR_ACCESS_DENIED:
+      // A directory is refused as access denied; it is no file to open at all.
+      return is_directory(name) ? msg::kOpenFailure : msg::kPermission;
+    case ERROR_WRITE_PROTECT:
+      return msg::kPermission;
+    case ERROR_INVALID_DRIVE:
+    case ERROR_NOT_READY:
+    case ERROR_DEV_NOT_EXIST:
+    case ERROR_BAD_UNIT:
+      return msg::kNoDevice;
+    case ERROR_INVALID_NAME:
+    case ERROR_BAD_PATHNAME:
+    case ERROR_FILENAME_EXCED_RANGE:
+    case ERROR_DIRECTORY:
+      return msg::kNameSpec;
+    default:  // too many open files, a sharing conflict, and the rest
+      return msg::kOpenFailure;
+  }
+}
+
+HANDLE open_file(const std::string& name, DWORD access, DWORD disposition) {
+  return CreateFileA(name.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, disposition,
+                     FILE_ATTRIBUTE_NORMAL, nullptr);
+}
+
+bool is_console(HANDLE handle) {
+  DWORD mode = 0;
+  return GetConsoleMode(handle, &mode) != 0;
+}
+
+}  // namespace
+
+bool platform_full_path(std::string_view name, std::string& full_path) {
+  if (name.empty()) return false;
+  std::string text(name);
+  char full[kMaxFullPath + 1];
+  DWORD length = GetFullPathNameA(text.c_str(), sizeof full, full, nullptr);
+  if (length == 0 || length > kMaxFullPath) return false;
+  full_path.assign(full, length);
+  return true;
+}
+
+OpenResult platform_open_or_create(const std::string& name) {
+  HANDLE handle = open_file(name, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS);
+  if (handle == INVALID_HANDLE_VALUE) {
+    DWORD error = GetLastError();
+    // Reading alone may be allowed where writing is not: a read-only file or medium, or
+    // a file another program holds open for reading only.
+    if (error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT ||
+        error == ERROR_SHARING_VIOLATION) {
+      handle = open_file(name, GENERIC_READ, OPEN_EXISTING);
+      if (handle == INVALID_HANDLE_VALUE) error = GetLastError();
+    }
+    if (handle == INVALID_HANDLE_VALUE) return {kNoFile, refusal_message(error, name)};
+  }
+  return {reinterpret_cast<FileHandle>(handle), 0};
+}
+
+std::ptrdiff_t platform_read(FileHandle file, char* buffer, std::size_t size) {
+  constexpr std::size_t kLargestRead = 1u << 30;
+  DWORD wanted = static_cast<DWORD>(size < kLargestRead ? size : kLargestRead);
+  DWORD count = 0;
+  HANDLE handle = as_handle(file);
+  if (ReadFile(handle, buffer, wanted, &count, nullptr)) {
+    // A console read broken off by control-C returns nothing while the event's own thread
+    // is about to end the run: give it the time to do so before this reads as end of file.
+    if (count == 0 && is_console(handle)) Sleep(500);
+    return static_cast<std::ptrdiff_t>(count);
+  }
+  DWORD error = GetLastError();
+  if (error == ERROR_BROKEN_PIPE || error == ERROR_HANDLE_EOF) return 0;
+  if (error == ERROR_OPERATION_ABORTED && is_console(handle)) {
+    Sleep(500);
+    return 0;
+  }
+  return -1;
+}
+
+void platform_close(FileHandle file) { CloseHandle(as_handle(file)); }
+
+FileHandle platform_stdin() {
+  HANDLE handle = GetStdHandle(STD_INPUT_HANDLE);
+  if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return kNoFile;
+  return reinterpret_cast<FileHandle>(handle);
+}
+
+void platform_console_init() {
+  // Console lines carry their own CR LF and diagnostics their LF: no translation.
+  _setmode(_fileno(stdout), _O_BINARY);
+  _setmode(_fileno(stderr), _O_BINARY);
+}
+
+}  // namespace rerorev
