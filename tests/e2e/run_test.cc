@@ -143,6 +143,7 @@ TEST_P(FailureTest, ShowsTheBannerThenOnlyTheDiagnostic) {
   e2e::Diagnostic d = e2e::split_diagnostic(r.err);
   EXPECT_EQ(d.head, message + e2e::kChainHeader);
   EXPECT_TRUE(d.rows_ok) << r.err;
+  EXPECT_GT(d.row_count, 0);
   EXPECT_EQ(r.status, e2e::status_of(c.status));
 }
 
@@ -295,6 +296,7 @@ TEST_P(InterruptTest, AtThePauseEndsWithMessage200) {
   EXPECT_EQ(d.head, std::string("forrtl: error (200): program aborting due to ") + c.name +
                         " event\n" + e2e::kChainHeader);
   EXPECT_TRUE(d.rows_ok) << r.err;
+  EXPECT_GT(d.row_count, 0);
   EXPECT_EQ(r.signal, 0);
   EXPECT_EQ(r.status, c.status);
 }
