@@ -11,6 +11,7 @@ namespace rerorev {
 namespace {
 
 FinishHook g_finish_hook = nullptr;
+std::string* g_diagnostic_capture = nullptr;
 
 // Message and call chain together; a full path is at most 256 characters and the
 // chain has a bounded number of rows, so this always holds the whole block.
@@ -59,14 +60,20 @@ void raise_fatal(int number, std::initializer_list<Field> fields) {
   compose_message(out, number, fields);
   append_call_chain(out);
   std::fflush(stdout);
-  std::fwrite(out.view().data(), 1, out.size(), stderr);
-  std::fflush(stderr);
+  if (g_diagnostic_capture != nullptr) {
+    g_diagnostic_capture->append(out.view());
+  } else {
+    std::fwrite(out.view().data(), 1, out.size(), stderr);
+    std::fflush(stderr);
+  }
   end_process(number);
 }
 
 void raise_file_error(int number, int unit, std::string_view file) {
   raise_fatal(number, {unit, file});
 }
+
+void capture_diagnostics(std::string* sink) noexcept { g_diagnostic_capture = sink; }
 
 void stop_without_text() { end_process(1); }
 

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <initializer_list>
+#include <string>
 #include <string_view>
 
 #include "checks/text_buffer.h"
@@ -38,6 +39,10 @@ void compose_message(TextBuffer& out, int number, std::initializer_list<Field> f
 
 // Finishes the open files and ends the process with `status`.
 [[noreturn]] void end_process(int status);
+
+// Harnesses that run the program in process: diagnostics are appended to `sink` instead
+// of going to standard error; nullptr goes back to standard error.
+void capture_diagnostics(std::string* sink) noexcept;
 
 // Run once by end_process before the process ends; the unit table closes its files here.
 using FinishHook = void (*)() noexcept;

@@ -167,8 +167,14 @@ void ListWriter::write(std::initializer_list<OutputItem> items) {
   if (capture_ == nullptr) std::fflush(stdout);
 }
 
+namespace {
+std::string* g_output_capture = nullptr;
+}  // namespace
+
+void capture_standard_output(std::string* sink) noexcept { g_output_capture = sink; }
+
 void write_list(std::initializer_list<OutputItem> items) {
-  static ListWriter writer;
+  ListWriter writer(g_output_capture);
   writer.write(items);
 }
 

@@ -68,6 +68,10 @@ class ListWriter {
 // One output statement on standard output (unit 6).
 void write_list(std::initializer_list<OutputItem> items);
 
+// Harnesses that run the program in process: the lines of write_list are appended to
+// `sink` instead of going to standard output; nullptr goes back to standard output.
+void capture_standard_output(std::string* sink) noexcept;
+
 }  // namespace rerorev
 
 #endif  // RERO_TEXTIO_OUTPUT_H_
