@@ -304,6 +304,9 @@ void ListReader::scan_pair(Value& value) {
   bool at_asterisk = false;
   std::string_view first = scan_number_text(true, is_word, at_asterisk);
   if (at_asterisk) fail(msg::kSyntax);
+  // The rest of the pair may lie on later records, and fetching one reuses the read
+  // buffer: the first number is kept apart.
+  pair_first_.assign(first);
   if (!skip_blanks() || record_[pos_] != ',') fail(msg::kSyntax);
   ++pos_;
   if (!skip_blanks()) fail(msg::kSyntax);
@@ -316,7 +319,7 @@ void ListReader::scan_pair(Value& value) {
   if (!skip_blanks() || record_[pos_] != ')') fail(msg::kSyntax);
   ++pos_;
   value.kind = ValueClass::kPair;
-  value.text = first;
+  value.text = pair_first_;
 }
 
 // Numeric text from the current position, checked character by character against the

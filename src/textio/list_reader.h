@@ -77,6 +77,7 @@ class ListReader {
   std::int32_t repeat_left_ = 0;
   Value pending_;
   std::string scratch_;  // a number text rewritten into the converter's form
+  std::string pair_first_;  // the first number of a pair, which may outlive its record
 };
 
 // One whole read into `items`, in order.

@@ -76,6 +76,16 @@ TEST(ReadList, SeparatorsNullsSlashAndRepeats) {
   }
 }
 
+// A pair whose second number is on the next record, where fetching that record refills
+// the 128 KiB read-ahead buffer in place or grows it: the first number must survive.
+TEST(ReadList, PairOverRecordsAtTheEndOfTheReadAheadBlock) {
+  const std::string block = std::string(131065, ' ') + "\n(1.5,\n";  // exactly 128 KiB
+  for (const std::string& rest :
+       {"2)\n" + std::string(200000, '7') + "\n", "2)" + std::string(200000, ' ') + "\n"}) {
+    EXPECT_EQ(reals(block + rest, 1), std::vector<double>{1.5});
+  }
+}
+
 TEST(ReadList, RealForms) {
   for (const char* text : {"1.5E-3", "1.5D-3", "1.5q-3", "1.5-3", ".0015", "+.0015", "0.0015e0",
                            "15-4", "15e-4", "1.5d-003", "1.5E-3 trailing", "+1.5e-3"}) {
