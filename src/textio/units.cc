@@ -149,6 +149,10 @@ void open_or_create(int unit, const char* name, std::size_t name_length) {
   if (!platform_full_path(trimmed, shown)) shown = std::string(trimmed);
   UnitConnection& connection = units().connect(unit);
   if (trimmed.empty()) raise_file_error(msg::kNotFound, unit, shown);
+  // No platform takes a NUL inside a name: it would open the part before it instead.
+  if (trimmed.find('\0') != std::string_view::npos) {
+    raise_file_error(msg::kNameSpec, unit, shown);
+  }
   OpenResult opened = platform_open_or_create(std::string(trimmed));
   if (opened.message != 0) raise_file_error(opened.message, unit, shown);
   connection.connect(unit, std::move(shown), opened.handle, true);

@@ -101,6 +101,10 @@ TEST(OpenDeathTest, Refusals) {
   EXPECT_EXIT(open_or_create(192, dir.data(), dir.size()), testing::ExitedWithCode(30),
               std::string("^forrtl: severe \\(30\\): open failure, unit 192, file ") +
                   kFullPathStartRe);
+  std::string with_nul = (file.dir() / "wa").string() + std::string("\0ve.txt", 7);
+  EXPECT_EXIT(open_or_create(192, with_nul.data(), with_nul.size()), testing::ExitedWithCode(43),
+              "^forrtl: severe \\(43\\): file name specification error, unit 192, file ");
+  EXPECT_FALSE(std::filesystem::exists(file.dir() / "wa"));  // nor a file of the first part
   std::string long_name = std::string(300, 'n');
   EXPECT_EXIT(open_or_create(192, long_name.data(), long_name.size()), testing::ExitedWithCode(43),
               "^forrtl: severe \\(43\\): file name specification error, unit 192, file nnnn");
