@@ -1,7 +1,8 @@
 // Windows console events: control-C, control-Break and the closing of the console window
 // arrive on a thread of their own. The handler stops the main thread where it is, adds
 // its address to the prepared text, writes it with WriteFile and ends the process with
-// ExitProcess; it never returns to the main thread.
+// ExitProcess; it never returns to the main thread. It runs on a thread of its own, so
+// it may use any system call; the text is prepared beforehand all the same.
 #include <windows.h>
 
 #include <cstring>
@@ -30,21 +31,39 @@ Event g_events[] = {
 };
 
 char g_image[MAX_PATH];
-std::uintptr_t g_image_base = 0;
 HANDLE g_main_thread = nullptr;
 
-// The address where the main thread was stopped, as an offset into the program.
-std::uint32_t interrupted_pc() {
+// The address where the main thread was stopped, 0 when it cannot be had.
+std::uintptr_t interrupted_pc() {
   if (g_main_thread == nullptr || SuspendThread(g_main_thread) == static_cast<DWORD>(-1)) return 0;
   CONTEXT context{};
   context.ContextFlags = CONTEXT_CONTROL;
   if (!GetThreadContext(g_main_thread, &context)) return 0;
 #if defined(_M_X64) || defined(__x86_64__)
-  std::uintptr_t pc = context.Rip;
+  return static_cast<std::uintptr_t>(context.Rip);
 #else
-  std::uintptr_t pc = 0;
+  return 0;
 #endif
-  return static_cast<std::uint32_t>(pc - (pc >= g_image_base ? g_image_base : 0));
+}
+
+// The row of the interrupted address: the module that holds it (usually a system DLL,
+// where the main thread waits for input) and the offset there.
+void append_interrupted_row(TextBuffer& row) {
+  std::uintptr_t pc = interrupted_pc();
+  HMODULE module = nullptr;
+  char path[MAX_PATH];
+  if (pc != 0 &&
+      GetModuleHandleExA(
+          GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+          reinterpret_cast<LPCSTR>(pc), &module)) {
+    DWORD length = GetModuleFileNameA(module, path, sizeof path);
+    std::string_view image =
+        length > 0 && length < sizeof path ? base_name(std::string_view(path, length)) : "";
+    auto offset = static_cast<std::uint32_t>(pc - reinterpret_cast<std::uintptr_t>(module));
+    append_call_chain_row(row, image, offset, "", 0, "");
+  } else {
+    append_call_chain_row(row, g_image, static_cast<std::uint32_t>(pc), "", 0, "");
+  }
 }
 
 void write_all(const char* data, std::size_t length) {
@@ -65,7 +84,7 @@ BOOL WINAPI on_console_event(DWORD type) {
     char block[1024];
     std::memcpy(block, event.text, event.length);
     TextBuffer row(block + event.length, sizeof block - event.length);
-    append_call_chain_row(row, g_image, interrupted_pc(), "", 0, "");
+    append_interrupted_row(row);
     write_all(block, event.length + row.size());
     ExitProcess(static_cast<UINT>(event.status));
   }
@@ -75,9 +94,7 @@ BOOL WINAPI on_console_event(DWORD type) {
 }  // namespace
 
 void install_interrupt_handlers() noexcept {
-  HMODULE program = GetModuleHandleA(nullptr);
-  g_image_base = reinterpret_cast<std::uintptr_t>(program);
-  DWORD length = GetModuleFileNameA(program, g_image, sizeof g_image);
+  DWORD length = GetModuleFileNameA(nullptr, g_image, sizeof g_image);
   if (length > 0 && length < sizeof g_image) {
     std::string_view name = base_name(std::string_view(g_image, length));
     std::memmove(g_image, name.data(), name.size());

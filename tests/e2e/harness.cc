@@ -45,16 +45,44 @@ std::string binary() {
   return env != nullptr && *env != '\0' ? env : RERO_BINARY;
 }
 
+std::vector<std::string> words(const char* text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string word; in >> word;) out.push_back(word);
+  return out;
+}
+
 // argv for the program, through the runner when one is set.
 std::vector<std::string> command() {
   std::vector<std::string> argv;
   const char* runner = std::getenv("RERO_RUNNER");
-  if (runner != nullptr && *runner != '\0') {
-    std::istringstream words(runner);
-    for (std::string word; words >> word;) argv.push_back(word);
-  }
+  if (runner != nullptr) argv = words(runner);
   argv.push_back(binary());
   return argv;
+}
+
+bool runs_through_wine() {
+  const char* runner = std::getenv("RERO_RUNNER");
+  if (runner == nullptr) return false;
+  std::vector<std::string> argv = words(runner);
+  return !argv.empty() && fs::path(argv[0]).filename().string().rfind("wine", 0) == 0;
+}
+
+// Runs a command to its end with the test's own standard streams; its exit status.
+int run_command(std::vector<std::string> argv) {
+  pid_t pid = fork();
+  if (pid < 0) throw std::runtime_error("fork failed");
+  if (pid == 0) {
+    std::vector<char*> args;
+    for (std::string& a : argv) args.push_back(a.data());
+    args.push_back(nullptr);
+    execvp(args[0], args.data());
+    _exit(127);
+  }
+  int status = 0;
+  while (waitpid(pid, &status, 0) < 0) {
+  }
+  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 int start(const fs::path& work, const fs::path& io, int stdin_fd) {
@@ -150,7 +178,26 @@ bool Running::wait_for_output(const std::string& text, double seconds) {
   return false;
 }
 
-void Running::send_signal(int signal) { kill(pid_, signal); }
+void Running::send_signal(int signal) {
+  const char* sender = std::getenv("RERO_EVENT_SENDER");
+  if (sender != nullptr && *sender != '\0' && signal != SIGINT) {
+    std::vector<std::string> argv = words(sender);
+    argv.push_back(signal == SIGQUIT ? "control-BREAK" : "window-CLOSE");
+    argv.push_back(fs::path(binary()).filename().string());
+    if (run_command(argv) != 0) throw std::runtime_error("the console event was not raised");
+    return;
+  }
+  kill(pid_, signal);
+}
+
+std::string program_path(const fs::path& path) {
+  std::string text = path.string();
+  if (!runs_through_wine()) return text;
+  for (char& c : text) {
+    if (c == '/') c = '\\';
+  }
+  return "Z:" + text;
+}
 
 Run Running::finish() {
   collect(result_, pid_, io_dir_);

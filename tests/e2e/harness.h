@@ -27,6 +27,10 @@ struct Setup {
 // start it through a runner (an emulator, for example).
 Run run(const Setup& setup);
 
+// A path as the program under test names it in its diagnostics: the path itself, or,
+// when the runner is wine, the same file seen through wine's drive Z: ("Z:\tmp\a.txt").
+std::string program_path(const std::filesystem::path& path);
+
 // A run that is still going: its standard input is a pipe kept open.
 class Running {
  public:
@@ -34,6 +38,10 @@ class Running {
   ~Running();
   // Waits (at most `seconds`) until standard output holds `text`.
   bool wait_for_output(const std::string& text, double seconds);
+  // SIGINT stands for control-C, SIGQUIT for control-Break and SIGHUP for a closed
+  // console. A Windows program run through wine has a signal for control-C only: when
+  // RERO_EVENT_SENDER names a command (run as COMMAND EVENT-NAME IMAGE-NAME), the other
+  // two events are raised through it instead.
   void send_signal(int signal);
   Run finish();
 

@@ -79,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<ResultCase>& info) { return std::string(info.param.name); });
 
 std::string path_in(const e2e::Run& r, const std::string& name) {
-  return (std::filesystem::canonical(r.dir) / name).string();
+  return e2e::program_path(std::filesystem::canonical(r.dir) / name);
 }
 
 TEST(Pause, AcceptsAnyLine) {
@@ -273,6 +273,8 @@ TEST(Table, RowsMaySpanLinesAndExtraValuesAreIgnored) {
   EXPECT_EQ(r.out, kBanner + report(k10, k40, k20, k250) + kClosing);
 }
 
+// The signals stand for the console events (see Running::send_signal); a Windows build run
+// through wine gets control-Break and the closed console from a Windows-side sender.
 struct InterruptCase {
   int signal;
   const char* name;

@@ -1,0 +1,57 @@
+#!/usr/bin/env bash
+# Cross-builds the Windows program with MinGW-w64 and runs the whole suite through wine:
+# the cross-built unit tests (and the crash probe) through ctest, then the native
+# end-to-end tests against rerorev.exe. Exits non-zero on any failure.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$(pwd)
+jobs=$(nproc)
+[ "$jobs" -gt 8 ] && jobs=8
+build="$root/build-win"
+
+scripts/install-deps.sh g++-mingw-w64-x86-64-posix wine wine64
+
+# One prefix and one server for every wine command of the run. No display: wine runs
+# headless. The debugger is off so that a crash ends with a failing status.
+export WINEPREFIX="$build/wineprefix"
+export WINEDEBUG=-all
+export WINEDLLOVERRIDES="mscoree,mshtml,winedbg.exe,winemenubuilder.exe=d"
+unset DISPLAY WAYLAND_DISPLAY
+mkdir -p "$build"
+if [ ! -f "$WINEPREFIX/system.reg" ]; then
+  echo "Creating the wine prefix"
+  wineboot -i >/dev/null 2>&1
+  wineserver -w
+fi
+wineserver -p 2>/dev/null || true  # already running for this prefix: keep that one
+stop_server() { wineserver -k 2>/dev/null || true; }
+trap stop_server EXIT
+wine cmd /c exit >/dev/null 2>&1
+
+step() { printf '\n=== %s\n' "$*"; }
+
+step "Windows cross build"
+emulator="env;WINEPREFIX=$WINEPREFIX;WINEDEBUG=$WINEDEBUG;WINEDLLOVERRIDES=$WINEDLLOVERRIDES;wine"
+cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
+  -DCMAKE_CROSSCOMPILING_EMULATOR="$emulator" -DRERO_WERROR=ON -DRERO_TESTS=ON >/dev/null
+cmake --build "$build" -j "$jobs"
+imports=$(x86_64-w64-mingw32-objdump -p "$build/rerorev.exe" | sed -n 's/^\tDLL Name: //p' | sort -u)
+echo "rerorev.exe imports: $(echo $imports)"
+for dll in $imports; do
+  case "${dll,,}" in
+    kernel32.dll | msvcrt.dll | user32.dll | advapi32.dll) ;;
+    *) echo "rerorev.exe needs a DLL that is not part of the system: $dll" >&2; exit 1 ;;
+  esac
+done
+
+step "unit tests through wine"
+ctest --test-dir "$build" -j "$jobs" --output-on-failure
+
+step "end-to-end tests against rerorev.exe through wine"
+native="$build/native"
+cmake -S . -B "$native" -G Ninja -DRERO_WERROR=ON -DRERO_TESTS=ON >/dev/null
+cmake --build "$native" -j "$jobs" --target e2e_tests
+RERO_BINARY="$build/rerorev.exe" RERO_RUNNER=wine \
+  RERO_EVENT_SENDER="wine $build/tests/raise_console_event.exe" "$native/tests/e2e_tests"
+
+step "Windows suite passed"
