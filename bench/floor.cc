@@ -2,8 +2,7 @@
 // file named on the command line in 128 KiB blocks, skips the heading line and converts
 // every value of every row with std::from_chars into seven fixed columns, with no checks,
 // no value grammar and no diagnostics; then it prints one line and, like the calculator,
-// waits for a line on standard input before it ends. A D exponent is rewritten as e in
-// place, since the converter does not take it.
+// waits for a line on standard input before it ends.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -23,16 +22,23 @@ bool is_separator(char c) {
   return c == ' ' || c == '\t' || c == ',';
 }
 
-// One record: seven values into row `row`.
-void convert_row(char* first, char* last, int row) {
+// One record: seven values into row `row`. The converter finds where each value ends; only
+// a D exponent, where it stops, sends the value through a small copy with e in its place.
+void convert_row(const char* first, const char* last, int row) {
   for (int column = 0; column < 7; ++column) {
     while (first < last && is_separator(*first)) ++first;
-    char* end = first;
-    while (end < last && !is_separator(*end)) {
-      if (*end == 'D' || *end == 'd') *end = 'e';
-      ++end;
+    double& value = columns[column][row];
+    const char* end = std::from_chars(first, last, value).ptr;
+    if (end < last && (*end == 'D' || *end == 'd')) {
+      char copy[64];
+      std::size_t length = 0;
+      while (first + length < last && !is_separator(first[length]) && length < sizeof copy) {
+        copy[length] = first[length] == 'D' || first[length] == 'd' ? 'e' : first[length];
+        ++length;
+      }
+      std::from_chars(copy, copy + length, value);
+      end = first + length;
     }
-    std::from_chars(first, end, columns[column][row]);
     first = end;
   }
 }

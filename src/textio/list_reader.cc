@@ -128,10 +128,7 @@ void ListReader::finish() noexcept {
   pos_ = 0;
 }
 
-ReadStatus ListReader::transfer(double& item) {
-  if (!slash_ && repeat_left_ == 0 && plain_real(item)) return ReadStatus::kCompleted;
-  return transfer(ListItem(item));
-}
+ReadStatus ListReader::transfer_any(double& item) { return transfer(ListItem(item)); }
 ReadStatus ListReader::transfer(std::int32_t& item) { return transfer(ListItem(item)); }
 
 ReadStatus ListReader::transfer(const ListItem& item) {
@@ -159,38 +156,6 @@ void ListReader::store(const Value& value, const ListItem& item) {
     *item.integer = to_int(value);
   }
   stored_ = true;
-}
-
-// The common case of a table row: a plain decimal number on the current record, after
-// blanks, tabs and at most one separating comma, that the converter takes whole up to a
-// blank, tab, comma, slash or the record end. Such a text always passes the number grammar
-// (an optional minus, digits with at most one period, an optional e or E exponent with its
-// digits) and the full path would convert the very same characters, so the value is the
-// same. Anything else (a null value, a word, a D exponent, a sign after the mantissa, a
-// value out of range, the record end before the value) leaves the reader untouched and
-// returns false, and the full path takes the item from where it stands.
-bool ListReader::plain_real(double& item) {
-  const char* const data = record_.data();
-  const char* const end = data + record_.size();
-  const char* p = data + pos_;
-  while (p < end && (*p == ' ' || *p == '\t')) ++p;
-  if (p < end && *p == ',') {
-    if (!value_before_) return false;  // a null value
-    ++p;
-    while (p < end && (*p == ' ' || *p == '\t')) ++p;
-  }
-  if (p == end) return false;
-  const char* digits = *p == '-' ? p + 1 : p;
-  if (digits == end || !(is_digit(*digits) || *digits == '.')) return false;
-  double value = 0;
-  const auto [stop, error] = std::from_chars(p, end, value);
-  if (error != std::errc()) return false;
-  if (stop != end && *stop != ' ' && *stop != '\t' && *stop != ',' && *stop != '/') return false;
-  item = value;
-  pos_ = static_cast<std::size_t>(stop - data);
-  value_before_ = true;
-  stored_ = true;
-  return true;
 }
 
 bool ListReader::skip_blanks() {

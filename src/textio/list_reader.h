@@ -3,6 +3,7 @@
 #ifndef RERO_TEXTIO_LIST_READER_H_
 #define RERO_TEXTIO_LIST_READER_H_
 
+#include <charconv>
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
@@ -35,7 +36,9 @@ class ListReader {
 
   // Takes a fresh record; whatever an earlier read left of its last record is never seen.
   ReadStatus begin();
-  ReadStatus transfer(double& item);
+  ReadStatus transfer(double& item) {
+    return plain_real(item) ? ReadStatus::kCompleted : transfer_any(item);
+  }
   ReadStatus transfer(std::int32_t& item);
   ReadStatus transfer(const ListItem& item);
   // Drops the rest of the current record.
@@ -52,6 +55,7 @@ class ListReader {
   };
 
   bool plain_real(double& item);
+  ReadStatus transfer_any(double& item);
   bool next_value(Value& value);
   bool skip_blanks();
   bool scan_after_first(Value& value, bool allow_repeat);
@@ -79,6 +83,67 @@ class ListReader {
   std::string scratch_;  // a number text rewritten into the converter's form
   std::string pair_first_;  // the first number of a pair, which may outlive its record
 };
+
+namespace list_reader_detail {
+
+constexpr unsigned char kGap = 1;       // blank, tab: skipped before a plain number
+constexpr unsigned char kStart = 2;     // digit, period: may open one (after a minus)
+constexpr unsigned char kPlainEnd = 4;  // blank, tab, comma, slash: may end one
+
+struct CharClasses {
+  unsigned char of[256] = {};
+  constexpr CharClasses() {
+    of[static_cast<unsigned char>(' ')] = of[static_cast<unsigned char>('\t')] = kGap | kPlainEnd;
+    of[static_cast<unsigned char>(',')] = of[static_cast<unsigned char>('/')] = kPlainEnd;
+    of[static_cast<unsigned char>('.')] = kStart;
+    for (char c = '0'; c <= '9'; ++c) of[static_cast<unsigned char>(c)] = kStart;
+  }
+  constexpr bool is(char c, unsigned char what) const {
+    return (of[static_cast<unsigned char>(c)] & what) != 0;
+  }
+};
+inline constexpr CharClasses kCharClasses;
+
+}  // namespace list_reader_detail
+
+// The common case of a table row, inline in the row loop: a plain decimal number on the
+// current record, after blanks, tabs and at most one separating comma, that the converter
+// takes whole up to a blank, tab, comma, slash or the record end. Such a text always
+// passes the number grammar (an optional minus, digits with at most one period, an
+// optional e or E exponent with its digits), and the full path would hand the very same
+// characters to the same converter, so the value is the same. Anything else (a null
+// value, a word, a D exponent, a sign after the mantissa, a repeat count, a value out of
+// range, the record end before the value, a pending repeat or slash) leaves the reader as
+// it was and returns false; the full path then takes the item from where it stands.
+inline bool ListReader::plain_real(double& item) {
+  using list_reader_detail::kCharClasses;
+  if (slash_ || repeat_left_ != 0) return false;
+  const char* const data = record_.data();
+  const char* const end = data + record_.size();
+  const char* p = data + pos_;
+  while (p != end && kCharClasses.is(*p, list_reader_detail::kGap)) ++p;
+  if (p != end && *p == ',') {
+    if (!value_before_) return false;  // a null value
+    ++p;
+    while (p != end && kCharClasses.is(*p, list_reader_detail::kGap)) ++p;
+  }
+  if (p == end) return false;
+  const char* const first_digit = *p == '-' ? p + 1 : p;
+  if (first_digit == end || !kCharClasses.is(*first_digit, list_reader_detail::kStart)) {
+    return false;
+  }
+  double value = 0;  // the item keeps its value unless the short cut holds
+  const auto [stop, error] = std::from_chars(p, end, value);
+  if (error != std::errc() ||
+      (stop != end && !kCharClasses.is(*stop, list_reader_detail::kPlainEnd))) {
+    return false;
+  }
+  item = value;
+  pos_ = static_cast<std::size_t>(stop - data);
+  value_before_ = true;
+  stored_ = true;
+  return true;
+}
 
 // One whole read into `items`, in order.
 ReadStatus read_list(int unit, std::initializer_list<ListItem> items, bool end_exit);
