@@ -17,8 +17,8 @@ namespace fuzz {
 // A fresh folder for this process, removed when the process ends.
 inline const std::filesystem::path& scratch_root() {
   static const std::filesystem::path root = [] {
-    std::filesystem::path dir = std::filesystem::temp_directory_path() /
-                                ("rerorev-fuzz-" + std::to_string(getpid()));
+    std::filesystem::path dir =
+        std::filesystem::temp_directory_path() / ("rerorev-fuzz-" + std::to_string(getpid()));
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     std::atexit([] { std::filesystem::remove_all(scratch_root()); });

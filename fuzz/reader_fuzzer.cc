@@ -165,7 +165,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                   diagnostic);
   }
   const std::string message = file_message(status, path);
-  fuzz::require(diagnostic.compare(0, message.size(), message) == 0, "diagnostic text",
-                diagnostic);
+  fuzz::require(diagnostic.compare(0, message.size(), message) == 0, "diagnostic text", diagnostic);
   return 0;
 }

@@ -1,7 +1,8 @@
 // The whole program in process, on a control file and a table taken from the input:
 //   <input.txt bytes> ["\n@table\n" <wave.txt bytes> ["\n@stdin\n" <standard input bytes>]]
 // Without the second marker standard input holds one empty line, the answer to the pause.
-// The run happens in a scratch folder that is the working directory. For every input:
+// The run happens in a scratch folder that is the working directory (so give the fuzzer
+// absolute paths for its corpus and artifacts). For every input:
 // the run ends normally, by the quiet stop after the search's failure lines, or by exactly
 // one catalogue diagnostic whose number is the exit status; standard output is the banner
 // and then lines of at most 80 characters, each ended by CR LF; input.txt and wave.txt are
@@ -135,7 +136,8 @@ void check_diagnostic(const std::string& err, int status) {
   fuzz::require(rest.substr(0, number.size() + 3) == number + "): ", "diagnostic number", err);
   fuzz::require(rerorev::find_message(status) != nullptr, "number outside the catalogue", err);
   fuzz::require(status != rerorev::msg::kInterrupt, "an interrupt diagnostic", err);
-  fuzz::require(err.find("forrtl: ", 1) == std::string::npos, "more than one diagnostic", err);
+  // A file name holds no line feed, so a second diagnostic would start a line of its own.
+  fuzz::require(err.find("\nforrtl: ") == std::string::npos, "more than one diagnostic", err);
 }
 
 void check_files(const Parts& parts, const std::string& name) {
