@@ -97,35 +97,14 @@ bool valid_pair_second(std::string_view text) {
 
 }  // namespace
 
-ListReader::ListReader(int unit, bool end_exit)
-    : connection_(units().find(unit)), unit_(unit), end_exit_(end_exit) {}
-
 void ListReader::fail(int number) const {
   raise_file_error(number, unit_, connection_ != nullptr ? connection_->name() : std::string());
 }
 
-bool ListReader::fetch_record() {
-  std::optional<std::string_view> record =
-      connection_ != nullptr ? connection_->next_record() : std::nullopt;
-  have_record_ = record.has_value();
-  record_ = have_record_ ? *record : std::string_view();
-  pos_ = 0;
-  return have_record_;
-}
-
-ReadStatus ListReader::begin() {
-  value_before_ = false;
-  slash_ = false;
-  repeat_left_ = 0;
-  if (fetch_record()) return ReadStatus::kCompleted;
+// No record left when a read begins.
+ReadStatus ListReader::end_at_begin() {
   if (!end_exit_) fail(msg::kEndOfFile);
   return ReadStatus::kEndOfFile;
-}
-
-void ListReader::finish() noexcept {
-  have_record_ = false;
-  record_ = {};
-  pos_ = 0;
 }
 
 ReadStatus ListReader::transfer_any(double& item) { return transfer(ListItem(item)); }
@@ -135,7 +114,7 @@ ReadStatus ListReader::transfer(const ListItem& item) {
   stored_ = false;
   if (slash_) return ReadStatus::kCompleted;
   if (repeat_left_ > 0) {
-    --repeat_left_;
+    if (--repeat_left_ == 0) plain_end_ = record_.size();
     store(pending_, item);
     return ReadStatus::kCompleted;
   }
@@ -181,6 +160,7 @@ bool ListReader::next_value(Value& value) {
     if (c == '/') {
       ++pos_;
       slash_ = true;
+      plain_end_ = 0;
       return true;
     }
     break;
@@ -231,6 +211,7 @@ bool ListReader::scan_after_first(Value& value, bool allow_repeat) {
   } else if (record_[pos_] == '/') {
     ++pos_;
     slash_ = true;
+    plain_end_ = 0;
     value.kind = ValueClass::kNull;
     return true;
   } else {
@@ -239,6 +220,7 @@ bool ListReader::scan_after_first(Value& value, bool allow_repeat) {
   value = repeated;
   pending_ = repeated;
   repeat_left_ = count > 1 ? count - 1 : 0;
+  if (repeat_left_ > 0) plain_end_ = 0;  // the next items take the pending value
   return true;
 }
 

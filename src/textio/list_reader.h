@@ -7,12 +7,13 @@
 #include <cstddef>
 #include <cstdint>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 
-namespace rerorev {
+#include "textio/units.h"
 
-class UnitConnection;
+namespace rerorev {
 
 enum class ReadStatus { kCompleted, kEndOfFile };
 
@@ -32,17 +33,28 @@ struct ListItem {
 // message 24. Every other failure ends the run (59, 64).
 class ListReader {
  public:
-  ListReader(int unit, bool end_exit);
+  ListReader(int unit, bool end_exit)
+      : connection_(units().find(unit)), unit_(unit), end_exit_(end_exit) {}
 
   // Takes a fresh record; whatever an earlier read left of its last record is never seen.
-  ReadStatus begin();
+  ReadStatus begin() {
+    value_before_ = false;
+    slash_ = false;
+    repeat_left_ = 0;
+    return fetch_record() ? ReadStatus::kCompleted : end_at_begin();
+  }
   ReadStatus transfer(double& item) {
     return plain_real(item) ? ReadStatus::kCompleted : transfer_any(item);
   }
   ReadStatus transfer(std::int32_t& item);
   ReadStatus transfer(const ListItem& item);
   // Drops the rest of the current record.
-  void finish() noexcept;
+  void finish() noexcept {
+    have_record_ = false;
+    record_ = {};
+    pos_ = 0;
+    plain_end_ = 0;
+  }
 
   // Whether the last transfer stored a value (false for a null value or after a slash).
   bool stored() const noexcept { return stored_; }
@@ -62,7 +74,16 @@ class ListReader {
   void scan_quoted();
   void scan_pair(Value& value);
   std::string_view scan_number_text(bool allow_word, bool& is_word, bool& at_asterisk);
-  bool fetch_record();
+  bool fetch_record() {
+    std::optional<std::string_view> record =
+        connection_ != nullptr ? connection_->next_record() : std::nullopt;
+    have_record_ = record.has_value();
+    record_ = have_record_ ? *record : std::string_view();
+    pos_ = 0;
+    plain_end_ = record_.size();
+    return have_record_;
+  }
+  ReadStatus end_at_begin();
   void store(const Value& value, const ListItem& item);
   double to_real(const Value& value);
   double text_to_real(std::string_view text);
@@ -74,10 +95,11 @@ class ListReader {
   bool end_exit_;
   std::string_view record_;
   std::size_t pos_ = 0;
+  std::size_t plain_end_ = 0;  // the record's size for plain_real, or 0 to turn it off
   bool have_record_ = false;
-  bool value_before_ = false;  // a value stands since the read began or the last comma
   bool slash_ = false;
-  bool stored_ = false;
+  bool value_before_ = false;  // a value stands since the read began or the last comma
+  bool stored_ = false;        // beside value_before_: a plain number sets both at once
   std::int32_t repeat_left_ = 0;
   Value pending_;
   std::string scratch_;  // a number text rewritten into the converter's form
@@ -86,21 +108,23 @@ class ListReader {
 
 namespace list_reader_detail {
 
-constexpr unsigned char kGap = 1;       // blank, tab: skipped before a plain number
-constexpr unsigned char kStart = 2;     // digit, period: may open one (after a minus)
-constexpr unsigned char kPlainEnd = 4;  // blank, tab, comma, slash: may end one
+// Character classes of the plain-number short cut.
+constexpr unsigned char kGap = 1;       // blank, tab: passed over before a plain number
+constexpr unsigned char kStart = 2;     // digit, period: may open one
+constexpr unsigned char kMinus = 4;     // may open one when a digit or period follows
+constexpr unsigned char kPlainEnd = 8;  // blank, tab, comma, slash: may end one
+static_assert(kGap == 1, "a gap after a number counts one character");
 
 struct CharClasses {
   unsigned char of[256] = {};
   constexpr CharClasses() {
     of[static_cast<unsigned char>(' ')] = of[static_cast<unsigned char>('\t')] = kGap | kPlainEnd;
     of[static_cast<unsigned char>(',')] = of[static_cast<unsigned char>('/')] = kPlainEnd;
+    of[static_cast<unsigned char>('-')] = kMinus;
     of[static_cast<unsigned char>('.')] = kStart;
     for (char c = '0'; c <= '9'; ++c) of[static_cast<unsigned char>(c)] = kStart;
   }
-  constexpr bool is(char c, unsigned char what) const {
-    return (of[static_cast<unsigned char>(c)] & what) != 0;
-  }
+  constexpr unsigned char operator[](char c) const { return of[static_cast<unsigned char>(c)]; }
 };
 inline constexpr CharClasses kCharClasses;
 
@@ -111,35 +135,47 @@ inline constexpr CharClasses kCharClasses;
 // takes whole up to a blank, tab, comma, slash or the record end. Such a text always
 // passes the number grammar (an optional minus, digits with at most one period, an
 // optional e or E exponent with its digits), and the full path would hand the very same
-// characters to the same converter, so the value is the same. Anything else (a null
-// value, a word, a D exponent, a sign after the mantissa, a repeat count, a value out of
-// range, the record end before the value, a pending repeat or slash) leaves the reader as
-// it was and returns false; the full path then takes the item from where it stands.
+// characters to the same converter, so the value is the same. A blank or tab that ends
+// the number is passed over with it, as the next value's search would. Anything else (a
+// null value, a word, a D exponent, a sign after the mantissa, a repeat count, a value out
+// of range, the record end before the value, a pending repeat or slash, where plain_end_
+// is 0) leaves the reader as it was and returns false; the full path then takes the item
+// from where it stands.
 inline bool ListReader::plain_real(double& item) {
   using list_reader_detail::kCharClasses;
-  if (slash_ || repeat_left_ != 0) return false;
+  namespace cls = list_reader_detail;
   const char* const data = record_.data();
-  const char* const end = data + record_.size();
+  const char* const end = data + plain_end_;
   const char* p = data + pos_;
-  while (p != end && kCharClasses.is(*p, list_reader_detail::kGap)) ++p;
-  if (p != end && *p == ',') {
-    if (!value_before_) return false;  // a null value
-    ++p;
-    while (p != end && kCharClasses.is(*p, list_reader_detail::kGap)) ++p;
+  if (p >= end) return false;
+  unsigned char c = kCharClasses[*p];
+  bool comma = false;
+  for (;;) {
+    if (c & cls::kStart) [[likely]] break;
+    if (c & cls::kGap) {
+      if (++p == end) return false;
+    } else if (c & cls::kMinus) {
+      if (p + 1 == end || !(kCharClasses[p[1]] & cls::kStart)) return false;
+      break;
+    } else if (*p == ',' && value_before_ && !comma) {
+      comma = true;  // the comma after the value before: a separator, not a null value
+      if (++p == end) return false;
+    } else {
+      return false;
+    }
+    c = kCharClasses[*p];
   }
-  if (p == end) return false;
-  const char* const first_digit = *p == '-' ? p + 1 : p;
-  if (first_digit == end || !kCharClasses.is(*first_digit, list_reader_detail::kStart)) {
-    return false;
-  }
-  double value = 0;  // the item keeps its value unless the short cut holds
+  double value;  // the item keeps its value unless the short cut holds
   const auto [stop, error] = std::from_chars(p, end, value);
-  if (error != std::errc() ||
-      (stop != end && !kCharClasses.is(*stop, list_reader_detail::kPlainEnd))) {
-    return false;
+  if (error != std::errc()) return false;
+  std::size_t next = static_cast<std::size_t>(stop - data);
+  if (stop != end) {
+    c = kCharClasses[*stop];
+    if (!(c & cls::kPlainEnd)) return false;
+    next += c & cls::kGap;
   }
   item = value;
-  pos_ = static_cast<std::size_t>(stop - data);
+  pos_ = next;
   value_before_ = true;
   stored_ = true;
   return true;

@@ -11,7 +11,6 @@ namespace rerorev {
 namespace {
 
 constexpr std::size_t kInitialBuffer = std::size_t{128} * 1024;
-constexpr char kEndOfTextMark = '\x1a';
 
 void close_all_units() noexcept { units().close_all(); }
 
@@ -61,7 +60,8 @@ bool UnitConnection::fill() {
   return true;
 }
 
-std::optional<std::string_view> UnitConnection::next_record() {
+// The next record when the bytes read ahead hold no whole line: reads on, block by block.
+std::optional<std::string_view> UnitConnection::next_record_refilled() {
   if (end_mark_seen_ || file_ == kNoFile) return std::nullopt;
   std::size_t searched = begin_;
   for (;;) {
@@ -95,10 +95,7 @@ std::optional<std::string_view> UnitConnection::next_record() {
   return record;
 }
 
-UnitConnection* UnitTable::find(int unit) {
-  for (UnitConnection& slot : slots_) {
-    if (slot.unit() == unit) return &slot;
-  }
+UnitConnection* UnitTable::find_unconnected(int unit) {
   if (unit == kConsoleInputUnit) {
     UnitConnection& console = connect(unit);
     console.connect(unit, "CONIN$", platform_stdin(), false);
@@ -128,11 +125,6 @@ void UnitTable::close_all() noexcept {
   for (UnitConnection& slot : slots_) {
     if (slot.connected()) slot.disconnect();
   }
-}
-
-UnitTable& units() {
-  static UnitTable table;
-  return table;
 }
 
 std::string_view trim_file_name(std::string_view name) noexcept {

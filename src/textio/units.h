@@ -5,6 +5,7 @@
 #define RERO_TEXTIO_UNITS_H_
 
 #include <cstddef>
+#include <cstring>
 #include <memory>
 #include <optional>
 #include <string>
@@ -30,13 +31,34 @@ class UnitConnection {
   const std::string& name() const noexcept { return name_; }
 
   // The next record without its line end, valid until the next call; nullopt at end of
-  // file. A failing read ends the run (39, or 98 when the buffer cannot grow).
-  std::optional<std::string_view> next_record();
+  // file. A failing read ends the run (39, or 98 when the buffer cannot grow). Inline for
+  // the common case, a whole line already in the block buffer.
+  std::optional<std::string_view> next_record() {
+    if (begin_ < end_ && !end_mark_seen_) {
+      const char* const first = buffer_.get() + begin_;
+      const void* line_feed = std::memchr(first, '\n', end_ - begin_);
+      if (line_feed != nullptr) {
+        const char* const stop = static_cast<const char*>(line_feed);
+        begin_ += static_cast<std::size_t>(stop - first) + 1;
+        std::size_t length = static_cast<std::size_t>(stop - first);
+        if (length > 0 && stop[-1] == '\r') --length;
+        if (length == 1 && *first == kEndOfTextMark) [[unlikely]] {
+          end_mark_seen_ = true;
+          return std::nullopt;
+        }
+        return std::string_view(first, length);
+      }
+    }
+    return next_record_refilled();
+  }
 
   void connect(int unit, std::string name, FileHandle file, bool owns_file);
   void disconnect() noexcept;
 
  private:
+  static constexpr char kEndOfTextMark = '\x1a';  // a line holding only this ends the file
+
+  std::optional<std::string_view> next_record_refilled();
   bool fill();
 
   int unit_ = -1;
@@ -55,18 +77,28 @@ class UnitConnection {
 class UnitTable {
  public:
   // Connected, or nullptr. Unit 5 is connected to standard input on first use.
-  UnitConnection* find(int unit);
+  UnitConnection* find(int unit) {
+    for (UnitConnection& slot : slots_) {
+      if (slot.unit() == unit) return &slot;
+    }
+    return find_unconnected(unit);
+  }
   UnitConnection& connect(int unit);
   void close(int unit) noexcept;
   void close_all() noexcept;
 
  private:
+  UnitConnection* find_unconnected(int unit);
+
   static constexpr int kSlots = 8;
   UnitConnection slots_[kSlots];
 };
 
-// The table of this run.
-UnitTable& units();
+// The table of this run (inline: every record read of a table row asks for it).
+inline UnitTable& units() {
+  static UnitTable table;
+  return table;
+}
 
 // Leading blanks removed; trailing blanks and NULs removed; inner blanks kept.
 std::string_view trim_file_name(std::string_view name) noexcept;
