@@ -23,7 +23,8 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
   wineboot -i >/dev/null 2>&1
   wineserver -w
 fi
-wineserver -p 2>/dev/null || true  # already running for this prefix: keep that one
+# The server must not hold this script's output open: a pipe reading it would never end.
+wineserver -p </dev/null >/dev/null 2>&1 || true  # already running for this prefix: keep it
 stop_server() { wineserver -k 2>/dev/null || true; }
 trap stop_server EXIT
 wine cmd /c exit >/dev/null 2>&1

@@ -28,11 +28,21 @@ bool is_too_long(const std::string& name) {
   return length == 0 || length >= MAX_PATH;
 }
 
+// A path on a drive letter that names no drive is reported as a path not found.
+bool is_on_missing_drive(const std::string& name) {
+  char full[MAX_PATH];
+  DWORD length = GetFullPathNameA(name.c_str(), MAX_PATH, full, nullptr);
+  if (length < 3 || length >= MAX_PATH || full[1] != ':' || full[2] != '\\') return false;
+  const char root[] = {full[0], ':', '\\', '\0'};
+  return GetDriveTypeA(root) == DRIVE_NO_ROOT_DIR;
+}
+
 int refusal_message(DWORD error, const std::string& name) {
   switch (error) {
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
-      return is_too_long(name) ? msg::kNameSpec : msg::kNotFound;
+      if (is_too_long(name)) return msg::kNameSpec;
+      return is_on_missing_drive(name) ? msg::kNoDevice : msg::kNotFound;
     case ERROR_ACCESS_DENIED:
       // A directory is refused as access denied; it is no file to open at all.
       return is_directory(name) ? msg::kOpenFailure : msg::kPermission;
