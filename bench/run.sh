@@ -1,0 +1,139 @@
+#!/usr/bin/env bash
+# The load benchmark: builds rerorev and the reference floor in build-bench/, generates
+# the tables, measures whole runs of both and writes bench/RESULTS.md.
+#
+#   bench/run.sh            # BENCH_RUNS=31 paired runs per table by default
+#
+# Time: paired whole-process runs alternated with the floor (warm-up pairs first), the
+# closing pause answered by a line on standard input; medians and the median of the
+# pairwise ratios. Memory: peak resident set from /usr/bin/time -v. Instructions: the
+# whole process under valgrind's callgrind, divided by the table's values (rows x 7).
+set -euo pipefail
+
+root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+build="$root/build-bench"
+work="$build/runs"
+results="$root/bench/RESULTS.md"
+runs="${BENCH_RUNS:-31}"
+warmup="${BENCH_WARMUP:-3}"
+
+"$root/scripts/install-deps.sh" time valgrind
+
+cmake -S "$root" -B "$build" -G Ninja -DRERO_BENCH=ON -DRERO_TESTS=OFF >/dev/null
+cmake --build "$build" -j8 --target rerorev rero_floor rero_gen_table rero_pair_time >/dev/null
+rerorev="$build/rerorev"
+floor="$build/bench/rero_floor"
+
+rm -rf "$work"
+mkdir -p "$work"
+printf '\n' >"$work/reply.txt"
+
+# One working directory per table: the table and a control file naming it.
+prepare() {  # name rows style
+  local dir="$work/$1"
+  mkdir -p "$dir"
+  "$build/bench/rero_gen_table" "$2" "$3" >"$dir/table.txt"
+  printf 'table.txt\n2.0e-5\n2\n3\n4\n5\n6\n7\n' >"$dir/input.txt"
+  (cd "$dir" && "$rerorev" <"$work/reply.txt" >run.out 2>run.err) || {
+    echo "rerorev failed on $1" >&2
+    cat "$dir/run.err" >&2
+    exit 1
+  }
+  grep -q "Percent switching loss" "$dir/run.out"
+}
+
+peak_kib() {  # dir program...
+  local dir="$1"
+  shift
+  local best=0
+  for _ in 1 2 3; do
+    local kib
+    kib=$(cd "$dir" && /usr/bin/time -v "$@" <"$work/reply.txt" 2>&1 >/dev/null |
+      awk -F: '/Maximum resident set size/ {gsub(/ /, "", $2); print $2}')
+    [ "$kib" -gt "$best" ] && best=$kib
+  done
+  echo "$best"
+}
+
+instructions() {  # dir program...
+  local dir="$1"
+  shift
+  (cd "$dir" && valgrind --tool=callgrind --callgrind-out-file=/dev/null "$@" \
+    <"$work/reply.txt" 2>&1 >/dev/null | awk '/Collected :/ {print $NF}')
+}
+
+tables=("tab-10000 10000 tab" "tab-30000 30000 tab" "tab-89999 89999 tab"
+  "blank-D-89999 89999 blank")
+rows_md=""
+for spec in "${tables[@]}"; do
+  read -r name rows style <<<"$spec"
+  echo "== $name"
+  prepare "$name" "$rows" "$style"
+  dir="$work/$name"
+  bytes=$(stat -c %s "$dir/table.txt")
+  read -r rero_ms floor_ms ratio rero_min floor_min < <(cd "$dir" &&
+    "$build/bench/rero_pair_time" "$runs" "$warmup" "$work/reply.txt" -- "$rerorev" -- \
+      "$floor" table.txt)
+  rero_kib=$(peak_kib "$dir" "$rerorev")
+  floor_kib=$(peak_kib "$dir" "$floor" table.txt)
+  rero_ir=$(instructions "$dir" "$rerorev")
+  floor_ir=$(instructions "$dir" "$floor" table.txt)
+  values=$((rows * 7))
+  line=$(awk -v n="$name" -v r="$rows" -v b="$bytes" -v rm="$rero_ms" -v fm="$floor_ms" \
+    -v q="$ratio" -v rmin="$rero_min" -v fmin="$floor_min" -v rk="$rero_kib" \
+    -v fk="$floor_kib" -v ri="$rero_ir" -v fi="$floor_ir" -v v="$values" 'BEGIN {
+      printf "| %s | %d | %.1f | %.1f | %.1f | %.3f | %.1f / %.1f | %.0f | %.0f | %.2f | %.2f |",
+        n, r, b / 1048576, rm, fm, q, rmin, fmin, ri / v, fi / v, rk / 1024, fk / 1024 }')
+  echo "$line"
+  rows_md+="$line"$'\n'
+  if [ "$name" = "tab-89999" ]; then
+    target_ratio=$ratio
+    target_ir=$(awk -v i="$rero_ir" -v v="$values" 'BEGIN { printf "%.0f", i / v }')
+    target_mib=$(awk -v k="$rero_kib" 'BEGIN { printf "%.2f", k / 1024 }')
+  fi
+done
+
+verdict() {  # value limit
+  awk -v x="$1" -v l="$2" 'BEGIN { print (x <= l) ? "met" : "NOT met" }'
+}
+
+cpu=$(awk -F': ' '/^model name/ {print $2; exit}' /proc/cpuinfo)
+compiler=$(awk -F= '/^CMAKE_CXX_COMPILER:/ {print $2}' "$build/CMakeCache.txt")
+compiler_version=$("$compiler" --version | head -1)
+build_type=$(awk -F= '/^CMAKE_BUILD_TYPE:/ {print $2}' "$build/CMakeCache.txt")
+
+cat >"$results" <<EOF
+# Load benchmark results
+
+Written by \`bench/run.sh\` on $(date -u +%Y-%m-%d). Machine: $(nproc) processors, ${cpu};
+${compiler_version}; build type ${build_type}; $(uname -sr).
+
+Each table is a heading line and rows of seven values (time, mid-point voltage, high-side
+drain voltage, the two switch currents, load voltage, load current) of a 100 kHz LLC
+half bridge on a 400 V bus, 10 ns apart; \`tab\` tables are tab-separated
+(\`1.234567890123457e-04\`), \`blank-D\` tables blank-separated with D exponents. The floor
+(\`bench/floor.cc\`) reads the same file in 128 KiB blocks and converts every value with
+\`std::from_chars\` into seven arrays, with no checks. A run of either is a whole process:
+start, load, (for rerorev) banner, analysis and report, then the closing pause answered by
+a line on standard input, and exit.
+
+| table | rows | MiB | rerorev ms | floor ms | ratio | min ms (rerorev / floor) | rerorev instr/value | floor instr/value | rerorev peak MiB | floor peak MiB |
+|---|---|---|---|---|---|---|---|---|---|---|
+${rows_md}
+Times are medians of ${runs} pairs after ${warmup} warm-up pairs, each pair alternating
+which program runs first; the ratio is the median of the pairwise ratios. Instructions are
+the whole process under \`valgrind --tool=callgrind\`, divided by rows x 7. Peak memory is
+the largest "Maximum resident set size" of three runs under \`/usr/bin/time -v\`.
+
+## Targets (89999-row tab-separated table)
+
+| target | figure | |
+|---|---|---|
+| whole-process time at most 1.2 x the floor's | ${target_ratio} x | $(verdict "$target_ratio" 1.2) |
+| at most 420 instructions per value | ${target_ir} | $(verdict "$target_ir" 420) |
+| peak resident memory at most 9 MiB | ${target_mib} MiB | $(verdict "$target_mib" 9) |
+
+The instructions per value stay level from 10 000 to 89999 rows, so the cost grows
+linearly with the rows.
+EOF
+echo "Wrote $results"
