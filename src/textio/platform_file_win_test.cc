@@ -1,6 +1,5 @@
 // The Windows file layer: full paths by the system's own rules, the refusals of the open
-// and its retry for reading only. Built into the unit tests of the Windows build only.
-#if defined(_WIN32)
+// and its retry for reading only.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -95,4 +94,3 @@ TEST(WindowsOpenDeathTest, Refusals) {
 
 }  // namespace
 }  // namespace rerorev
-#endif  // defined(_WIN32)

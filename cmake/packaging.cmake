@@ -1,0 +1,61 @@
+# Installation and packages.
+#   cmake --install BUILD [--prefix DIR]   the program in bin, its brief doc and the
+#                                           examples under share/doc/rerorev
+#   cpack --config BUILD/CPackConfig.cmake  a Debian package on Linux; a zip on Windows
+#                                           (cross build), flat: rerorev.exe,
+#                                           README_RERorev.txt and examples\ side by side
+if(WIN32)
+  set(RERO_DOC_DIR .)
+  set(RERO_EXAMPLES_DIR examples)
+else()
+  set(RERO_DOC_DIR share/doc/rerorev)
+  set(RERO_EXAMPLES_DIR share/doc/rerorev/examples)
+endif()
+
+if(EXISTS ${CMAKE_SOURCE_DIR}/README_RERorev.txt)
+  install(FILES ${CMAKE_SOURCE_DIR}/README_RERorev.txt DESTINATION ${RERO_DOC_DIR})
+endif()
+# The control file and the waveform table to try the program on; the generator that
+# wrote the table stays in the sources.
+if(EXISTS ${CMAKE_SOURCE_DIR}/examples)
+  install(DIRECTORY ${CMAKE_SOURCE_DIR}/examples/ DESTINATION ${RERO_EXAMPLES_DIR}
+          PATTERN "*.cc" EXCLUDE)
+endif()
+
+set(CPACK_PACKAGE_NAME rerorev)
+set(CPACK_PACKAGE_VENDOR "rerorev")
+set(CPACK_PACKAGE_CONTACT "rerorev maintainers <maintainers@rerorev.invalid>")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+    "Switch losses of a half-bridge LLC resonant converter from a waveform table")
+set(CPACK_PACKAGE_DESCRIPTION "rerorev reads a control file, input.txt, that names a table \
+of simulated or measured waveforms, integrates the power of the low-side switch, the high-side \
+switch and the load over an analysis window and prints the average switch losses, the average \
+load power and the switching loss as a percentage of the load energy.")
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_CHECKSUM SHA256)
+set(CPACK_OUTPUT_FILE_PREFIX packages)
+
+if(WIN32)
+  set(CPACK_GENERATOR ZIP)
+  set(CPACK_PACKAGE_FILE_NAME rerorev-${PROJECT_VERSION}-win64)
+  set(CPACK_INCLUDE_TOPLEVEL_DIRECTORY ON)
+  # The Windows call chain reads no symbols, so the zip holds the program without them.
+  set(CPACK_STRIP_FILES ON)
+else()
+  set(CPACK_GENERATOR DEB)
+  set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
+  set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+  set(CPACK_DEBIAN_PACKAGE_SECTION science)
+  set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+  find_program(RERO_DPKG_SHLIBDEPS dpkg-shlibdeps)
+  if(RERO_DPKG_SHLIBDEPS)
+    set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+  else()
+    set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1")
+  endif()
+  # Not stripped: the call chain after a diagnostic names routines and lines from the
+  # program's own symbols and line tables.
+  set(CPACK_STRIP_FILES OFF)
+endif()
+
+include(CPack)
