@@ -27,13 +27,12 @@ TEST(OpenPosix, RetriesForReadingWhenWriteAccessIsRefused) {
   std::ofstream(path) << "heading\n1 2 3\n";
   if (!refuse_writes(path, true)) GTEST_SKIP() << "cannot make a file refuse writes here";
   open_or_create(61, path.data(), path.size());
-  auto first = next_record(61);
-  auto second = next_record(61);
+  std::string first(next_record(61).value_or("(none)"));
+  std::string second(next_record(61).value_or("(none)"));
   close_unit(61);
   refuse_writes(path, false);
-  ASSERT_TRUE(first && second);
-  EXPECT_EQ(*first, "heading");
-  EXPECT_EQ(*second, "1 2 3");
+  EXPECT_EQ(first, "heading");
+  EXPECT_EQ(second, "1 2 3");
 }
 
 TEST(OpenPosixDeathTest, UnreadableFileIsPermissionDenied) {

@@ -123,10 +123,10 @@ void collect(Run& result, int pid, const fs::path& io) {
 
 fs::path prepare(const Setup& setup, Run& result, fs::path& io) {
   fs::path root = fresh_dir("run");
-  result.dir = root / "work";
   io = root / "io";
-  fs::create_directories(result.dir);
+  fs::create_directories(root / "work");
   fs::create_directories(io);
+  result.dir = fs::canonical(root / "work");
   for (const auto& [name, bytes] : setup.files) write_file(result.dir / name, bytes);
   return root;
 }
@@ -149,6 +149,7 @@ Run run(const Setup& setup) {
   int pid = start(result.dir, io, in);
   close(in);
   collect(result, pid, io);
+  fs::remove_all(io.parent_path());
   return result;
 }
 
@@ -204,6 +205,7 @@ Run Running::finish() {
   pid_ = -1;
   close(stdin_fd_);
   stdin_fd_ = -1;
+  fs::remove_all(io_dir_.parent_path());
   return result_;
 }
 

@@ -14,7 +14,8 @@ struct Run {
   std::string err;
   int status = -1;  // exit status (its low 8 bits, as a POSIX parent sees it)
   int signal = 0;   // the signal that ended the process, 0 if it exited
-  std::filesystem::path dir;                    // the working directory of the run
+  std::filesystem::path dir;  // the working directory of the run (its full path; removed
+                              // when the run has been collected)
   std::map<std::string, std::string> files_after;  // regular files left in it, by name
 };
 

@@ -48,7 +48,7 @@ std::string message_line(const e2e::Run& r) {
 }
 
 std::string full_path(const e2e::Run& r, const std::string& name) {
-  return (std::filesystem::canonical(r.dir) / name).string();
+  return (r.dir / name).string();
 }
 
 // Bytes from a fixed generator: the same garbage on every run.

@@ -79,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<ResultCase>& info) { return std::string(info.param.name); });
 
 std::string path_in(const e2e::Run& r, const std::string& name) {
-  return e2e::program_path(std::filesystem::canonical(r.dir) / name);
+  return e2e::program_path(r.dir / name);
 }
 
 TEST(Pause, AcceptsAnyLine) {
