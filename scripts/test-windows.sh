@@ -55,4 +55,38 @@ cmake --build "$native" -j "$jobs" --target e2e_tests
 RERO_BINARY="$build/rerorev.exe" RERO_RUNNER=wine \
   RERO_EVENT_SENDER="wine $build/tests/raise_console_event.exe" "$native/tests/e2e_tests"
 
+step "Windows zip: unpacked, the example run through wine"
+rm -rf "$build/packages"
+(cd "$build" && cpack -G ZIP >/dev/null)
+zip="$build/packages/rerorev-$(sed -n 's/^project(rerorev VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)-win64.zip"
+[ -f "$zip" ] || { echo "no zip at $zip" >&2; exit 1; }
+echo "$(basename "$zip"): $(stat -c %s "$zip") bytes"
+scratch=$(mktemp -d)
+trap 'rm -rf "$scratch"; stop_server' EXIT
+(cd "$scratch" && cmake -E tar xf "$zip")
+top="$scratch/$(basename "$zip" .zip)"
+for f in rerorev.exe README_RERorev.txt examples/input.txt examples/wave_llc.txt; do
+  [ -f "$top/$f" ] || { echo "the zip lacks $f" >&2; exit 1; }
+done
+status=0
+(cd "$top/examples" && printf '\r\n' | wine ../rerorev.exe >"$scratch/out" 2>"$scratch/err") || status=$?
+printf '%s\r\n' \
+  " Welcome to Brelmont Half Bridge" \
+  "   RER Orev Switching Loss Calculator " \
+  "   Input control is input.txt" \
+  "   Brief doc is in README_RERorev.txt" \
+  " -->>" \
+  " Average power loss for low side (W)=  0.525467013074166     " \
+  " Average power loss for hi side (W)=  0.514327957887404     " \
+  " Average load power (W)=   383.999554459585     " \
+  " Percent switching loss=  0.270780254530479     " \
+  " -->>" \
+  "   Please enter again to close the program" >"$scratch/expected"
+cmp "$scratch/expected" "$scratch/out" && [ ! -s "$scratch/err" ] && [ "$status" -eq 0 ] || {
+  cat "$scratch/err" >&2
+  echo "the zipped program's run of the example differs (status $status)" >&2
+  exit 1
+}
+echo "example output matches, status 0"
+
 step "Windows suite passed"

@@ -77,11 +77,16 @@ bool is_console(HANDLE handle) {
 
 bool platform_full_path(std::string_view name, std::string& full_path) {
   if (name.empty()) return false;
-  std::string text(name);
+  // The system's names end at a NUL: the part before one is resolved and the rest kept
+  // as it stands, so that the diagnostic shows the whole name (the open refuses it).
+  std::size_t nul = name.find('\0');
+  std::string text(name.substr(0, nul));
+  std::string_view rest = nul == std::string_view::npos ? "" : name.substr(nul);
   char full[kMaxFullPath + 1];
-  DWORD length = GetFullPathNameA(text.c_str(), sizeof full, full, nullptr);
-  if (length == 0 || length > kMaxFullPath) return false;
+  DWORD length = text.empty() ? 0 : GetFullPathNameA(text.c_str(), sizeof full, full, nullptr);
+  if (length == 0 || length + rest.size() > kMaxFullPath) return false;
   full_path.assign(full, length);
+  full_path.append(rest);
   return true;
 }
 

@@ -48,7 +48,7 @@ std::string message_line(const e2e::Run& r) {
 }
 
 std::string full_path(const e2e::Run& r, const std::string& name) {
-  return (r.dir / name).string();
+  return e2e::program_path(r.dir / name);
 }
 
 // Bytes from a fixed generator: the same garbage on every run.
@@ -163,8 +163,8 @@ INSTANTIATE_TEST_SUITE_P(
         DiagnosticCase{"TableNameIsADirectory", control("sub"), "",
                        "forrtl: severe (30): open failure, unit 192, file @", 30, "sub"},
         DiagnosticCase{"TableIsDevNull", control("/dev/null"), "",
-                       "forrtl: severe (24): end-of-file during read, unit 192, file /dev/null",
-                       24},
+                       "forrtl: severe (24): end-of-file during read, unit 192, file @", 24,
+                       "/dev/null"},  // an absolute path: "@" is the name itself
         DiagnosticCase{"TableNameOf68Blanks", control(k68Blanks), "",
                        "forrtl: severe (29): file not found, unit 192, file ", 29},
         DiagnosticCase{"TableNameAfterColumn68", control(k68Blanks + "wave.txt"), "",
