@@ -19,9 +19,13 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 
-# Tests and test discovery run the Windows programs through wine when it is there;
-# scripts/test-windows.sh sets up its prefix and server.
+# Tests and test discovery run the Windows programs through wine when it is there, quiet
+# and with its debugger off, so that a crash counts as a failure (with the debugger, wine
+# ends a crashed program with status 0). scripts/test-windows.sh also gives it a prefix of
+# its own and a server that stays up for the whole run.
 find_program(RERO_WINE wine)
 if(RERO_WINE AND NOT CMAKE_CROSSCOMPILING_EMULATOR)
-  set(CMAKE_CROSSCOMPILING_EMULATOR ${RERO_WINE})
+  set(CMAKE_CROSSCOMPILING_EMULATOR
+      env WINEDEBUG=-all "WINEDLLOVERRIDES=mscoree,mshtml,winedbg.exe,winemenubuilder.exe=d"
+      ${RERO_WINE})
 endif()

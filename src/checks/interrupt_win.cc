@@ -52,10 +52,9 @@ void append_interrupted_row(TextBuffer& row) {
   std::uintptr_t pc = interrupted_pc();
   HMODULE module = nullptr;
   char path[MAX_PATH];
-  if (pc != 0 &&
-      GetModuleHandleExA(
-          GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-          reinterpret_cast<LPCSTR>(pc), &module)) {
+  if (pc != 0 && GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                                        GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                                    reinterpret_cast<LPCSTR>(pc), &module)) {
     DWORD length = GetModuleFileNameA(module, path, sizeof path);
     std::string_view image =
         length > 0 && length < sizeof path ? base_name(std::string_view(path, length)) : "";

@@ -13,7 +13,9 @@ namespace rerorev {
 
 namespace {
 
-HANDLE as_handle(FileHandle file) { return reinterpret_cast<HANDLE>(file); }
+HANDLE as_handle(FileHandle file) {
+  return reinterpret_cast<HANDLE>(file);
+}
 
 bool is_directory(const std::string& name) {
   DWORD attributes = GetFileAttributesA(name.c_str());
@@ -126,7 +128,9 @@ std::ptrdiff_t platform_read(FileHandle file, char* buffer, std::size_t size) {
   return -1;
 }
 
-void platform_close(FileHandle file) { CloseHandle(as_handle(file)); }
+void platform_close(FileHandle file) {
+  CloseHandle(as_handle(file));
+}
 
 FileHandle platform_stdin() {
   HANDLE handle = GetStdHandle(STD_INPUT_HANDLE);

@@ -1,8 +1,7 @@
 // The Windows file layer: full paths by the system's own rules, the refusals of the open
 // and its retry for reading only.
-#include <windows.h>
-
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <filesystem>
 #include <string>
@@ -52,8 +51,8 @@ TEST(WindowsOpen, ReadsAFileThatAnotherProgramHoldsForReadingOnly) {
   WriteFile(writer, "first\r\nsecond\r\n", 15, &written, nullptr);
   CloseHandle(writer);
   // Held open for reading by someone who lets others read but not write.
-  HANDLE holder = CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
-                              0, nullptr);
+  HANDLE holder =
+      CreateFileA(name.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
   ASSERT_NE(holder, INVALID_HANDLE_VALUE);
   open_or_create(61, name.data(), name.size());
   auto first = next_record(61);

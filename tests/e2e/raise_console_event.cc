@@ -4,8 +4,10 @@
 // tests of a Windows build run through wine, where only control-C has a signal of its own.
 //   raise_console_event (control-C | control-BREAK | window-CLOSE) IMAGE.exe
 // Exit status 0 when the event was raised in at least one process.
-#include <windows.h>
+// clang-format off
+#include <windows.h>  // first: the process snapshot header needs its types
 #include <tlhelp32.h>
+// clang-format on
 
 #include <cstdio>
 #include <cstring>
@@ -54,11 +56,10 @@ int main(int argc, char** argv) {
                                      PROCESS_VM_OPERATION | PROCESS_VM_WRITE | PROCESS_VM_READ,
                                  FALSE, entry.th32ProcessID);
     if (process == nullptr) continue;
-    HANDLE thread = CreateRemoteThread(process, nullptr, 0,
-                                       reinterpret_cast<LPTHREAD_START_ROUTINE>(
-                                           reinterpret_cast<void*>(routine)),
-                                       reinterpret_cast<void*>(static_cast<ULONG_PTR>(event)), 0,
-                                       nullptr);
+    HANDLE thread = CreateRemoteThread(
+        process, nullptr, 0,
+        reinterpret_cast<LPTHREAD_START_ROUTINE>(reinterpret_cast<void*>(routine)),
+        reinterpret_cast<void*>(static_cast<ULONG_PTR>(event)), 0, nullptr);
     if (thread != nullptr) {
       ++raised;
       CloseHandle(thread);
