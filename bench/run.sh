@@ -133,7 +133,10 @@ the largest "Maximum resident set size" of three runs under \`/usr/bin/time -v\`
 | at most 420 instructions per value | ${target_ir} | $(verdict "$target_ir" 420) |
 | peak resident memory at most 9 MiB | ${target_mib} MiB | $(verdict "$target_mib" 9) |
 
-The instructions per value stay level from 10 000 to 89999 rows, so the cost grows
-linearly with the rows.
+The cost grows linearly with the rows: the instructions per value fall only slightly from
+10 000 to 89999 rows, as the fixed start-up is spread over more values. The \`blank-D\`
+table is outside the targets: rerorev reads a D exponent through its full value path
+(the grammar check, then the converter on the number rewritten with an e), and the floor,
+whose converter stops at the D, converts such a value a second time from a copy.
 EOF
 echo "Wrote $results"
