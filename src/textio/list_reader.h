@@ -102,7 +102,7 @@ class ListReader {
   bool stored_ = false;        // beside value_before_: a plain number sets both at once
   std::int32_t repeat_left_ = 0;
   Value pending_;
-  std::string scratch_;  // a number text rewritten into the converter's form
+  std::string scratch_;     // a number text rewritten into the converter's form
   std::string pair_first_;  // the first number of a pair, which may outlive its record
 };
 
@@ -151,7 +151,8 @@ inline bool ListReader::plain_real(double& item) {
   unsigned char c = kCharClasses[*p];
   bool comma = false;
   for (;;) {
-    if (c & cls::kStart) [[likely]] break;
+    if (c & cls::kStart) [[likely]]
+      break;
     if (c & cls::kGap) {
       if (++p == end) return false;
     } else if (c & cls::kMinus) {
