@@ -73,11 +73,17 @@ void raise_file_error(int number, int unit, std::string_view file) {
   raise_fatal(number, {unit, file});
 }
 
-void capture_diagnostics(std::string* sink) noexcept { g_diagnostic_capture = sink; }
+void capture_diagnostics(std::string* sink) noexcept {
+  g_diagnostic_capture = sink;
+}
 
-void stop_without_text() { end_process(1); }
+void stop_without_text() {
+  end_process(1);
+}
 
-void set_finish_hook(FinishHook hook) noexcept { g_finish_hook = hook; }
+void set_finish_hook(FinishHook hook) noexcept {
+  g_finish_hook = hook;
+}
 
 void end_process(int status) {
   if (g_finish_hook != nullptr) g_finish_hook();
