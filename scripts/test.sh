@@ -8,9 +8,12 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 jobs=$(nproc)
 
-scripts/install-deps.sh
+scripts/install-deps.sh clang-format
 
 step() { printf '\n=== %s\n' "$*"; }
+
+step "formatting"
+git ls-files '*.cc' '*.h' | xargs clang-format --dry-run --Werror
 
 step "GCC build and tests"
 cmake -S . -B build -G Ninja -DRERO_WERROR=ON -DRERO_TESTS=ON >/dev/null

@@ -15,14 +15,24 @@ namespace {
 
 constexpr std::size_t kMaxQuotedText = 2049;
 
-bool is_blank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
-bool is_digit(char c) { return c >= '0' && c <= '9'; }
-bool is_sign(char c) { return c == '+' || c == '-'; }
+bool is_blank(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+bool is_digit(char c) {
+  return c >= '0' && c <= '9';
+}
+bool is_sign(char c) {
+  return c == '+' || c == '-';
+}
 bool is_exponent_letter(char c) {
   return c == 'E' || c == 'e' || c == 'D' || c == 'd' || c == 'Q' || c == 'q';
 }
-bool is_logical_start(char c) { return c == 'T' || c == 't' || c == 'F' || c == 'f'; }
-bool is_word_start(char c) { return c == 'I' || c == 'i' || c == 'N' || c == 'n'; }
+bool is_logical_start(char c) {
+  return c == 'T' || c == 't' || c == 'F' || c == 'f';
+}
+bool is_word_start(char c) {
+  return c == 'I' || c == 'i' || c == 'N' || c == 'n';
+}
 
 // A number ends at a blank, tab, right parenthesis, asterisk, slash, comma or record end.
 bool ends_number(char c) {
@@ -30,7 +40,9 @@ bool ends_number(char c) {
 }
 // Logical-looking text and the INF / NAN words run to a blank, tab, comma, right
 // parenthesis, slash or record end.
-bool ends_word(char c) { return c == ' ' || c == '\t' || c == ',' || c == ')' || c == '/'; }
+bool ends_word(char c) {
+  return c == ' ' || c == '\t' || c == ',' || c == ')' || c == '/';
+}
 
 bool equals_ignoring_case(std::string_view text, std::string_view upper) {
   if (text.size() != upper.size()) return false;
@@ -52,8 +64,8 @@ Word classify_word(std::string_view text) {
   }
   if (text.size() >= 3 && equals_ignoring_case(text.substr(0, 3), "NAN")) {
     std::string_view rest = text.substr(3);
-    if (rest.empty() || (rest.front() == '(' && rest.back() == ')' &&
-                         rest.find(')') == rest.size() - 1)) {
+    if (rest.empty() ||
+        (rest.front() == '(' && rest.back() == ')' && rest.find(')') == rest.size() - 1)) {
       return Word::kNan;
     }
   }
@@ -107,8 +119,12 @@ ReadStatus ListReader::end_at_begin() {
   return ReadStatus::kEndOfFile;
 }
 
-ReadStatus ListReader::transfer_any(double& item) { return transfer(ListItem(item)); }
-ReadStatus ListReader::transfer(std::int32_t& item) { return transfer(ListItem(item)); }
+ReadStatus ListReader::transfer_any(double& item) {
+  return transfer(ListItem(item));
+}
+ReadStatus ListReader::transfer(std::int32_t& item) {
+  return transfer(ListItem(item));
+}
 
 ReadStatus ListReader::transfer(const ListItem& item) {
   stored_ = false;
@@ -384,7 +400,8 @@ double ListReader::text_to_real(std::string_view text) {
     converted = scratch_;
   }
   double result = 0;
-  auto [end, error] = std::from_chars(converted.data(), converted.data() + converted.size(), result);
+  auto [end, error] =
+      std::from_chars(converted.data(), converted.data() + converted.size(), result);
   if (end != converted.data() + converted.size()) fail(msg::kSyntax);
   if (error == std::errc::result_out_of_range) {
     // Beyond the range of a 64-bit real: the C library gives the infinity or the zero

@@ -34,7 +34,9 @@ std::int32_t one_int(const std::string& content) {
   return item;
 }
 
-double one_real(const std::string& content) { return reals(content, 1)[0]; }
+double one_real(const std::string& content) {
+  return reals(content, 1)[0];
+}
 
 struct ListCase {
   const char* content;
@@ -49,12 +51,12 @@ TEST(ReadList, SeparatorsNullsSlashAndRepeats) {
       {"1,2,3", 3, {1, 2, 3}},
       {"1 , 2 ,3", 3, {1, 2, 3}},
       {"1\t2\t3", 3, {1, 2, 3}},
-      {"1\n2\n\n   \n3", 3, {1, 2, 3}},       // over records, blank records skipped
-      {"\n\n  \n1 2 3", 3, {1, 2, 3}},        // blank records before the first value
-      {"1,,3", 3, {1, u, 3}},                 // a null value keeps the item
+      {"1\n2\n\n   \n3", 3, {1, 2, 3}},  // over records, blank records skipped
+      {"\n\n  \n1 2 3", 3, {1, 2, 3}},   // blank records before the first value
+      {"1,,3", 3, {1, u, 3}},            // a null value keeps the item
       {"1, ,3", 3, {1, u, 3}},
       {",2", 2, {u, 2}},
-      {"1\n,3", 2, {1, 3}},                   // a record end and a comma are one separator
+      {"1\n,3", 2, {1, 3}},  // a record end and a comma are one separator
       {"1,\n,3", 3, {1, u, 3}},
       {"1,,,4", 4, {1, u, u, 4}},
       {"1 2 /", 4, {1, 2, u, u}},
@@ -63,13 +65,13 @@ TEST(ReadList, SeparatorsNullsSlashAndRepeats) {
       {"2*\n7", 3, {u, u, 7}},
       {"2*,7", 3, {u, u, 7}},
       {"2* 7", 3, {u, u, 7}},
-      {"0*5 6", 2, {5, 6}},                   // a count below 1 gives the value once
+      {"0*5 6", 2, {5, 6}},  // a count below 1 gives the value once
       {"2*1.5 9 9", 2, {1.5, 1.5}},
       {"4 5 6 7 8 9 10 11", 7, {4, 5, 6, 7, 8, 9, 10}},
       {"4 5 6 7 8 9 10 junk", 7, {4, 5, 6, 7, 8, 9, 10}},
       {"(2.5, 1.0) ( -1 ,2E3 )", 2, {2.5, -1}},
       {"1\r\n2\r\n3\r\n", 3, {1, 2, 3}},
-      {"1 \r 2", 2, {1, 2}},                  // a lone carriage return between values is blank
+      {"1 \r 2", 2, {1, 2}},  // a lone carriage return between values is blank
   };
   for (const ListCase& c : cases) {
     EXPECT_EQ(reals(c.content, c.count), c.expected) << '"' << c.content << '"';
@@ -115,12 +117,20 @@ TEST(ReadList, IntegerForms) {
     const char* text;
     std::int32_t expected;
   } cases[] = {
-      {"12", 12},      {"+7", 7},     {"-0", 0},          {"2.0", 2},
-      {"2.9", 2},      {"-2.9", -2},  {"-0.5", 0},        {"1E3", 1000},
+      {"12", 12},
+      {"+7", 7},
+      {"-0", 0},
+      {"2.0", 2},
+      {"2.9", 2},
+      {"-2.9", -2},
+      {"-0.5", 0},
+      {"1E3", 1000},
       {"1e20", std::numeric_limits<std::int32_t>::min()},
       {"-1e20", std::numeric_limits<std::int32_t>::min()},
-      {"2147483647", 2147483647},     {"-2147483648", std::numeric_limits<std::int32_t>::min()},
-      {"2147483647.9", 2147483647},   {"1.5-0", 1},
+      {"2147483647", 2147483647},
+      {"-2147483648", std::numeric_limits<std::int32_t>::min()},
+      {"2147483647.9", 2147483647},
+      {"1.5-0", 1},
   };
   for (const auto& c : cases) EXPECT_EQ(one_int(c.text), c.expected) << c.text;
 }
@@ -192,20 +202,25 @@ void read_one(const std::string& content, bool integer) {
 
 std::string expected_message(int number) {
   switch (number) {
-    case 24: return "end-of-file during read, unit 50, file ";
-    case 59: return "list-directed I/O syntax error, unit 50, file ";
-    default: return "input conversion error, unit 50, file ";
+    case 24:
+      return "end-of-file during read, unit 50, file ";
+    case 59:
+      return "list-directed I/O syntax error, unit 50, file ";
+    default:
+      return "input conversion error, unit 50, file ";
   }
 }
 
-void PrintTo(const FailureCase& c, std::ostream* os) { *os << '"' << c.content << '"'; }
+void PrintTo(const FailureCase& c, std::ostream* os) {
+  *os << '"' << c.content << '"';
+}
 
 using ReadListDeathTest = testing::TestWithParam<FailureCase>;
 
 TEST_P(ReadListDeathTest, EndsTheRunWithTheMessage) {
   const FailureCase& c = GetParam();
-  std::string pattern = "^forrtl: severe \\(" + std::to_string(c.number) + "\\): " +
-                        expected_message(c.number) + kFullPathStartRe + kWithinLineRe +
+  std::string pattern = "^forrtl: severe \\(" + std::to_string(c.number) +
+                        "\\): " + expected_message(c.number) + kFullPathStartRe + kWithinLineRe +
                         kSeparatorRe + "data\\.txt\nImage";
   EXPECT_EXIT(read_one(c.content, c.integer), testing::ExitedWithCode(c.number), pattern)
       << '"' << c.content << '"';
@@ -213,27 +228,26 @@ TEST_P(ReadListDeathTest, EndsTheRunWithTheMessage) {
 
 INSTANTIATE_TEST_SUITE_P(
     Failures, ReadListDeathTest,
-    testing::Values(
-        FailureCase{"", false, 24}, FailureCase{"\n\n  \n", false, 24},
-        FailureCase{"1.2.3", false, 59}, FailureCase{"1E+", false, 59},
-        FailureCase{"1E", false, 59}, FailureCase{"+", false, 59}, FailureCase{".", false, 59},
-        FailureCase{"5-", false, 59}, FailureCase{"E5", false, 59}, FailureCase{"-E5", false, 59},
-        FailureCase{".E5", false, 59}, FailureCase{"1+-2", false, 59},
-        FailureCase{"1E5E3", false, 59}, FailureCase{"1;2", false, 59},
-        FailureCase{"abc", true, 59}, FailureCase{"1.5\r\r\n", false, 59},
-        FailureCase{"0x10", false, 59}, FailureCase{"INFX", false, 59},
-        FailureCase{"12a", false, 59}, FailureCase{"1.5e3-2", false, 59},
-        FailureCase{"1-2-3", false, 59},
-        FailureCase{"(1.0 2.0)", false, 59}, FailureCase{"((1,2)", false, 59},
-        FailureCase{"(1,2", false, 59}, FailureCase{")", false, 59},
-        FailureCase{"(1, 2e-3)", false, 59}, FailureCase{"(1,2)", true, 59},
-        FailureCase{"*5", false, 59}, FailureCase{"2*3*4", false, 59},
-        FailureCase{"'never closed", false, 59}, FailureCase{"3000000000", true, 64},
-        FailureCase{"-2147483649", true, 64}, FailureCase{"5-3", true, 64},
-        FailureCase{"T", true, 64}, FailureCase{".TRUE.", false, 64},
-        FailureCase{"false", false, 64}, FailureCase{"'5'", true, 64},
-        FailureCase{"\"it''s\"", false, 64}, FailureCase{"INF", true, 64},
-        FailureCase{"3000000000*1", false, 64}));
+    testing::Values(FailureCase{"", false, 24}, FailureCase{"\n\n  \n", false, 24},
+                    FailureCase{"1.2.3", false, 59}, FailureCase{"1E+", false, 59},
+                    FailureCase{"1E", false, 59}, FailureCase{"+", false, 59},
+                    FailureCase{".", false, 59}, FailureCase{"5-", false, 59},
+                    FailureCase{"E5", false, 59}, FailureCase{"-E5", false, 59},
+                    FailureCase{".E5", false, 59}, FailureCase{"1+-2", false, 59},
+                    FailureCase{"1E5E3", false, 59}, FailureCase{"1;2", false, 59},
+                    FailureCase{"abc", true, 59}, FailureCase{"1.5\r\r\n", false, 59},
+                    FailureCase{"0x10", false, 59}, FailureCase{"INFX", false, 59},
+                    FailureCase{"12a", false, 59}, FailureCase{"1.5e3-2", false, 59},
+                    FailureCase{"1-2-3", false, 59}, FailureCase{"(1.0 2.0)", false, 59},
+                    FailureCase{"((1,2)", false, 59}, FailureCase{"(1,2", false, 59},
+                    FailureCase{")", false, 59}, FailureCase{"(1, 2e-3)", false, 59},
+                    FailureCase{"(1,2)", true, 59}, FailureCase{"*5", false, 59},
+                    FailureCase{"2*3*4", false, 59}, FailureCase{"'never closed", false, 59},
+                    FailureCase{"3000000000", true, 64}, FailureCase{"-2147483649", true, 64},
+                    FailureCase{"5-3", true, 64}, FailureCase{"T", true, 64},
+                    FailureCase{".TRUE.", false, 64}, FailureCase{"false", false, 64},
+                    FailureCase{"'5'", true, 64}, FailureCase{"\"it''s\"", false, 64},
+                    FailureCase{"INF", true, 64}, FailureCase{"3000000000*1", false, 64}));
 
 TEST(ReadListQuoted, TextMaySpanRecordsUpTo2049Characters) {
   // Both fail on conversion; an overlong text fails on syntax first.

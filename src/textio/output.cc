@@ -171,7 +171,9 @@ namespace {
 std::string* g_output_capture = nullptr;
 }  // namespace
 
-void capture_standard_output(std::string* sink) noexcept { g_output_capture = sink; }
+void capture_standard_output(std::string* sink) noexcept {
+  g_output_capture = sink;
+}
 
 void write_list(std::initializer_list<OutputItem> items) {
   ListWriter writer(g_output_capture);

@@ -101,17 +101,15 @@ TEST(ListWriter, LineLayout) {
 TEST(ListWriter, Wrapping) {
   // A number that does not fit starts a new line with its own field.
   std::string label(60, 'a');
-  EXPECT_EQ(statement({label, 2.5}),
-            " " + label + "\r\n   2.50000000000000     \r\n");
+  EXPECT_EQ(statement({label, 2.5}), " " + label + "\r\n   2.50000000000000     \r\n");
   // A text that does not fit after earlier items starts a new line with one blank.
   EXPECT_EQ(statement({std::string(70, 'a'), std::string(20, 'b')}),
             " " + std::string(70, 'a') + "\r\n " + std::string(20, 'b') + "\r\n");
   // A text longer than 79 characters fills the line and continues on the next.
-  EXPECT_EQ(statement({std::string(80, 'c')}),
-            " " + std::string(79, 'c') + "\r\n c\r\n");
+  EXPECT_EQ(statement({std::string(80, 'c')}), " " + std::string(79, 'c') + "\r\n c\r\n");
   EXPECT_EQ(statement({std::string(200, 'd')}), " " + std::string(79, 'd') + "\r\n " +
-                                                   std::string(79, 'd') + "\r\n " +
-                                                   std::string(42, 'd') + "\r\n");
+                                                    std::string(79, 'd') + "\r\n " +
+                                                    std::string(42, 'd') + "\r\n");
   // Exactly 79 characters fit after the line-start blank.
   EXPECT_EQ(statement({std::string(79, 'e')}), " " + std::string(79, 'e') + "\r\n");
   // Three reals fit on a line (72 characters); the fourth wraps.

@@ -73,9 +73,13 @@ std::ptrdiff_t platform_read(FileHandle file, char* buffer, std::size_t size) {
   }
 }
 
-void platform_close(FileHandle file) { close(static_cast<int>(file)); }
+void platform_close(FileHandle file) {
+  close(static_cast<int>(file));
+}
 
-FileHandle platform_stdin() { return STDIN_FILENO; }
+FileHandle platform_stdin() {
+  return STDIN_FILENO;
+}
 
 void platform_console_init() {}
 

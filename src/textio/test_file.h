@@ -36,7 +36,8 @@ class TestFile {
            ("rerorev-unit-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
     std::filesystem::create_directories(dir_);
     path_ = (dir_ / "data.txt").string();
-    std::ofstream(path_, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path_, std::ios::binary)
+        .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     open_or_create(kUnit, path_.data(), path_.size());
   }
   ~TestFile() {

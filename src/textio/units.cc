@@ -12,7 +12,9 @@ namespace {
 
 constexpr std::size_t kInitialBuffer = std::size_t{128} * 1024;
 
-void close_all_units() noexcept { units().close_all(); }
+void close_all_units() noexcept {
+  units().close_all();
+}
 
 }  // namespace
 
@@ -173,6 +175,8 @@ void skip_record(int unit) {
   if (!next_record(unit)) raise_file_error(msg::kEndOfFile, unit, unit_file_name(unit));
 }
 
-void close_unit(int unit) noexcept { units().close(unit); }
+void close_unit(int unit) noexcept {
+  units().close(unit);
+}
 
 }  // namespace rerorev

@@ -22,11 +22,11 @@ TEST(Records, LineEnds) {
   EXPECT_EQ(records(""), V{});
   EXPECT_EQ(records("a\nb\n"), (V{"a", "b"}));
   EXPECT_EQ(records("a\r\nb\r\n"), (V{"a", "b"}));
-  EXPECT_EQ(records("a\nlast"), (V{"a", "last"}));         // a last line without line feed
-  EXPECT_EQ(records("\n\n"), (V{"", ""}));                 // empty lines are records
-  EXPECT_EQ(records("a\r\r\nb"), (V{"a\r", "b"}));          // only one CR is part of the end
-  EXPECT_EQ(records("a\rb\rc\r"), (V{"a\rb\rc\r"}));        // CR alone is no line end
-  EXPECT_EQ(records("a\n\x1a\nnever read\n"), (V{"a"}));   // the end-of-text mark
+  EXPECT_EQ(records("a\nlast"), (V{"a", "last"}));        // a last line without line feed
+  EXPECT_EQ(records("\n\n"), (V{"", ""}));                // empty lines are records
+  EXPECT_EQ(records("a\r\r\nb"), (V{"a\r", "b"}));        // only one CR is part of the end
+  EXPECT_EQ(records("a\rb\rc\r"), (V{"a\rb\rc\r"}));      // CR alone is no line end
+  EXPECT_EQ(records("a\n\x1a\nnever read\n"), (V{"a"}));  // the end-of-text mark
   EXPECT_EQ(records("a\n\x1a"), (V{"a"}));
   EXPECT_EQ(records("a\n\x1a\x1a\nb"), (V{"a", "\x1a\x1a", "b"}));
   EXPECT_EQ(records(std::string("n\0ul\n", 5)), (V{std::string("n\0ul", 4)}));
@@ -90,17 +90,16 @@ TEST(Open, CreatesAMissingFileEmpty) {
 TEST(OpenDeathTest, Refusals) {
   TestFile file("");
   std::string missing_dir = (file.dir() / "no such dir" / "t.txt").string();
-  EXPECT_EXIT(open_or_create(192, missing_dir.data(), missing_dir.size()),
-              testing::ExitedWithCode(29),
-              std::string("^forrtl: severe \\(29\\): file not found, unit 192, file ") +
-                  kFullPathStartRe + ".*" + kSeparatorRe + "no such dir" + kSeparatorRe +
-                  "t.txt\n");
+  EXPECT_EXIT(
+      open_or_create(192, missing_dir.data(), missing_dir.size()), testing::ExitedWithCode(29),
+      std::string("^forrtl: severe \\(29\\): file not found, unit 192, file ") + kFullPathStartRe +
+          ".*" + kSeparatorRe + "no such dir" + kSeparatorRe + "t.txt\n");
   EXPECT_EXIT(open_or_create(192, "    ", 4), testing::ExitedWithCode(29),
               "^forrtl: severe \\(29\\): file not found, unit 192, file \n");
   std::string dir = file.dir().string();
-  EXPECT_EXIT(open_or_create(192, dir.data(), dir.size()), testing::ExitedWithCode(30),
-              std::string("^forrtl: severe \\(30\\): open failure, unit 192, file ") +
-                  kFullPathStartRe);
+  EXPECT_EXIT(
+      open_or_create(192, dir.data(), dir.size()), testing::ExitedWithCode(30),
+      std::string("^forrtl: severe \\(30\\): open failure, unit 192, file ") + kFullPathStartRe);
   std::string with_nul = (file.dir() / "wa").string() + std::string("\0ve.txt", 7);
   EXPECT_EXIT(open_or_create(192, with_nul.data(), with_nul.size()), testing::ExitedWithCode(43),
               "^forrtl: severe \\(43\\): file name specification error, unit 192, file ");

@@ -26,9 +26,8 @@ namespace {
 std::atomic<int> g_counter{0};
 
 fs::path fresh_dir(const char* kind) {
-  fs::path base = fs::temp_directory_path() /
-                  ("rerorev-e2e-" + std::to_string(getpid()) + "-" + std::to_string(g_counter++) +
-                   "-" + kind);
+  fs::path base = fs::temp_directory_path() / ("rerorev-e2e-" + std::to_string(getpid()) + "-" +
+                                               std::to_string(g_counter++) + "-" + kind);
   fs::remove_all(base);
   fs::create_directories(base);
   return base;
@@ -235,6 +234,8 @@ Diagnostic split_diagnostic(const std::string& err) {
   return d;
 }
 
-fs::path source_dir() { return RERO_SOURCE_DIR; }
+fs::path source_dir() {
+  return RERO_SOURCE_DIR;
+}
 
 }  // namespace e2e

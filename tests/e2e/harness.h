@@ -12,8 +12,8 @@ namespace e2e {
 struct Run {
   std::string out;
   std::string err;
-  int status = -1;  // exit status (its low 8 bits, as a POSIX parent sees it)
-  int signal = 0;   // the signal that ended the process, 0 if it exited
+  int status = -1;            // exit status (its low 8 bits, as a POSIX parent sees it)
+  int signal = 0;             // the signal that ended the process, 0 if it exited
   std::filesystem::path dir;  // the working directory of the run (its full path; removed
                               // when the run has been collected)
   std::map<std::string, std::string> files_after;  // regular files left in it, by name
@@ -70,7 +70,9 @@ Diagnostic split_diagnostic(const std::string& err);
 extern const char* const kChainHeader;
 
 // The exit status a POSIX parent sees for message number `n`.
-constexpr int status_of(int n) { return n & 0xff; }
+constexpr int status_of(int n) {
+  return n & 0xff;
+}
 
 // The folder of the repository's sources (for the shipped example).
 std::filesystem::path source_dir();

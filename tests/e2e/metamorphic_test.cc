@@ -231,7 +231,9 @@ struct Variant {
   std::function<Files(const Files&)> apply;
 };
 
-void PrintTo(const Variant& v, std::ostream* os) { *os << v.name; }
+void PrintTo(const Variant& v, std::ostream* os) {
+  *os << v.name;
+}
 
 Files table_only(const Files& f, std::string table) {
   return {f.control, std::move(table)};
