@@ -40,20 +40,8 @@ cp -r "$scratch/root/usr/share/doc/rerorev/examples" "$scratch/try"
 status=0
 (cd "$scratch/try" && printf '\n' | "$scratch/root/usr/bin/rerorev" >"$scratch/out" 2>"$scratch/err") ||
   status=$?
-printf '%s\r\n' \
-  " Welcome to Brelmont Half Bridge" \
-  "   RER Orev Switching Loss Calculator " \
-  "   Input control is input.txt" \
-  "   Brief doc is in README_RERorev.txt" \
-  " -->>" \
-  " Average power loss for low side (W)=  0.525467013074166     " \
-  " Average power loss for hi side (W)=  0.514327957887404     " \
-  " Average load power (W)=   383.999554459585     " \
-  " Percent switching loss=  0.270780254530479     " \
-  " -->>" \
-  "   Please enter again to close the program" >"$scratch/expected"
-cmp "$scratch/expected" "$scratch/out" || {
-  diff <(od -c "$scratch/expected") <(od -c "$scratch/out") | head -20
+cmp "$root/examples/expected_output.txt" "$scratch/out" || {
+  diff <(od -c "$root/examples/expected_output.txt") <(od -c "$scratch/out") | head -20
   fail "the installed program's output differs"
 }
 [ ! -s "$scratch/err" ] || { cat "$scratch/err"; fail "the installed program wrote diagnostics"; }

@@ -70,19 +70,7 @@ for f in rerorev.exe README_RERorev.txt examples/input.txt examples/wave_llc.txt
 done
 status=0
 (cd "$top/examples" && printf '\r\n' | wine ../rerorev.exe >"$scratch/out" 2>"$scratch/err") || status=$?
-printf '%s\r\n' \
-  " Welcome to Brelmont Half Bridge" \
-  "   RER Orev Switching Loss Calculator " \
-  "   Input control is input.txt" \
-  "   Brief doc is in README_RERorev.txt" \
-  " -->>" \
-  " Average power loss for low side (W)=  0.525467013074166     " \
-  " Average power loss for hi side (W)=  0.514327957887404     " \
-  " Average load power (W)=   383.999554459585     " \
-  " Percent switching loss=  0.270780254530479     " \
-  " -->>" \
-  "   Please enter again to close the program" >"$scratch/expected"
-cmp "$scratch/expected" "$scratch/out" && [ ! -s "$scratch/err" ] && [ "$status" -eq 0 ] || {
+cmp "$root/examples/expected_output.txt" "$scratch/out" && [ ! -s "$scratch/err" ] && [ "$status" -eq 0 ] || {
   cat "$scratch/err" >&2
   echo "the zipped program's run of the example differs (status $status)" >&2
   exit 1
