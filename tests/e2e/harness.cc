@@ -166,6 +166,8 @@ Running::~Running() {
   if (pid_ > 0) {
     kill(pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
+    std::error_code ignored;
+    fs::remove_all(io_dir_.parent_path(), ignored);
   }
 }
 
