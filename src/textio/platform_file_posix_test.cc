@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -42,6 +43,41 @@ TEST(OpenPosixDeathTest, UnreadableFileIsPermissionDenied) {
   ASSERT_EQ(chmod(path.c_str(), 0), 0);
   EXPECT_EXIT(open_or_create(192, path.data(), path.size()), testing::ExitedWithCode(9),
               "^forrtl: severe \\(9\\): permission to access file denied, unit 192, file /");
+}
+
+// Virtual memory of this process in bytes, from the kernel's status file.
+std::size_t virtual_size() {
+  std::ifstream status("/proc/self/status");
+  for (std::string line; std::getline(status, line);) {
+    if (line.rfind("VmSize:", 0) == 0) return std::stoul(line.substr(7)) * 1024;
+  }
+  return 0;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+#define RERO_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define RERO_UNDER_ASAN 1
+#endif
+#endif
+
+TEST(RecordsPosixDeathTest, BufferThatCannotGrowIsMessage98) {
+#if defined(RERO_UNDER_ASAN)
+  GTEST_SKIP() << "the address sanitizer reserves the address space a limit would cap";
+#else
+  TestFile file("head\n" + std::string(std::size_t{96} << 20, 'x') + "\n");
+  auto grow_under_a_limit = [] {
+    rlimit limit{};
+    limit.rlim_cur = limit.rlim_max = virtual_size() + (std::size_t{48} << 20);
+    setrlimit(RLIMIT_AS, &limit);
+    while (next_record(TestFile::kUnit)) {
+    }
+  };
+  EXPECT_EXIT(grow_under_a_limit(), testing::ExitedWithCode(98),
+              "^forrtl: severe \\(98\\): cannot allocate memory for the file buffer - out of "
+              "memory, unit 50, file /.*data.txt\n");
+#endif
 }
 
 }  // namespace

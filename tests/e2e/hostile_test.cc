@@ -165,6 +165,11 @@ INSTANTIATE_TEST_SUITE_P(
         DiagnosticCase{"TableIsDevNull", control("/dev/null"), "",
                        "forrtl: severe (24): end-of-file during read, unit 192, file @", 24,
                        "/dev/null"},  // an absolute path: "@" is the name itself
+        // A file that opens but whose read fails: the memory of the reading process itself,
+        // unmapped at offset 0.
+        DiagnosticCase{"TableReadFails", control("/proc/self/mem"), "",
+                       "forrtl: severe (39): error during read, unit 192, file @", 39,
+                       "/proc/self/mem"},
         DiagnosticCase{"TableNameOf68Blanks", control(k68Blanks), "",
                        "forrtl: severe (29): file not found, unit 192, file ", 29},
         DiagnosticCase{"TableNameAfterColumn68", control(k68Blanks + "wave.txt"), "",
