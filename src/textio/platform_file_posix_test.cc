@@ -45,6 +45,15 @@ TEST(OpenPosixDeathTest, UnreadableFileIsPermissionDenied) {
               "^forrtl: severe \\(9\\): permission to access file denied, unit 192, file /");
 }
 
+#if defined(__SANITIZE_ADDRESS__)
+#define RERO_UNDER_ASAN 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define RERO_UNDER_ASAN 1
+#endif
+#endif
+
+#if !defined(RERO_UNDER_ASAN)
 // Virtual memory of this process in bytes, from the kernel's status file.
 std::size_t virtual_size() {
   std::ifstream status("/proc/self/status");
@@ -53,13 +62,6 @@ std::size_t virtual_size() {
   }
   return 0;
 }
-
-#if defined(__SANITIZE_ADDRESS__)
-#define RERO_UNDER_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define RERO_UNDER_ASAN 1
-#endif
 #endif
 
 TEST(RecordsPosixDeathTest, BufferThatCannotGrowIsMessage98) {
