@@ -65,8 +65,8 @@ instructions() {  # dir program...
 tables=("tab-10000 10000 tab" "tab-30000 30000 tab" "tab-89999 89999 tab"
   "blank-D-89999 89999 blank")
 rows_md=""
-for spec in "${tables[@]}"; do
-  read -r name rows style <<<"$spec"
+for entry in "${tables[@]}"; do
+  read -r name rows style <<<"$entry"
   echo "== $name"
   prepare "$name" "$rows" "$style"
   dir="$work/$name"

@@ -25,9 +25,9 @@ void append_template(TextBuffer& out, const char* text, std::initializer_list<Fi
       out.append(*p);
       continue;
     }
-    const char* spec = p + 1;
-    if (*spec == 'l') ++spec;
-    if (*spec != 's' && *spec != 'd' && *spec != 'i') {
+    const char* conversion = p + 1;
+    if (*conversion == 'l') ++conversion;
+    if (*conversion != 's' && *conversion != 'd' && *conversion != 'i') {
       out.append(*p);
       continue;
     }
@@ -39,7 +39,7 @@ void append_template(TextBuffer& out, const char* text, std::initializer_list<Fi
       }
       ++next;
     }
-    p = spec;
+    p = conversion;
   }
 }
 
