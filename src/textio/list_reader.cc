@@ -205,7 +205,7 @@ bool ListReader::scan_after_first(Value& value, bool allow_repeat) {
   }
   bool is_word = false;
   bool at_asterisk = false;
-  std::string_view text = scan_number_text(true, is_word, at_asterisk);
+  std::string_view text = scan_number_text(is_word, at_asterisk);
   if (!at_asterisk) {
     value.kind = is_word ? ValueClass::kWord : ValueClass::kNumber;
     value.text = text;
@@ -265,7 +265,7 @@ void ListReader::scan_pair(Value& value) {
   if (record_[pos_] == '(') fail(msg::kSyntax);
   bool is_word = false;
   bool at_asterisk = false;
-  std::string_view first = scan_number_text(true, is_word, at_asterisk);
+  std::string_view first = scan_number_text(is_word, at_asterisk);
   if (at_asterisk) fail(msg::kSyntax);
   // The rest of the pair may lie on later records, and fetching one reuses the read
   // buffer: the first number is kept apart.
@@ -287,12 +287,12 @@ void ListReader::scan_pair(Value& value) {
 
 // Numeric text from the current position, checked character by character against the
 // number grammar; a character that breaks it is the syntax failure.
-std::string_view ListReader::scan_number_text(bool allow_word, bool& is_word, bool& at_asterisk) {
+std::string_view ListReader::scan_number_text(bool& is_word, bool& at_asterisk) {
   const std::size_t start = pos_;
   const std::size_t size = record_.size();
   std::size_t first = start;
   if (first < size && is_sign(record_[first])) ++first;
-  if (allow_word && first < size && is_word_start(record_[first])) {
+  if (first < size && is_word_start(record_[first])) {
     const bool nan_like = record_[first] == 'N' || record_[first] == 'n';
     while (pos_ < size && !ends_word(record_[pos_])) {
       if (nan_like && record_[pos_] == '(') {

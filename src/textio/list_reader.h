@@ -73,7 +73,7 @@ class ListReader {
   bool scan_after_first(Value& value, bool allow_repeat);
   void scan_quoted();
   void scan_pair(Value& value);
-  std::string_view scan_number_text(bool allow_word, bool& is_word, bool& at_asterisk);
+  std::string_view scan_number_text(bool& is_word, bool& at_asterisk);
   bool fetch_record() {
     std::optional<std::string_view> record =
         connection_ != nullptr ? connection_->next_record() : std::nullopt;
