@@ -133,17 +133,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   int status = 0;
   bool in_field = false;
   try {
-    switch (plan.mode) {
-      case 0:
-        check_records(expected);
-        break;
-      case 1:
-        in_field = true;
-        check_fields(expected);
-        break;
-      default:
-        read_lists(plan, plan.mode == 2, expected.size(), in_field);
-        break;
+    try {
+      switch (plan.mode) {
+        case 0:
+          check_records(expected);
+          break;
+        case 1:
+          in_field = true;
+          check_fields(expected);
+          break;
+        default:
+          read_lists(plan, plan.mode == 2, expected.size(), in_field);
+          break;
+      }
+    } catch (const rerorev::RunFailure& failure) {
+      rerorev::end_with_diagnostic(failure);
     }
   } catch (const rerorev::ProcessEnd& end) {
     status = end.status;

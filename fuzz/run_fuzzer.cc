@@ -184,8 +184,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   rerorev::capture_diagnostics(&err);
   int status = -1;
   try {
-    rerorev::run_program();
-    rerorev::end_process(0);
+    rerorev::end_process(rerorev::run_console());
   } catch (const rerorev::ProcessEnd& end) {
     status = end.status;
   }

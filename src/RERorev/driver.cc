@@ -1,5 +1,9 @@
 // One calculation, from the banner to the closing pause, in a fixed order.
+#include <new>
+
 #include "RERorev/phases.h"
+#include "checks/catalogue.h"
+#include "checks/fatal.h"
 #include "textio/output.h"
 #include "textio/units.h"
 
@@ -21,6 +25,24 @@ void run_program() {
   write_list({"-->>"});
   write_list({"  Please enter again to close the program"});
   read_text_field(kConsoleInputUnit, s.REPLY, kNameWidth);
+}
+
+}  // namespace rerorev
+
+namespace rerorev {
+
+int run_console() {
+  try {
+    run_program();
+  } catch (const RunFailure& failure) {
+    end_with_diagnostic(failure);
+  } catch (const QuietStop&) {
+    return 1;
+  } catch (const std::bad_alloc&) {
+    // Memory ran out for a file name or a long number's text.
+    end_fatal(msg::kNoMemory, {});
+  }
+  return 0;
 }
 
 }  // namespace rerorev

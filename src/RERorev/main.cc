@@ -1,19 +1,12 @@
-#include <new>
-
 #include "RERorev/phases.h"
-#include "checks/catalogue.h"
+#include "analysis/shell.h"
 #include "checks/fatal.h"
 #include "checks/interrupt.h"
 #include "textio/platform_file.h"
 
-int main() {
+int main(int argc, char** argv) {
   rerorev::platform_console_init();
+  if (argc > 1) return rerorev::run_analysis_mode(argc, argv);
   rerorev::install_interrupt_handlers();
-  try {
-    rerorev::run_program();
-  } catch (const std::bad_alloc&) {
-    // Memory ran out for a file name or a long number's text.
-    rerorev::raise_fatal(rerorev::msg::kNoMemory, {});
-  }
-  rerorev::end_process(0);
+  rerorev::end_process(rerorev::run_console());
 }

@@ -25,6 +25,11 @@ void print_report(RunState& s);
 // The whole run, from the banner to the closing pause.
 void run_program();
 
+// The console shell: the whole run, with a raised failure written as its diagnostic. Returns
+// the exit status of a run that ends normally (0) or by the quiet stop (1); a diagnostic ends
+// the process with its number.
+int run_console();
+
 }  // namespace rerorev
 
 #endif  // RERO_REROREV_PHASES_H_

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "checks/call_chain.h"
 #include "checks/catalogue.h"
@@ -17,6 +18,8 @@ std::string* g_diagnostic_capture = nullptr;
 // chain has a bounded number of rows, so this always holds the whole block.
 constexpr std::size_t kDiagnosticCapacity = 32768;
 char g_diagnostic[kDiagnosticCapacity];
+std::size_t g_diagnostic_size = 0;
+bool g_call_chain_wanted = true;
 
 void append_template(TextBuffer& out, const char* text, std::initializer_list<Field> fields) {
   const Field* next = fields.begin();
@@ -55,22 +58,72 @@ void compose_message(TextBuffer& out, int number, std::initializer_list<Field> f
   out.append('\n');
 }
 
-void raise_fatal(int number, std::initializer_list<Field> fields) {
+namespace {
+
+void compose_diagnostic(int number, std::initializer_list<Field> fields) noexcept {
   TextBuffer out(g_diagnostic, kDiagnosticCapacity);
   compose_message(out, number, fields);
-  append_call_chain(out);
+  if (g_call_chain_wanted) append_call_chain(out);
+  g_diagnostic_size = out.size();
+}
+
+void write_diagnostic() {
   std::fflush(stdout);
   if (g_diagnostic_capture != nullptr) {
-    g_diagnostic_capture->append(out.view());
+    g_diagnostic_capture->append(g_diagnostic, g_diagnostic_size);
   } else {
-    std::fwrite(out.view().data(), 1, out.size(), stderr);
+    std::fwrite(g_diagnostic, 1, g_diagnostic_size, stderr);
     std::fflush(stderr);
   }
-  end_process(number);
+}
+
+}  // namespace
+
+void raise_fatal(int number, std::initializer_list<Field> fields) {
+  compose_diagnostic(number, fields);
+  RunFailure failure;
+  failure.number = number;
+  throw failure;
 }
 
 void raise_file_error(int number, int unit, std::string_view file) {
-  raise_fatal(number, {unit, file});
+  compose_diagnostic(number, {unit, file});
+  RunFailure failure;
+  failure.number = number;
+  failure.unit = unit;
+  failure.file = std::string(file);
+  throw failure;
+}
+
+void raise_read_error(int number, int unit, std::string_view file, long record,
+                      std::string_view value) {
+  compose_diagnostic(number, {unit, file});
+  RunFailure failure;
+  failure.number = number;
+  failure.unit = unit;
+  failure.file = std::string(file);
+  failure.record = record;
+  failure.value = std::string(value);
+  throw failure;
+}
+
+std::string_view last_diagnostic() noexcept {
+  return {g_diagnostic, g_diagnostic_size};
+}
+
+void end_with_diagnostic(const RunFailure& failure) {
+  write_diagnostic();
+  end_process(failure.number);
+}
+
+void end_fatal(int number, std::initializer_list<Field> fields) {
+  compose_diagnostic(number, fields);
+  write_diagnostic();
+  end_process(number);
+}
+
+void set_call_chain_wanted(bool wanted) noexcept {
+  g_call_chain_wanted = wanted;
 }
 
 void capture_diagnostics(std::string* sink) noexcept {
@@ -78,7 +131,7 @@ void capture_diagnostics(std::string* sink) noexcept {
 }
 
 void stop_without_text() {
-  end_process(1);
+  throw QuietStop{};
 }
 
 void set_finish_hook(FinishHook hook) noexcept {

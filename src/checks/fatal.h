@@ -1,5 +1,8 @@
-// The fatal end of a run: one diagnostic on standard error, then the process ends with
-// the message number as its exit status. Nothing here returns to its caller.
+// The fatal end of a run. A failed check, open or read raises a catalogue message: the
+// diagnostic (the message line and the call chain of the place that raised it) is composed
+// there and carried up as a RunFailure; the console shell writes it on standard error and
+// ends the process with the message number as its exit status, the analysis mode turns it
+// into a message of its own. Nothing in the shared core ends the process.
 #ifndef RERO_CHECKS_FATAL_H_
 #define RERO_CHECKS_FATAL_H_
 
@@ -27,18 +30,57 @@ struct Field {
 // The message line of a diagnostic: severity prefix, the filled template, one line feed.
 void compose_message(TextBuffer& out, int number, std::initializer_list<Field> fields) noexcept;
 
-// Writes the diagnostic of catalogue entry `number` with its call-chain block and ends the
-// process with status `number`.
+// What a raised catalogue message carries beyond its diagnostic: where in which file it
+// happened, for the analysis mode's messages.
+struct RunFailure {
+  int number = 0;     // the catalogue number, the console run's exit status
+  int unit = 0;       // the unit of a file message, else 0
+  std::string file;   // the file's name as the diagnostic shows it
+  long record = 0;    // the record (line) the read was in, counted from 1; 0 when none
+  std::string value;  // the text of the value a read refused, when one was refused
+};
+
+// Composes the diagnostic of catalogue entry `number` with the call-chain block of the
+// caller and throws it as a RunFailure.
 [[noreturn]] void raise_fatal(int number, std::initializer_list<Field> fields);
 
 // The file messages all read "..., unit %d, file %s".
 [[noreturn]] void raise_file_error(int number, int unit, std::string_view file);
+// A read's failure, with the record it was in and the value it refused.
+[[noreturn]] void raise_read_error(int number, int unit, std::string_view file, long record,
+                                   std::string_view value);
 
 // The quiet stop: nothing printed, open files finished, exit status 1 (a failed run).
+struct QuietStop {};
 [[noreturn]] void stop_without_text();
 
+// The diagnostic the last raise_fatal composed, message line and call chain.
+std::string_view last_diagnostic() noexcept;
+// The console shell's end of a raised failure: the diagnostic on standard error (or the
+// capture), then end_process(number).
+[[noreturn]] void end_with_diagnostic(const RunFailure& failure);
+// Writes the diagnostic of `number` and ends the process at once (for the run's last resort,
+// running out of memory).
+[[noreturn]] void end_fatal(int number, std::initializer_list<Field> fields);
 // Finishes the open files and ends the process with `status`.
 [[noreturn]] void end_process(int status);
+
+// Runs `body`, ending a raised failure or the quiet stop as the console shell does (for
+// harnesses that expect the process to end).
+template <class Body>
+void end_like_console(Body&& body) {
+  try {
+    body();
+  } catch (const RunFailure& failure) {
+    end_with_diagnostic(failure);
+  } catch (const QuietStop&) {
+    end_process(1);
+  }
+}
+
+// The analysis mode composes no call chain: its failures are messages, not diagnostics.
+void set_call_chain_wanted(bool wanted) noexcept;
+
 
 // Harnesses that run the program in process: diagnostics are appended to `sink` instead
 // of going to standard error; nullptr goes back to standard error.

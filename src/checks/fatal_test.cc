@@ -71,14 +71,17 @@ constexpr int kIndexStatus = 408 & 0xff;
 
 TEST(DiagnosticsDeathTest, IndexBelowAndAboveTheBounds) {
   EXPECT_EXIT(
-      check_index("VDHI", 1, 0, 1, 89999), testing::ExitedWithCode(kIndexStatus),
+      end_like_console([&] { check_index("VDHI", 1, 0, 1, 89999); }),
+      testing::ExitedWithCode(kIndexStatus),
       "^forrtl: severe \\(408\\): fort: \\(3\\): Subscript #1 of the array VDHI has value 0 "
       "which is less than the lower bound of 1\n\nImage +PC +Routine +Line +Source +\n");
-  EXPECT_EXIT(check_index("TIM", 1, 90000, 1, 89999), testing::ExitedWithCode(kIndexStatus),
+  EXPECT_EXIT(end_like_console([&] { check_index("TIM", 1, 90000, 1, 89999); }),
+              testing::ExitedWithCode(kIndexStatus),
               "^forrtl: severe \\(408\\): fort: \\(2\\): Subscript #1 of the array TIM has value "
               "90000 which is greater than the upper bound of 89999\n\nImage");
   // The lower bound is tested first, and a negative value keeps its sign.
-  EXPECT_EXIT(check_index("VAR", 1, -1, 1, -5), testing::ExitedWithCode(kIndexStatus),
+  EXPECT_EXIT(end_like_console([&] { check_index("VAR", 1, -1, 1, -5); }),
+              testing::ExitedWithCode(kIndexStatus),
               "has value -1 which is less than the lower bound of 1\n");
   check_index("VAR", 1, 1, 1, 99);
   check_index("VAR", 1, 99, 1, 99);
@@ -87,7 +90,7 @@ TEST(DiagnosticsDeathTest, IndexBelowAndAboveTheBounds) {
 
 TEST(DiagnosticsDeathTest, UndefinedValueNamesTheVariableAndThePositionOfTheUse) {
   Checked<int> never_set("RERorev::NP1");
-  EXPECT_EXIT(never_set.use(), testing::ExitedWithCode(194),
+  EXPECT_EXIT(end_like_console([&] { never_set.use(); }), testing::ExitedWithCode(194),
               "^forrtl: severe \\(194\\): Run-Time Check Failure. The variable 'RERorev::NP1' is "
               "being used in 'fatal_test.cc\\(" RERO_DIGITS_RE "," RERO_DIGITS_RE
               "\\)' without being defined\nImage");
@@ -97,7 +100,7 @@ TEST(DiagnosticsDeathTest, UndefinedValueNamesTheVariableAndThePositionOfTheUse)
 }
 
 TEST(DiagnosticsDeathTest, QuietStopPrintsNothingAndFails) {
-  EXPECT_EXIT(stop_without_text(), testing::ExitedWithCode(1), "^$");
+  EXPECT_EXIT(end_like_console([&] { stop_without_text(); }), testing::ExitedWithCode(1), "^$");
 }
 
 }  // namespace

@@ -110,7 +110,17 @@ bool valid_pair_second(std::string_view text) {
 }  // namespace
 
 void ListReader::fail(int number) const {
-  raise_file_error(number, unit_, connection_ != nullptr ? connection_->name() : std::string());
+  std::string_view value;
+  if (have_record_ && value_start_ < record_.size()) {
+    value = record_.substr(value_start_);
+    std::size_t stop = 0;
+    while (stop < value.size() && value[stop] != ' ' && value[stop] != '\t' && value[stop] != ',') {
+      ++stop;
+    }
+    value = value.substr(0, stop);
+  }
+  raise_read_error(number, unit_, connection_ != nullptr ? connection_->name() : std::string(),
+                   connection_ != nullptr ? connection_->records() : 0, value);
 }
 
 // No record left when a read begins.
@@ -186,6 +196,7 @@ bool ListReader::next_value(Value& value) {
 }
 
 bool ListReader::scan_after_first(Value& value, bool allow_repeat) {
+  if (allow_repeat) value_start_ = pos_;
   char c = record_[pos_];
   if (c == '\'' || c == '"') {
     scan_quoted();

@@ -35,6 +35,8 @@ class ListReader {
  public:
   ListReader(int unit, bool end_exit)
       : connection_(units().find(unit)), unit_(unit), end_exit_(end_exit) {}
+  ListReader(UnitConnection& connection, bool end_exit)
+      : connection_(&connection), unit_(connection.unit()), end_exit_(end_exit) {}
 
   // Takes a fresh record; whatever an earlier read left of its last record is never seen.
   ReadStatus begin() {
@@ -80,6 +82,7 @@ class ListReader {
     have_record_ = record.has_value();
     record_ = have_record_ ? *record : std::string_view();
     pos_ = 0;
+    value_start_ = 0;
     plain_end_ = record_.size();
     return have_record_;
   }
@@ -95,7 +98,8 @@ class ListReader {
   bool end_exit_;
   std::string_view record_;
   std::size_t pos_ = 0;
-  std::size_t plain_end_ = 0;  // the record's size for plain_real, or 0 to turn it off
+  std::size_t value_start_ = 0;  // where the value being read began, for a refusal's message
+  std::size_t plain_end_ = 0;    // the record's size for plain_real, or 0 to turn it off
   bool have_record_ = false;
   bool slash_ = false;
   bool value_before_ = false;  // a value stands since the read began or the last comma

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "checks/fatal.h"
 #include "textio/list_reader.h"
 #include "textio/test_file.h"
 
@@ -195,7 +196,9 @@ TEST(PlainNumbers, FormsLeftToTheFullPath) {
 
 TEST(PlainNumbersDeathTest, ConverterPrefixesThatBreakTheGrammarStillFail) {
   for (const char* text : {"1e+-5", "1.5e3.2", "-1.5x", "2.5\r\r", "1.5e", "--1", "-.e5"}) {
-    EXPECT_EXIT(read_rows(text, 1, 1), testing::ExitedWithCode(59), "syntax error") << text;
+    EXPECT_EXIT(end_like_console([&] { read_rows(text, 1, 1); }), testing::ExitedWithCode(59),
+                "syntax error")
+        << text;
   }
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "checks/fatal.h"
 #include "textio/test_file.h"
 
 namespace rerorev {
@@ -222,7 +223,8 @@ TEST_P(ReadListDeathTest, EndsTheRunWithTheMessage) {
   std::string pattern = "^forrtl: severe \\(" + std::to_string(c.number) +
                         "\\): " + expected_message(c.number) + kFullPathStartRe + kWithinLineRe +
                         kSeparatorRe + "data\\.txt\nImage";
-  EXPECT_EXIT(read_one(c.content, c.integer), testing::ExitedWithCode(c.number), pattern)
+  EXPECT_EXIT(end_like_console([&] { read_one(c.content, c.integer); }),
+              testing::ExitedWithCode(c.number), pattern)
       << '"' << c.content << '"';
 }
 
@@ -252,11 +254,14 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ReadListQuoted, TextMaySpanRecordsUpTo2049Characters) {
   // Both fail on conversion; an overlong text fails on syntax first.
   std::string fits = "'" + std::string(1000, 'a') + "\n" + std::string(1049, 'b') + "'";
-  EXPECT_EXIT(read_one(fits, false), testing::ExitedWithCode(64), "input conversion error");
+  EXPECT_EXIT(end_like_console([&] { read_one(fits, false); }), testing::ExitedWithCode(64),
+              "input conversion error");
   std::string doubled = "'" + std::string(2047, 'a') + "''" + "'";
-  EXPECT_EXIT(read_one(doubled, false), testing::ExitedWithCode(64), "input conversion error");
+  EXPECT_EXIT(end_like_console([&] { read_one(doubled, false); }), testing::ExitedWithCode(64),
+              "input conversion error");
   std::string overlong = "'" + std::string(2050, 'a') + "'";
-  EXPECT_EXIT(read_one(overlong, false), testing::ExitedWithCode(59), "syntax error");
+  EXPECT_EXIT(end_like_console([&] { read_one(overlong, false); }), testing::ExitedWithCode(59),
+              "syntax error");
 }
 
 }  // namespace

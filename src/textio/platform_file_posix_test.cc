@@ -7,6 +7,7 @@
 #include <fstream>
 #include <string>
 
+#include "checks/fatal.h"
 #include "textio/test_file.h"
 #include "textio/units.h"
 
@@ -41,7 +42,8 @@ TEST(OpenPosixDeathTest, UnreadableFileIsPermissionDenied) {
   std::string path = (dir_holder.dir() / "secret.txt").string();
   std::ofstream(path) << "x\n";
   ASSERT_EQ(chmod(path.c_str(), 0), 0);
-  EXPECT_EXIT(open_or_create(192, path.data(), path.size()), testing::ExitedWithCode(9),
+  EXPECT_EXIT(end_like_console([&] { open_or_create(192, path.data(), path.size()); }),
+              testing::ExitedWithCode(9),
               "^forrtl: severe \\(9\\): permission to access file denied, unit 192, file /");
 }
 
@@ -76,7 +78,7 @@ TEST(RecordsPosixDeathTest, BufferThatCannotGrowIsMessage98) {
     while (next_record(TestFile::kUnit)) {
     }
   };
-  EXPECT_EXIT(grow_under_a_limit(), testing::ExitedWithCode(98),
+  EXPECT_EXIT(end_like_console([&] { grow_under_a_limit(); }), testing::ExitedWithCode(98),
               "^forrtl: severe \\(98\\): cannot allocate memory for the file buffer - out of "
               "memory, unit 50, file /.*data.txt\n");
 #endif

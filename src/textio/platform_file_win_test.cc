@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "checks/fatal.h"
 #include "textio/platform_file.h"
 #include "textio/test_file.h"
 #include "textio/units.h"
@@ -78,14 +79,16 @@ TEST(WindowsOpenDeathTest, Refusals) {
   char letter = missing_drive();
   ASSERT_NE(letter, '\0');
   std::string on_missing_drive = std::string(1, letter) + ":\\runs\\t.txt";
-  EXPECT_EXIT(open_or_create(192, on_missing_drive.data(), on_missing_drive.size()),
+  EXPECT_EXIT(end_like_console(
+                  [&] { open_or_create(192, on_missing_drive.data(), on_missing_drive.size()); }),
               testing::ExitedWithCode(42),
               "^forrtl: severe \\(42\\): no such device, unit 192, file " +
                   literally(on_missing_drive) + "\n");
   // The child that runs a death test makes a directory of its own: match the name's end.
   TestFile made("");
   std::string invalid = (made.dir() / "a<b>.txt").string();
-  EXPECT_EXIT(open_or_create(192, invalid.data(), invalid.size()), testing::ExitedWithCode(43),
+  EXPECT_EXIT(end_like_console([&] { open_or_create(192, invalid.data(), invalid.size()); }),
+              testing::ExitedWithCode(43),
               std::string("^forrtl: severe \\(43\\): file name specification error, unit 192, "
                           "file ") +
                   kFullPathStartRe + ".*" + kSeparatorRe + "a<b>\\.txt\n");

@@ -25,6 +25,7 @@ void UnitConnection::connect(int unit, std::string name, FileHandle file, bool o
   owns_file_ = owns_file;
   begin_ = end_ = 0;
   file_ended_ = end_mark_seen_ = false;
+  records_ = 0;
 }
 
 void UnitConnection::disconnect() noexcept {
@@ -80,6 +81,7 @@ std::optional<std::string_view> UnitConnection::next_record_refilled() {
         end_mark_seen_ = true;
         return std::nullopt;
       }
+      ++records_;
       return record;
     }
     std::size_t pending = end_ - begin_;
@@ -94,6 +96,7 @@ std::optional<std::string_view> UnitConnection::next_record_refilled() {
     end_mark_seen_ = true;
     return std::nullopt;
   }
+  ++records_;
   return record;
 }
 

@@ -29,6 +29,8 @@ class UnitConnection {
   bool connected() const noexcept { return unit_ >= 0; }
   // The name diagnostics show: the full path built at open, or the console name.
   const std::string& name() const noexcept { return name_; }
+  // The records cut so far: the number of the last one returned, counted from 1.
+  long records() const noexcept { return records_; }
 
   // The next record without its line end, valid until the next call; nullopt at end of
   // file. A failing read ends the run (39, or 98 when the buffer cannot grow). Inline for
@@ -46,6 +48,7 @@ class UnitConnection {
           end_mark_seen_ = true;
           return std::nullopt;
         }
+        ++records_;
         return std::string_view(first, length);
       }
     }
@@ -71,6 +74,7 @@ class UnitConnection {
   std::size_t end_ = 0;    // end of the bytes read ahead
   bool file_ended_ = false;
   bool end_mark_seen_ = false;
+  long records_ = 0;
 };
 
 // Maps unit numbers to connections; at most one connection per unit.

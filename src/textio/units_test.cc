@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "checks/fatal.h"
 #include "textio/test_file.h"
 
 namespace rerorev {
@@ -56,7 +57,8 @@ TEST(TextField, PadsCutsAndDropsTheRest) {
   EXPECT_EQ(std::string(field, 68), std::string(68, 'z'));
   read_text_field(TestFile::kUnit, field, 68);
   EXPECT_EQ(std::string(field, 21), "next, 'quoted' / kept");
-  EXPECT_EXIT(read_text_field(TestFile::kUnit, field, 68), testing::ExitedWithCode(24),
+  EXPECT_EXIT(end_like_console([&] { read_text_field(TestFile::kUnit, field, 68); }),
+              testing::ExitedWithCode(24),
               std::string("^forrtl: severe \\(24\\): end-of-file during read, unit 50, file ") +
                   kFullPathStartRe + ".*data\\.txt\n");
 }
@@ -91,21 +93,26 @@ TEST(OpenDeathTest, Refusals) {
   TestFile file("");
   std::string missing_dir = (file.dir() / "no such dir" / "t.txt").string();
   EXPECT_EXIT(
-      open_or_create(192, missing_dir.data(), missing_dir.size()), testing::ExitedWithCode(29),
+      end_like_console([&] { open_or_create(192, missing_dir.data(), missing_dir.size()); }),
+      testing::ExitedWithCode(29),
       std::string("^forrtl: severe \\(29\\): file not found, unit 192, file ") + kFullPathStartRe +
           ".*" + kSeparatorRe + "no such dir" + kSeparatorRe + "t.txt\n");
-  EXPECT_EXIT(open_or_create(192, "    ", 4), testing::ExitedWithCode(29),
+  EXPECT_EXIT(end_like_console([&] { open_or_create(192, "    ", 4); }),
+              testing::ExitedWithCode(29),
               "^forrtl: severe \\(29\\): file not found, unit 192, file \n");
   std::string dir = file.dir().string();
   EXPECT_EXIT(
-      open_or_create(192, dir.data(), dir.size()), testing::ExitedWithCode(30),
+      end_like_console([&] { open_or_create(192, dir.data(), dir.size()); }),
+      testing::ExitedWithCode(30),
       std::string("^forrtl: severe \\(30\\): open failure, unit 192, file ") + kFullPathStartRe);
   std::string with_nul = (file.dir() / "wa").string() + std::string("\0ve.txt", 7);
-  EXPECT_EXIT(open_or_create(192, with_nul.data(), with_nul.size()), testing::ExitedWithCode(43),
+  EXPECT_EXIT(end_like_console([&] { open_or_create(192, with_nul.data(), with_nul.size()); }),
+              testing::ExitedWithCode(43),
               "^forrtl: severe \\(43\\): file name specification error, unit 192, file ");
   EXPECT_FALSE(std::filesystem::exists(file.dir() / "wa"));  // nor a file of the first part
   std::string long_name = std::string(300, 'n');
-  EXPECT_EXIT(open_or_create(192, long_name.data(), long_name.size()), testing::ExitedWithCode(43),
+  EXPECT_EXIT(end_like_console([&] { open_or_create(192, long_name.data(), long_name.size()); }),
+              testing::ExitedWithCode(43),
               "^forrtl: severe \\(43\\): file name specification error, unit 192, file nnnn");
 }
 
