@@ -1,40 +1,20 @@
-// The control file: record 1 is the table's name as a 68-character field; then seven
-// reads of one value each. Blank records are passed over by the value reader, so they
-// shift every later item down one line.
+// The control file input.txt, connected as unit 81: the table's name, the window start T1
+// and the six column indices.
 #include "RERorev/phases.h"
-#include "checks/catalogue.h"
-#include "checks/fatal.h"
-#include "textio/list_reader.h"
+#include "analysis/control_values.h"
 #include "textio/units.h"
 
 namespace rerorev {
 
-namespace {
-
-// One read of one value. A record whose value list ends before it gives a value (a
-// slash, a null value) leaves nothing the item could take: the run ends at that read.
-template <class T>
-void read_value(int unit, T& target) {
-  ListReader reader(unit, false);
-  reader.begin();
-  reader.transfer(target);
-  if (!reader.stored()) raise_file_error(msg::kConversion, unit, unit_file_name(unit));
-  reader.finish();
-}
-
-}  // namespace
-
 void read_control_file(RunState& s) {
   s.IUI = kControlUnit;
   open_or_create(s.IUI.use(), "input.txt", 9);
-  read_text_field(s.IUI.use(), s.TBLNAME, kNameWidth);
-  read_value(s.IUI.use(), s.T1.target());
-  read_value(s.IUI.use(), s.IC_VM.target());
-  read_value(s.IUI.use(), s.IC_VDHI.target());
-  read_value(s.IUI.use(), s.IC_ID1.target());
-  read_value(s.IUI.use(), s.IC_ID2.target());
-  read_value(s.IUI.use(), s.IC_VLOAD.target());
-  read_value(s.IUI.use(), s.IC_ILOAD.target());
+  read_control_values(s.IUI.use(), {s.TBLNAME,
+                                    kNameWidth,
+                                    &s.T1.target(),
+                                    {&s.IC_VM.target(), &s.IC_VDHI.target(), &s.IC_ID1.target(),
+                                     &s.IC_ID2.target(), &s.IC_VLOAD.target(),
+                                     &s.IC_ILOAD.target()}});
   close_unit(s.IUI.use());
 }
 

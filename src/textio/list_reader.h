@@ -58,6 +58,18 @@ class ListReader {
     plain_end_ = 0;
   }
 
+  // The record the read stands in.
+  std::string_view current_record() const noexcept { return record_; }
+
+  // Whether the current record holds anything but separators after the values taken.
+  bool record_has_more() const noexcept {
+    for (std::size_t p = pos_; have_record_ && p < record_.size(); ++p) {
+      const char c = record_[p];
+      if (c != ' ' && c != '\t' && c != ',') return true;
+    }
+    return false;
+  }
+
   // Whether the last transfer stored a value (false for a null value or after a slash).
   bool stored() const noexcept { return stored_; }
 

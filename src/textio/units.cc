@@ -26,6 +26,7 @@ void UnitConnection::connect(int unit, std::string name, FileHandle file, bool o
   begin_ = end_ = 0;
   file_ended_ = end_mark_seen_ = false;
   records_ = 0;
+  bytes_read_ = 0;
 }
 
 void UnitConnection::disconnect() noexcept {
@@ -60,6 +61,7 @@ bool UnitConnection::fill() {
     return false;
   }
   end_ += static_cast<std::size_t>(count);
+  bytes_read_ += static_cast<std::uint64_t>(count);
   return true;
 }
 

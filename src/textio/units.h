@@ -5,6 +5,7 @@
 #define RERO_TEXTIO_UNITS_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <optional>
@@ -31,6 +32,8 @@ class UnitConnection {
   const std::string& name() const noexcept { return name_; }
   // The records cut so far: the number of the last one returned, counted from 1.
   long records() const noexcept { return records_; }
+  // The bytes of the file cut into records so far.
+  std::uint64_t offset() const noexcept { return bytes_read_ - (end_ - begin_); }
 
   // The next record without its line end, valid until the next call; nullopt at end of
   // file. A failing read ends the run (39, or 98 when the buffer cannot grow). Inline for
@@ -75,6 +78,7 @@ class UnitConnection {
   bool file_ended_ = false;
   bool end_mark_seen_ = false;
   long records_ = 0;
+  std::uint64_t bytes_read_ = 0;
 };
 
 // Maps unit numbers to connections; at most one connection per unit.
