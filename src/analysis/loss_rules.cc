@@ -86,8 +86,9 @@ bool place_window(const Waveforms& w, const Window& window, WindowRows* rows, st
   const double t_first = w.time.front();
   const double t_last = w.time.back();
   auto outside = [&](const char* which, double t) {
-    *error = std::string("window ") + which + " " + number_text(t) + " lies outside the table's time " +
-             number_text(t_first) + " to " + number_text(t_last);
+    *error = std::string("window ") + which + " " + number_text(t) +
+             " lies outside the table's time " + number_text(t_first) + " to " +
+             number_text(t_last);
     return false;
   };
   if (!(window.from >= t_first && window.from <= t_last)) return outside("start", window.from);
@@ -102,8 +103,8 @@ bool place_window(const Waveforms& w, const Window& window, WindowRows* rows, st
   placed.from = window.from;
   placed.to = window.to;
   placed.first = static_cast<std::size_t>(bracket_interval(w.time.data(), count, window.from) - 1);
-  placed.start_fraction = (window.from - w.time[placed.first]) /
-                          (w.time[placed.first + 1] - w.time[placed.first]);
+  placed.start_fraction =
+      (window.from - w.time[placed.first]) / (w.time[placed.first + 1] - w.time[placed.first]);
   if (window.to == t_last) {
     placed.last = n - 1;
     placed.end_on_row = true;
@@ -157,12 +158,13 @@ LossFigures integrate_window(const Waveforms& w, const WindowRows& rows, Rule ru
       for (std::size_t k = full_from; k < full_to; ++k) {
         const double dt = w.time[k + 1] - w.time[k];
         s.low = s.low + (w.id1[k] + w.id1[k + 1]) * (w.vm[k] + w.vm[k + 1]) * 0.25 * dt;
-        s.high = s.high + (w.id2[k] + w.id2[k + 1]) * (((vhi + vhi) - w.vm[k]) - w.vm[k + 1]) *
-                              0.25 * dt;
+        s.high = s.high +
+                 (w.id2[k] + w.id2[k + 1]) * (((vhi + vhi) - w.vm[k]) - w.vm[k + 1]) * 0.25 * dt;
         s.load = s.load + (w.iload[k] + w.iload[k + 1]) * (w.vload[k] + w.vload[k + 1]) * 0.25 * dt;
         s.duration = s.duration + dt;
       }
-      if (!rows.end_on_row) legacy_step(s, row_point(w, full_to), end, vhi, end.t - w.time[full_to]);
+      if (!rows.end_on_row)
+        legacy_step(s, row_point(w, full_to), end, vhi, end.t - w.time[full_to]);
     }
   } else {
     if (single_step) {
@@ -173,9 +175,9 @@ LossFigures integrate_window(const Waveforms& w, const WindowRows& rows, Rule ru
       for (std::size_t k = full_from; k < full_to; ++k) {
         const double dt = w.time[k + 1] - w.time[k];
         s.low = s.low + (w.vm[k] * w.id1[k] + w.vm[k + 1] * w.id1[k + 1]) * 0.5 * dt;
-        s.high = s.high + ((w.vdhi[k] - w.vm[k]) * w.id2[k] +
-                           (w.vdhi[k + 1] - w.vm[k + 1]) * w.id2[k + 1]) *
-                              0.5 * dt;
+        s.high = s.high +
+                 ((w.vdhi[k] - w.vm[k]) * w.id2[k] + (w.vdhi[k + 1] - w.vm[k + 1]) * w.id2[k + 1]) *
+                     0.5 * dt;
         s.load = s.load + (w.vload[k] * w.iload[k] + w.vload[k + 1] * w.iload[k + 1]) * 0.5 * dt;
         s.duration = s.duration + dt;
       }

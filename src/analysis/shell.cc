@@ -1,9 +1,159 @@
 #include "analysis/shell.h"
 
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "analysis/analyse.h"
+#include "analysis/control_values.h"
+#include "analysis/input_file.h"
+#include "analysis/options.h"
+#include "analysis/result_format.h"
+#include "checks/catalogue.h"
+#include "checks/fatal.h"
+#include "textio/units.h"
+
 namespace rerorev {
 
-int run_analysis_mode(int, char**) {
-  return 2;
+namespace {
+
+constexpr int kControlUnit = 81;
+constexpr std::size_t kNameWidth = 68;
+
+void print_error(const std::string& message) {
+  std::fprintf(stderr, "rerorev: %s\n", message.c_str());
+}
+
+bool write_out(const std::string& text) {
+  return text.empty() || std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+}
+
+// The control file's window start and columns, and the table it names (relative to the
+// control file's folder).
+bool read_control(const std::string& path, AnalysisSettings* settings, std::string* table,
+                  std::string* error) {
+  InputFile file;
+  std::string reason;
+  if (!open_input_file(path, &file, &reason)) {
+    *error = path + ": " + reason;
+    return false;
+  }
+  UnitConnection& connection = units().connect(kControlUnit);
+  connection.connect(kControlUnit, path, file.handle, true);
+  char name[kNameWidth];
+  double start = 0;
+  std::int32_t columns[6] = {};
+  try {
+    read_control_values(kControlUnit, {name,
+                                       kNameWidth,
+                                       &start,
+                                       {&columns[0], &columns[1], &columns[2], &columns[3],
+                                        &columns[4], &columns[5]}});
+  } catch (const RunFailure& failure) {
+    close_unit(kControlUnit);
+    if (failure.number == msg::kEndOfFile) {
+      *error = path +
+               ": the control file ends before its eight records (the table's name, "
+               "the window start and six column numbers) are read";
+    } else if (failure.value.empty()) {
+      *error = path + ":" + std::to_string(failure.record) + ": the record gives no value";
+    } else {
+      *error =
+          path + ":" + std::to_string(failure.record) + ": '" + failure.value + "' is not a number";
+    }
+    return false;
+  }
+  close_unit(kControlUnit);
+  const char* const keys[] = {"vm", "vdhi", "id1", "id2", "vload", "iload"};
+  for (int q = 0; q < 6; ++q) {
+    if (columns[q] < 1) {
+      *error = path + ": the column number " + std::to_string(columns[q]) + " for " + keys[q] +
+               " is not a column (they count from 1)";
+      return false;
+    }
+    settings->defaults[static_cast<std::size_t>(q + 1)] = columns[q];
+  }
+  if (!settings->from) settings->from = start;
+  std::string_view trimmed = trim_file_name(std::string_view(name, kNameWidth));
+  std::filesystem::path named{std::string(trimmed)};
+  if (!trimmed.empty() && named.is_relative()) {
+    named = std::filesystem::path(path).parent_path() / named;
+  }
+  *table = trimmed.empty() ? std::string() : named.lexically_normal().string();
+  return true;
+}
+
+}  // namespace
+
+int run_analysis_mode(int argc, char** argv) {
+  set_call_chain_wanted(false);
+  Options options;
+  std::string text;
+  switch (parse_options(argc, argv, &options, &text)) {
+    case ParseOutcome::kDone:
+      return write_out(text) && std::fflush(stdout) == 0 ? 0 : 1;
+    case ParseOutcome::kUsageError:
+      std::fprintf(stderr, "%s\nTry 'rerorev --help' for more information.\n", text.c_str());
+      return 2;
+    case ParseOutcome::kRun:
+      break;
+  }
+
+  AnalysisSettings settings;
+  settings.from = options.from;
+  settings.to = options.to;
+  settings.columns = options.columns;
+  settings.rule = options.rule;
+  if (!options.control.empty()) {
+    std::string table;
+    std::string error;
+    if (!read_control(options.control, &settings, &table, &error)) {
+      print_error(error);
+      return 1;
+    }
+    if (options.tables.empty()) {
+      if (table.empty()) {
+        print_error(options.control + ": the control file names no table");
+        return 1;
+      }
+      options.tables.push_back(table);
+    }
+  }
+
+  bool failed = false;
+  bool written = true;
+  if (options.format == OutputFormat::kCsv) written = write_out(csv_heading());
+  if (options.format == OutputFormat::kJson) written = write_out("[");
+  for (std::size_t i = 0; i < options.tables.size(); ++i) {
+    TableResult result = analyse_table(options.tables[i], settings);
+    for (const std::string& warning : result.warnings) print_error("warning: " + warning);
+    if (result.ok && options.strict && !result.warnings.empty()) {
+      result.ok = false;
+      result.error = result.table + ": " + std::to_string(result.warnings.size()) +
+                     (result.warnings.size() == 1 ? " warning" : " warnings") + " with --strict";
+    }
+    if (!result.ok) {
+      failed = true;
+      print_error(result.error);
+    }
+    switch (options.format) {
+      case OutputFormat::kText:
+        written = written && write_out((i > 0 && result.ok ? "\n" : "") + text_block(result));
+        break;
+      case OutputFormat::kCsv:
+        written = written && write_out(csv_line(result));
+        break;
+      case OutputFormat::kJson:
+        written = written && write_out((i > 0 ? ",\n" : "\n") + json_object(result));
+        break;
+    }
+  }
+  if (options.format == OutputFormat::kJson) written = written && write_out("\n]\n");
+  if (std::fflush(stdout) != 0 || std::ferror(stdout) || !written) {
+    print_error("standard output: the figures could not be written");
+    return 1;
+  }
+  return failed ? 1 : 0;
 }
 
 }  // namespace rerorev

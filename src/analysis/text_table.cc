@@ -21,8 +21,7 @@ std::string read_failure_text(const RunFailure& failure, const std::string& path
   switch (failure.number) {
     case msg::kSyntax:
     case msg::kConversion:
-      return place + "value " + std::to_string(item) + " '" + failure.value +
-             "' is not a number";
+      return place + "value " + std::to_string(item) + " '" + failure.value + "' is not a number";
     case msg::kBufferMemory:
       return place + "the line is too long to hold in memory";
     case msg::kReadError:
@@ -107,8 +106,8 @@ bool TextTable::read(const ColumnIndices& columns, Waveforms* out,
         heading_names_rows = static_cast<int>(names_.size()) == first_row_values_;
         // Past the seven values of the console run's rows, a row is its line.
         if (width > 7 && first_row_values_ > 0 && width > first_row_values_) {
-          *error = path_ + ":" + std::to_string(line) + ": column " + std::to_string(width) + " lies past the row's " +
-                   std::to_string(first_row_values_) + " values";
+          *error = path_ + ":" + std::to_string(line) + ": column " + std::to_string(width) +
+                   " lies past the row's " + std::to_string(first_row_values_) + " values";
           return false;
         }
       }
@@ -140,9 +139,10 @@ bool TextTable::read(const ColumnIndices& columns, Waveforms* out,
         // Size the columns once for the whole file, so they are not regrown as they fill.
         const std::uint64_t used = connection_.offset() - after_heading;
         const auto total = static_cast<std::uint64_t>(size_) - after_heading;
-        if (used > 0) reserve_all(out, static_cast<std::size_t>(total / used * kSampleRows +
-                                                                total % used * kSampleRows / used +
-                                                                kSampleRows));
+        if (used > 0)
+          reserve_all(out,
+                      static_cast<std::size_t>(total / used * kSampleRows +
+                                               total % used * kSampleRows / used + kSampleRows));
       }
     }
   } catch (const RunFailure& failure) {
@@ -164,8 +164,7 @@ bool TextTable::read(const ColumnIndices& columns, Waveforms* out,
   }
   if (long_rows > 0) {
     warnings->push_back(path_ + ":" + std::to_string(first_long_line) + ": " +
-                        std::to_string(long_rows) +
-                        (long_rows == 1 ? " row holds" : " rows hold") +
+                        std::to_string(long_rows) + (long_rows == 1 ? " row holds" : " rows hold") +
                         " more values than the heading names; the rest are ignored");
   }
   return true;

@@ -1,0 +1,140 @@
+#include "analysis/columns.h"
+
+#include <charconv>
+
+namespace rerorev {
+
+const char* const kQuantityKeys[kQuantities] = {"time", "vm",    "vdhi", "id1",
+                                                "id2",  "vload", "iload"};
+
+namespace {
+
+char lower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool same_ignoring_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+int quantity_of(std::string_view key) {
+  for (int q = 0; q < kQuantities; ++q) {
+    if (same_ignoring_case(key, kQuantityKeys[q])) return q;
+  }
+  return -1;
+}
+
+std::string key_list() {
+  std::string keys;
+  for (int q = 0; q < kQuantities; ++q) {
+    if (q > 0) keys += ", ";
+    keys += kQuantityKeys[q];
+  }
+  return keys;
+}
+
+}  // namespace
+
+int find_name(const std::vector<std::string>& names, std::string_view name) {
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (same_ignoring_case(names[i], name)) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+bool parse_column_list(std::string_view list, std::vector<ColumnChoice>* choices,
+                       std::string* error) {
+  std::size_t i = 0;
+  while (i < list.size()) {
+    const std::size_t equals = list.find('=', i);
+    if (equals == std::string_view::npos) {
+      *error = "--columns: '" + std::string(list.substr(i)) + "' is not KEY=COLUMN";
+      return false;
+    }
+    const std::string_view key = list.substr(i, equals - i);
+    const int quantity = quantity_of(key);
+    if (quantity < 0) {
+      *error = "--columns: unknown quantity '" + std::string(key) + "' (the keys are " +
+               key_list() + ")";
+      return false;
+    }
+    i = equals + 1;
+    std::string value;
+    bool quoted = false;
+    if (i < list.size() && (list[i] == '\'' || list[i] == '"')) {
+      const char quote = list[i];
+      const std::size_t close = list.find(quote, i + 1);
+      if (close == std::string_view::npos) {
+        *error = "--columns: the name for " + std::string(key) + " has no closing quote";
+        return false;
+      }
+      value = std::string(list.substr(i + 1, close - i - 1));
+      i = close + 1;
+      quoted = true;
+      if (i < list.size() && list[i] != ',') {
+        *error = "--columns: a comma must follow the quoted name for " + std::string(key);
+        return false;
+      }
+    } else {
+      const std::size_t comma = list.find(',', i);
+      const std::size_t stop = comma == std::string_view::npos ? list.size() : comma;
+      value = std::string(list.substr(i, stop - i));
+      i = stop;
+    }
+    if (i < list.size()) ++i;  // the comma
+    if (value.empty()) {
+      *error = "--columns: no column given for " + std::string(key);
+      return false;
+    }
+    ColumnChoice choice;
+    choice.quantity = quantity;
+    int number = 0;
+    const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), number);
+    if (!quoted && ec == std::errc() && end == value.data() + value.size()) {
+      if (number < 1) {
+        *error = "--columns: column " + value + " for " + std::string(key) +
+                 " is not a column number (they count from 1)";
+        return false;
+      }
+      choice.number = number;
+    } else {
+      choice.name = value;
+    }
+    choices->push_back(std::move(choice));
+  }
+  return true;
+}
+
+bool resolve_columns(const std::vector<ColumnChoice>& choices, const ColumnIndices& defaults,
+                     const std::vector<std::string>& names, const std::string& table,
+                     ColumnIndices* columns, std::string* error) {
+  ColumnIndices chosen = defaults;
+  for (const ColumnChoice& choice : choices) {
+    if (choice.number > 0) {
+      chosen[static_cast<std::size_t>(choice.quantity)] = choice.number;
+      continue;
+    }
+    const int found = find_name(names, choice.name);
+    if (found < 0) {
+      std::string known;
+      for (std::size_t k = 0; k < names.size() && k < 20; ++k) {
+        known += (k > 0 ? ", " : "") + names[k];
+      }
+      if (names.size() > 20) known += ", ...";
+      *error = table + ": no column named '" + choice.name + "' for " +
+               kQuantityKeys[choice.quantity] +
+               (names.empty() ? std::string(": the heading names none")
+                              : " (the heading names: " + known + ")");
+      return false;
+    }
+    chosen[static_cast<std::size_t>(choice.quantity)] = found + 1;
+  }
+  *columns = chosen;
+  return true;
+}
+
+}  // namespace rerorev

@@ -1,0 +1,40 @@
+// Which table column holds each quantity: `--columns vm=2,vdhi='V(drain_hi)',...`, by
+// number (counted from 1) or by a heading's name, matched without regard to case.
+#ifndef RERO_ANALYSIS_COLUMNS_H_
+#define RERO_ANALYSIS_COLUMNS_H_
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "analysis/text_table.h"
+
+namespace rerorev {
+
+// The quantities' keys in the order of Waveforms: time, vm, vdhi, id1, id2, vload, iload.
+extern const char* const kQuantityKeys[kQuantities];
+
+struct ColumnChoice {
+  int quantity = 0;  // index into kQuantityKeys
+  int number = 0;    // the column's number, or 0 when chosen by name
+  std::string name;
+};
+
+// Parses a LIST of key=column pairs; a column is a number or a name, which may be quoted
+// with ' or " (and then may hold commas). False with a message.
+bool parse_column_list(std::string_view list, std::vector<ColumnChoice>* choices,
+                       std::string* error);
+
+// The columns 1 to 7 in the order of kQuantityKeys, then each choice in turn over them.
+// A name is looked up in `names` (a table's heading or trace names). False with a message
+// that names the table.
+bool resolve_columns(const std::vector<ColumnChoice>& choices, const ColumnIndices& defaults,
+                     const std::vector<std::string>& names, const std::string& table,
+                     ColumnIndices* columns, std::string* error);
+
+// The 0-based index of `name` in `names`, matched without regard to case, or -1.
+int find_name(const std::vector<std::string>& names, std::string_view name);
+
+}  // namespace rerorev
+
+#endif  // RERO_ANALYSIS_COLUMNS_H_

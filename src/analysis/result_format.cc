@@ -1,0 +1,93 @@
+#include "analysis/result_format.h"
+
+#include <charconv>
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+namespace rerorev {
+
+namespace {
+
+std::string csv_field(const std::string& text) {
+  if (text.find_first_of(",\"\n\r") == std::string::npos) return text;
+  std::string quoted = "\"";
+  for (char c : text) {
+    if (c == '"') quoted += '"';
+    quoted += c;
+  }
+  return quoted + "\"";
+}
+
+// JSON has no NaN or infinity: they are written as null.
+nlohmann::json json_number(double value) {
+  if (!std::isfinite(value)) return nullptr;
+  return value;
+}
+
+}  // namespace
+
+std::string exact_number(double value) {
+  if (std::isnan(value)) return "nan";
+  if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
+  char text[32];
+  auto [end, error] = std::to_chars(text, text + sizeof text, value);
+  return error == std::errc() ? std::string(text, end) : std::string("?");
+}
+
+std::string text_block(const TableResult& r) {
+  if (!r.ok) return {};
+  const LossFigures& f = r.figures;
+  std::string out = r.table + "\n";
+  out += "  " + std::to_string(r.rows) + " rows; window " + exact_number(r.window.from) + " s to " +
+         exact_number(r.window.to) + " s; rule " + rule_name(r.rule) + "\n";
+  out += "  low-side switch loss    " + exact_number(f.low_side_loss_w) + " W\n";
+  out += "  high-side switch loss   " + exact_number(f.high_side_loss_w) + " W\n";
+  out += "  load power              " + exact_number(f.load_power_w) + " W\n";
+  out += "  switching loss          " + exact_number(f.switching_loss_percent) + " %\n";
+  return out;
+}
+
+std::string csv_heading() {
+  return "table,rows,from,to,rule,low_side_loss_w,high_side_loss_w,load_power_w,"
+         "switching_loss_percent,error\n";
+}
+
+std::string csv_line(const TableResult& r) {
+  if (!r.ok) return csv_field(r.table) + ",,,,,,,,," + csv_field(r.error) + "\n";
+  const LossFigures& f = r.figures;
+  return csv_field(r.table) + "," + std::to_string(r.rows) + "," + exact_number(r.window.from) +
+         "," + exact_number(r.window.to) + "," + rule_name(r.rule) + "," +
+         exact_number(f.low_side_loss_w) + "," + exact_number(f.high_side_loss_w) + "," +
+         exact_number(f.load_power_w) + "," + exact_number(f.switching_loss_percent) + ",\n";
+}
+
+std::string json_object(const TableResult& r) {
+  nlohmann::ordered_json j;
+  j["table"] = r.table;
+  if (!r.ok) {
+    j["error"] = r.error;
+    if (!r.warnings.empty()) j["warnings"] = r.warnings;
+    return j.dump(2);
+  }
+  const LossFigures& f = r.figures;
+  j["rows"] = r.rows;
+  j["from"] = json_number(r.window.from);
+  j["to"] = json_number(r.window.to);
+  j["rule"] = rule_name(r.rule);
+  j["low_side_loss_w"] = json_number(f.low_side_loss_w);
+  j["high_side_loss_w"] = json_number(f.high_side_loss_w);
+  j["load_power_w"] = json_number(f.load_power_w);
+  j["switching_loss_percent"] = json_number(f.switching_loss_percent);
+  j["duration_s"] = json_number(f.duration);
+  j["low_side_energy_j"] = json_number(f.low_side_energy);
+  j["high_side_energy_j"] = json_number(f.high_side_energy);
+  j["load_energy_j"] = json_number(f.load_energy);
+  nlohmann::ordered_json columns;
+  const char* const keys[] = {"time", "vm", "vdhi", "id1", "id2", "vload", "iload"};
+  for (std::size_t q = 0; q < r.columns.size(); ++q) columns[keys[q]] = r.columns[q];
+  j["columns"] = columns;
+  j["warnings"] = r.warnings;
+  return j.dump(2);
+}
+
+}  // namespace rerorev
