@@ -84,8 +84,10 @@ int run_command(std::vector<std::string> argv) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-int start(const fs::path& work, const fs::path& io, int stdin_fd) {
+int start(const fs::path& work, const fs::path& io, int stdin_fd,
+          const std::vector<std::string>& extra) {
   std::vector<std::string> argv = command();
+  argv.insert(argv.end(), extra.begin(), extra.end());
   pid_t pid = fork();
   if (pid < 0) throw std::runtime_error("fork failed");
   if (pid == 0) {
@@ -145,7 +147,7 @@ Run run(const Setup& setup) {
   prepare(setup, result, io);
   write_file(io / "stdin", setup.stdin_bytes);
   int in = open((io / "stdin").c_str(), O_RDONLY);
-  int pid = start(result.dir, io, in);
+  int pid = start(result.dir, io, in, setup.args);
   close(in);
   collect(result, pid, io);
   fs::remove_all(io.parent_path());
@@ -156,7 +158,7 @@ Running::Running(const Setup& setup) {
   prepare(setup, result_, io_dir_);
   int fds[2];
   if (pipe(fds) != 0) throw std::runtime_error("pipe failed");
-  pid_ = start(result_.dir, io_dir_, fds[0]);
+  pid_ = start(result_.dir, io_dir_, fds[0], setup.args);
   close(fds[0]);
   stdin_fd_ = fds[1];
 }

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace e2e {
 
@@ -22,6 +23,7 @@ struct Run {
 struct Setup {
   std::map<std::string, std::string> files;  // name (may hold a directory part) -> bytes
   std::string stdin_bytes;
+  std::vector<std::string> args = {};  // the program's arguments (none: the console run)
 };
 
 // Runs the program to its end. Set RERO_BINARY to run another build and RERO_RUNNER to

@@ -1,0 +1,280 @@
+// The analysis mode through the real binary: its command line, its formats read back by a
+// JSON and a CSV parser, a sweep with a broken table, long tables, the warnings.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+
+namespace {
+
+std::string example(const char* name) {
+  return e2e::read_file(e2e::source_dir() / "examples" / name);
+}
+
+e2e::Run run_with(std::vector<std::string> args, std::map<std::string, std::string> files = {}) {
+  e2e::Setup setup;
+  setup.args = std::move(args);
+  setup.files = std::move(files);
+  return e2e::run(setup);
+}
+
+std::vector<std::vector<std::string>> parse_csv(const std::string& text) {
+  std::vector<std::vector<std::string>> rows;
+  std::vector<std::string> row;
+  std::string field;
+  bool quoted = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (quoted) {
+      if (c == '"' && i + 1 < text.size() && text[i + 1] == '"') {
+        field += '"';
+        ++i;
+      } else if (c == '"') {
+        quoted = false;
+      } else {
+        field += c;
+      }
+    } else if (c == '"') {
+      quoted = true;
+    } else if (c == ',') {
+      row.push_back(field);
+      field.clear();
+    } else if (c == '\n') {
+      row.push_back(field);
+      rows.push_back(row);
+      row.clear();
+      field.clear();
+    } else {
+      field += c;
+    }
+  }
+  return rows;
+}
+
+std::string fifteen(double v) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%.15g", v);
+  return text;
+}
+
+// A table of `rows` rows: 100 kHz square switch node, sine currents; columns in the order
+// time vm vdhi id1 id2 vload iload.
+std::string llc_table(long rows, double id1_sign = 1.0) {
+  std::string table = "time vm vdhi id1 id2 vload iload\n";
+  char line[200];
+  for (long k = 0; k < rows; ++k) {
+    const double t = k * 1e-8;
+    const double phase = std::fmod(k, 1000.0) / 1000.0;
+    const double vm = phase < 0.5 ? 0.2 : 399.8;
+    const double i = 3.0 * std::sin(6.283185307179586 * phase);
+    std::snprintf(line, sizeof line, "%.9e %.6f 400 %.6f %.6f 48.0 8.0\n", t, vm,
+                  id1_sign * (phase < 0.5 ? i : 0.01), phase < 0.5 ? 0.01 : -i);
+    table += line;
+  }
+  return table;
+}
+
+TEST(AnalysisCommandLine, UsageAndInformation) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string err_start;  // standard error begins with this
+    std::string out_start;  // standard output begins with this
+  };
+  const Case cases[] = {
+      {{"--bogus"}, 2, "rerorev: The following argument was not expected: --bogus\nTry", ""},
+      {{"--rule", "legacy"}, 2, "rerorev: no TABLE given", ""},
+      {{"--rule", "simpson", "t.txt"},
+       2,
+       "rerorev: --rule: 'simpson' is not legacy or trapezoid",
+       ""},
+      {{"--format", "xml", "t.txt"}, 2, "rerorev: --format: 'xml' is not text, csv or json", ""},
+      {{"--from", "soon", "t.txt"}, 2, "rerorev: --from: 'soon' is not a time", ""},
+      {{"--from", "2", "--to", "1", "t.txt"}, 2, "rerorev: --from must be before --to", ""},
+      {{"--columns", "vx=2", "t.txt"}, 2, "rerorev: --columns: unknown quantity 'vx'", ""},
+      {{"--columns", "vm=0", "t.txt"}, 2, "rerorev: --columns: column 0 for vm", ""},
+      {{"-h"}, 0, "", "Usage: rerorev [OPTIONS] TABLE..."},
+      {{"--help", "--bogus"}, 2, "rerorev: The following argument", ""},
+      {{"--version"}, 0, "", "rerorev 1.0.0\n"},
+      {{"--", "-t.txt"}, 1, "rerorev: -t.txt: No such file or directory\n", ""},
+  };
+  for (const Case& c : cases) {
+    const e2e::Run r = run_with(c.args);
+    std::string shown;
+    for (const std::string& a : c.args) shown += a + " ";
+    EXPECT_EQ(r.status, c.status) << shown << r.err;
+    EXPECT_EQ(r.err.substr(0, c.err_start.size()), c.err_start) << shown;
+    if (c.err_start.empty()) {
+      EXPECT_EQ(r.err, "") << shown;
+    }
+    EXPECT_EQ(r.out.substr(0, c.out_start.size()), c.out_start) << shown;
+    EXPECT_TRUE(r.files_after.empty()) << shown;  // nothing is ever created
+  }
+}
+
+// The shipped example: every format gives the console run's figures (its 15 digits), JSON
+// and CSV read back by parsers; the control file's table is found beside it.
+TEST(AnalysisFormats, ExampleInEveryFormat) {
+  const std::map<std::string, std::string> files = {{"ex/input.txt", example("input.txt")},
+                                                    {"ex/wave_llc.txt", example("wave_llc.txt")}};
+  const char* const console[] = {"0.525467013074166", "0.514327957887404", "383.999554459585",
+                                 "0.270780254530479"};
+  const char* const keys[] = {"low_side_loss_w", "high_side_loss_w", "load_power_w",
+                              "switching_loss_percent"};
+
+  const e2e::Run json_run = run_with({"-c", "ex/input.txt", "--format", "json"}, files);
+  ASSERT_EQ(json_run.status, 0) << json_run.err;
+  EXPECT_EQ(json_run.err, "");
+  const nlohmann::json j = nlohmann::json::parse(json_run.out);
+  ASSERT_TRUE(j.is_array());
+  ASSERT_EQ(j.size(), 1u);
+  EXPECT_EQ(j[0]["table"], "ex/wave_llc.txt");
+  EXPECT_EQ(j[0]["rows"], 20000);
+  EXPECT_EQ(j[0]["from"], 1.0E-4);
+  EXPECT_EQ(j[0]["rule"], "legacy");
+  for (int k = 0; k < 4; ++k)
+    EXPECT_EQ(fifteen(j[0][keys[k]].get<double>()), console[k]) << keys[k];
+
+  const e2e::Run csv_run = run_with({"--format", "csv", "--from", "100u", "--columns",
+                                     "vm=2,vdhi=5,id1=3,id2=4,vload=6,iload=7", "ex/wave_llc.txt"},
+                                    files);
+  ASSERT_EQ(csv_run.status, 0) << csv_run.err;
+  const auto rows = parse_csv(csv_run.out);
+  ASSERT_EQ(rows.size(), 2u);
+  ASSERT_EQ(rows[0].size(), 10u);
+  for (int k = 0; k < 4; ++k) {
+    EXPECT_EQ(rows[0][5 + k], keys[k]);
+    double value = std::stod(rows[1][5 + k]);
+    // The text is exact: it reads back to the JSON run's double.
+    EXPECT_EQ(value, j[0][keys[k]].get<double>()) << keys[k];
+  }
+  EXPECT_EQ(rows[1][9], "");
+
+  const e2e::Run text_run = run_with({"-c", "ex/input.txt"}, files);
+  ASSERT_EQ(text_run.status, 0) << text_run.err;
+  EXPECT_NE(text_run.out.find("low-side switch loss"), std::string::npos);
+  EXPECT_NE(text_run.out.find(" W\n"), std::string::npos);
+
+  // Columns by the heading's names give the same figures as by number.
+  const e2e::Run named = run_with({"--format", "json", "--from", "1e-4", "--columns",
+                                   "vm='V(sw)',vdhi=V(drain_hi),id1=id(m_LOW),id2=Id(M_high),"
+                                   "vload=V(out),iload=I(Rload)",
+                                   "ex/wave_llc.txt"},
+                                  files);
+  ASSERT_EQ(named.status, 0) << named.err;
+  EXPECT_EQ(nlohmann::json::parse(named.out)[0][keys[0]], j[0][keys[0]]);
+}
+
+// A sweep: every table is analysed in order; the broken one is named with its line and
+// value, and the run fails.
+TEST(AnalysisSweep, BrokenTableIsReportedAndTheOthersRun) {
+  std::string broken = llc_table(6000);
+  std::size_t line_start = 0;
+  for (int line = 1; line < 5002; ++line) line_start = broken.find('\n', line_start) + 1;
+  const std::size_t third = broken.find(' ', broken.find(' ', line_start) + 1) + 1;
+  broken.replace(third, broken.find(' ', third) - third, "n/a");
+  const e2e::Run r =
+      run_with({"--format", "csv", "a.txt", "bad.txt", "missing.txt", "c.txt"},
+               {{"a.txt", llc_table(3000)}, {"bad.txt", broken}, {"c.txt", llc_table(4000)}});
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "rerorev: bad.txt:5002: value 3 'n/a' is not a number\n"
+            "rerorev: missing.txt: No such file or directory\n");
+  const auto rows = parse_csv(r.out);
+  ASSERT_EQ(rows.size(), 5u);
+  EXPECT_EQ(rows[1][0], "a.txt");
+  EXPECT_EQ(rows[1][1], "3000");
+  EXPECT_EQ(rows[2][0], "bad.txt");
+  EXPECT_EQ(rows[2][9], "bad.txt:5002: value 3 'n/a' is not a number");
+  EXPECT_EQ(rows[3][9], "missing.txt: No such file or directory");
+  EXPECT_EQ(rows[4][1], "4000");
+  EXPECT_EQ(r.files_after.count("missing.txt"), 0u);
+}
+
+TEST(AnalysisTables, ErrorsNameThePlace) {
+  struct Case {
+    std::vector<std::string> args;
+    std::string table;
+    std::string err;
+  };
+  const std::string good = llc_table(2000);
+  const Case cases[] = {
+      {{"--from", "1"},
+       good,
+       "rerorev: t.txt: window start 1 lies outside the table's time 0 to 1.999e-05\n"},
+      {{"--columns", "vm=Vx"},
+       good,
+       "rerorev: t.txt: no column named 'Vx' for vm (the heading names: time, vm, vdhi, id1, "
+       "id2, vload, iload)\n"},
+      {{}, "time vm\n", "rerorev: t.txt: the table holds no rows after its heading\n"},
+      {{}, "", "rerorev: t.txt: the file is empty: a table needs a heading line and rows\n"},
+      {{"--columns", "iload=9"}, good, "rerorev: t.txt:2: column 9 lies past the row's 7 values\n"},
+      {{}, "h\n1 2 3 4 5 6 7\n", "rerorev: t.txt: the table holds one row: a window needs two\n"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.push_back("t.txt");
+    const e2e::Run r = run_with(args, {{"t.txt", c.table}});
+    EXPECT_EQ(r.status, 1) << c.err;
+    EXPECT_EQ(r.err, c.err);
+    EXPECT_EQ(r.out, "");
+  }
+}
+
+TEST(AnalysisTables, WarningsAndStrict) {
+  std::string stalled = llc_table(2000);
+  // Row 11 repeats row 10's time.
+  std::size_t row10 = 0;
+  for (int line = 1; line < 11; ++line) row10 = stalled.find('\n', row10) + 1;
+  const std::size_t row11 = stalled.find('\n', row10) + 1;
+  stalled.replace(row11, stalled.find(' ', row11) - row11,
+                  stalled.substr(row10, stalled.find(' ', row10) - row10));
+  std::string split = llc_table(2000);
+  split[split.find(' ', split.find('\n', 100) + 1)] = '\n';
+  struct Case {
+    std::string table;
+    std::vector<std::string> args;
+    std::string warning;
+  };
+  const Case cases[] = {
+      {llc_table(3000, -1.0),
+       {},
+       "rerorev: warning: t.txt: the low-side switch's summed power is negative"},
+      {stalled, {}, "rerorev: warning: t.txt: the time does not increase at row 11"},
+      {split, {}, "rerorev: warning: t.txt:"},
+      {llc_table(3000),
+       {"--columns", "vdhi=2"},
+       "rerorev: warning: t.txt: the high-side drain voltage varies from 0.2 to 399.8 V"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.push_back("t.txt");
+    e2e::Run r = run_with(args, {{"t.txt", c.table}});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err.substr(0, c.warning.size()), c.warning) << r.err;
+    EXPECT_NE(r.out, "");
+    args.insert(args.begin(), "--strict");
+    r = run_with(args, {{"t.txt", c.table}});
+    EXPECT_EQ(r.status, 1) << c.warning;
+    EXPECT_NE(r.err.find("with --strict"), std::string::npos) << r.err;
+  }
+}
+
+// Past the console run's 89999 rows, with a window end between rows.
+TEST(AnalysisTables, MillionRows) {
+  const e2e::Run r =
+      run_with({"--format", "json", "--to", "0.0099995", "t.txt"}, {{"t.txt", llc_table(1000000)}});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const nlohmann::json j = nlohmann::json::parse(r.out);
+  EXPECT_EQ(j[0]["rows"], 1000000);
+  EXPECT_EQ(j[0]["to"], 0.0099995);
+  EXPECT_NEAR(j[0]["load_power_w"].get<double>(), 384.0, 1e-6);
+}
+
+}  // namespace
