@@ -36,9 +36,11 @@ class Builder {
       out_.max = std::max(out_.max, value);
     }
   }
-  void bad_at(double from, double to) {
+  // A stretch joins the one before when they are less than a column apart or when it
+  // continues a run of rows (`continues`).
+  void bad_at(double from, double to, bool continues = false) {
     broken_ = true;
-    if (!out_.bad.empty() && from - out_.bad.back().to <= merge_gap_) {
+    if (!out_.bad.empty() && (continues || from - out_.bad.back().to <= merge_gap_)) {
       out_.bad.back().from = std::min(out_.bad.back().from, from);
       out_.bad.back().to = std::max(out_.bad.back().to, to);
     } else {
@@ -54,6 +56,16 @@ class Builder {
 
 bool finite(double x) noexcept {
   return std::isfinite(x);
+}
+
+void note_bad(Envelope& out, double t) noexcept {
+  if (out.bad_rows == 0) {
+    out.first_bad = out.last_bad = t;
+  } else {
+    out.first_bad = std::min(out.first_bad, t);
+    out.last_bad = std::max(out.last_bad, t);
+  }
+  ++out.bad_rows;
 }
 
 // The line through rows a and b at time t, when both are finite.
@@ -113,15 +125,18 @@ Envelope make_envelope(const TimeAxis& axis, const RowQuantity& quantity, double
 
   const bool every_row = out.rows <= 2 * static_cast<std::size_t>(columns);
   if (every_row) {
+    bool previous_bad = false;
     for (std::size_t i = first; i < last; ++i) {
       const double t = time[i];
       if (!(t >= t0 && t <= t1)) continue;
       const double v = quantity.at(i);
       if (finite(v)) {
         builder.point(t, v);
+        previous_bad = false;
       } else {
-        ++out.bad_rows;
-        builder.bad_at(t, t);
+        note_bad(out, t);
+        builder.bad_at(t, t, previous_bad);
+        previous_bad = true;
       }
     }
   } else {
@@ -135,7 +150,7 @@ Envelope make_envelope(const TimeAxis& axis, const RowQuantity& quantity, double
       Column& bin = bins[index];
       const double v = quantity.at(i);
       if (!finite(v)) {
-        ++out.bad_rows;
+        note_bad(out, t);
         bin.bad = true;
         continue;
       }

@@ -52,6 +52,8 @@ struct Envelope {
   std::vector<BadStretch> bad;        // at most one per column, merged where they touch
   std::size_t rows = 0;               // rows whose time lies in the span
   std::size_t bad_rows = 0;           // of those, rows whose value is not finite
+  double first_bad = 0;               // the times of the first and the last of them
+  double last_bad = 0;
   // The range of the finite values of the rows in the span and of the line's ends at the
   // span's edges; min > max when there is none.
   double min = 0;

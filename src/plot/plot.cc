@@ -214,6 +214,9 @@ struct Series {
   bool right_axis = false;
   std::string quantity_name;  // for warnings: "load current"
   const char* unit = "V";
+  // A constant is suspicious in a switching waveform or a load, expected in the supply and
+  // said already for a power by its current.
+  bool warn_constant = true;
   Envelope envelope;
 };
 
@@ -520,93 +523,55 @@ Plot render_plot(const Waveforms& w, const Window& window, const PlotRequest& re
   high_power.b = w.vm.data();
   high_power.c = w.id2.data();
 
+  // A quantity of a panel; `heading` is the table's name for its column, if any.
+  const auto series = [](const char* name, const std::string& heading, const char* colour,
+                         RowQuantity quantity, const char* unit, bool warn_constant,
+                         bool right_axis = false) {
+    Series s;
+    s.label = legend_label(name, heading);
+    s.colour = colour;
+    s.quantity = quantity;
+    s.right_axis = right_axis;
+    s.quantity_name = name;
+    s.unit = unit;
+    s.warn_constant = warn_constant;
+    return s;
+  };
+  const std::string none;
   std::vector<Panel> panels(kPanels);
-  panels[0] = {"voltages",
-               "Switch-node and high-side drain voltages",
-               {{legend_label("switch-node voltage", names.vm),
-                 kLowColour,
-                 column(w.vm),
-                 false,
-                 "switch-node voltage",
-                 "V",
-                 {}},
-                {legend_label("high-side drain voltage", names.vdhi),
-                 kHighColour,
-                 column(w.vdhi),
-                 false,
-                 "high-side drain voltage",
-                 "V",
-                 {}}},
-               "V",
-               nullptr,
-               true,
-               false,
-               nullptr};
-  panels[1] = {"currents",
-               "Switch currents",
-               {{legend_label("low-side current", names.id1),
-                 kLowColour,
-                 column(w.id1),
-                 false,
-                 "low-side current",
-                 "A",
-                 {}},
-                {legend_label("high-side current", names.id2),
-                 kHighColour,
-                 column(w.id2),
-                 false,
-                 "high-side current",
-                 "A",
-                 {}}},
-               "A",
-               nullptr,
-               true,
-               false,
-               nullptr};
-  panels[2] = {
-      "low-side-power",
-      "Low-side switch power",
-      {{"low-side power v\xC2\xB7i", kLowColour, low_power, false, "low-side power", "W", {}}},
-      "W",
-      nullptr,
-      true,
-      false,
-      &request.low_side_phases};
-  panels[3] = {"high-side-power",
-               "High-side switch power",
-               {{"high-side power (vdhi \xE2\x88\x92 vm)\xC2\xB7i",
-                 kHighColour,
-                 high_power,
-                 false,
-                 "high-side power",
-                 "W",
-                 {}}},
-               "W",
-               nullptr,
-               true,
-               false,
-               &request.high_side_phases};
-  panels[4] = {"load",
-               "Load voltage and current",
-               {{legend_label("load voltage", names.vload),
-                 kLoadVoltageColour,
-                 column(w.vload),
-                 false,
-                 "load voltage",
-                 "V",
-                 {}},
-                {legend_label("load current", names.iload),
-                 kLoadCurrentColour,
-                 column(w.iload),
-                 true,
-                 "load current",
-                 "A",
-                 {}}},
-               "V",
-               "A",
-               false,
-               false,
-               nullptr};
+  panels[0].id = "voltages";
+  panels[0].title = "Switch-node and high-side drain voltages";
+  panels[0].series = {
+      series("switch-node voltage", names.vm, kLowColour, column(w.vm), "V", true),
+      series("high-side drain voltage", names.vdhi, kHighColour, column(w.vdhi), "V", false)};
+  panels[0].left_zero = true;
+  panels[1].id = "currents";
+  panels[1].title = "Switch currents";
+  panels[1].series = {
+      series("low-side current", names.id1, kLowColour, column(w.id1), "A", true),
+      series("high-side current", names.id2, kHighColour, column(w.id2), "A", true)};
+  panels[1].left_unit = "A";
+  panels[1].left_zero = true;
+  panels[2].id = "low-side-power";
+  panels[2].title = "Low-side switch power";
+  panels[2].series = {series("low-side power", none, kLowColour, low_power, "W", false)};
+  panels[2].series[0].label = "low-side power v\xC2\xB7i";
+  panels[2].left_unit = "W";
+  panels[2].left_zero = true;
+  panels[2].phases = &request.low_side_phases;
+  panels[3].id = "high-side-power";
+  panels[3].title = "High-side switch power";
+  panels[3].series = {series("high-side power", none, kHighColour, high_power, "W", false)};
+  panels[3].series[0].label = "high-side power (vdhi \xE2\x88\x92 vm)\xC2\xB7i";
+  panels[3].left_unit = "W";
+  panels[3].left_zero = true;
+  panels[3].phases = &request.high_side_phases;
+  panels[4].id = "load";
+  panels[4].title = "Load voltage and current";
+  panels[4].series = {
+      series("load voltage", names.vload, kLoadVoltageColour, column(w.vload), "V", true),
+      series("load current", names.iload, kLoadCurrentColour, column(w.iload), "A", true, true)};
+  panels[4].right_unit = "A";
   if (rows == 0) {
     for (Panel& p : panels) p.series.clear();
   }
@@ -651,8 +616,8 @@ Plot render_plot(const Waveforms& w, const Window& window, const PlotRequest& re
       if (e.bad_rows > 0) {
         warnings.push_back(std::string(q.name) + ": " + std::to_string(e.bad_rows) +
                            (e.bad_rows == 1 ? " value is" : " values are") +
-                           " NaN or infinite, from " + time_text(e.bad.front().from) + " to " +
-                           time_text(e.bad.back().to) + "; marked on the plot");
+                           " NaN or infinite, from " + time_text(e.first_bad) + " to " +
+                           time_text(e.last_bad) + "; marked on the plot");
       }
       table_bad.insert(table_bad.end(), e.bad.begin(), e.bad.end());
     }
@@ -663,7 +628,7 @@ Plot render_plot(const Waveforms& w, const Window& window, const PlotRequest& re
   for (const Panel& p : panels) {
     for (const Series& s : p.series) {
       const Envelope& e = s.envelope;
-      if (e.has_range() && e.min == e.max && e.rows > 1) {
+      if (s.warn_constant && e.has_range() && e.min == e.max && e.rows > 1) {
         warnings.push_back(s.quantity_name + " is constant (" + format_si(e.min, 6, s.unit) +
                            ") over the plotted span");
       }

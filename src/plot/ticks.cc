@@ -78,13 +78,11 @@ AxisTicks make_ticks(double lo, double hi, int max_ticks) {
   }
   auto first_index = static_cast<std::int64_t>(first);
   auto last_index = static_cast<std::int64_t>(last);
-  // The division may round a multiple just outside the range inside it.
-  while (first_index <= last_index && tick_value(first_index, mantissa, exponent) < lo) {
-    ++first_index;
-  }
-  while (last_index >= first_index && tick_value(last_index, mantissa, exponent) > hi) {
-    --last_index;
-  }
+  // The division may round a multiple at an end of the range to either side of it.
+  while (tick_value(first_index - 1, mantissa, exponent) >= lo) --first_index;
+  while (tick_value(first_index, mantissa, exponent) < lo) ++first_index;
+  while (tick_value(last_index + 1, mantissa, exponent) <= hi) ++last_index;
+  while (tick_value(last_index, mantissa, exponent) > hi) --last_index;
   axis.step_mantissa = mantissa;
   axis.step_exponent = exponent;
   // The prefix follows the largest label's magnitude.
