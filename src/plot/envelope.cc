@@ -68,6 +68,43 @@ void note_bad(Envelope& out, double t) noexcept {
   ++out.bad_rows;
 }
 
+// The minimum and the maximum of rows [begin, end) into `bin`; rows that are not finite
+// are noted in `out` instead.
+template <typename Value>
+void scan_run(Column& bin, std::size_t begin, std::size_t end, const double* time, Envelope& out,
+              Value value) {
+  constexpr double kLargest = std::numeric_limits<double>::max();
+  double low = std::numeric_limits<double>::infinity();
+  double high = -low;
+  std::size_t low_row = 0;
+  std::size_t high_row = 0;
+  for (std::size_t r = begin; r < end; ++r) {
+    const double v = value(r);
+    if (!(std::fabs(v) <= kLargest)) {
+      note_bad(out, time[r]);
+      bin.bad = true;
+      continue;
+    }
+    if (v < low) {
+      low = v;
+      low_row = r;
+    }
+    if (v > high) {
+      high = v;
+      high_row = r;
+    }
+  }
+  if (low <= high) {
+    bin.any = true;
+    bin.min = low;
+    bin.max = high;
+    bin.min_row = low_row;
+    bin.max_row = high_row;
+    bin.min_time = time[low_row];
+    bin.max_time = time[high_row];
+  }
+}
+
 // The line through rows a and b at time t, when both are finite.
 bool interpolate(const TimeAxis& axis, const RowQuantity& q, std::size_t a, std::size_t b, double t,
                  double* value) {
@@ -141,30 +178,62 @@ Envelope make_envelope(const TimeAxis& axis, const RowQuantity& quantity, double
     }
   } else {
     std::vector<Column> bins(static_cast<std::size_t>(columns));
-    const double scale = columns / (t1 - t0);
-    const auto last_column = static_cast<std::size_t>(columns - 1);
-    for (std::size_t i = first; i < last; ++i) {
-      const double t = time[i];
-      if (!(t >= t0 && t <= t1)) continue;
-      const auto index = std::min(static_cast<std::size_t>((t - t0) * scale), last_column);
-      Column& bin = bins[index];
-      const double v = quantity.at(i);
-      if (!finite(v)) {
-        note_bad(out, t);
-        bin.bad = true;
-        continue;
+    if (axis.ordered) {
+      // Ordered rows fall into the columns in runs: each column's run is found by
+      // bisection and scanned by a loop that does nothing but compare.
+      std::size_t begin = first;
+      for (std::size_t k = 0; k < bins.size(); ++k) {
+        const std::size_t end =
+            k + 1 == bins.size()
+                ? last
+                : static_cast<std::size_t>(
+                      std::lower_bound(time + begin, time + last,
+                                       t0 + static_cast<double>(k + 1) * column_width) -
+                      time);
+        switch (quantity.form) {
+          case RowQuantity::Form::kColumn:
+            scan_run(bins[k], begin, end, time, out,
+                     [a = quantity.a](std::size_t r) { return a[r]; });
+            break;
+          case RowQuantity::Form::kProduct:
+            scan_run(bins[k], begin, end, time, out,
+                     [a = quantity.a, b = quantity.b](std::size_t r) { return a[r] * b[r]; });
+            break;
+          case RowQuantity::Form::kDifferenceTimes:
+            scan_run(bins[k], begin, end, time, out,
+                     [a = quantity.a, b = quantity.b, c = quantity.c](std::size_t r) {
+                       return (a[r] - b[r]) * c[r];
+                     });
+            break;
+        }
+        begin = end;
       }
-      if (v < bin.min) {
-        bin.min = v;
-        bin.min_time = t;
-        bin.min_row = i;
+    } else {
+      const double scale = columns / (t1 - t0);
+      const auto last_column = static_cast<std::size_t>(columns - 1);
+      for (std::size_t i = first; i < last; ++i) {
+        const double t = time[i];
+        if (!(t >= t0 && t <= t1)) continue;
+        const auto index = std::min(static_cast<std::size_t>((t - t0) * scale), last_column);
+        Column& bin = bins[index];
+        const double v = quantity.at(i);
+        if (!finite(v)) {
+          note_bad(out, t);
+          bin.bad = true;
+          continue;
+        }
+        if (v < bin.min) {
+          bin.min = v;
+          bin.min_time = t;
+          bin.min_row = i;
+        }
+        if (v > bin.max) {
+          bin.max = v;
+          bin.max_time = t;
+          bin.max_row = i;
+        }
+        bin.any = true;
       }
-      if (v > bin.max) {
-        bin.max = v;
-        bin.max_time = t;
-        bin.max_row = i;
-      }
-      bin.any = true;
     }
     for (std::size_t k = 0; k < bins.size(); ++k) {
       const Column& bin = bins[k];
