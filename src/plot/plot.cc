@@ -282,16 +282,10 @@ void draw_value_axis(Svg& svg, const ValueScale& scale, const AxisTicks& ticks, 
     svg.label(right ? f.right() + 7 : f.x - 7, y + 4, tick.label,
               right ? "" : "text-anchor=\"end\"");
   }
+  // The unit stands level beside the middle of the axis: "V", "mA", "kW".
   const std::string unit_text = std::string(si_prefix(ticks.prefix_exponent)) + unit;
-  const double cx = right ? f.right() + 64 : f.x - 66;
-  const double cy = f.y + f.height / 2;
-  std::string style = "text-anchor=\"middle\" font-weight=\"bold\" transform=\"rotate(";
-  style += right ? "90 " : "-90 ";
-  append_coordinate(style, cx);
-  style += ' ';
-  append_coordinate(style, cy);
-  style += ")\"";
-  svg.label(cx, cy, unit_text, style);
+  svg.label(right ? f.right() + 60 : f.x - 64, f.y + f.height / 2 + 4, unit_text,
+            "text-anchor=\"middle\" font-weight=\"bold\"");
 }
 
 void draw_time_grid(Svg& svg, const TimeScale& time, const AxisTicks& ticks, const Frame& f) {
