@@ -43,8 +43,8 @@ TEST(Report, HoldsFiguresPlotTablesSettingsAndWarnings) {
            "<td class=\"number\">0.270780 %</td>",
            "<caption>Low-side switch</caption>",
            "<th>phase</th><th>energy per cycle</th><th>power</th><th></th>",
-           "<td>conduction &lt;R&gt;</td><td class=\"number\">3.5 "
-           "\xC2\xB5J</td><td></td><td></td></tr>",
+           "<td>conduction &lt;R&gt;</td><td class=\"number\">3.5 \xC2\xB5J</td>",
+           "<td class=\"number\">3.5 \xC2\xB5J</td><td></td><td></td></tr>",
            "<td class=\"number\">80 mW</td><td>extra</td>",
            "<th>columns</th><td>vm=2,vdhi=5 &amp; more</td>",
            "<li>time decreases at data row 5 &lt;here&gt;</li>",
