@@ -8,7 +8,7 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 jobs=$(nproc)
 
-scripts/install-deps.sh clang-format
+scripts/install-deps.sh clang-format chromium-headless-shell
 
 step() { printf '\n=== %s\n' "$*"; }
 
