@@ -20,7 +20,7 @@ warmup="${BENCH_WARMUP:-3}"
 "$root/scripts/install-deps.sh" time valgrind
 
 cmake -S "$root" -B "$build" -G Ninja -DRERO_BENCH=ON -DRERO_TESTS=OFF >/dev/null
-cmake --build "$build" -j8 --target rerorev rero_floor rero_gen_table rero_pair_time >/dev/null
+cmake --build "$build" -j 4 --target rerorev rero_floor rero_gen_table rero_pair_time >/dev/null
 rerorev="$build/rerorev"
 floor="$build/bench/rero_floor"
 
