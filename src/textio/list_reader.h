@@ -134,19 +134,19 @@ inline constexpr CharClasses kCharClasses;
 
 // The common case of a table row, inline in the row loop: a plain decimal number on the
 // current record, after blanks, tabs and at most one separating comma, up to a blank, tab,
-// comma, slash or the record end. The number is converted by from_short_decimal when it
-// can (signs, digits, a period, an e, E, d or D exponent with its digits), else by the
-// converter if that takes it whole. Such a text always passes the number grammar (an
-// optional sign, digits with at most one period, an optional exponent letter with an
-// optional sign and its digits), and the full path gives it the same bits: the very same
-// characters to the same converter, or, for a plus sign or a D exponent, the text
-// rewritten without the sign or with an e, whose correctly rounded value the quick
-// conversion gives. A blank or tab that ends the number is passed over with it, as the
-// next value's search would. Anything else (a null value, a word, a Q exponent, an
-// exponent letter without digits, a sign after the mantissa, a repeat count, a value out
-// of range, the record end before the value, a pending repeat or slash, where plain_end_
-// is 0) leaves the reader as it was and returns false; the full path then takes the item
-// from where it stands.
+// comma, slash or the record end. from_short_decimal converts it when it can (a sign,
+// digits, a period, an e, E, d or D exponent with its digits), else the converter if it
+// takes the number whole. Such a text always passes the number grammar (an optional sign,
+// digits with at most one period, an optional exponent letter with an optional sign and
+// its digits), and the full path gives it the same bits: the very same characters to the
+// same converter or, for a plus sign or a D exponent, the text rewritten without the sign
+// or with an e, whose correctly rounded value the quick conversion gives. A blank, tab or
+// comma that ends the number is passed over with it, as the next value's search would
+// (after the comma no value stands, so a second comma is a null value). Anything else (a
+// null value, a word, a Q exponent, an exponent letter without digits, a sign after the
+// mantissa, a repeat count, a value out of range, the record end before the value, a
+// pending repeat or slash, where plain_end_ is 0) leaves the reader as it was and returns
+// false; the full path then takes the item from where it stands.
 inline bool ListReader::plain_real(double& item) {
   using list_reader_detail::kCharClasses;
   namespace cls = list_reader_detail;
