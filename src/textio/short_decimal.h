@@ -8,9 +8,10 @@
 // 2^53 and the decimal scale s (the exponent less the digits after the period) lies in
 // -22..22: m and 10^|s| are then exact doubles, and one correctly rounded multiplication
 // or division gives the correctly rounded value of m x 10^s, the bits std::from_chars
-// gives for the same text written with an e. Anything else (more digits, a scale out of
-// range, a bare exponent letter, no digits, another letter) is left to the general
-// converter: the result then says not_supported and the value is untouched.
+// gives for the same text written with an e and without a plus sign. Anything else (more
+// digits, a scale out of range, four or more exponent digits, a bare exponent letter, no
+// digits) is left to the general converter: the result then says not_supported and the
+// value is untouched. The rounding mode is the default one, to nearest.
 #ifndef RERO_TEXTIO_SHORT_DECIMAL_H_
 #define RERO_TEXTIO_SHORT_DECIMAL_H_
 
