@@ -26,6 +26,7 @@ floor="$build/bench/rero_floor"
 
 rm -rf "$work"
 mkdir -p "$work"
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 printf '\n' >"$work/reply.txt"
 
 # One working directory per table: the table and a control file naming it.
@@ -107,11 +108,16 @@ compiler=$(awk -F= '/^CMAKE_CXX_COMPILER:/ {print $2}' "$build/CMakeCache.txt")
 compiler_version=$("$compiler" --version | head -1)
 build_type=$(awk -F= '/^CMAKE_BUILD_TYPE:/ {print $2}' "$build/CMakeCache.txt")
 
+load_after=$(cut -d' ' -f1-3 /proc/loadavg)
+
 cat >"$results" <<EOF
 # Load benchmark results
 
 Written by \`bench/run.sh\` on $(date -u +%Y-%m-%d). Machine: $(nproc) processors, ${cpu};
 ${compiler_version}; build type ${build_type}; $(uname -sr).
+Load average (1, 5, 15 min) ${load_before} before the runs, ${load_after} after: other work
+on the machine slows both programs of a pair alike, which the pairwise ratio allows for;
+the instruction counts do not depend on it.
 
 Each table is a heading line and rows of seven values (time, mid-point voltage, high-side
 drain voltage, the two switch currents, load voltage, load current) of a 100 kHz LLC
