@@ -65,7 +65,7 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"; stop_server' EXIT
 (cd "$scratch" && cmake -E tar xf "$zip")
 top="$scratch/$(basename "$zip" .zip)"
-for f in rerorev.exe README_RERorev.txt examples/input.txt examples/wave_llc.txt; do
+for f in rerorev.exe README_RERorev.txt LICENSE.txt examples/input.txt examples/wave_llc.txt; do
   [ -f "$top/$f" ] || { echo "the zip lacks $f" >&2; exit 1; }
 done
 status=0
