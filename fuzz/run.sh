@@ -3,8 +3,9 @@
 # and runs each for a bounded time from its seed corpus, as many at once as there are
 # cores (RERO_JOBS to choose). The targets are the fuzz/NAME_fuzzer.cc files; each has its
 # seeds in fuzz/corpus/NAME/ and may have a dictionary, fuzz/NAME.dict.
-#   RERO_FUZZ_SECONDS  time for each target (default 45: seven targets on two cores take
-#                      four rounds, three minutes)
+#   RERO_FUZZ_SECONDS  time for each target. Default: the targets share about two minutes
+#                      of wall time, each between 20 and 60 s (seven targets on two cores:
+#                      four rounds of 30 s; on eight cores or more, one round of 60 s)
 #   RERO_FUZZ_TARGETS  the names to run (default: every target)
 # Fails on any crash, hang, leak, sanitizer report or failed property; prints how many
 # inputs each target ran and how many per second, then "fuzz targets: N passed, N failed".
@@ -12,7 +13,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 build="$root/build-fuzz"
-seconds="${RERO_FUZZ_SECONDS:-45}"
 jobs="${RERO_JOBS:-$(nproc)}"
 
 if [ -n "${RERO_FUZZ_TARGETS:-}" ]; then
@@ -28,6 +28,12 @@ for target in "${targets[@]}"; do
   [ -f "$root/fuzz/${target}_fuzzer.cc" ] || { echo "no fuzz target fuzz/${target}_fuzzer.cc" >&2; exit 1; }
   [ -d "$root/fuzz/corpus/$target" ] || { echo "fuzz/${target}_fuzzer.cc has no fuzz/corpus/$target/" >&2; exit 1; }
 done
+
+rounds=$(((${#targets[@]} + jobs - 1) / jobs))
+seconds=$((120 / rounds))
+[ "$seconds" -le 60 ] || seconds=60
+[ "$seconds" -ge 20 ] || seconds=20
+seconds="${RERO_FUZZ_SECONDS:-$seconds}"
 
 CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DRERO_FUZZ=ON -DRERO_WERROR=ON \
   -DCMAKE_CXX_COMPILER=clang++ >/dev/null
