@@ -90,6 +90,10 @@ void capture_diagnostics(std::string* sink) noexcept;
 using FinishHook = void (*)() noexcept;
 void set_finish_hook(FinishHook hook) noexcept;
 
+// Run by end_process after the finish hook when the run fails (any status but 0), with the
+// diagnostic written: the console run holds a console window of its own open here.
+void set_failing_end_hook(FinishHook hook) noexcept;
+
 #if defined(RERO_CATCHABLE_END)
 // In the fuzzing build the end of a run is thrown, so one input's diagnostic does not end
 // the fuzzer; the harness catches it where the run began.
