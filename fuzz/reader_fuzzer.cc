@@ -155,8 +155,7 @@ Run run_plan(const Plan& plan, const std::string& path,
           check_fields(expected);
           break;
         default:
-          read_lists(plan, plan.mode == 2, expected.size(), row_transfer, run.in_field,
-                     run.trace);
+          read_lists(plan, plan.mode == 2, expected.size(), row_transfer, run.in_field, run.trace);
           break;
       }
     });
