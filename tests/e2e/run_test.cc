@@ -267,6 +267,24 @@ TEST(Table, Holds89999RowsAndFailsOnTheNext) {
   EXPECT_EQ(over.status, e2e::status_of(408));
 }
 
+// An exponent letter without digits is the exponent 0, in the control file (the window
+// start and an index) and in the table; with a sign but no digits it is still refused.
+TEST(Values, ExponentLetterWithoutDigitsIsExponentZero) {
+  const std::string input = "wave.txt\n0E\n2\n3\n4\n5\n6\n7e\n";
+  const std::string table = "h\n0 10 30 1 2 5 4\n1E 1.E1 30D 1 2q 5 4\n2 10 3.E1 .1e1 2 5 4e\n";
+  e2e::Run r = e2e::run({{{"input.txt", input}, {"wave.txt", table}}, "\n"});
+  EXPECT_EQ(r.out, kBanner + report(k10, k40, k20, k250) + kClosing);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 0);
+
+  e2e::Run refused = e2e::run({{{"input.txt", "wave.txt\n1E+\n2\n3\n4\n5\n6\n7\n"}}, "\n"});
+  EXPECT_EQ(refused.out, kBanner);
+  EXPECT_EQ(e2e::split_diagnostic(refused.err).head,
+            "forrtl: severe (59): list-directed I/O syntax error, unit 81, file " +
+                path_in(refused, "input.txt") + "\n" + e2e::kChainHeader);
+  EXPECT_EQ(refused.status, 59);
+}
+
 TEST(Table, RowsMaySpanLinesAndExtraValuesAreIgnored) {
   std::string table = "h\n0 10 30\n 1 2 5 4\n\n1,10,30,1,2,5,4,99,junk\r\n2\t10\t30\t1\t2\t5\t4";
   e2e::Run r = e2e::run({{{"input.txt", control("0")}, {"wave.txt", table}}, "\n"});
