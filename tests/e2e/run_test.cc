@@ -166,7 +166,21 @@ INSTANTIATE_TEST_SUITE_P(
                     408, "", true},
         FailureCase{"ColumnIndexAbove99", "wave.txt\n0\n2\n100\n-1\n5\n6\n7\n", three_rows(),
                     k408 + "2): Subscript #1 of the array VAR has value 100 which is greater than "
-                           "the upper bound of 99",
+                           "the upper bound of 7",
+                    408, "", true},
+        // A row holds seven values: a column past them names no value of the row.
+        FailureCase{"ColumnIndex8", "wave.txt\n0\n2\n3\n4\n5\n6\n8\n", three_rows(),
+                    k408 + "2): Subscript #1 of the array VAR has value 8 which is greater than "
+                           "the upper bound of 7",
+                    408, "", true},
+        FailureCase{"ColumnIndex12BeforeALowerOne", "wave.txt\n0\n2\n3\n12\n0\n6\n7\n",
+                    three_rows(),
+                    k408 + "2): Subscript #1 of the array VAR has value 12 which is greater than "
+                           "the upper bound of 7",
+                    408, "", true},
+        FailureCase{"ColumnIndex99InAnEmptyTable", "wave.txt\n0\n99\n3\n4\n5\n6\n7\n", "h\n",
+                    k408 + "3): Subscript #1 of the array VDHI has value 0 which is less than the "
+                           "lower bound of 1",
                     408, "", true},
         FailureCase{"NegativeColumnIndex", "wave.txt\n0\n2\n3\n4\n5\n6\n-7\n", three_rows(),
                     k408 + "3): Subscript #1 of the array VAR has value -7 which is less than the "
