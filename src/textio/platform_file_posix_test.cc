@@ -22,7 +22,7 @@ bool refuse_writes(const std::string& path, bool on) {
   return std::system(command.c_str()) == 0;
 }
 
-TEST(OpenPosix, RetriesForReadingWhenWriteAccessIsRefused) {
+TEST(OpenPosix, ReadsAFileThatRefusesWrites) {
   TestFile dir_holder("");
   std::string path = (dir_holder.dir() / "locked.txt").string();
   std::ofstream(path) << "heading\n1 2 3\n";

@@ -111,7 +111,8 @@ inline UnitTable& units() {
 // Leading blanks removed; trailing blanks and NULs removed; inner blanks kept.
 std::string_view trim_file_name(std::string_view name) noexcept;
 
-// Connects `unit` to the named file, opening it if present and creating it empty if not.
+// Connects `unit` to the named file, opening it for reading if present and creating it
+// empty if not (never through a link to a missing file: that is not found).
 // A refusal ends the run with 29, 9, 42, 43 or 30.
 void open_or_create(int unit, const char* name, std::size_t name_length);
 
