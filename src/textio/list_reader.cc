@@ -404,6 +404,7 @@ double ListReader::text_to_real(std::string_view text) {
     converted = text;
   } else {
     scratch_.clear();
+    scratch_.reserve(text.size() + 1);  // at most an 'e' longer: no growth while writing
     if (negative) scratch_.push_back('-');
     scratch_.append(mantissa);
     if (!exponent_digits.empty()) {
