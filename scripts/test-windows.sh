@@ -53,7 +53,8 @@ native="$build/native"
 cmake -S . -B "$native" -G Ninja -DRERO_WERROR=ON -DRERO_TESTS=ON >/dev/null
 cmake --build "$native" -j "$jobs" --target e2e_tests
 RERO_BINARY="$build/rerorev.exe" RERO_RUNNER=wine \
-  RERO_EVENT_SENDER="wine $build/tests/raise_console_event.exe" "$native/tests/e2e_tests"
+  RERO_EVENT_SENDER="wine $build/tests/raise_console_event.exe" \
+  RERO_FILE_HOLDER="wine $build/tests/hold_file.exe" "$native/tests/e2e_tests"
 
 step "Windows zip: unpacked, the example run through wine"
 rm -rf "$build/packages"

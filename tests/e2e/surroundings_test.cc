@@ -62,6 +62,7 @@ struct OutputCase {
   const char* name;
   e2e::Stream stream;
   std::uint64_t file_size_limit = 0;
+  bool posix_only = false;  // wine waits on a full pipe and has no file-size limit of its own
 };
 
 void PrintTo(const OutputCase& c, std::ostream* os) {
@@ -72,9 +73,7 @@ class FailedOutputTest : public testing::TestWithParam<OutputCase> {};
 
 TEST_P(FailedOutputTest, EndsWithMessage38) {
   const OutputCase& c = GetParam();
-  if (e2e::runs_through_wine() && c.stream != e2e::Stream::kDeviceFull) {
-    GTEST_SKIP() << "the standard streams of a program run through wine are wine's";
-  }
+  if (c.posix_only && e2e::runs_through_wine()) GTEST_SKIP() << "a POSIX stream condition";
   e2e::Setup setup = plain_setup();
   setup.stdout_stream = c.stream;
   setup.file_size_limit = c.file_size_limit;
@@ -93,18 +92,16 @@ TEST_P(FailedOutputTest, EndsWithMessage38) {
   EXPECT_EQ(r.files_after, plain_setup().files);
 }
 
-INSTANTIATE_TEST_SUITE_P(Output, FailedOutputTest,
-                         testing::Values(OutputCase{"DeviceFull", e2e::Stream::kDeviceFull},
-                                         OutputCase{"PipeWithoutReader", e2e::Stream::kClosedPipe},
-                                         OutputCase{"FullNonBlockingPipe", e2e::Stream::kFullPipe},
-                                         OutputCase{"FileSizeLimit", e2e::Stream::kCaptured, 200},
-                                         OutputCase{"Closed", e2e::Stream::kClosed}),
-                         [](const testing::TestParamInfo<OutputCase>& info) {
-                           return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Output, FailedOutputTest,
+    testing::Values(OutputCase{"DeviceFull", e2e::Stream::kDeviceFull},
+                    OutputCase{"PipeWithoutReader", e2e::Stream::kClosedPipe},
+                    OutputCase{"FullNonBlockingPipe", e2e::Stream::kFullPipe, 0, true},
+                    OutputCase{"FileSizeLimit", e2e::Stream::kCaptured, 200, true},
+                    OutputCase{"Closed", e2e::Stream::kClosed}),
+    [](const testing::TestParamInfo<OutputCase>& info) { return std::string(info.param.name); });
 
 TEST(FailedOutput, DiagnosticToAPipeWithoutReaderKeepsItsNumber) {
-  if (e2e::runs_through_wine()) GTEST_SKIP() << "the standard streams are wine's";
   e2e::Setup setup = plain_setup();
   setup.stderr_stream = e2e::Stream::kClosedPipe;
   setup.files["wave.txt"] = "h\n0 1 2 abc\n";
@@ -128,7 +125,6 @@ TEST(FailedOutput, DiagnosticToAPipeWithoutReaderKeepsItsNumber) {
 // --- A closed standard stream holds its place: no file of the run takes it.
 
 TEST(ClosedStream, StandardErrorClosedLeavesTheControlFileAndTheTableAlone) {
-  if (e2e::runs_through_wine()) GTEST_SKIP() << "the standard streams are wine's";
   // The table is longer than one read-ahead block: a diagnostic written through its
   // descriptor would land in its middle.
   std::string long_table = "h\n0 10 30 1 2 5 4\n1 10 30 1 2 abc 4\n";
@@ -149,7 +145,8 @@ TEST(ClosedStream, StandardErrorClosedLeavesTheControlFileAndTheTableAlone) {
 }
 
 TEST(ClosedStream, StandardInputClosedEndsAtThePauseWith24) {
-  if (e2e::runs_through_wine()) GTEST_SKIP() << "the standard streams are wine's";
+  // Wine gives a Windows program whose descriptor 0 is closed a handle that fails to read.
+  if (e2e::runs_through_wine()) GTEST_SKIP() << "a POSIX stream condition";
   e2e::Setup setup = plain_setup();
   setup.stdin_stream = e2e::Stream::kClosed;
   e2e::Run r = e2e::run(setup);
@@ -179,7 +176,7 @@ TEST(ExistingFile, IsNeverOpenedForWriting) {
 }
 
 TEST(ExistingFile, NamedPipeAsTheTableEndsWhenItsWriterCloses) {
-  if (e2e::runs_through_wine()) GTEST_SKIP() << "wine opens no named pipe of the file system";
+  if (e2e::runs_through_wine()) GTEST_SKIP() << "a POSIX file kind";
   e2e::Setup setup{{{"input.txt", control()}}, ""};
   setup.fifos = {"wave.txt"};
   e2e::Running running(setup);
@@ -193,7 +190,7 @@ TEST(ExistingFile, NamedPipeAsTheTableEndsWhenItsWriterCloses) {
 }
 
 TEST(ExistingFile, DanglingLinkIsAMissingFileAndNothingIsCreated) {
-  if (e2e::runs_through_wine()) GTEST_SKIP() << "a link's target is wine's to follow";
+  if (e2e::runs_through_wine()) GTEST_SKIP() << "a POSIX link (a Windows link is a reparse point)";
   struct {
     const char* link;
     int unit;
@@ -237,8 +234,8 @@ struct EndlessCase {
   std::string control_link;  // input.txt links here; empty: the plain control file
   std::string table;         // the table's name in the control file
   std::string stdin_path;
-  int unit;  // the unit of the expected 98; 0: any diagnostic will do
-  std::string file;
+  int unit;          // the unit of the expected 98; 0: any diagnostic will do
+  std::string file;  // the file it names; "" for the control file
 };
 
 void PrintTo(const EndlessCase& c, std::ostream* os) {
@@ -249,7 +246,6 @@ class EndlessInputTest : public testing::TestWithParam<EndlessCase> {};
 
 TEST_P(EndlessInputTest, EndsWithADiagnostic) {
   const EndlessCase& c = GetParam();
-  if (e2e::runs_through_wine()) GTEST_SKIP() << "wine's devices";
   e2e::Setup setup = plain_setup();
   setup.files["input.txt"] = control(c.table);
   if (!c.control_link.empty()) {
@@ -263,7 +259,9 @@ TEST_P(EndlessInputTest, EndsWithADiagnostic) {
   ASSERT_FALSE(r.timed_out);
   EXPECT_EQ(r.signal, 0);
   if (c.unit != 0) {
-    std::string file = c.file == "@" ? e2e::program_path(r.dir / "input.txt") : c.file;
+    std::string file = c.file.empty()       ? e2e::program_path(r.dir / "input.txt")
+                       : c.file == "CONIN$" ? c.file
+                                            : e2e::program_path(c.file);
     EXPECT_EQ(message_line(r.err), buffer_message(c.unit, file));
     EXPECT_EQ(r.status, 98);
   } else {
@@ -276,7 +274,7 @@ TEST_P(EndlessInputTest, EndsWithADiagnostic) {
 INSTANTIATE_TEST_SUITE_P(
     Devices, EndlessInputTest,
     testing::Values(EndlessCase{"TableOfZeros", "", "/dev/zero", "", 192, "/dev/zero"},
-                    EndlessCase{"ControlFileOfZeros", "/dev/zero", "", "", 81, "@"},
+                    EndlessCase{"ControlFileOfZeros", "/dev/zero", "", "", 81, ""},
                     EndlessCase{"ReplyOfZeros", "", "wave.txt", "/dev/zero", 5, "CONIN$"},
                     EndlessCase{"TableOfRandomBytes", "", "/dev/urandom", "", 0, ""},
                     EndlessCase{"ControlFileOfRandomBytes", "/dev/urandom", "", "", 0, ""}),
@@ -337,7 +335,7 @@ class IgnoredSignalTest : public testing::TestWithParam<IgnoredCase> {};
 
 TEST_P(IgnoredSignalTest, StaysIgnored) {
   const IgnoredCase& c = GetParam();
-  if (e2e::runs_through_wine()) GTEST_SKIP() << "the signals of a program run through wine";
+  if (e2e::runs_through_wine()) GTEST_SKIP() << "POSIX signal dispositions";
   e2e::Setup setup = plain_setup();
   setup.ignored_signals = c.ignored;
   e2e::Running running(setup);
