@@ -81,6 +81,7 @@ void end_like_console(Body&& body) {
 // The analysis mode composes no call chain: its failures are messages, not diagnostics.
 void set_call_chain_wanted(bool wanted) noexcept;
 
+
 // Harnesses that run the program in process: diagnostics are appended to `sink` instead
 // of going to standard error; nullptr goes back to standard error.
 void capture_diagnostics(std::string* sink) noexcept;

@@ -83,6 +83,7 @@ std::vector<std::string> command() {
 
 std::vector<char*> as_argv(std::vector<std::string>& argv) {
   std::vector<char*> args;
+  args.reserve(argv.size() + 1);
   for (std::string& a : argv) args.push_back(a.data());
   args.push_back(nullptr);
   return args;
