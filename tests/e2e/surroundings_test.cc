@@ -175,6 +175,17 @@ TEST(ExistingFile, IsNeverOpenedForWriting) {
   EXPECT_EQ(created.written, std::set<std::string>{});
 }
 
+// The program's own running image cannot be opened for writing; for reading it can, and
+// then reads as what it is, no table.
+TEST(ExistingFile, ProgramBeingRunIsReadNotRefused) {
+  if (e2e::runs_through_wine()) GTEST_SKIP() << "a POSIX file kind";
+  e2e::Setup setup{{{"input.txt", control("/proc/self/exe")}}, "\n"};
+  e2e::Run r = e2e::run(setup);
+  EXPECT_EQ(message_line(r.err),
+            file_message(59, "list-directed I/O syntax error", 192, "/proc/self/exe"));
+  EXPECT_EQ(r.status, 59);
+}
+
 TEST(ExistingFile, NamedPipeAsTheTableEndsWhenItsWriterCloses) {
   if (e2e::runs_through_wine()) GTEST_SKIP() << "a POSIX file kind";
   e2e::Setup setup{{{"input.txt", control()}}, ""};
