@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "formats/shown_text.h"
+
 namespace rerorev {
 
 namespace {
@@ -156,11 +158,6 @@ std::string unescaped(const Field& field) {
   return text;
 }
 
-std::string shown(std::string_view text) {
-  constexpr std::size_t kShown = 40;
-  return text.size() <= kShown ? std::string(text) : std::string(text.substr(0, kShown)) + "...";
-}
-
 std::string where(const std::string& name, std::size_t line) {
   return name + ":" + std::to_string(line) + ": ";
 }
@@ -302,8 +299,8 @@ bool read_delimited_traces(std::string_view text, const std::string& name,
       const std::string_view field = fields[k].text;
       double value = 0;
       if (!field.empty() && !parse_real_field(field, layout.mark, &value)) {
-        *error = where(name, line.number) + "value " + std::to_string(k + 1) + " '" + shown(field) +
-                 "' is not a number";
+        *error = where(name, line.number) + "value " + std::to_string(k + 1) + " '" +
+                 shown_text(field) + "' is not a number";
         return false;
       }
     }

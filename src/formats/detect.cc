@@ -1,7 +1,7 @@
 // Which reader a file needs, from its first bytes.
 #include "formats/delimited.h"
 #include "formats/formats.h"
-#include "formats/text_table.h"
+#include "formats/text_probe.h"
 
 namespace rerorev {
 

@@ -4,7 +4,7 @@
 #include "formats/delimited.h"
 #include "formats/mapped_file.h"
 #include "formats/raw_reader.h"
-#include "formats/text_table.h"
+#include "formats/text_probe.h"
 
 namespace rerorev {
 

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <system_error>
 
+#include "formats/shown_text.h"
+
 namespace rerorev {
 
 namespace {
@@ -109,16 +111,6 @@ bool looks_utf16(std::string_view bytes, std::size_t at) {
   return bytes.size() >= at + 2 && bytes[at] != '\0' && bytes[at + 1] == '\0';
 }
 
-std::string shown(std::string_view text) {
-  constexpr std::size_t kShown = 40;
-  std::string out(text.substr(0, kShown));
-  for (char& c : out) {
-    if (static_cast<unsigned char>(c) < 0x20) c = ' ';
-  }
-  if (text.size() > kShown) out += "...";
-  return out;
-}
-
 class PlotParser {
  public:
   PlotParser(std::string_view bytes, RawDialect dialect, const std::string& name,
@@ -180,10 +172,11 @@ class PlotParser {
                   std::to_string(index) +
                   ", neither another plot ('Title:') nor the end of the file";
       } else if (utf16) {
-        *error_ = name_ + ": UTF-16 text that is not a raw file: it begins with '" + shown(line) +
-                  "', not 'Title:'";
+        *error_ = name_ + ": UTF-16 text that is not a raw file: it begins with '" +
+                  shown_text(line) + "', not 'Title:'";
       } else {
-        *error_ = name_ + ": not a raw file: it begins with '" + shown(line) + "', not 'Title:'";
+        *error_ =
+            name_ + ": not a raw file: it begins with '" + shown_text(line) + "', not 'Title:'";
       }
       return false;
     }
@@ -254,7 +247,7 @@ class PlotParser {
     std::size_t result = 0;
     const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), result);
     if (value.empty() || error != std::errc() || end != value.data() + value.size()) {
-      return fail(std::string("'") + key + "' is not a count: '" + shown(value) + "'");
+      return fail(std::string("'") + key + "' is not a count: '" + shown_text(value) + "'");
     }
     *count = result;
     return true;
@@ -281,7 +274,7 @@ class PlotParser {
       if (!got || fields.size() < 3 || !numbered) {
         return fail("'No. Variables: " + std::to_string(count) + "' (line " +
                     std::to_string(variables_line) + "), but 'Variables:' lists " +
-                    std::to_string(i) + (got ? ", then '" + shown(line) + "'" : ""));
+                    std::to_string(i) + (got ? ", then '" + shown_text(line) + "'" : ""));
       }
       if (number != i) {
         return fail("variable " + std::to_string(i) + " is numbered " + std::string(fields[0]));

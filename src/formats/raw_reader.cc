@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "formats/real_field.h"
+#include "formats/shown_text.h"
 
 namespace rerorev {
 
@@ -184,9 +185,9 @@ class TextValues {
       std::size_t number = 0;
       const auto [end, ec] = std::from_chars(token.data(), token.data() + token.size(), number);
       if (ec != std::errc() || end != token.data() + token.size() || number != point) {
-        return fail("point " + std::to_string(point) + " expected, found '" +
-                        std::string(token.substr(0, 40)) + "'",
-                    error);
+        return fail(
+            "point " + std::to_string(point) + " expected, found '" + shown_text(token) + "'",
+            error);
       }
       for (std::size_t v = 0; v < n; ++v) {
         if (!next(&token)) {
@@ -196,9 +197,9 @@ class TextValues {
         }
         double value = 0;
         if (!parse_real_field(token, DecimalMark::kPoint, &value)) {
-          return fail("value '" + std::string(token.substr(0, 40)) + "' of trace " +
-                          std::to_string(v + 1) + " (" + plot.variables[v].name + ") at point " +
-                          std::to_string(point) + " is not a number",
+          return fail("value '" + shown_text(token) + "' of trace " + std::to_string(v + 1) + " (" +
+                          plot.variables[v].name + ") at point " + std::to_string(point) +
+                          " is not a number",
                       error);
         }
         if (slot[v] >= 0) (*out)[static_cast<std::size_t>(slot[v])].push_back(value);
@@ -223,7 +224,11 @@ class TextValues {
       }
       ++pos_;
     }
-    if (pos_ >= text_.size()) return false;
+    if (pos_ >= text_.size()) {
+      line_ = token_line_;  // the end is named by the last line that holds values
+      return false;
+    }
+    token_line_ = line_;
     const std::size_t start = pos_;
     while (pos_ < text_.size() && text_[pos_] != ' ' && text_[pos_] != '\t' &&
            text_[pos_] != '\r' && text_[pos_] != '\n') {
@@ -241,6 +246,7 @@ class TextValues {
   std::string_view text_;
   std::size_t pos_ = 0;
   std::size_t line_;  // 0 when line numbers are not known
+  std::size_t token_line_ = line_;
   const std::string& name_;
 };
 
@@ -312,7 +318,7 @@ bool read_plot_traces(std::string_view bytes, const std::string& name, RawDialec
   if (!plot.stepped) {
     TraceData data;
     data.columns.resize(wanted.size());
-    for (std::size_t k = wanted.size(); k-- > 0;) {
+    for (std::size_t k = 0; k < wanted.size(); ++k) {
       // The last use of a column takes it; earlier repeats copy it.
       bool later = false;
       for (std::size_t j = k + 1; j < wanted.size(); ++j) later |= column_of[j] == column_of[k];

@@ -1,4 +1,4 @@
-#include "formats/text_table.h"
+#include "formats/text_probe.h"
 
 #include <charconv>
 #include <cmath>

@@ -3,8 +3,8 @@
 // (blanks, tabs or commas between values; null values, repeat counts, slashes, D and Q
 // exponents, INF and NAN words, parenthesised pairs), a row free to run over several lines
 // and whatever follows its seventh value on its last line unread.
-#ifndef RERO_FORMATS_TEXT_TABLE_H_
-#define RERO_FORMATS_TEXT_TABLE_H_
+#ifndef RERO_FORMATS_TEXT_PROBE_H_
+#define RERO_FORMATS_TEXT_PROBE_H_
 
 #include <cstddef>
 #include <string>
@@ -30,4 +30,4 @@ std::vector<std::string> heading_words(std::string_view text);
 
 }  // namespace rerorev
 
-#endif  // RERO_FORMATS_TEXT_TABLE_H_
+#endif  // RERO_FORMATS_TEXT_PROBE_H_
