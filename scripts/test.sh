@@ -8,7 +8,8 @@ cd "$(dirname "$0")/.."
 root=$(pwd)
 jobs=$(nproc)
 
-scripts/install-deps.sh clang-format
+# ngspice writes the raw files that the external tests read.
+scripts/install-deps.sh clang-format ngspice
 
 step() { printf '\n=== %s\n' "$*"; }
 
