@@ -1,6 +1,8 @@
 // The readers' front: the file's bytes, its format, and the reader that format needs.
 #include "formats/formats.h"
 
+#include <new>
+
 #include "formats/delimited.h"
 #include "formats/mapped_file.h"
 #include "formats/raw_reader.h"
@@ -34,24 +36,8 @@ bool equals_ignoring_case(std::string_view a, std::string_view b) {
   return true;
 }
 
-}  // namespace
-
-std::string_view format_name(InputFormat format) noexcept {
-  for (const Named& named : kNames) {
-    if (named.format == format) return named.name;
-  }
-  return "?";
-}
-
-std::optional<InputFormat> format_from_name(std::string_view name) noexcept {
-  for (const Named& named : kNames) {
-    if (equals_ignoring_case(named.name, name)) return named.format;
-  }
-  return std::nullopt;
-}
-
-bool list_traces_in(std::string_view content, const std::string& name, const ReadOptions& options,
-                    TraceList* out, std::string* error) {
+bool list_any(std::string_view content, const std::string& name, const ReadOptions& options,
+              TraceList* out, std::string* error) {
   switch (resolve_format(content, options)) {
     case InputFormat::kNgspiceRaw:
       return list_raw_traces(content, name, RawDialect::kNgspice, options, out, error);
@@ -71,9 +57,9 @@ bool list_traces_in(std::string_view content, const std::string& name, const Rea
   return true;
 }
 
-bool read_traces_in(std::string_view content, const std::string& name, const ReadOptions& options,
-                    const std::vector<std::size_t>& wanted, std::vector<TraceData>* out,
-                    std::vector<std::string>* warnings, std::string* error) {
+bool read_any(std::string_view content, const std::string& name, const ReadOptions& options,
+              const std::vector<std::size_t>& wanted, std::vector<TraceData>* out,
+              std::vector<std::string>* warnings, std::string* error) {
   switch (resolve_format(content, options)) {
     case InputFormat::kNgspiceRaw:
       return read_raw_traces(content, name, RawDialect::kNgspice, options, wanted, out, warnings,
@@ -89,6 +75,44 @@ bool read_traces_in(std::string_view content, const std::string& name, const Rea
   }
   *error = name + ": a free-format text table, which the text table reader reads";
   return false;
+}
+
+}  // namespace
+
+std::string_view format_name(InputFormat format) noexcept {
+  for (const Named& named : kNames) {
+    if (named.format == format) return named.name;
+  }
+  return "?";
+}
+
+std::optional<InputFormat> format_from_name(std::string_view name) noexcept {
+  for (const Named& named : kNames) {
+    if (equals_ignoring_case(named.name, name)) return named.format;
+  }
+  return std::nullopt;
+}
+
+bool list_traces_in(std::string_view content, const std::string& name, const ReadOptions& options,
+                    TraceList* out, std::string* error) {
+  try {
+    return list_any(content, name, options, out, error);
+  } catch (const std::bad_alloc&) {
+    *error = name + ": not enough memory to read the file";
+    return false;
+  }
+}
+
+bool read_traces_in(std::string_view content, const std::string& name, const ReadOptions& options,
+                    const std::vector<std::size_t>& wanted, std::vector<TraceData>* out,
+                    std::vector<std::string>* warnings, std::string* error) {
+  try {
+    return read_any(content, name, options, wanted, out, warnings, error);
+  } catch (const std::bad_alloc&) {
+    out->clear();
+    *error = name + ": not enough memory for the values of the traces wanted";
+    return false;
+  }
 }
 
 bool list_traces(const std::string& path, const ReadOptions& options, TraceList* out,

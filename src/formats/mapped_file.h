@@ -35,6 +35,10 @@ class MappedFile {
   std::string buffer_;       // the bytes, when they were read instead
 };
 
+// Asks the system to back [data, data + size) of fresh memory with large pages, where it
+// can: filling hundreds of megabytes then takes far fewer page faults.
+void prefer_huge_pages(const void* data, std::size_t size) noexcept;
+
 }  // namespace rerorev
 
 #endif  // RERO_FORMATS_MAPPED_FILE_H_

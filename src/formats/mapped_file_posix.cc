@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstring>
 
 #include "formats/mapped_file.h"
@@ -94,6 +95,19 @@ void MappedFile::will_read_all() const noexcept {
     madvise(mapping_, size_, MADV_SEQUENTIAL);
     madvise(mapping_, size_, MADV_WILLNEED);
   }
+}
+
+void prefer_huge_pages(const void* data, std::size_t size) noexcept {
+#if defined(MADV_HUGEPAGE)
+  const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  const auto first = reinterpret_cast<std::uintptr_t>(data);
+  const std::uintptr_t begin = (first + page - 1) / page * page;
+  const std::uintptr_t end = (first + size) / page * page;
+  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+#else
+  static_cast<void>(data);
+  static_cast<void>(size);
+#endif
 }
 
 }  // namespace rerorev

@@ -50,4 +50,6 @@ bool MappedFile::open(const std::string& path, std::string* error) {
 
 void MappedFile::will_read_all() const noexcept {}
 
+void prefer_huge_pages(const void*, std::size_t) noexcept {}
+
 }  // namespace rerorev

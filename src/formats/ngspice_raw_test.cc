@@ -217,6 +217,30 @@ TEST(NgspiceRaw, BadFilesSayWhatIsWrong) {
   }
 }
 
+// A large plot is read by several threads, each taking some of the traces.
+TEST(NgspiceRaw, LargePlotGivesEveryValue) {
+  Plot plot;
+  plot.variables = {{"time", "time"}, {"a", "voltage"}, {"b", "voltage"}, {"c", "current"},
+                    {"d", "current"}};
+  const std::size_t points = std::size_t{1} << 20;
+  for (std::size_t i = 0; i < points; ++i) {
+    const double x = static_cast<double>(i);
+    plot.points.push_back({x * 1e-9, x, -x, x * 0.5, x + 0.25});
+  }
+  const std::string bytes = raw_builder::ngspice(plot);
+  std::vector<TraceData> data;
+  std::string error;
+  ASSERT_TRUE(read(bytes, {}, {4, 3, 2, 1, 0}, &data, &error)) << error;
+  for (std::size_t k = 0; k < 5; ++k) {
+    ASSERT_EQ(data[0].columns[k].size(), points);
+    std::size_t differing = 0;
+    for (std::size_t i = 0; i < points; ++i) {
+      differing += data[0].columns[k][i] != plot.points[i][4 - k];
+    }
+    EXPECT_EQ(differing, 0u) << k;
+  }
+}
+
 TEST(NgspiceRaw, TraceOutsideThePlotIsAnError) {
   std::vector<TraceData> data;
   std::string error;

@@ -6,8 +6,12 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
+#include <new>
 #include <system_error>
+#include <thread>
 
+#include "formats/mapped_file.h"
 #include "formats/real_field.h"
 #include "formats/shown_text.h"
 
@@ -120,12 +124,54 @@ T load_le(const char* p) noexcept {
   return value;
 }
 
-// Where one trace's values lie in a binary plot: the first, and the step to the next.
-struct Source {
-  const char* first;
-  std::size_t stride;
-  bool single;  // a 4-byte value
+// One trace's values in a binary plot as a sequence: every `stride` bytes from `first`, a
+// little-endian value of type T, read as a double.
+template <typename T>
+class StridedValues {
+ public:
+  using iterator_category = std::forward_iterator_tag;
+  using value_type = double;
+  using difference_type = std::ptrdiff_t;
+  using pointer = const double*;
+  using reference = double;
+
+  StridedValues() = default;
+  StridedValues(const char* at, std::size_t stride) : at_(at), stride_(stride) {}
+
+  double operator*() const noexcept { return static_cast<double>(load_le<T>(at_)); }
+  StridedValues& operator++() noexcept {
+    at_ += stride_;
+    return *this;
+  }
+  StridedValues operator++(int) noexcept {
+    StridedValues before = *this;
+    at_ += stride_;
+    return before;
+  }
+  bool operator==(const StridedValues& other) const noexcept { return at_ == other.at_; }
+
+ private:
+  const char* at_ = nullptr;
+  std::size_t stride_ = 0;
 };
+
+// Points taken at a time: each trace's values of one chunk extend its column straight
+// from the map (the column is never filled twice, as zeros first), and the chunk's bytes
+// stay in the cache while every wanted trace takes its share.
+constexpr std::size_t kChunk = 4096;
+
+template <typename T>
+void append_values(const char* first, std::size_t stride, std::size_t count,
+                   std::vector<double>& column) {
+  const StridedValues<T> begin(first, stride);
+  const StridedValues<T> end(first + count * stride, stride);
+  column.insert(column.end(), begin, end);
+}
+
+// Large plots are read by several threads, each taking every few traces: filling fresh
+// memory is bound by page clearing and memory latency, which threads share out.
+constexpr std::size_t kValuesPerThread = std::size_t{1} << 22;
+constexpr unsigned kMostThreads = 4;
 
 void read_binary(std::string_view bytes, const RawPlot& plot, RawDialect dialect,
                  const std::vector<std::size_t>& traces, std::vector<std::vector<double>>* out) {
@@ -137,24 +183,51 @@ void read_binary(std::string_view bytes, const RawPlot& plot, RawDialect dialect
     row += raw_value_width(plot, dialect, v);
   }
   const char* const base = bytes.data() + plot.data_begin;
-  std::vector<Source> sources;
-  std::vector<double*> targets;
   out->assign(traces.size(), {});
-  for (std::size_t k = 0; k < traces.size(); ++k) {
-    const std::size_t width = raw_value_width(plot, dialect, traces[k]);
-    sources.push_back({base + offset[traces[k]], plot.fast_access ? width : row, width == 4});
-    (*out)[k].resize(plot.points);
-    targets.push_back((*out)[k].data());
-  }
-  // Point by point: the file is read once, front to back.
-  const std::size_t count = sources.size();
-  for (std::size_t i = 0; i < plot.points; ++i) {
-    for (std::size_t k = 0; k < count; ++k) {
-      Source& source = sources[k];
-      targets[k][i] = source.single ? static_cast<double>(load_le<float>(source.first))
-                                    : load_le<double>(source.first);
-      source.first += source.stride;
+  // Each thread notes in its own flag that memory ran out.
+  auto read_some = [&](std::size_t first_trace, std::size_t step, std::uint8_t* failed) {
+    try {
+      for (std::size_t k = first_trace; k < traces.size(); k += step) {
+        (*out)[k].reserve(plot.points);
+        prefer_huge_pages((*out)[k].data(), plot.points * sizeof(double));
+      }
+      for (std::size_t done = 0; done < plot.points; done += kChunk) {
+        const std::size_t length = std::min(kChunk, plot.points - done);
+        for (std::size_t k = first_trace; k < traces.size(); k += step) {
+          const std::size_t width = raw_value_width(plot, dialect, traces[k]);
+          const std::size_t stride = plot.fast_access ? width : row;
+          const char* const first = base + offset[traces[k]] + done * stride;
+          if (width == 4) {
+            append_values<float>(first, stride, length, (*out)[k]);
+          } else {
+            append_values<double>(first, stride, length, (*out)[k]);
+          }
+        }
+      }
+    } catch (const std::bad_alloc&) {
+      *failed = 1;
     }
+  };
+  const std::size_t values = plot.points * traces.size();
+  const auto threads = static_cast<std::size_t>(
+      std::min<std::size_t>({traces.size(), values / kValuesPerThread + 1, kMostThreads,
+                             std::max(1u, std::thread::hardware_concurrency())}));
+  // Thread t takes traces t, t + threads, ...; what no helper could be started for, this
+  // thread reads itself.
+  std::vector<std::thread> helpers;
+  std::vector<std::uint8_t> failed(threads, 0);
+  std::vector<std::size_t> own{0};
+  for (std::size_t t = 1; t < threads; ++t) {
+    try {
+      helpers.emplace_back(read_some, t, threads, &failed[t]);
+    } catch (const std::system_error&) {
+      own.push_back(t);
+    }
+  }
+  for (std::size_t t : own) read_some(t, threads, &failed[t]);
+  for (std::thread& helper : helpers) helper.join();
+  for (std::uint8_t f : failed) {
+    if (f != 0) throw std::bad_alloc();
   }
 }
 
