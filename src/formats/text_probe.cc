@@ -83,11 +83,16 @@ bool valid_pair_second(std::string_view text) {
   return i == text.size();
 }
 
-// A number text that passed the character grammar: the exponent's form (a letter with an
-// optional sign, or a sign alone, then digits) must end it.
+// A number text that passed the character grammar: its mantissa must hold a digit, and the
+// exponent's form (a letter with an optional sign, or a sign alone, then digits) must end
+// it.
 bool valid_exponent_form(std::string_view text) {
   std::size_t i = is_sign(text[0]) ? 1 : 0;
-  while (i < text.size() && (is_digit(text[i]) || text[i] == '.')) ++i;
+  bool mantissa_digit = false;
+  for (; i < text.size() && (is_digit(text[i]) || text[i] == '.'); ++i) {
+    mantissa_digit |= is_digit(text[i]);
+  }
+  if (!mantissa_digit) return false;  // ".-3": the digits are the exponent's alone
   if (i == text.size()) return true;
   if (is_exponent_letter(text[i])) {
     ++i;

@@ -33,6 +33,7 @@ TEST(ProbeConsoleTable, ReadsOrNamesTheLineWhereReadingFails) {
       {"h\n1 2 3 4 5 6 1.5E\n", false, 2},
       {"h\n1 2 3 4 5 6 1.5+3+4\n", false, 2},
       {"h\n1 2 3 4 5 6 1.2.3\n", false, 2},
+      {"h\n13*.-3 3\n", false, 2},  // the mantissa has no digit: the 3 is the exponent's
       {"h\n1 2 3 4 5 6 n/a\n", false, 2},
       {"h\n2*3*4 1 2 3 4 5 6\n", false, 2},
       {"h\n99999999999*1 2\n", false, 2},
