@@ -34,7 +34,7 @@ extern char** environ;
 namespace {
 
 constexpr int kTraces = 7;
-constexpr std::size_t kBlock = 128 * 1024;
+constexpr std::size_t kBlock = std::size_t{128} * 1024;
 
 double now_s() {
   timespec t{};

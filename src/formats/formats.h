@@ -40,7 +40,7 @@ struct ReadOptions {
 };
 
 // How many leading bytes detect_format looks at when a path is given.
-inline constexpr std::size_t kDetectBytes = 64 * 1024;
+inline constexpr std::size_t kDetectBytes = std::size_t{64} * 1024;
 
 // The format of content that begins with `head` (the whole content, or its first
 // kDetectBytes). Never kAuto.

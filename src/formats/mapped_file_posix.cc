@@ -99,11 +99,13 @@ void MappedFile::will_read_all() const noexcept {
 
 void prefer_huge_pages(const void* data, std::size_t size) noexcept {
 #if defined(MADV_HUGEPAGE)
-  const std::size_t page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-  const auto first = reinterpret_cast<std::uintptr_t>(data);
-  const std::uintptr_t begin = (first + page - 1) / page * page;
-  const std::uintptr_t end = (first + size) / page * page;
-  if (end > begin) madvise(reinterpret_cast<void*>(begin), end - begin, MADV_HUGEPAGE);
+  // The whole pages inside the range.
+  const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  char* const first = static_cast<char*>(const_cast<void*>(data));
+  const std::size_t skip = (page - reinterpret_cast<std::uintptr_t>(first) % page) % page;
+  if (size <= skip) return;
+  const std::size_t length = (size - skip) / page * page;
+  if (length > 0) madvise(first + skip, length, MADV_HUGEPAGE);
 #else
   static_cast<void>(data);
   static_cast<void>(size);

@@ -15,6 +15,7 @@ MappedFile::~MappedFile() {
 }
 
 void MappedFile::release() noexcept {
+  mapping_ = nullptr;  // never set here: the bytes are always read
   data_ = nullptr;
   size_ = 0;
   buffer_.clear();

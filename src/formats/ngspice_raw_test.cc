@@ -95,7 +95,7 @@ TEST(NgspiceRaw, ChoosesThePlot) {
     // Complex text values are pairs; binary ones two doubles each.
     const Plot tran = transient(binary);
     std::string ac_bytes = raw_builder::header(ac, false);
-    ac_bytes += binary ? std::string(2 * 2 * 8 * 3, '\0')
+    ac_bytes += binary ? std::string(std::size_t{96}, '\0')
                        : " 0\t1.0e+00,0.0e+00\n\t1.0e+00,-1.0e-03\n\n"
                          " 1\t1.0e+01,0.0e+00\n\t9.0e-01,-1.0e-02\n\n"
                          " 2\t1.0e+02,0.0e+00\n\t5.0e-01,-3.0e-01\n\n";
@@ -220,8 +220,8 @@ TEST(NgspiceRaw, BadFilesSayWhatIsWrong) {
 // A large plot is read by several threads, each taking some of the traces.
 TEST(NgspiceRaw, LargePlotGivesEveryValue) {
   Plot plot;
-  plot.variables = {{"time", "time"}, {"a", "voltage"}, {"b", "voltage"}, {"c", "current"},
-                    {"d", "current"}};
+  plot.variables = {
+      {"time", "time"}, {"a", "voltage"}, {"b", "voltage"}, {"c", "current"}, {"d", "current"}};
   const std::size_t points = std::size_t{1} << 20;
   for (std::size_t i = 0; i < points; ++i) {
     const double x = static_cast<double>(i);
