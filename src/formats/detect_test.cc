@@ -24,6 +24,8 @@ std::string example_table() {
 // only what the console run cannot read but it can (and tab-separated decimal commas,
 // which the console run would take as two values each).
 TEST(DetectFormat, FromTheContent) {
+  const std::string example = example_table();
+  ASSERT_GT(example.size(), kDetectBytes);
   raw_builder::Plot plot;
   plot.points = {{0.0}};
   struct Case {
@@ -32,7 +34,7 @@ TEST(DetectFormat, FromTheContent) {
     InputFormat format;
   };
   const Case cases[] = {
-      {"the shipped example", example_table(), InputFormat::kText},
+      {"the shipped example", example, InputFormat::kText},
       {"an ngspice wrdata export",
        " time                   v(in)                  i(vs)                 \n"
        " 0.000000000000000e+00  1.000000000000000e+01  9.516916348510235e-03 \n",
