@@ -32,6 +32,19 @@ bool is_utf16(std::string_view head) {
          (head.size() < 4 || head[3] == '\0');
 }
 
+// An 8-bit raw header opens with "Title:" and counts its variables before they are listed;
+// a table whose heading merely begins with "Title:" does not.
+bool is_raw_header(std::string_view head) {
+  if (!starts_with_ignoring_case(head, "Title:")) return false;
+  while (!head.empty()) {
+    const std::size_t stop = head.find('\n');
+    if (starts_with_ignoring_case(head, "No. Variables:")) return true;
+    if (stop == std::string_view::npos) break;
+    head.remove_prefix(stop + 1);
+  }
+  return false;
+}
+
 // An 8-bit raw header: LTspice names itself on its Command line.
 InputFormat raw_dialect(std::string_view head) {
   while (!head.empty()) {
@@ -59,7 +72,7 @@ InputFormat detect_format(std::string_view head) {
   if (is_utf16(head)) return InputFormat::kLtspiceRaw;
   std::string_view text = head;
   if (text.substr(0, 3) == "\xef\xbb\xbf") text.remove_prefix(3);
-  if (starts_with_ignoring_case(text, "Title:")) return raw_dialect(text);
+  if (is_raw_header(text)) return raw_dialect(text);
 
   DelimitedLayout layout;
   if (probe_console_table(head, cut).reads) {

@@ -60,6 +60,7 @@ TEST(DetectFormat, FromTheContent) {
       {"tabs with decimal points", "t\tv\n0\t1.5\n1\t2.5\n", InputFormat::kText},
       {"an ngspice raw file", raw_builder::ngspice(plot), InputFormat::kNgspiceRaw},
       {"an LTspice raw file", raw_builder::ltspice(plot), InputFormat::kLtspiceRaw},
+      {"a heading that begins with Title:", "Title: bench run\n0 1\n", InputFormat::kText},
       {"an 8-bit raw header naming LTspice", raw_builder::header(plot, true),
        InputFormat::kLtspiceRaw},
       {"UTF-16 text (its reader says it is no raw file)", raw_builder::utf16("t\tv\n0\t1\n"),
