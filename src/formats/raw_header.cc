@@ -324,7 +324,7 @@ class PlotParser {
         plot->data_end = bytes_.size();
         return true;
       }
-      if ((next - plot->data_begin) % 2 == 0) {
+      if ((next + 2 - plot->data_begin) % 2 == 0) {  // a whole UTF-16 unit from the start
         plot->data_end = next + 2;
         return true;
       }
