@@ -124,8 +124,9 @@ T load_le(const char* p) noexcept {
   return value;
 }
 
-// One trace's values in a binary plot as a sequence: every `stride` bytes from `first`, a
-// little-endian value of type T, read as a double.
+// One trace's values in a binary plot as a sequence: value i is the little-endian T at
+// `base + i * stride`, read as a double. Positions are counted, so no pointer past the
+// values is ever formed.
 template <typename T>
 class StridedValues {
  public:
@@ -136,23 +137,27 @@ class StridedValues {
   using reference = double;
 
   StridedValues() = default;
-  StridedValues(const char* at, std::size_t stride) : at_(at), stride_(stride) {}
+  StridedValues(const char* base, std::size_t stride, std::size_t index)
+      : base_(base), stride_(stride), index_(index) {}
 
-  double operator*() const noexcept { return static_cast<double>(load_le<T>(at_)); }
+  double operator*() const noexcept {
+    return static_cast<double>(load_le<T>(base_ + index_ * stride_));
+  }
   StridedValues& operator++() noexcept {
-    at_ += stride_;
+    ++index_;
     return *this;
   }
   StridedValues operator++(int) noexcept {
     StridedValues before = *this;
-    at_ += stride_;
+    ++index_;
     return before;
   }
-  bool operator==(const StridedValues& other) const noexcept { return at_ == other.at_; }
+  bool operator==(const StridedValues& other) const noexcept { return index_ == other.index_; }
 
  private:
-  const char* at_ = nullptr;
+  const char* base_ = nullptr;
   std::size_t stride_ = 0;
+  std::size_t index_ = 0;
 };
 
 // Points taken at a time: each trace's values of one chunk extend its column straight
@@ -163,8 +168,8 @@ constexpr std::size_t kChunk = 4096;
 template <typename T>
 void append_values(const char* first, std::size_t stride, std::size_t count,
                    std::vector<double>& column) {
-  const StridedValues<T> begin(first, stride);
-  const StridedValues<T> end(first + count * stride, stride);
+  const StridedValues<T> begin(first, stride, 0);
+  const StridedValues<T> end(first, stride, count);
   column.insert(column.end(), begin, end);
 }
 
