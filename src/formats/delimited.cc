@@ -282,6 +282,7 @@ bool read_delimited_traces(std::string_view text, const std::string& name,
   TraceData data;
   data.columns.resize(wanted.size());
   std::vector<Field> fields;
+  std::vector<double> values;  // the row's, as converted
   std::size_t odd_rows = 0;
   std::string first_odd;
   Lines lines(text, layout.data_offset, layout.first_data_line);
@@ -295,10 +296,10 @@ bool read_delimited_traces(std::string_view text, const std::string& name,
           (split == Split::kUnclosedQuote ? "a quote is not closed" : "text after a closing quote");
       return false;
     }
+    values.resize(fields.size());
     for (std::size_t k = 0; k < fields.size(); ++k) {
       const std::string_view field = fields[k].text;
-      double value = 0;
-      if (!field.empty() && !parse_real_field(field, layout.mark, &value)) {
+      if (!field.empty() && !parse_real_field(field, layout.mark, &values[k])) {
         *error = where(name, line.number) + "value " + std::to_string(k + 1) + " '" +
                  shown_text(field) + "' is not a number";
         return false;
@@ -314,9 +315,7 @@ bool read_delimited_traces(std::string_view text, const std::string& name,
                       : "value " + std::to_string(column + 1) + " is empty");
         return false;
       }
-      double value = 0;
-      parse_real_field(fields[column].text, layout.mark, &value);
-      data.columns[k].push_back(value);
+      data.columns[k].push_back(values[column]);
     }
     if (fields.size() != columns) {
       if (odd_rows++ == 0) {
