@@ -29,18 +29,19 @@ void warn_time_order(const Waveforms& w, const std::string& table,
 
 void warn_figures(const TableResult& r, std::vector<std::string>* warnings) {
   const LossFigures& f = r.figures;
+  const std::string name = result_name(r);
   if (f.low_side_energy < 0) {
-    warnings->push_back(r.table + ": the low-side switch's summed power is negative (" +
+    warnings->push_back(name + ": the low-side switch's summed power is negative (" +
                         number_text(f.low_side_energy) +
                         " J) before its absolute value is taken: is its current probe reversed?");
   }
   if (f.high_side_energy < 0) {
-    warnings->push_back(r.table + ": the high-side switch's summed power is negative (" +
+    warnings->push_back(name + ": the high-side switch's summed power is negative (" +
                         number_text(f.high_side_energy) +
                         " J) before its absolute value is taken: is its current probe reversed?");
   }
   if (r.rule == Rule::kLegacy && f.drain_max - f.drain_min > 0.05 * std::fabs(f.supply)) {
-    warnings->push_back(r.table + ": the high-side drain voltage varies from " +
+    warnings->push_back(name + ": the high-side drain voltage varies from " +
                         number_text(f.drain_min) + " to " + number_text(f.drain_max) +
                         " V over the window, more than 5 % of the supply the legacy rule takes "
                         "as constant (" +
@@ -57,16 +58,16 @@ void analyse_waveforms(const AnalysisSettings& settings, TableResult* result) {
   result->rows = w.rows();
   result->rule = settings.rule;
   if (w.rows() == 0) {
-    result->error = result->table + ": the table holds no rows after its heading";
+    result->error = result_name(*result) + ": the table holds no rows after its heading";
     return;
   }
-  warn_time_order(w, result->table, &result->warnings);
+  warn_time_order(w, result_name(*result), &result->warnings);
   result->window.from = settings.from.value_or(w.time.front());
   result->window.to = settings.to.value_or(w.time.back());
   WindowRows rows;
   std::string error;
   if (!place_window(w, result->window, &rows, &error)) {
-    result->error = result->table + ": " + error;
+    result->error = result_name(*result) + ": " + error;
     return;
   }
   result->figures = integrate_window(w, rows, settings.rule);
@@ -74,7 +75,13 @@ void analyse_waveforms(const AnalysisSettings& settings, TableResult* result) {
   result->ok = true;
 }
 
-TableResult analyse_table(const std::string& path, const AnalysisSettings& settings) {
+std::string result_name(const TableResult& r) {
+  return r.step > 0 ? r.table + " (step " + std::to_string(r.step) + ")" : r.table;
+}
+
+namespace {
+
+TableResult analyse_text_table(const std::string& path, const AnalysisSettings& settings) {
   TableResult result;
   result.table = path;
   TextTable table;
@@ -92,6 +99,66 @@ TableResult analyse_table(const std::string& path, const AnalysisSettings& setti
   }
   analyse_waveforms(settings, &result);
   return result;
+}
+
+// A simulator's raw file or delimited text: its traces by number or name.
+std::vector<TableResult> analyse_traces(const std::string& path, const TraceList& list,
+                                        const AnalysisSettings& settings) {
+  TableResult failed;
+  failed.table = path;
+  ColumnIndices columns{};
+  if (!resolve_columns(settings.columns, settings.defaults, list.names, path, &columns,
+                       &failed.error)) {
+    return {failed};
+  }
+  std::vector<std::size_t> wanted;
+  for (std::size_t q = 0; q < columns.size(); ++q) {
+    if (static_cast<std::size_t>(columns[q]) > list.names.size()) {
+      failed.error = path + ": column " + std::to_string(columns[q]) + " for " + kQuantityKeys[q] +
+                     " lies past the file's " + std::to_string(list.names.size()) + " traces";
+      return {failed};
+    }
+    wanted.push_back(static_cast<std::size_t>(columns[q] - 1));
+  }
+  std::vector<TraceData> data;
+  std::vector<std::string> warnings;
+  if (!read_traces(path, settings.read, wanted, &data, &warnings, &failed.error)) {
+    failed.warnings = warnings;
+    return {failed};
+  }
+  std::vector<TableResult> results;
+  for (TraceData& d : data) {
+    TableResult r;
+    r.table = path;
+    r.step = d.step;
+    r.columns = columns;
+    r.warnings = warnings;
+    for (std::size_t q = 0; q < columns.size(); ++q) r.column_names[q] = list.names[wanted[q]];
+    std::vector<double>* targets[] = {&r.waveforms.time, &r.waveforms.vm,  &r.waveforms.vdhi,
+                                      &r.waveforms.id1,  &r.waveforms.id2, &r.waveforms.vload,
+                                      &r.waveforms.iload};
+    for (std::size_t q = 0; q < columns.size() && q < d.columns.size(); ++q) {
+      *targets[q] = std::move(d.columns[q]);
+    }
+    analyse_waveforms(settings, &r);
+    results.push_back(std::move(r));
+  }
+  if (results.empty()) {
+    failed.error = path + ": the file holds no points";
+    return {failed};
+  }
+  return results;
+}
+
+}  // namespace
+
+std::vector<TableResult> analyse_table(const std::string& path, const AnalysisSettings& settings) {
+  TraceList list;
+  TableResult failed;
+  failed.table = path;
+  if (!list_traces(path, settings.read, &list, &failed.error)) return {failed};
+  if (list.format == InputFormat::kText) return {analyse_text_table(path, settings)};
+  return analyse_traces(path, list, settings);
 }
 
 }  // namespace rerorev

@@ -11,6 +11,7 @@
 #include "analysis/columns.h"
 #include "analysis/loss_rules.h"
 #include "analysis/waveforms.h"
+#include "formats/formats.h"
 #include "plot/plot.h"
 
 namespace rerorev {
@@ -21,10 +22,12 @@ struct AnalysisSettings {
   ColumnIndices defaults = {1, 2, 3, 4, 5, 6, 7};
   std::vector<ColumnChoice> columns;
   Rule rule = Rule::kLegacy;
+  ReadOptions read;  // --input-format, --raw-plot, --decimal-comma
 };
 
 struct TableResult {
   std::string table;  // the name as given
+  int step = 0;       // a stepped simulator run: the 1-based step; else 0
   bool ok = false;
   std::string error;  // when not ok: one line, naming the file and place
   std::vector<std::string> warnings;
@@ -44,8 +47,11 @@ struct TableResult {
   double switching_period = 0;
 };
 
-// Loads `path` and computes its figures.
-TableResult analyse_table(const std::string& path, const AnalysisSettings& settings);
+// Loads `path` and computes its figures: one result, or one per step of a stepped run.
+std::vector<TableResult> analyse_table(const std::string& path, const AnalysisSettings& settings);
+
+// The result's name in messages and reports: the table, and its step when it has one.
+std::string result_name(const TableResult& r);
 
 // The figures of waveforms already loaded (`result.table` and `waveforms` set).
 void analyse_waveforms(const AnalysisSettings& settings, TableResult* result);

@@ -121,7 +121,7 @@ TEST(LegacyRule, GivesTheConsoleRunsBits) {
     double start = 0;
     sscanf(c.start.c_str(), "%lf", &start);
     settings.from = start;
-    const TableResult r = analyse_table(folder.table(), settings);
+    const TableResult r = analyse_table(folder.table(), settings).front();
     ASSERT_TRUE(r.ok) << c.what << ": " << r.error;
     EXPECT_EQ(r.figures.low_side_loss_w, console.low) << c.what;
     EXPECT_EQ(r.figures.high_side_loss_w, console.high) << c.what;
@@ -132,13 +132,13 @@ TEST(LegacyRule, GivesTheConsoleRunsBits) {
   ConsoleFolder folder("wave.txt\n" + seventeen(0.0) + "\n" + kControlTail, generated);
   AnalysisSettings settings;
   settings.defaults = {1, 2, 5, 3, 4, 6, 7};
-  TableResult whole = analyse_table(folder.table(), settings);
+  TableResult whole = analyse_table(folder.table(), settings).front();
   ASSERT_TRUE(whole.ok);
   const double row_time = whole.waveforms.time[1234];
   ConsoleFolder on_row("wave.txt\n" + seventeen(row_time) + "\n" + kControlTail, generated);
   const ConsoleFigures console = console_figures();
   settings.from = row_time;
-  const TableResult r = analyse_table(on_row.table(), settings);
+  const TableResult r = analyse_table(on_row.table(), settings).front();
   ASSERT_TRUE(r.ok) << r.error;
   EXPECT_EQ(r.figures.low_side_loss_w, console.low);
   EXPECT_EQ(r.figures.high_side_loss_w, console.high);

@@ -101,6 +101,13 @@ waveforms. Without arguments, runs the console calculator on input.txt.
                           instantaneous powers
       --format FORMAT     text (default), csv or json
       --strict            treat warnings as errors
+      --input-format F    auto (default: from the content), text (the console run's
+                          tables), delimited (CSV: comma, semicolon or tab), ngspice-raw,
+                          ltspice-raw
+      --raw-plot NAME     the plot of a raw file to read, by name or number (default: the
+                          transient plot)
+      --decimal-comma     delimited text writes its decimals with a comma
+      --list-columns      print each TABLE's columns (or traces) with their numbers
       --plot FILE.svg     draw the window: voltages, currents, switch powers (with the loss
                           phases of --breakdown), load; above, the whole table
       --report FILE.html  a one-page report: the plot, the figures, the breakdown, the
@@ -138,6 +145,11 @@ ParseOutcome parse_options(int argc, const char* const* argv, Options* options, 
   app.add_option("--rule", rule);
   app.add_option("--format", format);
   app.add_flag("--strict", options->strict);
+  std::string input_format = "auto";
+  app.add_option("--input-format", input_format);
+  app.add_option("--raw-plot", options->read.raw_plot);
+  app.add_flag("--decimal-comma", options->read.force_decimal_comma);
+  app.add_flag("--list-columns", options->list_columns);
   std::string plot_from;
   std::string plot_to;
   app.add_option("--plot", options->pictures.plot);
@@ -209,6 +221,15 @@ ParseOutcome parse_options(int argc, const char* const* argv, Options* options, 
     options->format = OutputFormat::kJson;
   } else {
     return usage_error("--format: '" + format + "' is not text, csv or json");
+  }
+  const std::optional<InputFormat> read_format = format_from_name(input_format);
+  if (!read_format) {
+    return usage_error("--input-format: '" + input_format +
+                       "' is not auto, text, delimited, ngspice-raw or ltspice-raw");
+  }
+  options->read.format = *read_format;
+  if (options->list_columns && options->tables.empty()) {
+    return usage_error("--list-columns: no TABLE given");
   }
   if (options->tables.empty() && options->control.empty()) {
     return usage_error("no TABLE given (and no --control file naming one)");

@@ -23,6 +23,8 @@ struct Options {
   Rule rule = Rule::kLegacy;
   OutputFormat format = OutputFormat::kText;
   bool strict = false;
+  bool list_columns = false;  // print each table's columns or traces, analyse nothing
+  ReadOptions read;
   PictureOptions pictures;
 };
 

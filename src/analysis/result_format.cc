@@ -37,7 +37,7 @@ std::string exact_number(double value) {
 std::string text_block(const TableResult& r) {
   if (!r.ok) return {};
   const LossFigures& f = r.figures;
-  std::string out = r.table + "\n";
+  std::string out = result_name(r) + "\n";
   out += "  " + std::to_string(r.rows) + " rows; window " + exact_number(r.window.from) + " s to " +
          exact_number(r.window.to) + " s; rule " + rule_name(r.rule) + "\n";
   out += "  low-side switch loss    " + exact_number(f.low_side_loss_w) + " W\n";
@@ -48,22 +48,24 @@ std::string text_block(const TableResult& r) {
 }
 
 std::string csv_heading() {
-  return "table,rows,from,to,rule,low_side_loss_w,high_side_loss_w,load_power_w,"
+  return "table,step,rows,from,to,rule,low_side_loss_w,high_side_loss_w,load_power_w,"
          "switching_loss_percent,error\n";
 }
 
 std::string csv_line(const TableResult& r) {
-  if (!r.ok) return csv_field(r.table) + ",,,,,,,,," + csv_field(r.error) + "\n";
+  const std::string step = r.step > 0 ? std::to_string(r.step) : std::string();
+  if (!r.ok) return csv_field(r.table) + "," + step + ",,,,,,,,," + csv_field(r.error) + "\n";
   const LossFigures& f = r.figures;
-  return csv_field(r.table) + "," + std::to_string(r.rows) + "," + exact_number(r.window.from) +
-         "," + exact_number(r.window.to) + "," + rule_name(r.rule) + "," +
-         exact_number(f.low_side_loss_w) + "," + exact_number(f.high_side_loss_w) + "," +
+  return csv_field(r.table) + "," + step + "," + std::to_string(r.rows) + "," +
+         exact_number(r.window.from) + "," + exact_number(r.window.to) + "," + rule_name(r.rule) +
+         "," + exact_number(f.low_side_loss_w) + "," + exact_number(f.high_side_loss_w) + "," +
          exact_number(f.load_power_w) + "," + exact_number(f.switching_loss_percent) + ",\n";
 }
 
 std::string json_object(const TableResult& r) {
   nlohmann::ordered_json j;
   j["table"] = r.table;
+  if (r.step > 0) j["step"] = r.step;
   if (!r.ok) {
     j["error"] = r.error;
     if (!r.warnings.empty()) j["warnings"] = r.warnings;

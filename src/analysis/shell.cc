@@ -83,10 +83,39 @@ bool read_control(const std::string& path, AnalysisSettings* settings, std::stri
   return true;
 }
 
+// --list-columns: each table's columns or traces with their numbers.
+int list_columns(const Options& options) {
+  bool failed = false;
+  std::string out;
+  for (const std::string& table : options.tables) {
+    TraceList list;
+    std::string error;
+    if (!list_traces(table, options.read, &list, &error)) {
+      print_error(error);
+      failed = true;
+      continue;
+    }
+    out += table + " (" + std::string(format_name(list.format));
+    if (list.steps > 0) out += ", " + std::to_string(list.steps) + " steps";
+    if (list.plots.size() > 1)
+      out += ", plot " + std::to_string(list.plot + 1) + " of " +
+             std::to_string(list.plots.size()) + ": " + list.plots[list.plot];
+    out += ")\n";
+    for (std::size_t k = 0; k < list.names.size(); ++k) {
+      out += "  " + std::to_string(k + 1) + "\t" + list.names[k] + "\n";
+    }
+  }
+  if (!write_out(out) || std::fflush(stdout) != 0) {
+    print_error("standard output: the list could not be written");
+    return 1;
+  }
+  return failed ? 1 : 0;
+}
+
 // The settings a report shows.
 std::vector<ReportSetting> report_settings(const TableResult& r, const Options& options) {
   std::vector<ReportSetting> settings;
-  settings.push_back({"table", r.table});
+  settings.push_back({"table", result_name(r)});
   settings.push_back({"rows", std::to_string(r.rows)});
   settings.push_back(
       {"window", exact_number(r.window.from) + " s to " + exact_number(r.window.to) + " s"});
@@ -118,7 +147,10 @@ int run_analysis_mode(int argc, char** argv) {
       break;
   }
 
+  if (options.list_columns) return list_columns(options);
+
   AnalysisSettings settings;
+  settings.read = options.read;
   settings.from = options.from;
   settings.to = options.to;
   settings.columns = options.columns;
@@ -148,36 +180,50 @@ int run_analysis_mode(int argc, char** argv) {
   bool written = true;
   if (options.format == OutputFormat::kCsv) written = write_out(csv_heading());
   if (options.format == OutputFormat::kJson) written = write_out("[");
+  bool first = true;
   for (std::size_t i = 0; i < options.tables.size(); ++i) {
-    TableResult result = analyse_table(options.tables[i], settings);
-    if (result.ok && options.pictures.wanted()) {
-      std::string error;
-      if (!write_pictures(result, pictures[i], options.pictures, report_settings(result, options),
-                          {}, &result.warnings, &error)) {
-        result.ok = false;
-        result.error = error;
+    for (TableResult& result : analyse_table(options.tables[i], settings)) {
+      if (result.ok && options.pictures.wanted()) {
+        PicturePaths paths = pictures[i];
+        if (result.step > 0) {
+          // One picture per step: the step's number before the extension.
+          for (std::string* path : {&paths.plot, &paths.report}) {
+            if (path->empty()) continue;
+            const std::size_t dot = path->rfind('.');
+            const std::string step = "-step" + std::to_string(result.step);
+            path->insert(dot == std::string::npos ? path->size() : dot, step);
+          }
+        }
+        std::string error;
+        if (!write_pictures(result, paths, options.pictures, report_settings(result, options), {},
+                            &result.warnings, &error)) {
+          result.ok = false;
+          result.error = error;
+        }
       }
-    }
-    for (const std::string& warning : result.warnings) print_error("warning: " + warning);
-    if (result.ok && options.strict && !result.warnings.empty()) {
-      result.ok = false;
-      result.error = result.table + ": " + std::to_string(result.warnings.size()) +
-                     (result.warnings.size() == 1 ? " warning" : " warnings") + " with --strict";
-    }
-    if (!result.ok) {
-      failed = true;
-      print_error(result.error);
-    }
-    switch (options.format) {
-      case OutputFormat::kText:
-        written = written && write_out((i > 0 && result.ok ? "\n" : "") + text_block(result));
-        break;
-      case OutputFormat::kCsv:
-        written = written && write_out(csv_line(result));
-        break;
-      case OutputFormat::kJson:
-        written = written && write_out((i > 0 ? ",\n" : "\n") + json_object(result));
-        break;
+      for (const std::string& warning : result.warnings) print_error("warning: " + warning);
+      if (result.ok && options.strict && !result.warnings.empty()) {
+        result.ok = false;
+        result.error = result_name(result) + ": " + std::to_string(result.warnings.size()) +
+                       (result.warnings.size() == 1 ? " warning" : " warnings") + " with --strict";
+      }
+      if (!result.ok) {
+        failed = true;
+        print_error(result.error);
+      }
+      switch (options.format) {
+        case OutputFormat::kText:
+          written = written && write_out((!first && result.ok ? "\n" : "") + text_block(result));
+          break;
+        case OutputFormat::kCsv:
+          written = written && write_out(csv_line(result));
+          break;
+        case OutputFormat::kJson:
+          written = written && write_out((!first ? ",\n" : "\n") + json_object(result));
+          break;
+      }
+      if (result.ok) first = false;
+      if (options.format == OutputFormat::kJson) first = false;
     }
   }
   if (options.format == OutputFormat::kJson) written = written && write_out("\n]\n");

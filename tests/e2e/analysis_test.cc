@@ -149,14 +149,14 @@ TEST(AnalysisFormats, ExampleInEveryFormat) {
   ASSERT_EQ(csv_run.status, 0) << csv_run.err;
   const auto rows = parse_csv(csv_run.out);
   ASSERT_EQ(rows.size(), 2u);
-  ASSERT_EQ(rows[0].size(), 10u);
+  ASSERT_EQ(rows[0].size(), 11u);
   for (int k = 0; k < 4; ++k) {
-    EXPECT_EQ(rows[0][5 + k], keys[k]);
-    double value = std::stod(rows[1][5 + k]);
+    EXPECT_EQ(rows[0][6 + k], keys[k]);
+    double value = std::stod(rows[1][6 + k]);
     // The text is exact: it reads back to the JSON run's double.
     EXPECT_EQ(value, j[0][keys[k]].get<double>()) << keys[k];
   }
-  EXPECT_EQ(rows[1][9], "");
+  EXPECT_EQ(rows[1][10], "");
 
   const e2e::Run text_run = run_with({"-c", "ex/input.txt"}, files);
   ASSERT_EQ(text_run.status, 0) << text_run.err;
@@ -191,11 +191,11 @@ TEST(AnalysisSweep, BrokenTableIsReportedAndTheOthersRun) {
   const auto rows = parse_csv(r.out);
   ASSERT_EQ(rows.size(), 5u);
   EXPECT_EQ(rows[1][0], "a.txt");
-  EXPECT_EQ(rows[1][1], "3000");
+  EXPECT_EQ(rows[1][2], "3000");
   EXPECT_EQ(rows[2][0], "bad.txt");
-  EXPECT_EQ(rows[2][9], "bad.txt:5002: value 3 'n/a' is not a number");
-  EXPECT_EQ(rows[3][9], "missing.txt: No such file or directory");
-  EXPECT_EQ(rows[4][1], "4000");
+  EXPECT_EQ(rows[2][10], "bad.txt:5002: value 3 'n/a' is not a number");
+  EXPECT_EQ(rows[3][10], "missing.txt: No such file or directory");
+  EXPECT_EQ(rows[4][2], "4000");
   EXPECT_EQ(r.files_after.count("missing.txt"), 0u);
 }
 
