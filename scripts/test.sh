@@ -2,13 +2,14 @@
 # Builds and runs every test: the build for users (GCC, warnings as errors), a warning
 # check with clang, and the whole suite again under AddressSanitizer and
 # UndefinedBehaviorSanitizer; then the fuzzers and the Windows suite where their scripts
-# are present. Exits non-zero on any failure.
+# are present. The tests that need an external program (ngspice; CTest label `external`)
+# run once, in the GCC stage. Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 jobs=$(nproc)
 
-scripts/install-deps.sh clang-format
+scripts/install-deps.sh clang-format ngspice
 
 step() { printf '\n=== %s\n' "$*"; }
 
@@ -24,19 +25,19 @@ step "clang build (warnings as errors) and tests"
 cmake -S . -B build-clang -G Ninja -DCMAKE_CXX_COMPILER=clang++ -DRERO_WERROR=ON \
   -DRERO_TESTS=ON >/dev/null
 cmake --build build-clang -j "$jobs"
-ctest --test-dir build-clang -j "$jobs" --output-on-failure
+ctest --test-dir build-clang -j "$jobs" --output-on-failure -LE external
 
 step "call chain without the stack-trace library"
 cmake -S . -B build-nobt -G Ninja -DRERO_USE_BACKTRACE=OFF -DRERO_WERROR=ON -DRERO_TESTS=ON >/dev/null
 cmake --build build-nobt -j "$jobs"
-ctest --test-dir build-nobt -j "$jobs" --output-on-failure
+ctest --test-dir build-nobt -j "$jobs" --output-on-failure -LE external
 
 step "AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build-asan -G Ninja -DRERO_SANITIZE=ON -DRERO_WERROR=ON -DRERO_TESTS=ON \
   -DCMAKE_BUILD_TYPE=Debug >/dev/null
 cmake --build build-asan -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-  ctest --test-dir build-asan -j "$jobs" --output-on-failure
+  ctest --test-dir build-asan -j "$jobs" --output-on-failure -LE external
 
 for extra in fuzz/run.sh scripts/test-windows.sh scripts/test-package.sh; do
   if [ -x "$root/$extra" ]; then
