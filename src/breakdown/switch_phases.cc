@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <utility>
 
 namespace rerorev {
 
@@ -60,8 +61,17 @@ class Walker {
       : levels_(levels), conduction_(conduction), out_(out) {}
 
   void step(const TracePoint& a, const TracePoint& b) {
-    track(a);
+    if (first_point_) track(a);
     track(b);
+    if (zone_ == Zone::kOff && a.v > levels_.off_v && b.v > levels_.off_v) {
+      off_step(a, b);
+      return;
+    }
+    if (zone_ == Zone::kOn && a.v < levels_.on_v && b.v < levels_.on_v &&
+        !((a.i < 0.0 && b.i > 0.0) || (a.i > 0.0 && b.i < 0.0))) {
+      on_step(a, b);
+      return;
+    }
     step_start_ = a.t;
     step_end_ = b.t;
     std::array<double, 3> f{};
@@ -95,7 +105,10 @@ class Walker {
   }
 
   // The open cycle and an unresolved stretch between the levels are left out.
-  void finish() { run_.conduction_spans.clear(); }
+  void finish() {
+    flush();
+    run_.conduction_spans.clear();
+  }
 
   const std::vector<CycleStart>& cycle_starts() const noexcept { return cycle_starts_; }
 
@@ -107,14 +120,15 @@ class Walker {
   }
 
   void track(const TracePoint& x) noexcept {
-    if (!std::isfinite(x.v) || !std::isfinite(x.p)) out_->finite = false;
+    // Not a number or infinite: x - x is not 0.
+    if (!(x.v - x.v == 0.0) || !(x.p - x.p == 0.0)) out_->finite = false;
     if (first_point_) {
       out_->voltage_min_v = x.v;
       out_->voltage_max_v = x.v;
       first_point_ = false;
     } else {
-      if (x.v < out_->voltage_min_v) out_->voltage_min_v = x.v;
-      if (x.v > out_->voltage_max_v) out_->voltage_max_v = x.v;
+      out_->voltage_min_v = x.v < out_->voltage_min_v ? x.v : out_->voltage_min_v;
+      out_->voltage_max_v = x.v > out_->voltage_max_v ? x.v : out_->voltage_max_v;
     }
   }
 
@@ -131,6 +145,56 @@ class Walker {
     return measured;
   }
 
+  // A step wholly in the off state, the common case, taken whole: there the current's
+  // sign matters only for where a positive stretch begins, and that crossing is placed
+  // only if a turn-on asks for it.
+  void off_step(const TracePoint& a, const TracePoint& b) {
+    if (a.i <= 0.0 && b.i > 0.0) {
+      if (a.i < 0.0) {
+        positive_since_step_ = {a, b};
+        positive_since_placed_ = false;
+      } else if (!positive_) {
+        positive_since_ = a;
+        positive_since_placed_ = true;
+      }
+      positive_ = true;
+    } else if (a.i > 0.0 && b.i < 0.0) {
+      positive_ = false;
+    } else {
+      const bool positive = a.i + b.i > 0.0;
+      if (positive && !positive_) {
+        positive_since_ = a;
+        positive_since_placed_ = true;
+      }
+      positive_ = positive;
+    }
+    extend(Phase::kOff, a.t, b.t, (a.p + b.p) * 0.5 * (b.t - a.t));
+  }
+
+  // A step wholly in the on state with the current keeping its sign.
+  void on_step(const TracePoint& a, const TracePoint& b) {
+    const double sign = a.i + b.i;
+    const bool positive = sign > 0.0;
+    if (positive && !positive_) {
+      positive_since_ = a;
+      positive_since_placed_ = true;
+    }
+    positive_ = positive;
+    const double energy = (a.p + b.p) * 0.5 * (b.t - a.t);
+    extend(sign < 0.0 ? Phase::kReverseConduction : Phase::kConduction, a.t, b.t,
+           conduction_energy(a, b, energy));
+  }
+
+  // Where the current's present positive stretch began.
+  const TracePoint& positive_since() {
+    if (!positive_since_placed_) {
+      const auto& [a, b] = positive_since_step_;
+      positive_since_ = point_at(a, b, fraction(a.i / (a.i - b.i)));
+      positive_since_placed_ = true;
+    }
+    return positive_since_;
+  }
+
   // A stretch within which the voltage stays on one side of each level and the current
   // keeps its sign.
   void piece(const TracePoint& a, const TracePoint& b) {
@@ -138,19 +202,20 @@ class Walker {
     const double sign = a.i + b.i;
     const bool positive = sign > 0.0;
     const Phase on_phase = sign < 0.0 ? Phase::kReverseConduction : Phase::kConduction;
-    if (positive && !positive_) positive_since_ = a;
+    if (positive && !positive_) {
+      positive_since_ = a;
+      positive_since_placed_ = true;
+    }
     positive_ = positive;
     if (zone != zone_) change_zone(zone, a);
 
     const double energy = (a.p + b.p) * 0.5 * (b.t - a.t);
     switch (zone) {
       case Zone::kOn:
-        add_energy(on_phase, conduction_energy(a, b, energy));
-        add_span(out_->spans, on_phase, a.t, b.t);
+        extend(on_phase, a.t, b.t, conduction_energy(a, b, energy));
         break;
       case Zone::kOff:
-        add_energy(Phase::kOff, energy);
-        add_span(out_->spans, Phase::kOff, a.t, b.t);
+        extend(Phase::kOff, a.t, b.t, energy);
         break;
       case Zone::kMiddle:
         run_.energy += energy;
@@ -159,7 +224,8 @@ class Walker {
         if (run_.entry == Zone::kOn) add_span(run_.conduction_spans, on_phase, a.t, b.t);
         if (run_.entry == Zone::kOff && positive && !run_.positive_found) {
           run_.positive_found = true;
-          run_.positive = positive_since_.t >= off_entry_.t ? positive_since_ : off_entry_;
+          const TracePoint& since = positive_since();
+          run_.positive = since.t >= off_entry_.t ? since : off_entry_;
         }
         break;
       case Zone::kNone:
@@ -168,6 +234,7 @@ class Walker {
   }
 
   void change_zone(Zone zone, const TracePoint& at) {
+    flush();
     const Zone before = zone_ == Zone::kMiddle ? run_.entry : zone_;
     if (zone_ == Zone::kMiddle) {
       resolve(zone, at);
@@ -228,6 +295,27 @@ class Walker {
     out_->turn_ons.push_back(event);
   }
 
+  // Consecutive pieces of one phase in the on or off state are summed here and handed to
+  // the cycle and the spans when the phase changes.
+  void extend(Phase phase, double start, double end, double energy) {
+    if (stretch_open_ && stretch_.phase == phase) {
+      stretch_.end = end;
+      stretch_energy_ += energy;
+      return;
+    }
+    flush();
+    stretch_ = {start, end, phase};
+    stretch_energy_ = energy;
+    stretch_open_ = true;
+  }
+
+  void flush() {
+    if (!stretch_open_) return;
+    add_energy(stretch_.phase, stretch_energy_);
+    add_span(out_->spans, stretch_.phase, stretch_.start, stretch_.end);
+    stretch_open_ = false;
+  }
+
   void add_energy(Phase phase, double energy) noexcept {
     if (cycle_open_) open_[index(phase)] += energy;
   }
@@ -249,8 +337,13 @@ class Walker {
   double step_start_ = 0.0;
   double step_end_ = 0.0;
   MiddleRun run_;
+  bool stretch_open_ = false;
+  PhaseSpan stretch_;
+  double stretch_energy_ = 0.0;
   bool positive_ = false;
   TracePoint positive_since_;
+  bool positive_since_placed_ = true;
+  std::pair<TracePoint, TracePoint> positive_since_step_;  // the step it lies in, if not placed
   TracePoint off_entry_;
   bool cycle_open_ = false;
   std::array<double, kPhaseCount> open_{};
