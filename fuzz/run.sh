@@ -19,7 +19,7 @@ export ASAN_OPTIONS=detect_leaks=1
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
 failed=0
-for target in reader run; do
+for target in reader run breakdown; do
   work="$build/fuzz-work/$target"
   rm -rf "$work"
   mkdir -p "$work/corpus" "$work/artifacts"
@@ -27,8 +27,10 @@ for target in reader run; do
   log="$work/log.txt"
   echo "--- ${target}_fuzzer for ${seconds} s"
   rc=0
+  dict=()
+  if [ -f "$root/fuzz/$target.dict" ]; then dict=(-dict="$root/fuzz/$target.dict"); fi
   "$build/fuzz/${target}_fuzzer" -max_total_time="$seconds" -timeout=10 -print_final_stats=1 \
-    -dict="$root/fuzz/$target.dict" -artifact_prefix="$work/artifacts/" "$work/corpus" \
+    "${dict[@]}" -artifact_prefix="$work/artifacts/" "$work/corpus" \
     >"$log" 2>&1 || rc=$?
   executions=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
   per_second=$(sed -n 's/^stat::average_exec_per_sec: *//p' "$log")

@@ -92,7 +92,7 @@ TEST(TrapezoidEnergy, ExactOnAPowerLinearInTime) {
 TEST(ColumnMean, TimeWeightedOverTheWindow) {
   // Irregular steps: 0, 1, 3, 4 with a ramp 0, 1, 3, 4: the mean of t over [a, b].
   const std::vector<double> time = {0.0, 1.0, 3.0, 4.0};
-  const std::vector<double> ramp = time;
+  const std::vector<double>& ramp = time;
   EXPECT_DOUBLE_EQ(column_mean(time, ramp, {0.0, 4.0}), 2.0);
   EXPECT_DOUBLE_EQ(column_mean(time, ramp, {0.5, 3.5}), 2.0);
   EXPECT_DOUBLE_EQ(column_mean(time, ramp, {1.5, 2.5}), 2.0);
