@@ -3,6 +3,7 @@
 // voltage, the two switch currents, load voltage, load current), time ascending.
 //
 //   gen_table ROWS tab   > table.txt   tab-separated, 1.234567890123457e-04
+//   gen_table ROWS comma > table.txt   comma-separated, 1.234567890123457e-04
 //   gen_table ROWS blank > table.txt   blank-separated columns, 1.234567890123457D-04
 //
 // The output depends only on the arguments: the noise comes from a fixed-seed xorshift.
@@ -62,14 +63,23 @@ void append_value(std::string& line, double value, bool d_exponent) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc != 3 || (std::strcmp(argv[2], "tab") != 0 && std::strcmp(argv[2], "blank") != 0)) {
-    std::fprintf(stderr, "usage: gen_table ROWS tab|blank\n");
+  const char* const style = argc == 3 ? argv[2] : "";
+  const bool tab = std::strcmp(style, "tab") == 0;
+  const bool comma = std::strcmp(style, "comma") == 0;
+  if (!tab && !comma && std::strcmp(style, "blank") != 0) {
+    std::fprintf(stderr, "usage: gen_table ROWS tab|comma|blank\n");
     return 2;
   }
   const long rows = std::strtol(argv[1], nullptr, 10);
-  const bool tab = std::strcmp(argv[2], "tab") == 0;
-  if (tab) {
-    std::fputs("Time\tV(mid)\tV(dhi)\tI(S1)\tI(S2)\tV(load)\tI(load)\n", stdout);
+  const char separator = tab ? '\t' : ',';
+  if (tab || comma) {
+    const char* const names[7] = {"Time",  "V(mid)",  "V(dhi)", "I(S1)",
+                                  "I(S2)", "V(load)", "I(load)"};
+    for (int i = 0; i < 7; ++i) {
+      if (i > 0) std::fputc(separator, stdout);
+      std::fputs(names[i], stdout);
+    }
+    std::fputc('\n', stdout);
   } else {
     std::fputs(" TIME  VM  VDHI  ID1  ID2  VLOAD  ILOAD\n", stdout);
   }
@@ -93,12 +103,12 @@ int main(int argc, char** argv) {
     const double values[7] = {t, vm, vdhi, id1, id2, vload, iload};
     line.clear();
     for (int i = 0; i < 7; ++i) {
-      if (tab) {
-        if (i > 0) line.push_back('\t');
+      if (tab || comma) {
+        if (i > 0) line.push_back(separator);
       } else {
         line.append(values[i] < 0 ? "  " : "   ");
       }
-      append_value(line, values[i], !tab);
+      append_value(line, values[i], !tab && !comma);
     }
     line.push_back('\n');
     std::fwrite(line.data(), 1, line.size(), stdout);

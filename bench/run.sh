@@ -20,12 +20,13 @@ warmup="${BENCH_WARMUP:-3}"
 "$root/scripts/install-deps.sh" time valgrind
 
 cmake -S "$root" -B "$build" -G Ninja -DRERO_BENCH=ON -DRERO_TESTS=OFF >/dev/null
-cmake --build "$build" -j8 --target rerorev rero_floor rero_gen_table rero_pair_time >/dev/null
+cmake --build "$build" -j 4 --target rerorev rero_floor rero_gen_table rero_pair_time >/dev/null
 rerorev="$build/rerorev"
 floor="$build/bench/rero_floor"
 
 rm -rf "$work"
 mkdir -p "$work"
+load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 printf '\n' >"$work/reply.txt"
 
 # One working directory per table: the table and a control file naming it.
@@ -63,7 +64,7 @@ instructions() {  # dir program...
 }
 
 tables=("tab-10000 10000 tab" "tab-30000 30000 tab" "tab-89999 89999 tab"
-  "blank-D-89999 89999 blank")
+  "comma-89999 89999 comma" "blank-D-89999 89999 blank")
 rows_md=""
 for entry in "${tables[@]}"; do
   read -r name rows style <<<"$entry"
@@ -86,11 +87,16 @@ for entry in "${tables[@]}"; do
         n, r, b / 1048576, rm, fm, q, rmin, fmin, ri / v, fi / v, rk / 1024, fk / 1024 }')
   echo "$line"
   rows_md+="$line"$'\n'
-  if [ "$name" = "tab-89999" ]; then
-    target_ratio=$ratio
-    target_ir=$(awk -v i="$rero_ir" -v v="$values" 'BEGIN { printf "%.0f", i / v }')
-    target_mib=$(awk -v k="$rero_kib" 'BEGIN { printf "%.2f", k / 1024 }')
-  fi
+  case "$name" in
+    tab-89999)
+      tab_ratio=$ratio
+      tab_ir=$(awk -v i="$rero_ir" -v v="$values" 'BEGIN { printf "%.0f", i / v }')
+      tab_mib=$(awk -v k="$rero_kib" 'BEGIN { printf "%.2f", k / 1024 }')
+      ;;
+    comma-89999) comma_ratio=$ratio ;;
+    blank-D-89999) blank_ratio=$ratio ;;
+  esac
+  worst_ratio=$(awk -v a="${worst_ratio:-0}" -v b="$ratio" 'BEGIN { print (b > a) ? b : a }')
 done
 
 verdict() {  # value limit
@@ -102,16 +108,22 @@ compiler=$(awk -F= '/^CMAKE_CXX_COMPILER:/ {print $2}' "$build/CMakeCache.txt")
 compiler_version=$("$compiler" --version | head -1)
 build_type=$(awk -F= '/^CMAKE_BUILD_TYPE:/ {print $2}' "$build/CMakeCache.txt")
 
+load_after=$(cut -d' ' -f1-3 /proc/loadavg)
+
 cat >"$results" <<EOF
 # Load benchmark results
 
 Written by \`bench/run.sh\` on $(date -u +%Y-%m-%d). Machine: $(nproc) processors, ${cpu};
 ${compiler_version}; build type ${build_type}; $(uname -sr).
+Load average (1, 5, 15 min) ${load_before} before the runs, ${load_after} after: other work
+on the machine slows both programs of a pair alike, which the pairwise ratio allows for;
+the instruction counts do not depend on it.
 
 Each table is a heading line and rows of seven values (time, mid-point voltage, high-side
 drain voltage, the two switch currents, load voltage, load current) of a 100 kHz LLC
 half bridge on a 400 V bus, 10 ns apart; \`tab\` tables are tab-separated
-(\`1.234567890123457e-04\`), \`blank-D\` tables blank-separated with D exponents. The floor
+(\`1.234567890123457e-04\`), \`comma\` tables comma-separated with the same numbers,
+\`blank-D\` tables blank-separated with D exponents (\`1.234567890123457D-04\`). The floor
 (\`bench/floor.cc\`) reads the same file in 128 KiB blocks and converts every value with
 \`std::from_chars\` into seven arrays, with no checks. A run of either is a whole process:
 start, load, (for rerorev) banner, analysis and report, then the closing pause answered by
@@ -125,18 +137,23 @@ which program runs first; the ratio is the median of the pairwise ratios. Instru
 the whole process under \`valgrind --tool=callgrind\`, divided by rows x 7. Peak memory is
 the largest "Maximum resident set size" of three runs under \`/usr/bin/time -v\`.
 
-## Targets (89999-row tab-separated table)
+## Targets
 
 | target | figure | |
 |---|---|---|
-| whole-process time at most 1.2 x the floor's | ${target_ratio} x | $(verdict "$target_ratio" 1.2) |
-| at most 420 instructions per value | ${target_ir} | $(verdict "$target_ir" 420) |
-| peak resident memory at most 9 MiB | ${target_mib} MiB | $(verdict "$target_mib" 9) |
+| tab-89999: whole-process time at most 1.0 x the floor's | ${tab_ratio} x | $(verdict "$tab_ratio" 1.0) |
+| comma-89999: whole-process time at most 1.0 x the floor's | ${comma_ratio} x | $(verdict "$comma_ratio" 1.0) |
+| blank-D-89999: whole-process time at most 1.0 x the floor's | ${blank_ratio} x | $(verdict "$blank_ratio" 1.0) |
+| every table: at most 1.1 x the floor's | ${worst_ratio} x | $(verdict "$worst_ratio" 1.1) |
+| tab-89999: at most 350 instructions per value | ${tab_ir} | $(verdict "$tab_ir" 350) |
+| tab-89999: peak resident memory at most 9 MiB | ${tab_mib} MiB | $(verdict "$tab_mib" 9) |
 
 The cost grows linearly with the rows: the instructions per value fall only slightly from
-10 000 to 89999 rows, as the fixed start-up is spread over more values. The \`blank-D\`
-table is outside the targets: rerorev reads a D exponent through its full value path
-(the grammar check, then the converter on the number rewritten with an e), and the floor,
-whose converter stops at the D, converts such a value a second time from a copy.
+10 000 to 89999 rows, as the fixed start-up is spread over more values. rerorev converts
+the numbers tables hold (at most 19 digits, a scale within 10^22, an e, E, d or D
+exponent) in one exact double operation and leaves the rest (about 2 % of these tables:
+16 digits above 2^53, scales beyond 10^22) to \`std::from_chars\`. The floor's
+converter stops at a D, and the floor converts such a value a second time from a copy
+with an e: the \`blank-D\` floor is the dearer one.
 EOF
 echo "Wrote $results"

@@ -1,9 +1,12 @@
 # Installation and packages.
-#   cmake --install BUILD [--prefix DIR]   the program in bin, its brief doc and the
-#                                           examples under share/doc/rerorev
+#   cmake --install BUILD [--prefix DIR]   the program in bin, its brief doc, the
+#                                           examples, the licence (as copyright) and the
+#                                           changelog under share/doc/rerorev, the manual
+#                                           page in share/man/man1
 #   cpack --config BUILD/CPackConfig.cmake  a Debian package on Linux; a zip on Windows
 #                                           (cross build), flat: rerorev.exe,
-#                                           README_RERorev.txt and examples\ side by side
+#                                           README_RERorev.txt, LICENSE.txt and examples\
+#                                           side by side
 if(WIN32)
   set(RERO_DOC_DIR .)
   set(RERO_EXAMPLES_DIR examples)
@@ -12,6 +15,32 @@ else()
   set(RERO_EXAMPLES_DIR share/doc/rerorev/examples)
 endif()
 
+if(WIN32)
+  install(FILES ${CMAKE_SOURCE_DIR}/LICENSE DESTINATION . RENAME LICENSE.txt)
+else()
+  # Debian's layout: the licence is the package's copyright file; the manual page and the
+  # changelog are compressed without a name or a time stamp, so every build gives the same
+  # bytes.
+  install(FILES ${CMAKE_SOURCE_DIR}/LICENSE DESTINATION ${RERO_DOC_DIR} RENAME copyright)
+  set(rero_gzipped "")
+  foreach(doc rerorev.1 changelog)
+    set(out ${CMAKE_BINARY_DIR}/doc/${doc}.gz)
+    add_custom_command(
+      OUTPUT ${out}
+      COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/doc/${doc} ${CMAKE_BINARY_DIR}/doc/${doc}
+      COMMAND gzip -9nf ${CMAKE_BINARY_DIR}/doc/${doc}
+      DEPENDS ${CMAKE_SOURCE_DIR}/doc/${doc}
+      COMMENT "Compressing doc/${doc}"
+      VERBATIM)
+    list(APPEND rero_gzipped ${out})
+  endforeach()
+  add_custom_target(rero_compressed_docs ALL DEPENDS ${rero_gzipped})
+  install(FILES ${CMAKE_BINARY_DIR}/doc/rerorev.1.gz DESTINATION share/man/man1)
+  install(FILES ${CMAKE_BINARY_DIR}/doc/changelog.gz DESTINATION ${RERO_DOC_DIR})
+  # The one lintian finding the package keeps on purpose, with its reason.
+  install(FILES ${CMAKE_SOURCE_DIR}/cmake/deb/lintian-overrides
+          DESTINATION share/lintian/overrides RENAME rerorev)
+endif()
 if(EXISTS ${CMAKE_SOURCE_DIR}/README_RERorev.txt)
   install(FILES ${CMAKE_SOURCE_DIR}/README_RERorev.txt DESTINATION ${RERO_DOC_DIR})
 endif()
@@ -27,10 +56,12 @@ set(CPACK_PACKAGE_VENDOR "rerorev")
 set(CPACK_PACKAGE_CONTACT "rerorev maintainers <maintainers@rerorev.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "Switch losses of a half-bridge LLC resonant converter from a waveform table")
-set(CPACK_PACKAGE_DESCRIPTION "rerorev reads a control file, input.txt, that names a table \
-of simulated or measured waveforms, integrates the power of the low-side switch, the high-side \
-switch and the load over an analysis window and prints the average switch losses, the average \
-load power and the switching loss as a percentage of the load energy.")
+# Debian wants the long description in lines of at most 80 characters.
+set(CPACK_PACKAGE_DESCRIPTION "rerorev reads a control file, input.txt, that names a table of
+simulated or measured waveforms, integrates the power of the low-side switch,
+the high-side switch and the load over an analysis window and prints the
+average switch losses, the average load power and the switching loss as a
+percentage of the load energy.")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CHECKSUM SHA256)
 set(CPACK_OUTPUT_FILE_PREFIX packages)

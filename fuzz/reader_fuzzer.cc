@@ -9,7 +9,9 @@
 //   byte 1, bits 0-6: item i is a 32-bit integer when bit i is set, else a 64-bit real;
 //           bit 7:    a text-field read follows each list.
 // A diagnostic must be one the read can give, with the catalogue text naming the unit and
-// the file; a read must never stall on a record.
+// the file; a read must never stall on a record. Value lists are read twice: through the
+// general item transfer, and with the reals through the row read's own transfer (the
+// plain-number short cut first); every item, stored flag, end and diagnostic must agree.
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -85,7 +87,9 @@ void check_fields(const std::vector<std::string_view>& expected) {
 }
 
 // Value lists until end of file; returns whether the last step was a text-field read.
-void read_lists(const Plan& plan, bool end_exit, std::size_t record_count, bool& in_field) {
+// Each transfer appends its end, its stored flag and the item's bits to `trace`.
+void read_lists(const Plan& plan, bool end_exit, std::size_t record_count, bool row_transfer,
+                bool& in_field, std::vector<std::uint64_t>& trace) {
   double reals[kMaxItems] = {};
   std::int32_t integers[kMaxItems] = {};
   for (std::size_t round = 0;; ++round) {
@@ -95,9 +99,24 @@ void read_lists(const Plan& plan, bool end_exit, std::size_t record_count, bool&
     rerorev::ListReader reader(kUnit, end_exit);
     if (reader.begin() == rerorev::ReadStatus::kEndOfFile) return;
     for (int i = 0; i < plan.items; ++i) {
-      rerorev::ListItem item = (plan.integer_items >> i) & 1 ? rerorev::ListItem(integers[i])
-                                                             : rerorev::ListItem(reals[i]);
-      if (reader.transfer(item) == rerorev::ReadStatus::kEndOfFile) {
+      const bool integer = (plan.integer_items >> i) & 1;
+      rerorev::ReadStatus status;
+      if (integer) {
+        status = reader.transfer(rerorev::ListItem(integers[i]));
+      } else if (row_transfer) {
+        status = reader.transfer(reals[i]);
+      } else {
+        status = reader.transfer(rerorev::ListItem(reals[i]));
+      }
+      std::uint64_t item = 0;
+      if (integer) {
+        item = static_cast<std::uint32_t>(integers[i]);
+      } else {
+        std::memcpy(&item, &reals[i], sizeof item);
+      }
+      trace.push_back(static_cast<std::uint64_t>(status) * 2 + (reader.stored() ? 1 : 0));
+      trace.push_back(item);
+      if (status == rerorev::ReadStatus::kEndOfFile) {
         fuzz::require(end_exit, "end of file returned without the exit");
         return;
       }
@@ -109,6 +128,43 @@ void read_lists(const Plan& plan, bool end_exit, std::size_t record_count, bool&
       rerorev::read_text_field(kUnit, field, kWidth);
     }
   }
+}
+
+struct Run {
+  int status = 0;
+  bool in_field = false;
+  std::string diagnostic;
+  std::vector<std::uint64_t> trace;
+};
+
+// One pass over the file as the plan says.
+Run run_plan(const Plan& plan, const std::string& path,
+             const std::vector<std::string_view>& expected, bool row_transfer) {
+  Run run;
+  rerorev::capture_diagnostics(&run.diagnostic);
+  rerorev::units().close_all();
+  rerorev::open_or_create(kUnit, path.data(), path.size());
+  try {
+    rerorev::end_like_console([&] {
+      switch (plan.mode) {
+        case 0:
+          check_records(expected);
+          break;
+        case 1:
+          run.in_field = true;
+          check_fields(expected);
+          break;
+        default:
+          read_lists(plan, plan.mode == 2, expected.size(), row_transfer, run.in_field, run.trace);
+          break;
+      }
+    });
+  } catch (const rerorev::ProcessEnd& end) {
+    run.status = end.status;
+  }
+  rerorev::close_unit(kUnit);
+  rerorev::capture_diagnostics(nullptr);
+  return run;
 }
 
 }  // namespace
@@ -125,36 +181,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   static const std::string path = (fuzz::scratch_root() / "data.txt").string();
   fuzz::write_file(path, content);
-  std::string diagnostic;
-  rerorev::capture_diagnostics(&diagnostic);
-  rerorev::units().close_all();
-  rerorev::open_or_create(kUnit, path.data(), path.size());
-
-  int status = 0;
-  bool in_field = false;
-  try {
-    try {
-      switch (plan.mode) {
-        case 0:
-          check_records(expected);
-          break;
-        case 1:
-          in_field = true;
-          check_fields(expected);
-          break;
-        default:
-          read_lists(plan, plan.mode == 2, expected.size(), in_field);
-          break;
-      }
-    } catch (const rerorev::RunFailure& failure) {
-      rerorev::end_with_diagnostic(failure);
-    }
-  } catch (const rerorev::ProcessEnd& end) {
-    status = end.status;
+  const Run run = run_plan(plan, path, expected, false);
+  if (plan.mode >= 2) {
+    const Run row = run_plan(plan, path, expected, true);
+    fuzz::require(row.trace == run.trace, "the row transfer read other items");
+    fuzz::require(row.status == run.status && row.in_field == run.in_field,
+                  "the row transfer ended otherwise", row.diagnostic);
+    // The message line; the call chain after it names the transfer that was called.
+    const std::string_view message =
+        std::string_view(run.diagnostic).substr(0, run.diagnostic.find('\n'));
+    fuzz::require(std::string_view(row.diagnostic).substr(0, row.diagnostic.find('\n')) == message,
+                  "the row transfer's diagnostic differs", row.diagnostic);
   }
-  rerorev::close_unit(kUnit);
-  rerorev::capture_diagnostics(nullptr);
-
+  const int status = run.status;
+  const bool in_field = run.in_field;
+  const std::string& diagnostic = run.diagnostic;
   if (status == 0) {
     fuzz::require(diagnostic.empty(), "a diagnostic without an end", diagnostic);
     return 0;

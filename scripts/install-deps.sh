@@ -1,9 +1,15 @@
 #!/usr/bin/env bash
 # Installs what building and testing need beyond the C++ toolchain, from Debian's
-# packages, and only what is missing. Pass extra package names to add them.
+# packages, and only what is missing. Pass extra package names to add them, or
+# `--only PKG...` to install just those (the program alone needs cmake, ninja-build, g++).
 set -euo pipefail
 
-packages=(cmake ninja-build g++ clang libclang-rt-14-dev googletest libgtest-dev "$@")
+if [ "${1:-}" = "--only" ]; then
+  shift
+  packages=("$@")
+else
+  packages=(cmake ninja-build g++ clang libclang-rt-14-dev googletest libgtest-dev "$@")
+fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Builds the calculator and runs it on the shipped example; press Enter to close it.
+# Builds the calculator alone (no tests, so no test framework or second compiler) and runs
+# it on the shipped example; press Enter to close it.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
-cmake -S . -B build -G Ninja >/dev/null
-cmake --build build --target rerorev -j "$(nproc)"
+scripts/install-deps.sh --only cmake ninja-build g++
+# A user's build shows the warnings a newer compiler may add but does not stop at them.
+cmake -S . -B build-example -G Ninja -DRERO_TESTS=OFF -DRERO_WERROR=OFF >/dev/null
+cmake --build build-example --target rerorev -j "$(nproc)"
 cd examples
-exec ../build/rerorev
+exec ../build-example/rerorev

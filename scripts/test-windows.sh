@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Cross-builds the Windows program with MinGW-w64 and runs the whole suite through wine:
 # the cross-built unit tests (and the crash probe) through ctest, then the native
-# end-to-end tests against rerorev.exe. Exits non-zero on any failure.
+# end-to-end tests against rerorev.exe, also through ctest. Tests labelled `external`
+# (they need ngspice or Chromium) run in the GCC stage of scripts/test.sh only. Exits
+# non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
-jobs=$(nproc)
-[ "$jobs" -gt 8 ] && jobs=8
+jobs="${RERO_JOBS:-$(nproc)}"
 build="$root/build-win"
 
 scripts/install-deps.sh g++-mingw-w64-x86-64-posix wine wine64
@@ -46,14 +47,57 @@ for dll in $imports; do
 done
 
 step "unit tests through wine"
-ctest --test-dir "$build" -j "$jobs" --output-on-failure
+ctest --test-dir "$build" -j "$jobs" --output-on-failure -LE external
 
 step "end-to-end tests against rerorev.exe through wine"
 native="$build/native"
 cmake -S . -B "$native" -G Ninja -DRERO_WERROR=ON -DRERO_TESTS=ON >/dev/null
 cmake --build "$native" -j "$jobs" --target e2e_tests
 RERO_BINARY="$build/rerorev.exe" RERO_RUNNER=wine \
-  RERO_EVENT_SENDER="wine $build/tests/raise_console_event.exe" "$native/tests/e2e_tests"
+  RERO_EVENT_SENDER="wine $build/tests/raise_console_event.exe" \
+  ctest --test-dir "$native" -j "$jobs" --output-on-failure -L e2e -LE external
+
+step "a console window of its own holds a diagnostic until Enter"
+# Under wine a program started in a terminal with no Windows shell around it is alone on
+# its console, as a double-clicked one is on Windows; `cmd /c` puts a shell on the console
+# beside it, as a command prompt does. The run has no input.txt, so it ends with message 24.
+# The pseudo-terminal's output is drawn with cursor escapes: they are stripped before the
+# call-chain header is looked for.
+console_run() {
+  local how=$1 dir
+  dir=$(mktemp -d)
+  cp "$build/rerorev.exe" "$dir/"
+  mkfifo "$dir/keys"
+  local command="wine rerorev.exe"
+  [ "$how" = shared ] && command="wine cmd /c rerorev.exe"
+  (cd "$dir" && exec timeout 90 script -qefc "$command" /dev/null <keys >out 2>&1) &
+  local pid=$! status=0
+  exec 3>"$dir/keys"
+  local waited=0
+  until sed 's/\x1b\[[0-9;?]*[A-Za-z]//g' "$dir/out" 2>/dev/null | grep -q Routine; do
+    [ "$waited" -lt 120 ] || { echo "no diagnostic from the $how console run" >&2; break; }
+    sleep 0.5
+    waited=$((waited + 1))
+  done
+  if [ "$how" = owned ]; then
+    sleep 2
+    if kill -0 "$pid" 2>/dev/null; then
+      printf '\r' >&3
+    else
+      echo "the owned console run ended without Enter" >&2
+      status=1
+    fi
+  fi
+  local end=0
+  wait "$pid" || end=$?
+  exec 3>&-
+  rm -rf "$dir"
+  [ "$end" -eq 24 ] || { echo "the $how console run ended with status $end, not 24" >&2; status=1; }
+  return "$status"
+}
+console_run owned
+console_run shared
+echo "owned: waited for Enter, then status 24; shared with cmd: ended at once, status 24"
 
 step "Windows zip: unpacked, the example run through wine"
 rm -rf "$build/packages"
@@ -65,7 +109,7 @@ scratch=$(mktemp -d)
 trap 'rm -rf "$scratch"; stop_server' EXIT
 (cd "$scratch" && cmake -E tar xf "$zip")
 top="$scratch/$(basename "$zip" .zip)"
-for f in rerorev.exe README_RERorev.txt examples/input.txt examples/wave_llc.txt; do
+for f in rerorev.exe README_RERorev.txt LICENSE.txt examples/input.txt examples/wave_llc.txt; do
   [ -f "$top/$f" ] || { echo "the zip lacks $f" >&2; exit 1; }
 done
 status=0
@@ -78,3 +122,4 @@ cmp "$root/examples/expected_output.txt" "$scratch/out" && [ ! -s "$scratch/err"
 echo "example output matches, status 0"
 
 step "Windows suite passed"
+echo "Windows program checks: 4 passed, 0 failed"  # DLLs, owned and shared consoles, the zip

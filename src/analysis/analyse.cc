@@ -83,6 +83,10 @@ TableResult analyse_table(const std::string& path, const AnalysisSettings& setti
                        &result.error)) {
     return result;
   }
+  for (std::size_t q = 0; q < result.columns.size(); ++q) {
+    const auto index = static_cast<std::size_t>(result.columns[q] - 1);
+    if (index < table.names().size()) result.column_names[q] = table.names()[index];
+  }
   if (!table.read(result.columns, &result.waveforms, &result.warnings, &result.error)) {
     return result;
   }

@@ -3,6 +3,7 @@
 #ifndef RERO_ANALYSIS_ANALYSE_H_
 #define RERO_ANALYSIS_ANALYSE_H_
 
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "analysis/columns.h"
 #include "analysis/loss_rules.h"
 #include "analysis/waveforms.h"
+#include "plot/plot.h"
 
 namespace rerorev {
 
@@ -32,6 +34,14 @@ struct TableResult {
   Rule rule = Rule::kLegacy;
   LossFigures figures;
   Waveforms waveforms;  // kept for what comes after the figures (breakdown, plots)
+  // The table's names of the mapped columns (a heading's words, a raw file's traces); empty
+  // where none is known.
+  std::array<std::string, kQuantities> column_names;
+  // The loss breakdown's phases and switching period, for the plots; empty and 0 where the
+  // breakdown did not run.
+  std::vector<PhaseSpan> low_side_phases;
+  std::vector<PhaseSpan> high_side_phases;
+  double switching_period = 0;
 };
 
 // Loads `path` and computes its figures.

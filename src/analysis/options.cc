@@ -3,6 +3,7 @@
 #include <CLI/CLI.hpp>
 #include <charconv>
 #include <cmath>
+#include <tuple>
 
 namespace rerorev {
 
@@ -100,6 +101,16 @@ waveforms. Without arguments, runs the console calculator on input.txt.
                           instantaneous powers
       --format FORMAT     text (default), csv or json
       --strict            treat warnings as errors
+      --plot FILE.svg     draw the window: voltages, currents, switch powers (with the loss
+                          phases of --breakdown), load; above, the whole table
+      --report FILE.html  a one-page report: the plot, the figures, the breakdown, the
+                          settings; with several tables each picture is named after its
+                          table, in the folder of FILE
+      --plot-dir DIR      every table's plot (and report, with --report) in DIR, named
+                          after the table
+      --plot-from T, --plot-to T
+                          the span the plot's main panels show (default: the window's last
+                          two switching cycles)
   -h, --help              show this help and exit
       --version           show the version and exit
 
@@ -127,6 +138,13 @@ ParseOutcome parse_options(int argc, const char* const* argv, Options* options, 
   app.add_option("--rule", rule);
   app.add_option("--format", format);
   app.add_flag("--strict", options->strict);
+  std::string plot_from;
+  std::string plot_to;
+  app.add_option("--plot", options->pictures.plot);
+  app.add_option("--report", options->pictures.report);
+  app.add_option("--plot-dir", options->pictures.directory);
+  app.add_option("--plot-from", plot_from);
+  app.add_option("--plot-to", plot_to);
   app.add_option("TABLE", options->tables);
   try {
     app.parse(argc, argv);
@@ -159,6 +177,15 @@ ParseOutcome parse_options(int argc, const char* const* argv, Options* options, 
       return usage_error("--to: '" + to + "' is not a time");
     }
     options->to = value;
+  }
+  for (auto [name, given, target] : {std::tuple{"--plot-from", &plot_from, &options->pictures.from},
+                                     std::tuple{"--plot-to", &plot_to, &options->pictures.to}}) {
+    if (app.count(name) == 0) continue;
+    double value = 0;
+    if (!parse_quantity(*given, &value) || !std::isfinite(value)) {
+      return usage_error(std::string(name) + ": '" + *given + "' is not a time");
+    }
+    *target = value;
   }
   if (options->from && options->to && !(*options->from < *options->to)) {
     return usage_error("--from must be before --to");

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "analysis/analyse.h"
+#include "analysis/pictures.h"
 
 namespace rerorev {
 
@@ -22,6 +23,7 @@ struct Options {
   Rule rule = Rule::kLegacy;
   OutputFormat format = OutputFormat::kText;
   bool strict = false;
+  PictureOptions pictures;
 };
 
 enum class ParseOutcome {

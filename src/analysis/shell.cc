@@ -83,6 +83,25 @@ bool read_control(const std::string& path, AnalysisSettings* settings, std::stri
   return true;
 }
 
+// The settings a report shows.
+std::vector<ReportSetting> report_settings(const TableResult& r, const Options& options) {
+  std::vector<ReportSetting> settings;
+  settings.push_back({"table", r.table});
+  settings.push_back({"rows", std::to_string(r.rows)});
+  settings.push_back(
+      {"window", exact_number(r.window.from) + " s to " + exact_number(r.window.to) + " s"});
+  settings.push_back({"rule", rule_name(r.rule)});
+  std::string columns;
+  const char* const keys[] = {"time", "vm", "vdhi", "id1", "id2", "vload", "iload"};
+  for (std::size_t q = 0; q < r.columns.size(); ++q) {
+    columns += std::string(q > 0 ? ", " : "") + keys[q] + "=" + std::to_string(r.columns[q]);
+    if (!r.column_names[q].empty()) columns += " (" + r.column_names[q] + ")";
+  }
+  settings.push_back({"columns", columns});
+  if (!options.control.empty()) settings.push_back({"control file", options.control});
+  return settings;
+}
+
 }  // namespace
 
 int run_analysis_mode(int argc, char** argv) {
@@ -120,12 +139,25 @@ int run_analysis_mode(int argc, char** argv) {
     }
   }
 
+  const std::vector<PicturePaths> pictures = picture_paths(options.tables, options.pictures);
+  if (!options.pictures.directory.empty()) {
+    std::error_code ignored;
+    std::filesystem::create_directories(options.pictures.directory, ignored);
+  }
   bool failed = false;
   bool written = true;
   if (options.format == OutputFormat::kCsv) written = write_out(csv_heading());
   if (options.format == OutputFormat::kJson) written = write_out("[");
   for (std::size_t i = 0; i < options.tables.size(); ++i) {
     TableResult result = analyse_table(options.tables[i], settings);
+    if (result.ok && options.pictures.wanted()) {
+      std::string error;
+      if (!write_pictures(result, pictures[i], options.pictures, report_settings(result, options),
+                          {}, &result.warnings, &error)) {
+        result.ok = false;
+        result.error = error;
+      }
+    }
     for (const std::string& warning : result.warnings) print_error("warning: " + warning);
     if (result.ok && options.strict && !result.warnings.empty()) {
       result.ok = false;

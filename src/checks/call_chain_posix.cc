@@ -70,10 +70,9 @@ bool is_machinery(std::string_view routine, const char* file) {
     }
     return false;
   }
-  constexpr std::string_view kPrefixes[] = {
-      "collect_frames", "append_call_chain", "raise_fatal", "raise_file_error", "raise_read_error",
-      "fail_",
-      "check_",         "Checked<"};
+  constexpr std::string_view kPrefixes[] = {"collect_frames",   "append_call_chain", "raise_fatal",
+                                            "raise_file_error", "raise_read_error",  "fail_",
+                                            "check_",           "Checked<"};
   for (std::string_view prefix : kPrefixes) {
     if (routine.substr(0, prefix.size()) == prefix) return true;
   }

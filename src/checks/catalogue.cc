@@ -14,7 +14,7 @@ constexpr CatalogueEntry kCatalogue[] = {
     {msg::kReadError, Severity::kSevere, "error during read, unit %d, file %s"},
     {msg::kNotFound, Severity::kSevere, "file not found, unit %d, file %s"},
     {msg::kPermission, Severity::kSevere, "permission to access file denied, unit %d, file %s"},
-    {msg::kNameSpec, Severity::kSevere, "file name specification error, unit %d, file %s"},
+    {msg::kBadFileName, Severity::kSevere, "file name specification error, unit %d, file %s"},
     {msg::kNoDevice, Severity::kSevere, "no such device, unit %d, file %s"},
     {msg::kOpenFailure, Severity::kSevere, "open failure, unit %d, file %s"},
     {msg::kNoMemory, Severity::kSevere, "insufficient virtual memory"},

@@ -12,6 +12,7 @@ namespace rerorev {
 namespace {
 
 FinishHook g_finish_hook = nullptr;
+FinishHook g_failing_end_hook = nullptr;
 std::string* g_diagnostic_capture = nullptr;
 
 // Message and call chain together; a full path is at most 256 characters and the
@@ -138,9 +139,14 @@ void set_finish_hook(FinishHook hook) noexcept {
   g_finish_hook = hook;
 }
 
+void set_failing_end_hook(FinishHook hook) noexcept {
+  g_failing_end_hook = hook;
+}
+
 void end_process(int status) {
   if (g_finish_hook != nullptr) g_finish_hook();
   std::fflush(stdout);
+  if (status != 0 && g_failing_end_hook != nullptr) g_failing_end_hook();
 #if defined(RERO_CATCHABLE_END)
   throw ProcessEnd{status};
 #else

@@ -81,7 +81,6 @@ void end_like_console(Body&& body) {
 // The analysis mode composes no call chain: its failures are messages, not diagnostics.
 void set_call_chain_wanted(bool wanted) noexcept;
 
-
 // Harnesses that run the program in process: diagnostics are appended to `sink` instead
 // of going to standard error; nullptr goes back to standard error.
 void capture_diagnostics(std::string* sink) noexcept;
@@ -89,6 +88,10 @@ void capture_diagnostics(std::string* sink) noexcept;
 // Run once by end_process before the process ends; the unit table closes its files here.
 using FinishHook = void (*)() noexcept;
 void set_finish_hook(FinishHook hook) noexcept;
+
+// Run by end_process after the finish hook when the run fails (any status but 0), with the
+// diagnostic written: the console run holds a console window of its own open here.
+void set_failing_end_hook(FinishHook hook) noexcept;
 
 #if defined(RERO_CATCHABLE_END)
 // In the fuzzing build the end of a run is thrown, so one input's diagnostic does not end

@@ -11,6 +11,7 @@
 #include <string>
 #include <string_view>
 
+#include "textio/short_decimal.h"
 #include "textio/units.h"
 
 namespace rerorev {
@@ -125,18 +126,19 @@ class ListReader {
 namespace list_reader_detail {
 
 // Character classes of the plain-number short cut.
-constexpr unsigned char kGap = 1;       // blank, tab: passed over before a plain number
-constexpr unsigned char kStart = 2;     // digit, period: may open one
-constexpr unsigned char kMinus = 4;     // may open one when a digit or period follows
-constexpr unsigned char kPlainEnd = 8;  // blank, tab, comma, slash: may end one
-static_assert(kGap == 1, "a gap after a number counts one character");
+constexpr unsigned char kGap = 1;         // blank, tab: passed over before a plain number
+constexpr unsigned char kStart = 2;       // digit, period: may open one
+constexpr unsigned char kSign = 4;        // may open one when a digit or period follows
+constexpr unsigned char kPlainEnd = 8;    // blank, tab, comma, slash: may end one
+constexpr unsigned char kSeparator = 16;  // comma: passed over after a plain number with it
 
 struct CharClasses {
   unsigned char of[256] = {};
   constexpr CharClasses() {
     of[static_cast<unsigned char>(' ')] = of[static_cast<unsigned char>('\t')] = kGap | kPlainEnd;
-    of[static_cast<unsigned char>(',')] = of[static_cast<unsigned char>('/')] = kPlainEnd;
-    of[static_cast<unsigned char>('-')] = kMinus;
+    of[static_cast<unsigned char>(',')] = kSeparator | kPlainEnd;
+    of[static_cast<unsigned char>('/')] = kPlainEnd;
+    of[static_cast<unsigned char>('-')] = of[static_cast<unsigned char>('+')] = kSign;
     of[static_cast<unsigned char>('.')] = kStart;
     for (char c = '0'; c <= '9'; ++c) of[static_cast<unsigned char>(c)] = kStart;
   }
@@ -147,16 +149,20 @@ inline constexpr CharClasses kCharClasses;
 }  // namespace list_reader_detail
 
 // The common case of a table row, inline in the row loop: a plain decimal number on the
-// current record, after blanks, tabs and at most one separating comma, that the converter
-// takes whole up to a blank, tab, comma, slash or the record end. Such a text always
-// passes the number grammar (an optional minus, digits with at most one period, an
-// optional e or E exponent with its digits), and the full path would hand the very same
-// characters to the same converter, so the value is the same. A blank or tab that ends
-// the number is passed over with it, as the next value's search would. Anything else (a
-// null value, a word, a D exponent, a sign after the mantissa, a repeat count, a value out
-// of range, the record end before the value, a pending repeat or slash, where plain_end_
-// is 0) leaves the reader as it was and returns false; the full path then takes the item
-// from where it stands.
+// current record, after blanks, tabs and at most one separating comma, up to a blank, tab,
+// comma, slash or the record end. from_short_decimal converts it when it can (a sign,
+// digits, a period, an e, E, d or D exponent with its digits), else the converter if it
+// takes the number whole. Such a text always passes the number grammar (an optional sign,
+// digits with at most one period, an optional exponent letter with an optional sign and
+// its digits), and the full path gives it the same bits: the very same characters to the
+// same converter or, for a plus sign or a D exponent, the text rewritten without the sign
+// or with an e, whose correctly rounded value the quick conversion gives. A blank, tab or
+// comma that ends the number is passed over with it, as the next value's search would
+// (after the comma no value stands, so a second comma is a null value). Anything else (a
+// null value, a word, a Q exponent, an exponent letter without digits, a sign after the
+// mantissa, a repeat count, a value out of range, the record end before the value, a
+// pending repeat or slash, where plain_end_ is 0) leaves the reader as it was and returns
+// false; the full path then takes the item from where it stands.
 inline bool ListReader::plain_real(double& item) {
   using list_reader_detail::kCharClasses;
   namespace cls = list_reader_detail;
@@ -171,7 +177,7 @@ inline bool ListReader::plain_real(double& item) {
       break;
     if (c & cls::kGap) {
       if (++p == end) return false;
-    } else if (c & cls::kMinus) {
+    } else if (c & cls::kSign) {
       if (p + 1 == end || !(kCharClasses[p[1]] & cls::kStart)) return false;
       break;
     } else if (*p == ',' && value_before_ && !comma) {
@@ -183,17 +189,23 @@ inline bool ListReader::plain_real(double& item) {
     c = kCharClasses[*p];
   }
   double value;  // the item keeps its value unless the short cut holds
-  const auto [stop, error] = std::from_chars(p, end, value);
-  if (error != std::errc()) return false;
+  std::from_chars_result converted = from_short_decimal(p, end, value);
+  if (converted.ec != std::errc()) [[unlikely]] {
+    converted = std::from_chars(p, end, value);
+    if (converted.ec != std::errc()) return false;
+  }
+  const char* const stop = converted.ptr;
   std::size_t next = static_cast<std::size_t>(stop - data);
+  bool separated = false;  // a comma after the number, which only ends it
   if (stop != end) {
     c = kCharClasses[*stop];
     if (!(c & cls::kPlainEnd)) return false;
-    next += c & cls::kGap;
+    next += (c & (cls::kGap | cls::kSeparator)) != 0;
+    separated = (c & cls::kSeparator) != 0;
   }
   item = value;
   pos_ = next;
-  value_before_ = true;
+  value_before_ = !separated;
   stored_ = true;
   return true;
 }

@@ -1,6 +1,7 @@
 // The plain-number short cut of the row read against the full value path: over many
-// values in many written forms, both give the bits std::from_chars gives, and the forms
-// the short cut must leave to the full path still read as the value grammar says.
+// values in many written forms (either exponent letter of either case, either sign), both
+// give the bits std::from_chars gives, and the forms the short cut must leave to the full
+// path still read as the value grammar says.
 #include <gtest/gtest.h>
 
 #include <charconv>
@@ -43,16 +44,33 @@ std::vector<double> read_rows(const std::string& content, std::size_t count, int
   return items;
 }
 
-// The same number in a form only the full path takes: a D exponent letter.
+// The same number in a form only the full path takes: a Q exponent letter.
 std::string full_path_form(const std::string& text) {
   std::string form = text;
-  const std::size_t e = form.find_first_of("eE");
+  const std::size_t e = form.find_first_of("eEdD");
   if (e != std::string::npos) {
-    form[e] = 'D';
+    form[e] = 'Q';
   } else {
-    form += "D0";
+    form += "Q0";
   }
   return form;
+}
+
+// The text the converter takes for the same number: no plus sign before the mantissa, e
+// for the exponent letter.
+std::string converter_form(const std::string& text) {
+  std::string form = text[0] == '+' ? text.substr(1) : text;
+  const std::size_t d = form.find_first_of("dD");
+  if (d != std::string::npos) form[d] = 'e';
+  return form;
+}
+
+// The exponent letters and the plus sign the short cut takes beside e and the minus sign.
+std::string with_written_forms(std::string text, std::uint64_t pick) {
+  const std::size_t e = text.find_first_of("eE");
+  if (e != std::string::npos) text[e] = "eEdD"[pick % 4];
+  if (text[0] != '-' && (pick >> 2) % 4 == 0) text.insert(0, 1, '+');
+  return text;
 }
 
 // Number texts in the forms exports and people write: the shortest round trip, the
@@ -95,7 +113,7 @@ std::vector<std::string> number_texts(std::size_t count) {
           if (exponent >= 0 && (random() & 1)) text += '+';
           text += std::to_string(exponent);
         }
-        texts.push_back(text);
+        texts.push_back(with_written_forms(text, random()));
         continue;
       }
     }
@@ -119,7 +137,7 @@ std::vector<std::string> number_texts(std::size_t count) {
                                 static_cast<int>(random() % 20));
         break;
     }
-    texts.emplace_back(buffer, written.ptr);
+    texts.push_back(with_written_forms(std::string(buffer, written.ptr), random()));
   }
   return texts;
 }
@@ -142,12 +160,12 @@ TEST(PlainNumbers, ShortCutGivesTheConvertersBitsOverManyValues) {
   const std::vector<double> full = read_rows(as_records(texts, true), texts.size(), 7);
   int compared = 0;
   for (std::size_t i = 0; i < texts.size(); ++i) {
-    const std::string& text = texts[i];
-    ASSERT_EQ(bits(plain[i]), bits(full[i])) << text;
+    const std::string text = converter_form(texts[i]);
+    ASSERT_EQ(bits(plain[i]), bits(full[i])) << texts[i];
     double expected = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), expected);
     if (error == std::errc() && end == text.data() + text.size()) {
-      ASSERT_EQ(bits(plain[i]), bits(expected)) << text;
+      ASSERT_EQ(bits(plain[i]), bits(expected)) << texts[i];
       ++compared;
     }
   }

@@ -28,7 +28,7 @@ int refusal_message(int error) {
     case ENAMETOOLONG:
     case EINVAL:
     case EILSEQ:
-      return msg::kNameSpec;
+      return msg::kBadFileName;
     default:  // too many open files, a directory, a loop of links, and the rest
       return msg::kOpenFailure;
   }

@@ -43,7 +43,7 @@ int refusal_message(DWORD error, const std::string& name) {
   switch (error) {
     case ERROR_FILE_NOT_FOUND:
     case ERROR_PATH_NOT_FOUND:
-      if (is_too_long(name)) return msg::kNameSpec;
+      if (is_too_long(name)) return msg::kBadFileName;
       return is_on_missing_drive(name) ? msg::kNoDevice : msg::kNotFound;
     case ERROR_ACCESS_DENIED:
       // A directory is refused as access denied; it is no file to open at all.
@@ -59,7 +59,7 @@ int refusal_message(DWORD error, const std::string& name) {
     case ERROR_BAD_PATHNAME:
     case ERROR_FILENAME_EXCED_RANGE:
     case ERROR_DIRECTORY:
-      return msg::kNameSpec;
+      return msg::kBadFileName;
     default:  // too many open files, a sharing conflict, and the rest
       return msg::kOpenFailure;
   }

@@ -150,7 +150,7 @@ void open_or_create(int unit, const char* name, std::size_t name_length) {
   if (trimmed.empty()) raise_file_error(msg::kNotFound, unit, shown);
   // No platform takes a NUL inside a name: it would open the part before it instead.
   if (trimmed.find('\0') != std::string_view::npos) {
-    raise_file_error(msg::kNameSpec, unit, shown);
+    raise_file_error(msg::kBadFileName, unit, shown);
   }
   OpenResult opened = platform_open_or_create(std::string(trimmed));
   if (opened.message != 0) raise_file_error(opened.message, unit, shown);

@@ -134,7 +134,9 @@ TEST(AnalysisFormats, ExampleInEveryFormat) {
   const nlohmann::json j = nlohmann::json::parse(json_run.out);
   ASSERT_TRUE(j.is_array());
   ASSERT_EQ(j.size(), 1u);
-  EXPECT_EQ(j[0]["table"], "ex/wave_llc.txt");
+  // Beside the control file, with the platform's separator.
+  EXPECT_TRUE(j[0]["table"] == "ex/wave_llc.txt" || j[0]["table"] == "ex\\wave_llc.txt")
+      << j[0]["table"];
   EXPECT_EQ(j[0]["rows"], 20000);
   EXPECT_EQ(j[0]["from"], 1.0E-4);
   EXPECT_EQ(j[0]["rule"], "legacy");

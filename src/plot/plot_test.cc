@@ -1,0 +1,381 @@
+#include "plot/plot.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <limits>
+#include <random>
+#include <set>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace rerorev {
+namespace {
+
+constexpr double kPeriod = 10e-6;
+constexpr double kStep = 10e-9;
+
+// A 100 kHz half bridge on a 400 V bus, 10 ns rows: switch node, drain, the two switch
+// currents (half sines), a 48 V load with ripple into 6 ohms.
+Waveforms llc(std::size_t rows) {
+  Waveforms w;
+  const double pi = std::acos(-1.0);
+  for (std::size_t i = 0; i < rows; ++i) {
+    const double t = static_cast<double>(i) * kStep;
+    const double phase = std::fmod(t, kPeriod) / kPeriod;
+    const double high = phase < 0.02   ? phase / 0.02
+                        : phase < 0.5  ? 1
+                        : phase < 0.52 ? (0.52 - phase) / 0.02
+                                       : 0;
+    const double current = 3 * std::sin(2 * pi * phase - 0.4);
+    w.time.push_back(t);
+    w.vm.push_back(400 * high);
+    w.vdhi.push_back(400);
+    w.id1.push_back(phase >= 0.5 ? -current : 0);
+    w.id2.push_back(phase < 0.5 ? current : 0);
+    w.vload.push_back(48 + 0.05 * std::sin(4 * pi * phase));
+    w.iload.push_back(w.vload.back() / 6);
+  }
+  return w;
+}
+
+PlotRequest request_for(const std::string& name) {
+  PlotRequest r;
+  r.table_name = name;
+  r.figures = {0.525467013074166, 0.514327957887404, 383.999554459585, 0.270780254530479};
+  return r;
+}
+
+Window whole_window(const Waveforms& w) {
+  return {w.time.empty() ? 0 : w.time.front(), w.time.empty() ? 0 : w.time.back()};
+}
+
+bool contains(std::string_view text, std::string_view part) {
+  return text.find(part) != std::string_view::npos;
+}
+
+std::size_t count(std::string_view text, std::string_view part) {
+  std::size_t n = 0;
+  for (std::size_t at = text.find(part); at != std::string_view::npos;
+       at = text.find(part, at + part.size())) {
+    ++n;
+  }
+  return n;
+}
+
+// A strict reading of the XML this writer produces: one root, tags that nest, quoted
+// attributes, character data without a bare '<', '&' only in the five references, and
+// every url(#id) naming an id that the document defines. Empty when well formed, else
+// the first fault and its offset.
+std::string xml_fault(std::string_view doc) {
+  std::size_t i = 0;
+  const auto fault = [&](const char* what) {
+    return std::string(what) + " at " + std::to_string(i);
+  };
+  const auto reference_ok = [&](std::string_view s, std::size_t at) {
+    for (std::string_view r : {"&amp;", "&lt;", "&gt;", "&quot;", "&#39;"}) {
+      if (s.substr(at, r.size()) == r) return true;
+    }
+    return false;
+  };
+  if (doc.substr(0, 5) == "<?xml") i = doc.find("?>") + 2;
+  std::vector<std::string_view> open;
+  std::set<std::string, std::less<>> ids;
+  std::vector<std::string> references;
+  bool root_seen = false;
+  while (i < doc.size()) {
+    if (doc[i] != '<') {
+      if (doc[i] == '&' && !reference_ok(doc, i)) return fault("bare &");
+      if (open.empty() && doc[i] != '\n' && doc[i] != ' ') return fault("text outside the root");
+      ++i;
+      continue;
+    }
+    if (doc.substr(i, 2) == "</") {
+      const std::size_t end = doc.find('>', i);
+      if (end == std::string_view::npos) return fault("unclosed end tag");
+      const std::string_view name = doc.substr(i + 2, end - i - 2);
+      if (open.empty() || open.back() != name) return fault("end tag does not match");
+      open.pop_back();
+      i = end + 1;
+      continue;
+    }
+    std::size_t j = i + 1;
+    while (j < doc.size() && (std::isalnum(static_cast<unsigned char>(doc[j])) || doc[j] == '-'))
+      ++j;
+    const std::string_view name = doc.substr(i + 1, j - i - 1);
+    if (name.empty()) return fault("bare <");
+    if (open.empty() && root_seen) return fault("a second root");
+    root_seen = true;
+    // Attributes.
+    for (;;) {
+      while (j < doc.size() && doc[j] == ' ') ++j;
+      if (j >= doc.size()) return fault("unclosed tag");
+      if (doc[j] == '>' || doc.substr(j, 2) == "/>") break;
+      const std::size_t eq = doc.find('=', j);
+      if (eq == std::string_view::npos || doc[eq + 1] != '"') return fault("unquoted attribute");
+      const std::string_view attr = doc.substr(j, eq - j);
+      const std::size_t close = doc.find('"', eq + 2);
+      if (close == std::string_view::npos) return fault("unclosed attribute");
+      const std::string_view value = doc.substr(eq + 2, close - eq - 2);
+      for (std::size_t k = 0; k < value.size(); ++k) {
+        if (value[k] == '<') return fault("< in an attribute");
+        if (value[k] == '&' && !reference_ok(value, k)) return fault("bare & in an attribute");
+      }
+      if (attr == "id" && !ids.emplace(value).second) return fault("an id defined twice");
+      for (std::size_t at = value.find("url(#"); at != std::string_view::npos;
+           at = value.find("url(#", at + 1)) {
+        references.emplace_back(value.substr(at + 5, value.find(')', at) - at - 5));
+      }
+      j = close + 1;
+    }
+    if (doc[j] == '>') {
+      open.push_back(name);
+      i = j + 1;
+    } else {
+      i = j + 2;
+    }
+  }
+  if (!open.empty()) return fault("unclosed element");
+  if (!root_seen) return fault("no root");
+  for (const std::string& r : references) {
+    if (ids.find(r) == ids.end()) return "url(#" + r + ") names no element";
+  }
+  return {};
+}
+
+TEST(Plot, PanelsTitleFiguresAndDefaultSpan) {
+  const Waveforms w = llc(20000);  // 200 µs
+  PlotRequest request = request_for("wave <A&B>.txt");
+  request.column_names.vm = "V(sw)";
+  request.column_names.iload = "I(Rload)";
+  const Plot plot = render_plot(w, {100e-6, w.time.back()}, request);
+  EXPECT_EQ(xml_fault(plot.svg), "");
+  EXPECT_TRUE(plot.warnings.empty()) << plot.warnings.front();
+  EXPECT_NEAR(plot.to - plot.from, 2 * kPeriod, 1e-9);
+  EXPECT_EQ(plot.to, w.time.back());
+  for (const char* text :
+       {"wave &lt;A&amp;B&gt;.txt", "low-side loss 525.467 mW", "high-side loss 514.328 mW",
+        "load power 384.000 W", "switching loss 0.270780 %",
+        "Switch-node and high-side drain voltages", "Switch currents", "Low-side switch power",
+        "High-side switch power", "Load voltage and current", "Whole table: 20000 rows",
+        "switch-node voltage V(sw)", "load current I(Rload)", "time (\xC2\xB5s)",
+        "switching period 10.0000 \xC2\xB5s", "id=\"analysis-window\"", "id=\"plotted-span\""}) {
+    EXPECT_TRUE(contains(plot.svg, text)) << text;
+  }
+  EXPECT_FALSE(contains(plot.svg, "url(#bad)"));
+  EXPECT_FALSE(contains(plot.svg, "turn-on"));  // no breakdown, no phases
+  EXPECT_EQ(count(plot.svg, "<path"), 10u);     // eight in the panels, two in the strip
+  EXPECT_LT(plot.svg.size(), 300000u);
+  EXPECT_GT(plot.width, 0);
+  EXPECT_TRUE(contains(plot.svg, "height=\"" + std::to_string(plot.height) + ".0\""));
+}
+
+TEST(Plot, PhasesAreShadedInTheirSwitchsPanel) {
+  const Waveforms w = llc(20000);
+  PlotRequest request = request_for("phases");
+  request.from = 180e-6;
+  request.to = 200e-6;
+  request.low_side_phases = {
+      {180.1e-6, 180.2e-6, PhaseKind::kTurnOn}, {180.2e-6, 182e-6, PhaseKind::kReverseConduction},
+      {182e-6, 185e-6, PhaseKind::kConduction}, {185e-6, 185.1e-6, PhaseKind::kTurnOff},
+      {150e-6, 160e-6, PhaseKind::kConduction},   // before the span
+      {190e-6, 189e-6, PhaseKind::kConduction}};  // reversed: ignored
+  const Plot plot = render_plot(w, whole_window(w), request);
+  EXPECT_EQ(xml_fault(plot.svg), "");
+  const std::size_t low = plot.svg.find("id=\"panel-low-side-power\"");
+  const std::size_t high = plot.svg.find("id=\"panel-high-side-power\"");
+  ASSERT_NE(low, std::string::npos);
+  ASSERT_NE(high, std::string::npos);
+  const std::string_view low_panel = std::string_view(plot.svg).substr(low, high - low);
+  const std::string_view high_panel =
+      std::string_view(plot.svg).substr(high, plot.svg.find("id=\"panel-load\"") - high);
+  // Each phase's rectangle and its legend swatch.
+  for (const char* colour : {"#ff9f1c", "#8e7dbe", "#2ec4b6", "#e71d36"}) {
+    EXPECT_EQ(count(low_panel, colour), 2u) << colour;
+    EXPECT_EQ(count(high_panel, colour), 0u) << colour;
+  }
+  EXPECT_TRUE(contains(low_panel, "reverse conduction"));
+  EXPECT_FALSE(contains(high_panel, "reverse conduction"));
+}
+
+struct BadCase {
+  const char* name;
+  std::function<void(Waveforms&, PlotRequest&)> spoil;
+  std::vector<const char*> warnings;  // parts of the warnings expected
+  std::vector<const char*> marks;     // parts of the picture expected
+};
+
+TEST(Plot, BadInputStillGivesAPlotWithTheStretchMarked) {
+  const double nan = std::nan("");
+  const double inf = std::numeric_limits<double>::infinity();
+  const BadCase cases[] = {
+      {"NaN stretch",
+       [&](Waveforms& w, PlotRequest&) {
+         for (std::size_t i = 19000; i < 19200; ++i) w.id1[i] = nan;
+       },
+       {"low-side current: 200 values are NaN or infinite, from 190.000 \xC2\xB5s to "
+        "191.990 \xC2\xB5s"},
+       {"fill=\"url(#bad)\"", "NaN/inf"}},
+      {"one infinite value",
+       [&](Waveforms& w, PlotRequest&) { w.vload[19500] = -inf; },
+       {"load voltage: 1 value is NaN or infinite"},
+       {"fill=\"url(#bad)\""}},
+      {"outside the plotted span: marked in the strip",
+       [&](Waveforms& w, PlotRequest&) { w.vdhi[500] = nan; },
+       {"high-side drain voltage: 1 value is NaN or infinite, from 5.00000 \xC2\xB5s to "
+        "5.00000 \xC2\xB5s"},
+       {"fill=\"url(#bad)\""}},
+      {"constant",
+       [&](Waveforms& w, PlotRequest&) { std::fill(w.iload.begin(), w.iload.end(), 8.0); },
+       {"load current is constant (8.00000 A) over the plotted span"},
+       {"load current (constant)"}},
+      {"all zero",
+       [&](Waveforms& w, PlotRequest&) { std::fill(w.id2.begin(), w.id2.end(), 0.0); },
+       {"high-side current is constant (0 A)"},
+       {"(constant)"}},
+      {"span past the table",
+       [&](Waveforms&, PlotRequest& r) {
+         r.from = 1e-3;
+         r.to = 2e-3;
+       },
+       {"no rows of the table lie in the plotted span from 1.00000 ms to 2.00000 ms"},
+       {"no rows in this span", "fill=\"url(#empty)\""}},
+      {"span between two rows",
+       [&](Waveforms&, PlotRequest& r) {
+         r.from = 100.001e-6;
+         r.to = 100.002e-6;
+       },
+       {"no rows of the table lie in the plotted span"},
+       {"no rows in this span"}},
+      {"power that overflows",
+       [&](Waveforms& w, PlotRequest&) {
+         w.vm[19400] = 1e200;
+         w.id1[19400] = 1e200;
+       },
+       {"low-side power is not finite in 1 rows"},
+       {"fill=\"url(#bad)\""}},
+      {"time not finite",
+       [&](Waveforms& w, PlotRequest&) { w.time[100] = w.time[101] = w.time[102] = nan; },
+       {"time is NaN or infinite in 3 rows"},
+       {}},
+      {"time that decreases",
+       [&](Waveforms& w, PlotRequest&) { std::swap(w.time[19000], w.time[19001]); },
+       {"time decreases at data row 19002"},
+       {}},
+      {"a column shorter than the rest",
+       [&](Waveforms& w, PlotRequest&) { w.iload.resize(15000); },
+       {"different numbers of rows; the plot uses the first 15000"},
+       {}},
+      {"no rows",
+       [&](Waveforms& w, PlotRequest&) { w = Waveforms{}; },
+       {"the table has no rows"},
+       {"no rows"}},
+      {"one row",
+       [&](Waveforms& w, PlotRequest&) { w = llc(1); },
+       {"no switching period found"},
+       {}},
+      {"no switching",
+       [&](Waveforms& w, PlotRequest&) { std::fill(w.vm.begin(), w.vm.end(), 400.0); },
+       {"no switching period found", "switch-node voltage is constant"},
+       {}},
+  };
+  for (const BadCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    Waveforms w = llc(20000);
+    PlotRequest request = request_for(c.name);
+    c.spoil(w, request);
+    const Window window{w.rows() > 10000 ? 100e-6 : 0, w.time.empty() ? 0 : w.time.back()};
+    const Plot plot = render_plot(w, window, request);
+    EXPECT_EQ(xml_fault(plot.svg), "");
+    EXPECT_TRUE(contains(plot.svg, "Load voltage and current"));
+    std::string all;
+    for (const std::string& warning : plot.warnings) all += warning + "\n";
+    for (const char* part : c.warnings) EXPECT_TRUE(contains(all, part)) << part << " in\n" << all;
+    for (const char* part : c.marks) EXPECT_TRUE(contains(plot.svg, part)) << part;
+    if (c.warnings.empty()) {
+      EXPECT_EQ(all, "");
+    }
+  }
+}
+
+TEST(Plot, SizeStaysBoundedWhateverTheTable) {
+  // Two million rows drawn whole.
+  Waveforms w = llc(2000000);
+  PlotRequest request = request_for("big");
+  request.from = 0;
+  request.to = w.time.back();
+  Plot plot = render_plot(w, whole_window(w), request);
+  EXPECT_EQ(xml_fault(plot.svg), "");
+  EXPECT_LT(plot.svg.size(), 1000000u);
+
+  // The worst for the marks: every other pixel column holds a NaN in every quantity, and
+  // a hundred thousand phases per switch.
+  for (std::size_t i = 0; i < w.rows(); i += 3880) {
+    for (std::vector<double>* v : {&w.vm, &w.vdhi, &w.id1, &w.id2, &w.vload, &w.iload}) {
+      (*v)[i] = std::nan("");
+    }
+  }
+  for (int k = 0; k < 100000; ++k) {
+    const double t = k * 0.2e-6;
+    request.low_side_phases.push_back({t, t + 0.1e-6, static_cast<PhaseKind>(k % 4)});
+    request.high_side_phases.push_back({t + 0.1e-6, t + 0.2e-6, static_cast<PhaseKind>(k % 4)});
+  }
+  plot = render_plot(w, whole_window(w), request);
+  EXPECT_EQ(xml_fault(plot.svg), "");
+  EXPECT_LT(plot.svg.size(), 1000000u);
+  EXPECT_GT(count(plot.svg, "url(#bad)"), 500u);
+}
+
+// Random tables of hostile values: the plot is always a well-formed document.
+TEST(Plot, HostileValuesNeverBreakTheDocument) {
+  std::mt19937_64 random(1414);
+  const double specials[] = {std::nan(""),
+                             std::numeric_limits<double>::infinity(),
+                             -std::numeric_limits<double>::infinity(),
+                             std::numeric_limits<double>::max(),
+                             -std::numeric_limits<double>::max(),
+                             std::numeric_limits<double>::denorm_min(),
+                             0.0,
+                             -0.0,
+                             1e-300,
+                             1e300};
+  const auto pick = [&](double scale) {
+    if (random() % 4 == 0) return specials[random() % std::size(specials)];
+    return (static_cast<double>(random() % 2001) - 1000) * scale;
+  };
+  for (int n = 0; n < 150; ++n) {
+    Waveforms w;
+    const std::size_t rows = random() % 3000;
+    const bool ordered = n % 2 == 0;
+    for (std::size_t i = 0; i < rows; ++i) {
+      w.time.push_back(ordered ? static_cast<double>(i) * 1e-9 : pick(1e-6));
+      w.vm.push_back(pick(1));
+      w.vdhi.push_back(pick(1));
+      w.id1.push_back(pick(1e-3));
+      w.id2.push_back(pick(1e3));
+      w.vload.push_back(pick(1));
+      w.iload.push_back(pick(1));
+    }
+    PlotRequest request = request_for(std::string("\xFF<&\x01>", 5));
+    if (n % 3 == 0) {
+      request.from = pick(1e-6);
+      request.to = pick(1e-6);
+    }
+    request.switching_period = n % 5 == 0 ? pick(1e-9) : 0;
+    for (int k = 0; k < 20; ++k) {
+      request.low_side_phases.push_back({pick(1e-7), pick(1e-7), static_cast<PhaseKind>(k % 4)});
+    }
+    request.figures = {pick(1), pick(1), pick(1), pick(1)};
+    const Window window{ordered ? pick(1e-7) : pick(1e-6), rows * 1e-9};
+    const Plot plot = render_plot(w, window, request);
+    ASSERT_EQ(xml_fault(plot.svg), "") << "table " << n;
+    ASSERT_LT(plot.svg.size(), 1000000u);
+    ASSERT_LT(plot.from, plot.to);
+  }
+}
+
+}  // namespace
+}  // namespace rerorev

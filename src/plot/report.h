@@ -1,0 +1,43 @@
+// The one-page report of one table: a self-contained HTML page (styles and the plot inline,
+// no request to any network) with the four figures, the plot, the loss breakdown's tables
+// and the settings of the analysis, laid out to print on A4.
+#ifndef RERO_PLOT_REPORT_H_
+#define RERO_PLOT_REPORT_H_
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "plot/plot.h"
+
+namespace rerorev {
+
+// A table of text: the breakdown's, as its writer formats the cells. Rows may have fewer
+// cells than the header (the rest are left empty) or more (they get no heading).
+struct ReportTable {
+  std::string title;
+  std::vector<std::string> header;
+  std::vector<std::vector<std::string>> rows;
+};
+
+struct ReportSetting {
+  std::string key;
+  std::string value;
+};
+
+struct ReportInput {
+  std::string table_name;
+  PlotFigures figures;
+  std::vector<ReportTable> tables;      // the breakdown's; empty where it did not run
+  std::vector<ReportSetting> settings;  // the options the analysis ran with, in order
+  std::vector<std::string> warnings;    // the analysis's and the plot's
+  std::string program;                  // the program and version, for the footer
+};
+
+// The page, UTF-8. `svg` is the plot as render_plot wrote it; its XML declaration is
+// dropped and the rest is placed in the page as it is.
+std::string render_report(const ReportInput& input, std::string_view svg);
+
+}  // namespace rerorev
+
+#endif  // RERO_PLOT_REPORT_H_

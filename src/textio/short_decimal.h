@@ -1,0 +1,164 @@
+// The quick conversion of the numbers waveform tables hold: a decimal text of at most 19
+// digits whose value is one exact double operation away from the digits, converted in
+// that one operation. It never allocates and never reads outside [first, last).
+//
+// The forms it takes: an optional sign, digits with at most one period (at least one
+// digit), and an optional exponent: e, E, d or D, an optional sign, and at least one
+// digit. It converts such a text when the digits, read as a whole number m, are at most
+// 2^53 and the decimal scale s (the exponent less the digits after the period) lies in
+// -22..22: m and 10^|s| are then exact doubles, and one correctly rounded multiplication
+// or division gives the correctly rounded value of m x 10^s, the bits std::from_chars
+// gives for the same text written with an e and without a plus sign. Anything else (more
+// digits, a scale out of range, four or more exponent digits, a bare exponent letter, no
+// digits) is left to the general converter: the result then says not_supported and the
+// value is untouched. The rounding mode is the default one, to nearest.
+#ifndef RERO_TEXTIO_SHORT_DECIMAL_H_
+#define RERO_TEXTIO_SHORT_DECIMAL_H_
+
+#include <bit>
+#include <cfloat>
+#include <charconv>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <system_error>
+
+namespace rerorev {
+
+namespace short_decimal_detail {
+
+// One rounding per operation in the double format itself: no wider intermediate.
+inline constexpr bool kExactDoubleOperations =
+    std::numeric_limits<double>::is_iec559 && FLT_EVAL_METHOD == 0;
+
+inline constexpr int kMaxDigits = 19;  // a whole number of 19 digits fits in 64 bits
+inline constexpr std::uint64_t kMaxExactInteger = std::uint64_t{1} << 53;
+inline constexpr int kMaxScale = 22;  // 10^22 is the largest power of ten a double holds
+
+inline constexpr double kPowersOfTen[kMaxScale + 1] = {
+    1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+    1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+constexpr unsigned digit_value(char c) noexcept {
+  return static_cast<unsigned>(static_cast<unsigned char>(c)) - '0';
+}
+
+inline constexpr std::uint64_t kPowersOfTenInteger[9] = {1,      10,      100,      1000,     10000,
+                                                         100000, 1000000, 10000000, 100000000};
+
+// Eight bytes of digit values 0..9, the first byte (lowest address) the leading digit, as
+// one whole number: pairs, then fours, then the eight, each step in every lane at once.
+constexpr std::uint64_t eight_digit_value(std::uint64_t lanes) noexcept {
+  lanes = lanes * 10 + (lanes >> 8);  // each 16-bit lane's low byte: a two-digit number
+  const std::uint64_t pair_mask = 0x000000ff000000ffULL;
+  const std::uint64_t high_pairs = 100 + (std::uint64_t{1000000} << 32);
+  const std::uint64_t low_pairs = 1 + (std::uint64_t{10000} << 32);
+  return ((lanes & pair_mask) * high_pairs + ((lanes >> 16) & pair_mask) * low_pairs) >> 32;
+}
+
+// Appends the digits from `p` to `m`, one byte at a time; returns where they end.
+constexpr const char* take_digit_bytes(const char* p, const char* last, std::uint64_t& m) noexcept {
+  for (; p != last; ++p) {
+    const unsigned d = digit_value(*p);
+    if (d > 9) break;
+    m = m * 10 + d;  // wraps past 19 digits; the caller then declines
+  }
+  return p;
+}
+
+// The same, eight bytes at a time while eight lie before `last`: the leading run of digit
+// bytes in them is taken in one step.
+inline const char* take_digits(const char* p, const char* last, std::uint64_t& m) noexcept {
+  if constexpr (std::endian::native == std::endian::little) {
+    while (last - p >= 8) {
+      std::uint64_t word;
+      std::memcpy(&word, p, sizeof word);
+      const std::uint64_t low = word & 0x0f0f0f0f0f0f0f0fULL;
+      // A nonzero byte where the high nibble is not 3 or the low nibble is above 9.
+      const std::uint64_t not_digit = ((word & 0xf0f0f0f0f0f0f0f0ULL) ^ 0x3030303030303030ULL) |
+                                      ((low + 0x0606060606060606ULL) & 0x1010101010101010ULL);
+      if (not_digit == 0) {
+        m = m * 100000000 + eight_digit_value(low);
+        p += 8;
+        continue;
+      }
+      const int count = std::countr_zero(not_digit) / 8;
+      if (count > 0) {
+        // The digits moved to the high bytes, zero digits before them.
+        m = m * kPowersOfTenInteger[count] + eight_digit_value(low << (64 - 8 * count));
+        p += count;
+      }
+      return p;
+    }
+  }
+  return take_digit_bytes(p, last, m);
+}
+
+}  // namespace short_decimal_detail
+
+// Converts the number at `first`. On success: ec is std::errc(), ptr is just past the
+// number (the caller decides whether what follows may end it) and `value` holds the
+// correctly rounded result. Otherwise ec is std::errc::not_supported and `value` keeps
+// its value.
+[[gnu::always_inline]] inline std::from_chars_result from_short_decimal(const char* first,
+                                                                        const char* last,
+                                                                        double& value) noexcept {
+  namespace d = short_decimal_detail;
+  const std::from_chars_result declined{first, std::errc::not_supported};
+  if constexpr (!d::kExactDoubleOperations) return declined;
+
+  const char* p = first;
+  bool negative = false;
+  if (p != last && (*p == '-' || *p == '+')) {
+    negative = *p == '-';
+    ++p;
+  }
+  std::uint64_t m = 0;
+  // The whole part is short in the forms tables hold; the fraction is most of the digits.
+  const char* const whole_start = p;
+  p = d::take_digit_bytes(p, last, m);
+  int digits = static_cast<int>(p - whole_start);
+  int fraction_digits = 0;
+  if (p != last && *p == '.') {
+    const char* const fraction_start = ++p;
+    p = d::take_digits(p, last, m);
+    fraction_digits = static_cast<int>(p - fraction_start);
+    digits += fraction_digits;
+  }
+  if (digits == 0 || digits > d::kMaxDigits || m > d::kMaxExactInteger) return declined;
+
+  int scale = -fraction_digits;
+  if (p != last && ((*p | 0x20) == 'e' || (*p | 0x20) == 'd')) {
+    // One to three exponent digits: a longer exponent is out of range or written with
+    // leading zeros, and either is left to the general converter.
+    const char* q = p + 1;
+    bool exponent_negative = false;
+    if (q != last && (*q == '-' || *q == '+')) {
+      exponent_negative = *q == '-';
+      ++q;
+    }
+    if (q == last) return declined;
+    unsigned exponent = d::digit_value(*q);
+    if (exponent > 9) return declined;  // a bare exponent letter
+    if (++q != last && d::digit_value(*q) <= 9) {
+      exponent = exponent * 10 + d::digit_value(*q);
+      if (++q != last && d::digit_value(*q) <= 9) {
+        exponent = exponent * 10 + d::digit_value(*q);
+        if (++q != last && d::digit_value(*q) <= 9) return declined;
+      }
+    }
+    scale += exponent_negative ? -static_cast<int>(exponent) : static_cast<int>(exponent);
+    p = q;
+  }
+  if (scale < -d::kMaxScale || scale > d::kMaxScale) return declined;
+
+  const double whole = static_cast<double>(m);  // exact: m <= 2^53
+  const double magnitude =
+      scale < 0 ? whole / d::kPowersOfTen[-scale] : whole * d::kPowersOfTen[scale];
+  value = negative ? -magnitude : magnitude;
+  return {p, std::errc()};
+}
+
+}  // namespace rerorev
+
+#endif  // RERO_TEXTIO_SHORT_DECIMAL_H_

@@ -1,0 +1,273 @@
+#!/usr/bin/env python3
+"""The plot and the report of the shipped example, checked in a real browser.
+
+Writes the example's SVG and HTML report with the render program, then has headless
+Chromium render each to PNG, dump its DOM and (for the report) print it to PDF, and checks:
+the SVG parses as XML; the pages loaded without a console error, a parse error or any
+request to the network; each picture is the size asked for and far from blank; the panel
+titles and the four figures are in the rendered pages' text; the report prints on A4.
+No golden image: the checks hold for any faithful drawing.
+
+  browser_check.py --chromium BIN --render BIN --table wave_llc.txt --work DIR
+"""
+
+import argparse
+import json
+import os
+import re
+import shutil
+import struct
+import subprocess
+import sys
+import xml.etree.ElementTree as ET
+import zlib
+
+SVG_NS = "{http://www.w3.org/2000/svg}"
+
+# What the reader must find on the page: the panels and the console run's four figures for
+# the example (examples/expected_output.txt), as the title prints them.
+PANEL_TITLES = [
+    "Whole table: 20000 rows",
+    "Switch-node and high-side drain voltages",
+    "Switch currents",
+    "Low-side switch power",
+    "High-side switch power",
+    "Load voltage and current",
+]
+FIGURES = [
+    "low-side loss 525.467 mW",
+    "high-side loss 514.328 mW",
+    "load power 384.000 W",
+    "switching loss 0.270780 %",
+]
+REPORT_TEXTS = [
+    "Switch losses of the LLC half bridge",
+    "525.467 mW",
+    "514.328 mW",
+    "384.000 W",
+    "0.270780 %",
+    "0.525467013074166 W",
+    "Loss breakdown",
+    "Low-side switch",
+    "High-side switch",
+    "Settings",
+    "reverse conduction",
+]
+
+failures = []
+
+
+def check(condition, message):
+    if not condition:
+        failures.append(message)
+        print("FAIL: " + message)
+    return condition
+
+
+def png_pixels(path):
+    """Width, height and the rows of RGB triples of an 8-bit PNG (no interlace)."""
+    with open(path, "rb") as f:
+        data = f.read()
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        raise ValueError(path + " is not a PNG")
+    pos = 8
+    idat = b""
+    width = height = depth = colour = interlace = None
+    while pos < len(data):
+        (length,) = struct.unpack(">I", data[pos:pos + 4])
+        kind = data[pos + 4:pos + 8]
+        body = data[pos + 8:pos + 8 + length]
+        pos += 12 + length
+        if kind == b"IHDR":
+            width, height, depth, colour, _, _, interlace = struct.unpack(">IIBBBBB", body)
+        elif kind == b"IDAT":
+            idat += body
+        elif kind == b"IEND":
+            break
+    if depth != 8 or colour not in (2, 6) or interlace != 0:
+        raise ValueError("%s: unexpected PNG format depth %s colour %s" % (path, depth, colour))
+    channels = 3 if colour == 2 else 4
+    raw = zlib.decompress(idat)
+    stride = width * channels
+    previous = bytearray(stride)
+    rows = []
+    at = 0
+    for _ in range(height):
+        kind = raw[at]
+        line = bytearray(raw[at + 1:at + 1 + stride])
+        at += 1 + stride
+        if kind == 1:
+            for i in range(channels, stride):
+                line[i] = (line[i] + line[i - channels]) & 0xFF
+        elif kind == 2:
+            line = bytearray((a + b) & 0xFF for a, b in zip(line, previous))
+        elif kind == 3:
+            for i in range(stride):
+                left = line[i - channels] if i >= channels else 0
+                line[i] = (line[i] + ((left + previous[i]) >> 1)) & 0xFF
+        elif kind == 4:
+            for i in range(stride):
+                a = line[i - channels] if i >= channels else 0
+                b = previous[i]
+                c = previous[i - channels] if i >= channels else 0
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                pred = a if pa <= pb and pa <= pc else (b if pb <= pc else c)
+                line[i] = (line[i] + pred) & 0xFF
+        rows.append(line)
+        previous = line
+    return width, height, channels, rows
+
+
+def picture_stats(path):
+    """Size, share of pixels that are not white, and distinct colours (on every fourth
+    row, each channel in sixteen steps)."""
+    width, height, channels, rows = png_pixels(path)
+    dark = bytes(1 if v < 240 else 0 for v in range(256))
+    non_white = 0
+    colours = set()
+    for y, line in enumerate(rows):
+        r, g, b = (bytes(line[k::channels]) for k in range(3))
+        # One byte per pixel, 1 where the channel is below white; OR of the three channels.
+        mask = (int.from_bytes(r.translate(dark), "big") | int.from_bytes(g.translate(dark), "big")
+                | int.from_bytes(b.translate(dark), "big"))
+        non_white += bin(mask).count("1")
+        if y % 4 == 0:
+            colours.update(zip(r[::2], g[::2], b[::2]))
+    colours = {(r >> 4, g >> 4, b >> 4) for r, g, b in colours}
+    return width, height, non_white / float(width * height), len(colours)
+
+
+def chromium(args, work, name, *extra):
+    """Runs the browser once; returns its exit status, its standard output and the
+    addresses of every network request it made."""
+    netlog = os.path.join(work, name + ".netlog.json")
+    command = [args.chromium]
+    if os.geteuid() == 0:
+        command.append("--no-sandbox")  # the browser refuses to start as root without it
+    command += [
+        "--disable-gpu",
+        "--hide-scrollbars",
+        "--user-data-dir=" + os.path.join(work, "profile"),
+        "--enable-logging=stderr",
+        "--log-level=0",
+        "--log-net-log=" + netlog,
+    ]
+    command += list(extra)
+    result = subprocess.run(command, stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                            timeout=60)
+    stderr = result.stderr.decode("utf-8", "replace")
+    console = [line for line in stderr.splitlines() if ":CONSOLE" in line]
+    check(not console, "%s: console messages: %s" % (name, console))
+    urls = set()
+    try:
+        with open(netlog) as f:
+            for event in json.load(f).get("events", []):
+                url = event.get("params", {}).get("url")
+                if url:
+                    urls.add(url)
+    except (OSError, ValueError) as e:
+        check(False, "%s: no readable network log (%s)" % (name, e))
+    outside = sorted(u for u in urls if not u.startswith(("file:", "data:", "about:", "chrome")))
+    check(not outside, "%s: requests to the network: %s" % (name, outside))
+    check(result.returncode == 0,
+          "%s: browser exit status %d\n%s" % (name, result.returncode, stderr[-2000:]))
+    return result.stdout.decode("utf-8", "replace")
+
+
+def page_text(dom):
+    text = re.sub(r"<style.*?</style>", " ", dom, flags=re.S)
+    text = re.sub(r"<[^>]*>", " ", text)
+    text = text.replace("&amp;", "&").replace("&lt;", "<").replace("&gt;", ">")
+    return re.sub(r"\s+", " ", text)
+
+
+def check_picture(args, work, name, url, width, height):
+    png = os.path.join(work, name + ".png")
+    chromium(args, work, name + "-screenshot", "--screenshot=" + png,
+             "--window-size=%d,%d" % (width, height), url)
+    if not check(os.path.exists(png), name + ": no screenshot written"):
+        return
+    w, h, share, colours = picture_stats(png)
+    print("%s: %dx%d, %.1f %% not white, %d colours" % (name, w, h, 100 * share, colours))
+    check((w, h) == (width, height), "%s: picture is %dx%d, not %dx%d" % (name, w, h, width, height))
+    check(0.04 < share < 0.8, "%s: %.1f %% of the picture is not white" % (name, 100 * share))
+    check(colours >= 8, "%s: only %d colours" % (name, colours))
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--chromium", required=True)
+    parser.add_argument("--render", required=True)
+    parser.add_argument("--table", required=True)
+    parser.add_argument("--work", required=True)
+    args = parser.parse_args()
+
+    if shutil.which(args.chromium) is None:
+        print("FAIL: no browser '%s': install the Debian package chromium-headless-shell "
+              "(scripts/install-deps.sh chromium-headless-shell)" % args.chromium)
+        return 1
+
+    work = os.path.abspath(args.work)
+    shutil.rmtree(work, ignore_errors=True)
+    os.makedirs(work)
+    base = os.path.join(work, "wave_llc")
+    result = subprocess.run([args.render, args.table, base], stdout=subprocess.PIPE,
+                            stderr=subprocess.PIPE, timeout=60)
+    if result.returncode != 0:
+        print("FAIL: render: " + result.stderr.decode("utf-8", "replace"))
+        return 1
+    check(result.stderr == b"", "render warned: " + result.stderr.decode("utf-8", "replace"))
+    width, height = (int(v) for v in result.stdout.split())
+    svg_path, html_path = base + ".svg", base + ".html"
+
+    # The SVG as XML: its root, its size, its text.
+    try:
+        root = ET.parse(svg_path).getroot()
+    except ET.ParseError as e:
+        check(False, "the SVG does not parse as XML: %s" % e)
+        return 1
+    check(root.tag == SVG_NS + "svg", "the SVG's root is %s" % root.tag)
+    check(root.get("width") in (str(width), "%d.0" % width) and
+          root.get("height") in (str(height), "%d.0" % height),
+          "the SVG says %sx%s" % (root.get("width"), root.get("height")))
+    svg_text = " ".join(" ".join(e.itertext()) for e in root.iter(SVG_NS + "text"))
+    for part in PANEL_TITLES + FIGURES:
+        check(part in svg_text, "the SVG's text lacks '%s'" % part)
+    check(os.path.getsize(svg_path) < 1000000, "the SVG is 1 MB or more")
+
+    # Each page rendered: picture, then the DOM the browser built.
+    check_picture(args, work, "svg", "file://" + svg_path, width, height)
+    check_picture(args, work, "report", "file://" + html_path, 1280, 1900)
+    for name, path, texts in (("svg", svg_path, PANEL_TITLES + FIGURES),
+                              ("report", html_path, PANEL_TITLES + FIGURES + REPORT_TEXTS)):
+        dom = chromium(args, work, name + "-dom", "--dump-dom", "file://" + path)
+        check("parsererror" not in dom and "This page contains the following errors" not in dom,
+              name + ": the browser reported a parse error")
+        text = page_text(dom)
+        for part in texts:
+            check(part in text, "%s: the rendered page's text lacks '%s'" % (name, part))
+
+    # The report on paper: A4 pages, a few of them.
+    pdf = os.path.join(work, "report.pdf")
+    chromium(args, work, "report-pdf", "--no-pdf-header-footer", "--print-to-pdf=" + pdf,
+             "file://" + html_path)
+    if check(os.path.exists(pdf), "report: no PDF written"):
+        with open(pdf, "rb") as f:
+            data = f.read()
+        pages = len(re.findall(rb"/Type\s*/Page(?!s)", data))
+        boxes = re.findall(rb"/MediaBox\s*\[\s*0\s+0\s+([\d.]+)\s+([\d.]+)\s*\]", data)
+        print("report: %d printed pages" % pages)
+        check(1 <= pages <= 3, "report: printed on %d pages" % pages)
+        check(boxes and all(abs(float(w) - 595.3) < 2 and abs(float(h) - 841.9) < 2
+                            for w, h in boxes), "report: pages are not A4: %s" % boxes)
+
+    if failures:
+        print("%d check(s) failed" % len(failures))
+        return 1
+    print("all browser checks passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
