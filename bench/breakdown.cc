@@ -100,14 +100,17 @@ int main(int argc, char** argv) {
     sink += rerorev::integrate_window(w, placed, rerorev::Rule::kTrapezoid).low_side_energy;
   });
   std::size_t cycles = 0;
+  std::size_t spans = 0;
   const double breakdown = median_seconds(runs, [&] {
     const rerorev::Breakdown b = rerorev::compute_breakdown(w, window, {});
     cycles = b.low_side.cycles + b.high_side.cycles;
+    spans = b.low_side.spans.size() + b.high_side.spans.size();
     sink += b.low_side.total_w();
   });
   const double n = static_cast<double>(rows);
-  std::printf("rows %zu, complete cycles (both switches) %zu, median of %d runs\n", rows, cycles,
-              runs);
+  std::printf(
+      "rows %zu, complete cycles %zu and phase spans %zu (both switches), median of %d runs\n",
+      rows, cycles, spans, runs);
   std::printf("breakdown (both switches)        %8.2f ms  %6.2f ns/row\n", breakdown * 1e3,
               breakdown / n * 1e9);
   std::printf("trapezoid integration of the mode %8.2f ms  %6.2f ns/row\n", mode * 1e3,
