@@ -52,7 +52,7 @@ struct MiddleRun {
   std::array<double, 2> conduction{};  // [forward, reverse], by the conduction model
   bool positive_found = false;         // the current turned positive (entered from off)
   TracePoint positive;
-  std::vector<PhaseSpan> conduction_spans;  // entered from on: the stretches by current sign
+  std::vector<PhaseInterval> conduction_spans;  // entered from on: the stretches by current sign
 };
 
 class Walker {
@@ -273,7 +273,8 @@ class Walker {
     } else if (r.entry == Zone::kOn) {
       add_energy(Phase::kConduction, r.conduction[0]);
       add_energy(Phase::kReverseConduction, r.conduction[1]);
-      for (const PhaseSpan& s : r.conduction_spans) add_span(out_->spans, s.phase, s.start, s.end);
+      for (const PhaseInterval& s : r.conduction_spans)
+        add_span(out_->spans, s.phase, s.start, s.end);
     }
     // Entered before the window began: its phase is unknown and it counts nowhere.
   }
@@ -320,7 +321,7 @@ class Walker {
     if (cycle_open_) open_[index(phase)] += energy;
   }
 
-  static void add_span(std::vector<PhaseSpan>& spans, Phase phase, double start, double end) {
+  static void add_span(std::vector<PhaseInterval>& spans, Phase phase, double start, double end) {
     if (!spans.empty() && spans.back().phase == phase && spans.back().end == start) {
       spans.back().end = end;
       return;
@@ -338,7 +339,7 @@ class Walker {
   double step_end_ = 0.0;
   MiddleRun run_;
   bool stretch_open_ = false;
-  PhaseSpan stretch_;
+  PhaseInterval stretch_;
   double stretch_energy_ = 0.0;
   bool positive_ = false;
   TracePoint positive_since_;

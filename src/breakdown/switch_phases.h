@@ -58,7 +58,7 @@ std::string_view phase_name(Phase phase) noexcept;
 
 // A stretch of time in one phase, for the plots. Adjacent stretches of the same phase are
 // merged.
-struct PhaseSpan {
+struct PhaseInterval {
   double start = 0.0;
   double end = 0.0;
   Phase phase = Phase::kOff;
@@ -134,7 +134,7 @@ struct SwitchBreakdown {
   double voltage_max_v = 0.0;
   bool finite = true;  // every value the walk met was a number
 
-  std::vector<PhaseSpan> spans;
+  std::vector<PhaseInterval> spans;
   std::vector<TurnOn> turn_ons;
   std::vector<TurnOff> turn_offs;
   // Each complete cycle's energy by phase, in order.

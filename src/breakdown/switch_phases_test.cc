@@ -113,7 +113,7 @@ TEST(BreakDownSwitch, PhasesEnergiesAndEventsOfExactCycles) {
   EXPECT_NEAR(s.voltage_max_v, 100.0, 1e-12);
 
   // The spans of the second cycle, in order, each edge between rows where the line puts it.
-  const std::vector<PhaseSpan> cycle = {
+  const std::vector<PhaseInterval> cycle = {
       {19.0 + kOffLevelFalling, 19.0 + kOnLevelFalling, Phase::kTurnOn},
       {19.0 + kOnLevelFalling, 21.0, Phase::kReverseConduction},
       {21.0, 24.0 + kOnLevelRising, Phase::kConduction},
@@ -203,7 +203,7 @@ TEST(BreakDownSwitch, ExcursionsBetweenTheLevelsStayInTheirState) {
   EXPECT_NEAR(s.phase(Phase::kTurnOn).energy_j.mean, -50.0 * 80.0 / 99.0, 1e-9);
   EXPECT_NEAR(s.phase(Phase::kTurnOff).energy_j.mean, 3.0 * 50.0 * 80.0 / 99.0, 1e-9);
   std::size_t transitions = 0;
-  for (const PhaseSpan& span : s.spans) {
+  for (const PhaseInterval& span : s.spans) {
     if (span.phase == Phase::kTurnOn || span.phase == Phase::kTurnOff) ++transitions;
   }
   EXPECT_EQ(transitions, 8u);
@@ -285,8 +285,8 @@ TEST(BreakDownSwitch, PhasesAddUpToTheTrapezoidOnNoisyWaveforms) {
     const double trapezoid =
         trapezoid_energy(table.trace(), {s.first_cycle_start, s.last_cycle_end});
     EXPECT_NEAR(energy, trapezoid, 1e-12 * std::fabs(trapezoid) + 1e-18);
-    std::vector<PhaseSpan> tiles;
-    for (const PhaseSpan& span : s.spans) {
+    std::vector<PhaseInterval> tiles;
+    for (const PhaseInterval& span : s.spans) {
       if (span.start >= s.first_cycle_start && span.end <= s.last_cycle_end) tiles.push_back(span);
     }
     ASSERT_FALSE(tiles.empty());

@@ -93,7 +93,9 @@ struct Netlist {
   bool zero_voltage;  // every turn-on zero-voltage switched, or every one hard
 };
 
-void PrintTo(const Netlist& netlist, std::ostream* out) { *out << netlist.name; }
+void PrintTo(const Netlist& netlist, std::ostream* out) {
+  *out << netlist.name;
+}
 
 class AgainstNgspice : public testing::TestWithParam<Netlist> {};
 
@@ -119,7 +121,7 @@ void measure_switch(const SwitchBreakdown& s, const SwitchLevels& levels,
   script << "let i_" << vectors.tag << " = " << vectors.current << "\n";
   script << "let p_" << vectors.tag << " = v_" << vectors.tag << " * i_" << vectors.tag << "\n";
   for (std::size_t k = 0; k < s.spans.size(); ++k) {
-    const PhaseSpan& span = s.spans[k];
+    const PhaseInterval& span = s.spans[k];
     if (span.start < s.first_cycle_start || span.end > s.last_cycle_end) continue;
     for (const auto& [end, at] : {std::pair{"a", span.start}, std::pair{"b", span.end}}) {
       script << "meas tran e" << end << "_" << vectors.tag << "_" << k << " integ p_" << vectors.tag
@@ -153,7 +155,7 @@ void check_switch(const SwitchBreakdown& s, const SwitchVectors& vectors, bool z
     }
   }
   for (std::size_t k = 0; k < s.spans.size(); ++k) {
-    const PhaseSpan& span = s.spans[k];
+    const PhaseInterval& span = s.spans[k];
     if (span.start < s.first_cycle_start || span.end > s.last_cycle_end) continue;
     const std::string n = std::string(vectors.tag) + "_" + std::to_string(k);
     ASSERT_TRUE(ngspice.count("ea_" + n) && ngspice.count("eb_" + n)) << "span " << k;
