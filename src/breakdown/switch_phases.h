@@ -20,7 +20,8 @@
 //
 // A switching cycle runs from the start of one turn-on to the start of the next. Only
 // complete cycles in the window count towards the energies and powers; the events (every
-// turn-on and turn-off), the dead times and the spans cover the whole window.
+// turn-on and turn-off), the dead times and the spans cover the whole window, but for a
+// stretch between the levels at its start or its end, whose phase is not known.
 //
 // Zero-voltage switching: a turn-on is zero-voltage when the voltage reaches the on-level
 // before the current has turned positive. Otherwise it is hard (or partial), and its
