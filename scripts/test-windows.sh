@@ -55,6 +55,7 @@ cmake -S . -B "$native" -G Ninja -DRERO_WERROR=ON -DRERO_TESTS=ON >/dev/null
 cmake --build "$native" -j "$jobs" --target e2e_tests
 RERO_BINARY="$build/rerorev.exe" RERO_RUNNER=wine \
   RERO_EVENT_SENDER="wine $build/tests/raise_console_event.exe" \
+  RERO_FILE_HOLDER="wine $build/tests/hold_file.exe" \
   ctest --test-dir "$native" -j "$jobs" --output-on-failure -L e2e -LE external
 
 step "a console window of its own holds a diagnostic until Enter"

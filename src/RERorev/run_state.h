@@ -12,7 +12,9 @@
 namespace rerorev {
 
 inline constexpr std::int32_t kMaxRows = 89999;
-inline constexpr std::int32_t kRowBufferSize = 99;
+// A row read takes seven values: a column index names one of them, and every look-up of a
+// column in the row buffer is tested against these bounds.
+inline constexpr std::int32_t kRowBufferSize = 7;
 inline constexpr std::size_t kNameWidth = 68;
 
 // A one-dimensional array indexed from 1; every element access tests its subscript.

@@ -12,6 +12,7 @@ constexpr CatalogueEntry kCatalogue[] = {
     {msg::kSyntax, Severity::kSevere, "list-directed I/O syntax error, unit %d, file %s"},
     {msg::kConversion, Severity::kSevere, "input conversion error, unit %d, file %s"},
     {msg::kReadError, Severity::kSevere, "error during read, unit %d, file %s"},
+    {msg::kWriteError, Severity::kSevere, "error during write, unit %d, file %s"},
     {msg::kNotFound, Severity::kSevere, "file not found, unit %d, file %s"},
     {msg::kPermission, Severity::kSevere, "permission to access file denied, unit %d, file %s"},
     {msg::kBadFileName, Severity::kSevere, "file name specification error, unit %d, file %s"},

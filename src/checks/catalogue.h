@@ -11,6 +11,7 @@ inline constexpr int kEndOfFile = 24;
 inline constexpr int kSyntax = 59;
 inline constexpr int kConversion = 64;
 inline constexpr int kReadError = 39;
+inline constexpr int kWriteError = 38;
 inline constexpr int kNotFound = 29;
 inline constexpr int kPermission = 9;
 inline constexpr int kBadFileName = 43;

@@ -1,6 +1,7 @@
 // The reaction to console interrupts (control-C, control-Break, a closed console): the
 // message 200 diagnostic with its call-chain block, then the end of the process with
-// the event's status. The diagnostic is prepared here, before any event can arrive.
+// the event's status. The diagnostic is prepared here, before any event can arrive. An
+// event that is ignored when the run starts stays ignored.
 #ifndef RERO_CHECKS_INTERRUPT_H_
 #define RERO_CHECKS_INTERRUPT_H_
 

@@ -1,6 +1,7 @@
 // POSIX console events: SIGINT is control-C, SIGQUIT control-Break, SIGHUP a closed
 // terminal. The handler only copies the prepared text, adds the interrupted address,
-// writes with write(2) and ends with _exit: nothing in it allocates or uses stdio.
+// writes with write(2) and ends with _exit: nothing in it allocates or uses stdio. A
+// signal the run started with ignored is left ignored; SIGPIPE and SIGXFSZ are ignored.
 #include <signal.h>
 #include <ucontext.h>
 #include <unistd.h>
@@ -80,12 +81,23 @@ void install_interrupt_handlers() noexcept {
   } else {
     g_image[0] = '\0';
   }
+  // Output that cannot be delivered (a pipe without a reader, a file at its size limit) is
+  // a failed write, which the run reports, not a signal that ends it unannounced.
+  signal(SIGPIPE, SIG_IGN);
+  signal(SIGXFSZ, SIG_IGN);
   for (Event& event : g_events) {
     TextBuffer out(event.text, sizeof event.text);
     compose_message(out, msg::kInterrupt, {event.name});
     append_call_chain_header(out);
     event.length = out.size();
 
+    // An event that was ignored when the run started (a background job, a run under
+    // nohup) stays ignored.
+    struct sigaction previous {};
+    if (sigaction(event.signal, nullptr, &previous) == 0 && (previous.sa_flags & SA_SIGINFO) == 0 &&
+        previous.sa_handler == SIG_IGN) {
+      continue;
+    }
     struct sigaction action {};
     action.sa_sigaction = on_interrupt;
     action.sa_flags = SA_SIGINFO;

@@ -393,7 +393,10 @@ double ListReader::text_to_real(std::string_view text) {
     const std::size_t digits_start = i;
     while (i < text.size() && is_digit(text[i])) ++i;
     exponent_digits = text.substr(digits_start, i - digits_start);
-    if (exponent_digits.empty() || i != text.size()) fail(msg::kSyntax);
+    // An exponent letter without digits stands for the exponent 0 ("2E" is 2); a sign
+    // needs its digits.
+    if ((exponent_digits.empty() && exponent_sign != 0) || i != text.size()) fail(msg::kSyntax);
+    if (exponent_digits.empty()) plain_exponent = false;  // the converter stops at the letter
   }
 
   std::string_view converted;
@@ -401,6 +404,7 @@ double ListReader::text_to_real(std::string_view text) {
     converted = text;
   } else {
     scratch_.clear();
+    scratch_.reserve(text.size() + 1);  // at most an 'e' longer: no growth while writing
     if (negative) scratch_.push_back('-');
     scratch_.append(mantissa);
     if (!exponent_digits.empty()) {
@@ -417,8 +421,10 @@ double ListReader::text_to_real(std::string_view text) {
   if (error == std::errc::result_out_of_range) {
     // Beyond the range of a 64-bit real: the C library gives the infinity or the zero
     // (or subnormal) with its sign.
-    std::string terminated(converted);
-    result = std::strtod(terminated.c_str(), nullptr);
+    // The rewritten text is terminated already; any other is copied there, so a record's
+    // longest number is held at most twice.
+    if (converted.data() != scratch_.data()) scratch_.assign(converted);
+    result = std::strtod(scratch_.c_str(), nullptr);
   } else if (error != std::errc()) {
     fail(msg::kSyntax);
   }

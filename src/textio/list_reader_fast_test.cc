@@ -189,6 +189,7 @@ TEST(PlainNumbers, FormsLeftToTheFullPath) {
       {"1.5) 7", {1.5}},       // a right parenthesis ends the number
       {"5-3 1.5-3 1.-2", {5e-3, 1.5e-3, 0.01}},
       {"1.5d3 2Q1 +4", {1500, 20, 4}},
+      {"2E 1.5d,.5e\t-7e/", {2, 1.5, 0.5, -7}},  // a converter stops before a bare letter
       {"1e400 -1e400 1e-400", {inf, -inf, 0}},
       {"-.5 5. -0", {-0.5, 5, -0.0}},
       {"1,,2", {1, u, 2}},
@@ -213,7 +214,7 @@ TEST(PlainNumbers, FormsLeftToTheFullPath) {
 }
 
 TEST(PlainNumbersDeathTest, ConverterPrefixesThatBreakTheGrammarStillFail) {
-  for (const char* text : {"1e+-5", "1.5e3.2", "-1.5x", "2.5\r\r", "1.5e", "--1", "-.e5"}) {
+  for (const char* text : {"1e+-5", "1.5e3.2", "-1.5x", "2.5\r\r", "1.5e+", "--1", "-.e5"}) {
     EXPECT_EXIT(end_like_console([&] { read_rows(text, 1, 1); }), testing::ExitedWithCode(59),
                 "syntax error")
         << text;

@@ -94,6 +94,12 @@ TEST(ReadList, RealForms) {
                            "15-4", "15e-4", "1.5d-003", "1.5E-3 trailing", "+1.5e-3"}) {
     EXPECT_EQ(one_real(text), 0.0015) << text;
   }
+  // An exponent letter without digits is the exponent 0.
+  for (const char* text : {"2E", "2.e", "+2d", "2Q ", "2.0E,", "20e-1"}) {
+    EXPECT_EQ(one_real(text), 2.0) << text;
+  }
+  EXPECT_EQ(one_real(".5e"), 0.5);
+  EXPECT_EQ(one_real("-1.5D"), -1.5);
   EXPECT_EQ(one_real("7"), 7.0);
   EXPECT_EQ(one_real("5-3"), 5e-3);
   EXPECT_EQ(one_real("5."), 5.0);
@@ -132,6 +138,8 @@ TEST(ReadList, IntegerForms) {
       {"-2147483648", std::numeric_limits<std::int32_t>::min()},
       {"2147483647.9", 2147483647},
       {"1.5-0", 1},
+      {"7e", 7},
+      {"-7D", -7},
   };
   for (const auto& c : cases) EXPECT_EQ(one_int(c.text), c.expected) << c.text;
 }
@@ -232,7 +240,7 @@ INSTANTIATE_TEST_SUITE_P(
     Failures, ReadListDeathTest,
     testing::Values(FailureCase{"", false, 24}, FailureCase{"\n\n  \n", false, 24},
                     FailureCase{"1.2.3", false, 59}, FailureCase{"1E+", false, 59},
-                    FailureCase{"1E", false, 59}, FailureCase{"+", false, 59},
+                    FailureCase{"1E-", true, 59}, FailureCase{"+", false, 59},
                     FailureCase{".", false, 59}, FailureCase{"5-", false, 59},
                     FailureCase{"E5", false, 59}, FailureCase{"-E5", false, 59},
                     FailureCase{".E5", false, 59}, FailureCase{"1+-2", false, 59},

@@ -5,6 +5,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "checks/catalogue.h"
+#include "checks/fatal.h"
+#include "textio/platform_file.h"
+#include "textio/units.h"
+
 namespace rerorev {
 
 namespace {
@@ -99,8 +104,8 @@ void ListWriter::end_line() {
   out[column_ + 1] = '\n';
   if (capture_ != nullptr) {
     capture_->append(out, column_ + 2);
-  } else {
-    std::fwrite(out, 1, column_ + 2, stdout);
+  } else if (!platform_write_stdout(out, column_ + 2)) {
+    raise_file_error(msg::kWriteError, kConsoleOutputUnit, kConsoleOutputName);
   }
   begin_line();
 }
@@ -164,7 +169,6 @@ void ListWriter::write(std::initializer_list<OutputItem> items) {
   }
   if (column_ == 0 && line_start_) place(' ');
   end_line();
-  if (capture_ == nullptr) std::fflush(stdout);
 }
 
 namespace {

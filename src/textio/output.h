@@ -37,8 +37,13 @@ struct OutputItem {
   std::int32_t integer = 0;
 };
 
-// The line being built. Completed lines go to standard output, or, when a capture string
-// is given, are appended to it (for tests).
+// The console output's name in a diagnostic.
+inline constexpr std::string_view kConsoleOutputName = "CONOUT$";
+
+// The line being built. Each completed line is written to standard output at once,
+// unbuffered, so nothing is left to flush at the end of the run; a line that cannot be
+// written ends the run with message 38 on unit 6. With a capture string the lines are
+// appended to it instead (for tests).
 class ListWriter {
  public:
   explicit ListWriter(std::string* capture = nullptr) noexcept : capture_(capture) {}

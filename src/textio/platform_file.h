@@ -1,5 +1,6 @@
 // What the unit table needs from the operating system: full paths, opening with
-// open-or-create, block reads, standard input. One implementation per platform.
+// open-or-create, block reads, standard input, console output. One implementation per
+// platform.
 #ifndef RERO_TEXTIO_PLATFORM_FILE_H_
 #define RERO_TEXTIO_PLATFORM_FILE_H_
 
@@ -25,8 +26,9 @@ struct OpenResult {
   int message;  // 0 on success, else the catalogue number of the refusal
 };
 
-// Opens `name` for reading and writing, creating it empty when missing; when write access
-// is refused, opens it for reading only.
+// Opens `name` for reading only. A missing file is created empty, exclusively: a name
+// that exists but leads nowhere (a link to a missing file) is refused as not found and
+// nothing is made at the link's target.
 OpenResult platform_open_or_create(const std::string& name);
 
 // Reads up to `size` bytes: the count read, 0 at end of file, -1 when the read fails.
@@ -37,7 +39,14 @@ void platform_close(FileHandle file);
 // Standard input, for the console unit.
 FileHandle platform_stdin();
 
-// Readies the console streams: every byte written to them goes out as it is.
+// Writes all of `data` to standard output, as it is. False when any of it cannot be
+// written: the stream is closed or not open for writing, a device or non-blocking pipe is
+// full, a pipe has no reader, a file reached its size limit.
+bool platform_write_stdout(const char* data, std::size_t size);
+
+// Readies the standard streams before anything else runs. A closed one is opened on the
+// null device for reading only, so that no file opened later takes its place: input from
+// it ends at once and output to it fails. Every byte written to them goes out as it is.
 void platform_console_init();
 
 }  // namespace rerorev

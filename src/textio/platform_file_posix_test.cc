@@ -22,7 +22,7 @@ bool refuse_writes(const std::string& path, bool on) {
   return std::system(command.c_str()) == 0;
 }
 
-TEST(OpenPosix, RetriesForReadingWhenWriteAccessIsRefused) {
+TEST(OpenPosix, ReadsAFileThatRefusesWrites) {
   TestFile dir_holder("");
   std::string path = (dir_holder.dir() / "locked.txt").string();
   std::ofstream(path) << "heading\n1 2 3\n";
@@ -70,10 +70,11 @@ TEST(RecordsPosixDeathTest, BufferThatCannotGrowIsMessage98) {
 #if defined(RERO_UNDER_ASAN)
   GTEST_SKIP() << "the address sanitizer reserves the address space a limit would cap";
 #else
-  TestFile file("head\n" + std::string(std::size_t{96} << 20, 'x') + "\n");
+  // A record within the longest a unit holds, so that only the memory can refuse it.
+  TestFile file("head\n" + std::string(std::size_t{60} << 20, 'x') + "\n");
   auto grow_under_a_limit = [] {
     rlimit limit{};
-    limit.rlim_cur = limit.rlim_max = virtual_size() + (std::size_t{48} << 20);
+    limit.rlim_cur = limit.rlim_max = virtual_size() + (std::size_t{24} << 20);
     setrlimit(RLIMIT_AS, &limit);
     while (next_record(TestFile::kUnit)) {
     }

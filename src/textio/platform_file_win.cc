@@ -1,5 +1,7 @@
-// Windows files: CreateFileA with open-always, ReadFile in blocks, GetFullPathNameA for
-// the full path. Names are single-byte texts passed to the ANSI calls as they are.
+// Windows files: CreateFileA for reading with every kind of sharing (open-existing, or
+// create-new for a missing file), ReadFile in blocks, GetFullPathNameA for the full path,
+// WriteFile for the console output. Names are single-byte texts passed to the ANSI calls
+// as they are.
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
@@ -65,8 +67,11 @@ int refusal_message(DWORD error, const std::string& name) {
   }
 }
 
-HANDLE open_file(const std::string& name, DWORD access, DWORD disposition) {
-  return CreateFileA(name.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, disposition,
+// For reading only, sharing reading, writing and deleting: a program that holds the file
+// open (a spreadsheet, a simulator still writing) keeps it, and the run may read it.
+HANDLE open_file(const std::string& name, DWORD disposition) {
+  return CreateFileA(name.c_str(), GENERIC_READ,
+                     FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, disposition,
                      FILE_ATTRIBUTE_NORMAL, nullptr);
 }
 
@@ -93,19 +98,25 @@ bool platform_full_path(std::string_view name, std::string& full_path) {
 }
 
 OpenResult platform_open_or_create(const std::string& name) {
-  HANDLE handle = open_file(name, GENERIC_READ | GENERIC_WRITE, OPEN_ALWAYS);
-  if (handle == INVALID_HANDLE_VALUE) {
+  // A second round follows only when the file appeared between the two opens.
+  for (int round = 0; round < 2; ++round) {
+    HANDLE handle = open_file(name, OPEN_EXISTING);
+    if (handle != INVALID_HANDLE_VALUE) return {reinterpret_cast<FileHandle>(handle), 0};
     DWORD error = GetLastError();
-    // Reading alone may be allowed where writing is not: a read-only file or medium, or
-    // a file another program holds open for reading only.
-    if (error == ERROR_ACCESS_DENIED || error == ERROR_WRITE_PROTECT ||
-        error == ERROR_SHARING_VIOLATION) {
-      handle = open_file(name, GENERIC_READ, OPEN_EXISTING);
-      if (handle == INVALID_HANDLE_VALUE) error = GetLastError();
+    if (error != ERROR_FILE_NOT_FOUND) return {kNoFile, refusal_message(error, name)};
+    handle = open_file(name, CREATE_NEW);
+    if (handle != INVALID_HANDLE_VALUE) return {reinterpret_cast<FileHandle>(handle), 0};
+    error = GetLastError();
+    if (error != ERROR_FILE_EXISTS && error != ERROR_ALREADY_EXISTS) {
+      return {kNoFile, refusal_message(error, name)};
     }
-    if (handle == INVALID_HANDLE_VALUE) return {kNoFile, refusal_message(error, name)};
+    // There, but not to be opened: a link to a missing file.
+    DWORD attributes = GetFileAttributesA(name.c_str());
+    if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0) {
+      return {kNoFile, msg::kNotFound};
+    }
   }
-  return {reinterpret_cast<FileHandle>(handle), 0};
+  return {kNoFile, msg::kOpenFailure};
 }
 
 std::ptrdiff_t platform_read(FileHandle file, char* buffer, std::size_t size) {
@@ -136,6 +147,20 @@ FileHandle platform_stdin() {
   HANDLE handle = GetStdHandle(STD_INPUT_HANDLE);
   if (handle == nullptr || handle == INVALID_HANDLE_VALUE) return kNoFile;
   return reinterpret_cast<FileHandle>(handle);
+}
+
+bool platform_write_stdout(const char* data, std::size_t size) {
+  HANDLE output = GetStdHandle(STD_OUTPUT_HANDLE);
+  if (output == nullptr || output == INVALID_HANDLE_VALUE) return false;
+  constexpr std::size_t kLargestWrite = 1u << 30;
+  while (size > 0) {
+    DWORD written = 0;
+    DWORD wanted = static_cast<DWORD>(size < kLargestWrite ? size : kLargestWrite);
+    if (!WriteFile(output, data, wanted, &written, nullptr) || written == 0) return false;
+    data += written;
+    size -= written;
+  }
+  return true;
 }
 
 void platform_console_init() {

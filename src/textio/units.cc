@@ -1,5 +1,6 @@
 #include "textio/units.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -11,6 +12,8 @@ namespace rerorev {
 namespace {
 
 constexpr std::size_t kInitialBuffer = std::size_t{128} * 1024;
+// Room for the longest record with its line end, and for a block read behind it.
+constexpr std::size_t kLargestBuffer = kMaxRecord + kInitialBuffer;
 
 void close_all_units() noexcept {
   units().close_all();
@@ -48,6 +51,7 @@ bool UnitConnection::fill() {
   }
   if (end_ == capacity_) {
     std::size_t grown = capacity_ == 0 ? kInitialBuffer : capacity_ * 2;
+    if (grown >= kMaxRecord) grown = kLargestBuffer;
     char* larger = grown > capacity_ ? new (std::nothrow) char[grown] : nullptr;
     if (larger == nullptr) raise_file_error(msg::kBufferMemory, unit_, name_);
     if (end_ > 0) std::memcpy(larger, buffer_.get(), end_);
@@ -65,6 +69,10 @@ bool UnitConnection::fill() {
   return true;
 }
 
+void UnitConnection::fail_too_long() const {
+  raise_file_error(msg::kBufferMemory, unit_, name_);
+}
+
 // The next record when the bytes read ahead hold no whole line: reads on, block by block.
 std::optional<std::string_view> UnitConnection::next_record_refilled() {
   if (end_mark_seen_ || file_ == kNoFile) return std::nullopt;
@@ -77,6 +85,7 @@ std::optional<std::string_view> UnitConnection::next_record_refilled() {
       std::size_t stop = static_cast<std::size_t>(static_cast<const char*>(line_feed) - data);
       std::size_t length = stop - begin_;
       if (length > 0 && data[stop - 1] == '\r') --length;
+      if (length > kMaxRecord) fail_too_long();
       std::string_view record(data + begin_, length);
       begin_ = stop + 1;
       if (record.size() == 1 && record[0] == kEndOfTextMark) {
@@ -87,11 +96,13 @@ std::optional<std::string_view> UnitConnection::next_record_refilled() {
       return record;
     }
     std::size_t pending = end_ - begin_;
+    if (pending > kMaxRecord + 1) fail_too_long();  // longer even without a last CR
     if (!fill()) break;
     searched = begin_ + pending;
   }
   if (begin_ == end_) return std::nullopt;
   // A last line without a line feed is a record all the same.
+  if (end_ - begin_ > kMaxRecord) fail_too_long();
   std::string_view record(buffer_.get() + begin_, end_ - begin_);
   begin_ = end_;
   if (record.size() == 1 && record[0] == kEndOfTextMark) {
@@ -100,6 +111,45 @@ std::optional<std::string_view> UnitConnection::next_record_refilled() {
   }
   ++records_;
   return record;
+}
+
+std::optional<std::size_t> UnitConnection::pass_record(char* keep, std::size_t width) {
+  if (end_mark_seen_ || file_ == kNoFile) return std::nullopt;
+  std::size_t length = 0;  // bytes of the line passed so far
+  char first = 0;
+  char last = 0;
+  bool line_feed = false;
+  while (!line_feed) {
+    if (begin_ == end_ && !fill()) break;  // the buffer is empty: it is refilled, not grown
+    const char* data = buffer_.get() + begin_;
+    const std::size_t available = end_ - begin_;
+    const void* found = std::memchr(data, '\n', available);
+    const std::size_t taken = found != nullptr
+                                  ? static_cast<std::size_t>(static_cast<const char*>(found) - data)
+                                  : available;
+    if (length < width) std::memcpy(keep + length, data, std::min(taken, width - length));
+    if (taken > 0) {
+      if (length == 0) first = data[0];
+      last = data[taken - 1];
+    }
+    length += taken;
+    begin_ += taken;
+    if (found != nullptr) {
+      ++begin_;
+      line_feed = true;
+    } else if (length > kMaxRecord + 1) {
+      fail_too_long();
+    }
+  }
+  if (!line_feed && length == 0) return std::nullopt;
+  if (line_feed && length > 0 && last == '\r') --length;
+  if (length > kMaxRecord) fail_too_long();
+  if (length == 1 && first == kEndOfTextMark) {
+    end_mark_seen_ = true;
+    return std::nullopt;
+  }
+  ++records_;
+  return length;
 }
 
 UnitConnection* UnitTable::find_unconnected(int unit) {
@@ -169,15 +219,19 @@ std::string_view unit_file_name(int unit) {
 }
 
 void read_text_field(int unit, char* target, std::size_t width) {
-  std::optional<std::string_view> record = next_record(unit);
-  if (!record) raise_file_error(msg::kEndOfFile, unit, unit_file_name(unit));
-  std::size_t copied = std::min(record->size(), width);
-  std::memcpy(target, record->data(), copied);
+  UnitConnection* connection = units().find(unit);
+  std::optional<std::size_t> length =
+      connection != nullptr ? connection->pass_record(target, width) : std::nullopt;
+  if (!length) raise_file_error(msg::kEndOfFile, unit, unit_file_name(unit));
+  std::size_t copied = std::min(*length, width);
   std::memset(target + copied, ' ', width - copied);
 }
 
 void skip_record(int unit) {
-  if (!next_record(unit)) raise_file_error(msg::kEndOfFile, unit, unit_file_name(unit));
+  UnitConnection* connection = units().find(unit);
+  if (connection == nullptr || !connection->pass_record(nullptr, 0)) {
+    raise_file_error(msg::kEndOfFile, unit, unit_file_name(unit));
+  }
 }
 
 void close_unit(int unit) noexcept {

@@ -19,6 +19,10 @@ namespace rerorev {
 inline constexpr int kConsoleInputUnit = 5;
 inline constexpr int kConsoleOutputUnit = 6;
 
+// The longest record a unit holds, without its line end. A longer line ends the read with
+// message 98, whether it is held or read through.
+inline constexpr std::size_t kMaxRecord = std::size_t{64} << 20;
+
 // One connection, owned by the unit table from open to close.
 class UnitConnection {
  public:
@@ -36,8 +40,9 @@ class UnitConnection {
   std::uint64_t offset() const noexcept { return bytes_read_ - (end_ - begin_); }
 
   // The next record without its line end, valid until the next call; nullopt at end of
-  // file. A failing read ends the run (39, or 98 when the buffer cannot grow). Inline for
-  // the common case, a whole line already in the block buffer.
+  // file. A failing read ends the run (39, or 98 when the buffer cannot grow or the record
+  // is longer than kMaxRecord). Inline for the common case, a whole line already in the
+  // block buffer.
   std::optional<std::string_view> next_record() {
     if (begin_ < end_ && !end_mark_seen_) {
       const char* const first = buffer_.get() + begin_;
@@ -47,6 +52,8 @@ class UnitConnection {
         begin_ += static_cast<std::size_t>(stop - first) + 1;
         std::size_t length = static_cast<std::size_t>(stop - first);
         if (length > 0 && stop[-1] == '\r') --length;
+        if (length > kMaxRecord) [[unlikely]]
+          fail_too_long();
         if (length == 1 && *first == kEndOfTextMark) [[unlikely]] {
           end_mark_seen_ = true;
           return std::nullopt;
@@ -58,6 +65,11 @@ class UnitConnection {
     return next_record_refilled();
   }
 
+  // Reads through the next record, copying its first `width` bytes to `keep` and holding
+  // none of the rest: its length without the line end, or nullopt at end of file. Fails
+  // as next_record does.
+  std::optional<std::size_t> pass_record(char* keep, std::size_t width);
+
   void connect(int unit, std::string name, FileHandle file, bool owns_file);
   void disconnect() noexcept;
 
@@ -66,6 +78,7 @@ class UnitConnection {
 
   std::optional<std::string_view> next_record_refilled();
   bool fill();
+  [[noreturn]] void fail_too_long() const;
 
   int unit_ = -1;
   std::string name_;
@@ -111,7 +124,8 @@ inline UnitTable& units() {
 // Leading blanks removed; trailing blanks and NULs removed; inner blanks kept.
 std::string_view trim_file_name(std::string_view name) noexcept;
 
-// Connects `unit` to the named file, opening it if present and creating it empty if not.
+// Connects `unit` to the named file, opening it for reading if present and creating it
+// empty if not (never through a link to a missing file: that is not found).
 // A refusal ends the run with 29, 9, 42, 43 or 30.
 void open_or_create(int unit, const char* name, std::size_t name_length);
 
@@ -119,10 +133,10 @@ void open_or_create(int unit, const char* name, std::size_t name_length);
 std::optional<std::string_view> next_record(int unit);
 
 // Reads a new record as a fixed-width text field: its first `width` characters, padded
-// with blanks. End of file ends the run (24).
+// with blanks; the rest is read through, not held. End of file ends the run (24).
 void read_text_field(int unit, char* target, std::size_t width);
 
-// Reads a record and keeps nothing of it. End of file ends the run (24).
+// Reads through a record and keeps nothing of it. End of file ends the run (24).
 void skip_record(int unit);
 
 void close_unit(int unit) noexcept;

@@ -48,6 +48,79 @@ TEST(Records, RecordsLongerThanTheBuffer) {
   EXPECT_EQ(lines[54321], "54321");
 }
 
+// A record of the longest length a unit holds is read, whether it is held, kept in part or
+// passed over; one byte more is message 98, and a last CR is no part of the length.
+TEST(RecordsDeathTest, LongestRecord) {
+  const std::string longest(kMaxRecord, 'x');
+  {
+    TestFile file(longest + "\n" + longest + "\r\n" + longest + "\r\nnext");
+    auto held = next_record(TestFile::kUnit);
+    ASSERT_TRUE(held);
+    EXPECT_EQ(held->size(), kMaxRecord);
+    char field[68];
+    read_text_field(TestFile::kUnit, field, sizeof field);
+    EXPECT_EQ(std::string(field, sizeof field), std::string(68, 'x'));
+    skip_record(TestFile::kUnit);
+    EXPECT_EQ(next_record(TestFile::kUnit).value_or("(none)"), "next");
+  }
+  auto next = [] { next_record(TestFile::kUnit); };
+  auto field = [] {
+    char text[68];
+    read_text_field(TestFile::kUnit, text, sizeof text);
+  };
+  auto skip = [] { skip_record(TestFile::kUnit); };
+  const struct {
+    std::string tail;
+    void (*read)();
+  } cases[] = {{"x\n", +next}, {"x", +next}, {"\r\r\n", +next}, {"x\r\n", +field}, {"x", +skip}};
+  for (const auto& c : cases) {
+    // A fresh file for each: a death test's reads move the file offset it shares.
+    TestFile file("head\n" + longest + c.tail);
+    ASSERT_TRUE(next_record(TestFile::kUnit));
+    EXPECT_EXIT(end_like_console(c.read), testing::ExitedWithCode(98),
+                "^forrtl: severe \\(98\\): cannot allocate memory for the file buffer - out of "
+                "memory, unit 50, file ");
+  }
+}
+
+// Fields and skipped records follow the record rules of next_record: one CR before the
+// line feed is the line end, a line holding only the end-of-text mark ends the file, and
+// a record may cross a read-ahead block.
+TEST(TextField, ReadThroughFollowsTheRecordRules) {
+  const std::string block_end(131071, 'b');  // the CR ends the first 128 KiB block
+  struct {
+    std::string content;
+    std::string field;  // the field of record 1, without its padding
+    std::string after;  // record 2, read after record 1 was skipped; "(none)": end of file
+  } cases[] = {
+      {"a\r\nb", "a", "b"},
+      {"a\r\r\nb\n", "a\r", "b"},
+      {"a\rb", "a\rb", "(none)"},
+      {"\n\nc", "", ""},
+      {block_end + "\r\nnext\r\n", std::string(68, 'b'), "next"},
+      {std::string(67, 'c') + "\r\n", std::string(67, 'c'), "(none)"},
+      {"a\n\x1a\r\nnever", "a", "(none)"},
+  };
+  for (const auto& c : cases) {
+    char field[68];
+    {
+      TestFile file(c.content);
+      read_text_field(TestFile::kUnit, field, sizeof field);
+      EXPECT_EQ(std::string(field, sizeof field), c.field + std::string(68 - c.field.size(), ' '))
+          << c.content.substr(0, 20);
+    }
+    TestFile file(c.content);
+    skip_record(TestFile::kUnit);
+    EXPECT_EQ(next_record(TestFile::kUnit).value_or("(none)"), c.after) << c.content.substr(0, 20);
+  }
+}
+
+TEST(TextFieldDeathTest, EndOfTextMarkIsTheEndOfTheFile) {
+  TestFile file("\x1a\nnever read\n");
+  EXPECT_EXIT(end_like_console([] { skip_record(TestFile::kUnit); }), testing::ExitedWithCode(24),
+              "^forrtl: severe \\(24\\): end-of-file during read, unit 50");
+}
+
 TEST(TextField, PadsCutsAndDropsTheRest) {
   TestFile file("abc\n" + std::string(100, 'z') + "\nnext, 'quoted' / kept\n");
   char field[68];

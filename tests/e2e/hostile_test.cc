@@ -158,7 +158,7 @@ INSTANTIATE_TEST_SUITE_P(
                        "wave.txt"},
         DiagnosticCase{"LastRowCutInsideAPair", control(), table("h") + "3 (10,", k59, 59,
                        "wave.txt"},
-        DiagnosticCase{"LastRowCutAfterAnExponentLetter", control(), table("h") + "3 1 2 3 4 5 6e",
+        DiagnosticCase{"LastRowCutAfterAnExponentSign", control(), table("h") + "3 1 2 3 4 5 6e+",
                        k59, 59, "wave.txt"},
         DiagnosticCase{"TableNameIsADirectory", control("sub"), "",
                        "forrtl: severe (30): open failure, unit 192, file @", 30, "sub"},

@@ -166,7 +166,21 @@ INSTANTIATE_TEST_SUITE_P(
                     408, "", true},
         FailureCase{"ColumnIndexAbove99", "wave.txt\n0\n2\n100\n-1\n5\n6\n7\n", three_rows(),
                     k408 + "2): Subscript #1 of the array VAR has value 100 which is greater than "
-                           "the upper bound of 99",
+                           "the upper bound of 7",
+                    408, "", true},
+        // A row holds seven values: a column past them names no value of the row.
+        FailureCase{"ColumnIndex8", "wave.txt\n0\n2\n3\n4\n5\n6\n8\n", three_rows(),
+                    k408 + "2): Subscript #1 of the array VAR has value 8 which is greater than "
+                           "the upper bound of 7",
+                    408, "", true},
+        FailureCase{"ColumnIndex12BeforeALowerOne", "wave.txt\n0\n2\n3\n12\n0\n6\n7\n",
+                    three_rows(),
+                    k408 + "2): Subscript #1 of the array VAR has value 12 which is greater than "
+                           "the upper bound of 7",
+                    408, "", true},
+        FailureCase{"ColumnIndex99InAnEmptyTable", "wave.txt\n0\n99\n3\n4\n5\n6\n7\n", "h\n",
+                    k408 + "3): Subscript #1 of the array VDHI has value 0 which is less than the "
+                           "lower bound of 1",
                     408, "", true},
         FailureCase{"NegativeColumnIndex", "wave.txt\n0\n2\n3\n4\n5\n6\n-7\n", three_rows(),
                     k408 + "3): Subscript #1 of the array VAR has value -7 which is less than the "
@@ -265,6 +279,24 @@ TEST(Table, Holds89999RowsAndFailsOnTheNext) {
                 "bound of 89999\n\n" +
                 e2e::kChainHeader);
   EXPECT_EQ(over.status, e2e::status_of(408));
+}
+
+// An exponent letter without digits is the exponent 0, in the control file (the window
+// start and an index) and in the table; with a sign but no digits it is still refused.
+TEST(Values, ExponentLetterWithoutDigitsIsExponentZero) {
+  const std::string input = "wave.txt\n0E\n2\n3\n4\n5\n6\n7e\n";
+  const std::string table = "h\n0 10 30 1 2 5 4\n1E 1.E1 30D 1 2q 5 4\n2 10 3.E1 .1e1 2 5 4e\n";
+  e2e::Run r = e2e::run({{{"input.txt", input}, {"wave.txt", table}}, "\n"});
+  EXPECT_EQ(r.out, kBanner + report(k10, k40, k20, k250) + kClosing);
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.status, 0);
+
+  e2e::Run refused = e2e::run({{{"input.txt", "wave.txt\n1E+\n2\n3\n4\n5\n6\n7\n"}}, "\n"});
+  EXPECT_EQ(refused.out, kBanner);
+  EXPECT_EQ(e2e::split_diagnostic(refused.err).head,
+            "forrtl: severe (59): list-directed I/O syntax error, unit 81, file " +
+                path_in(refused, "input.txt") + "\n" + e2e::kChainHeader);
+  EXPECT_EQ(refused.status, 59);
 }
 
 TEST(Table, RowsMaySpanLinesAndExtraValuesAreIgnored) {

@@ -1,0 +1,337 @@
+#include "formats/delimited.h"
+
+#include <algorithm>
+
+#include "formats/shown_text.h"
+
+namespace rerorev {
+
+namespace {
+
+// Rows looked at for the separator and the heading.
+constexpr std::size_t kLayoutLines = 1000;
+
+struct Line {
+  std::string_view text;
+  std::size_t number = 0;  // 1-based
+  std::size_t offset = 0;  // byte where it begins
+};
+
+// Lines ended by LF, CR LF or a lone CR.
+class Lines {
+ public:
+  explicit Lines(std::string_view text, std::size_t offset = 0, std::size_t number = 1)
+      : text_(text), pos_(offset), number_(number) {}
+
+  bool next(Line* line) {
+    if (pos_ >= text_.size()) return false;
+    std::size_t stop = pos_;
+    while (stop < text_.size() && text_[stop] != '\n' && text_[stop] != '\r') ++stop;
+    line->text = text_.substr(pos_, stop - pos_);
+    line->number = number_++;
+    line->offset = pos_;
+    if (stop < text_.size() && text_[stop] == '\r' && stop + 1 < text_.size() &&
+        text_[stop + 1] == '\n') {
+      ++stop;
+    }
+    pos_ = stop + 1;
+    return true;
+  }
+
+ private:
+  std::string_view text_;
+  std::size_t pos_;
+  std::size_t number_;
+};
+
+bool is_space(char c) {
+  return c == ' ' || c == '\t';
+}
+
+bool is_blank_line(std::string_view text) {
+  return std::all_of(text.begin(), text.end(), is_space);
+}
+
+struct Field {
+  std::string_view text;  // without its quotes and the blanks around it
+  bool quoted = false;
+};
+
+enum class Split { kOk, kUnclosedQuote, kTextAfterQuote };
+
+// The fields of one row; trailing empty fields (a separator ending the row) are dropped.
+Split split_fields(std::string_view line, char separator, std::vector<Field>* fields) {
+  fields->clear();
+  const bool blanks = separator == ' ';
+  auto is_trimmed = [&](char c) { return c == ' ' || (c == '\t' && separator != '\t'); };
+  std::size_t i = 0;
+  const std::size_t n = line.size();
+  for (;;) {
+    if (blanks) {
+      while (i < n && is_space(line[i])) ++i;
+      if (i == n) break;
+    } else {
+      while (i < n && is_trimmed(line[i])) ++i;
+    }
+    Field field;
+    if (i < n && line[i] == '"') {
+      const std::size_t start = ++i;
+      for (;;) {
+        if (i >= n) return Split::kUnclosedQuote;
+        if (line[i] == '"') {
+          if (i + 1 < n && line[i + 1] == '"') {
+            i += 2;
+            continue;
+          }
+          break;
+        }
+        ++i;
+      }
+      field.text = line.substr(start, i - start);
+      field.quoted = true;
+      ++i;
+      if (blanks) {
+        if (i < n && !is_space(line[i])) return Split::kTextAfterQuote;
+      } else {
+        while (i < n && is_trimmed(line[i])) ++i;
+        if (i < n && line[i] != separator) return Split::kTextAfterQuote;
+      }
+    } else {
+      const std::size_t start = i;
+      if (blanks) {
+        while (i < n && !is_space(line[i])) ++i;
+      } else {
+        while (i < n && line[i] != separator) ++i;
+      }
+      std::size_t stop = i;
+      while (stop > start && is_trimmed(line[stop - 1])) --stop;
+      field.text = line.substr(start, stop - start);
+    }
+    fields->push_back(field);
+    if (blanks) continue;
+    if (i >= n) break;
+    ++i;  // the separator
+  }
+  while (!fields->empty() && fields->back().text.empty() && !fields->back().quoted) {
+    fields->pop_back();
+  }
+  return Split::kOk;
+}
+
+struct RowCheck {
+  bool numbers = false;  // every value is a number (empty ones aside), and one at least
+  std::size_t bad = 0;   // else the 1-based value that is not
+  bool comma = false;    // a number with a decimal comma
+};
+
+RowCheck check_row(const std::vector<Field>& fields, DecimalMark mark) {
+  RowCheck check;
+  bool any = false;
+  for (std::size_t k = 0; k < fields.size(); ++k) {
+    const std::string_view text = fields[k].text;
+    if (text.empty()) continue;
+    double value;
+    if (!parse_real_field(text, mark, &value)) {
+      check.bad = k + 1;
+      return check;
+    }
+    any = true;
+    check.comma |= text.find(',') != std::string_view::npos;
+  }
+  check.numbers = any;
+  return check;
+}
+
+DecimalMark mark_for(char separator, bool force_decimal_comma) {
+  if (force_decimal_comma) return DecimalMark::kComma;
+  return separator == ',' ? DecimalMark::kPoint : DecimalMark::kEither;
+}
+
+std::string unescaped(const Field& field) {
+  std::string text(field.text);
+  if (field.quoted) {
+    for (std::size_t at = text.find("\"\""); at != std::string::npos;
+         at = text.find("\"\"", at + 1)) {
+      text.erase(at, 1);
+    }
+  }
+  return text;
+}
+
+std::string where(const std::string& name, std::size_t line) {
+  return name + ":" + std::to_string(line) + ": ";
+}
+
+std::size_t text_start(std::string_view text) {
+  return text.substr(0, 3) == "\xef\xbb\xbf" ? 3 : 0;  // a UTF-8 byte-order mark
+}
+
+bool is_utf16(std::string_view text) {
+  return text.size() >= 2 && ((text[0] == '\xff' && text[1] == '\xfe') || text[1] == '\0');
+}
+
+}  // namespace
+
+bool find_delimited_layout(std::string_view text, bool force_decimal_comma, const std::string& name,
+                           DelimitedLayout* layout, std::string* error) {
+  if (is_utf16(text)) {
+    *error = name + ": UTF-16 text: a delimited table is read as UTF-8 or ASCII text";
+    return false;
+  }
+  const std::size_t start = text_start(text);
+  std::vector<Field> fields;
+  bool found = false;
+  std::size_t best_count = 0;
+  for (const char separator : {';', '\t', ',', ' '}) {
+    if (separator == ',' && force_decimal_comma) continue;
+    const DecimalMark mark = mark_for(separator, force_decimal_comma);
+    Lines lines(text, start);
+    Line line;
+    Line last_words;  // the last row that is not numbers
+    bool have_words = false;
+    while (lines.next(&line) && line.number <= kLayoutLines) {
+      if (is_blank_line(line.text)) continue;
+      const bool split = split_fields(line.text, separator, &fields) == Split::kOk;
+      const RowCheck check = split ? check_row(fields, mark) : RowCheck{};
+      if (!check.numbers) {
+        last_words = line;
+        have_words = true;
+        continue;
+      }
+      if (!found || fields.size() > best_count) {
+        found = true;
+        best_count = fields.size();
+        layout->separator = separator;
+        layout->mark = mark;
+        layout->first_data_line = line.number;
+        layout->data_offset = line.offset;
+        layout->heading_line = have_words ? last_words.number : 0;
+        layout->decimal_comma_seen = check.comma;
+        layout->names.clear();
+        if (have_words) {
+          if (split_fields(last_words.text, separator, &fields) != Split::kOk) {
+            *error = where(name, last_words.number) + "the heading row has an unclosed quote";
+            return false;
+          }
+          for (const Field& field : fields) layout->names.push_back(unescaped(field));
+        }
+        if (layout->names.size() < best_count) layout->names.resize(best_count);
+      }
+      break;
+    }
+  }
+  if (!found) {
+    *error = name +
+             ": no row of numbers (a delimited table is rows of values separated by commas, "
+             "semicolons or tabs)";
+    return false;
+  }
+  return true;
+}
+
+bool delimited_head_reads(std::string_view head, bool cut, DelimitedLayout* layout) {
+  if (cut) {
+    const std::size_t end = head.find_last_of("\r\n");
+    head = end == std::string_view::npos ? std::string_view() : head.substr(0, end + 1);
+  }
+  DelimitedLayout found;
+  std::string ignored;
+  if (!find_delimited_layout(head, false, std::string(), &found, &ignored)) return false;
+  Lines lines(head, found.data_offset, found.first_data_line);
+  Line line;
+  std::vector<Field> fields;
+  while (lines.next(&line)) {
+    if (is_blank_line(line.text)) continue;
+    if (split_fields(line.text, found.separator, &fields) != Split::kOk) return false;
+    if (!check_row(fields, found.mark).numbers) return false;
+  }
+  if (layout != nullptr) *layout = std::move(found);
+  return true;
+}
+
+bool list_delimited_traces(std::string_view text, const std::string& name,
+                           const ReadOptions& options, TraceList* out, std::string* error) {
+  DelimitedLayout layout;
+  if (!find_delimited_layout(text, options.force_decimal_comma, name, &layout, error)) {
+    return false;
+  }
+  out->format = InputFormat::kDelimited;
+  out->names = std::move(layout.names);
+  out->steps = 0;
+  out->plots.clear();
+  out->plot = 0;
+  return true;
+}
+
+bool read_delimited_traces(std::string_view text, const std::string& name,
+                           const ReadOptions& options, const std::vector<std::size_t>& wanted,
+                           std::vector<TraceData>* out, std::vector<std::string>* warnings,
+                           std::string* error) {
+  DelimitedLayout layout;
+  if (!find_delimited_layout(text, options.force_decimal_comma, name, &layout, error)) {
+    return false;
+  }
+  const std::size_t columns = layout.names.size();
+  for (std::size_t trace : wanted) {
+    if (trace >= columns) {
+      *error = name + ": column " + std::to_string(trace + 1) + " is wanted, but the table has " +
+               std::to_string(columns);
+      return false;
+    }
+  }
+  TraceData data;
+  data.columns.resize(wanted.size());
+  std::vector<Field> fields;
+  std::vector<double> values;  // the row's, as converted
+  std::size_t odd_rows = 0;
+  std::string first_odd;
+  Lines lines(text, layout.data_offset, layout.first_data_line);
+  Line line;
+  while (lines.next(&line)) {
+    if (is_blank_line(line.text)) continue;
+    const Split split = split_fields(line.text, layout.separator, &fields);
+    if (split != Split::kOk) {
+      *error =
+          where(name, line.number) +
+          (split == Split::kUnclosedQuote ? "a quote is not closed" : "text after a closing quote");
+      return false;
+    }
+    values.resize(fields.size());
+    for (std::size_t k = 0; k < fields.size(); ++k) {
+      const std::string_view field = fields[k].text;
+      if (!field.empty() && !parse_real_field(field, layout.mark, &values[k])) {
+        *error = where(name, line.number) + "value " + std::to_string(k + 1) + " '" +
+                 shown_text(field) + "' is not a number";
+        return false;
+      }
+    }
+    for (std::size_t k = 0; k < wanted.size(); ++k) {
+      const std::size_t column = wanted[k];
+      if (column >= fields.size() || fields[column].text.empty()) {
+        *error = where(name, line.number) +
+                 (column >= fields.size()
+                      ? "the row has " + std::to_string(fields.size()) + " values; value " +
+                            std::to_string(column + 1) + " is wanted"
+                      : "value " + std::to_string(column + 1) + " is empty");
+        return false;
+      }
+      data.columns[k].push_back(values[column]);
+    }
+    if (fields.size() != columns) {
+      if (odd_rows++ == 0) {
+        first_odd = where(name, line.number) + "the row has " + std::to_string(fields.size()) +
+                    " values, the table " + std::to_string(columns);
+      }
+    }
+  }
+  if (odd_rows > 0 && warnings != nullptr) {
+    warnings->push_back(first_odd +
+                        (odd_rows > 1 ? " (and " + std::to_string(odd_rows - 1) + " more such rows)"
+                                      : std::string()));
+  }
+  out->clear();
+  out->push_back(std::move(data));
+  return true;
+}
+
+}  // namespace rerorev

@@ -1,0 +1,49 @@
+// Delimited text as oscilloscopes and spreadsheets write it: values separated by commas,
+// semicolons, tabs (or runs of blanks); any number of preamble rows; a heading row, the last
+// row that is not numbers before the first row that is; values optionally in double quotes
+// ("" inside for one quote). A semicolon- or tab-separated table may write its numbers with a
+// decimal comma (1,5E-3) or a decimal point, one or the other in each number.
+#ifndef RERO_FORMATS_DELIMITED_H_
+#define RERO_FORMATS_DELIMITED_H_
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "formats/formats.h"
+#include "formats/real_field.h"
+
+namespace rerorev {
+
+struct DelimitedLayout {
+  char separator = ',';  // ',', ';', '\t', or ' ' for runs of blanks and tabs
+  DecimalMark mark = DecimalMark::kPoint;
+  std::size_t heading_line = 0;     // 1-based; 0 when the file has none
+  std::size_t first_data_line = 0;  // 1-based
+  std::size_t data_offset = 0;      // byte where that line begins
+  std::vector<std::string> names;   // one per column ("" where the heading names none)
+  bool decimal_comma_seen = false;  // the first data row writes a number with a comma
+};
+
+// The layout from the beginning of `text`: false when no row of numbers is found (or the
+// heading row is malformed), with a message naming the file.
+bool find_delimited_layout(std::string_view text, bool force_decimal_comma, const std::string& name,
+                           DelimitedLayout* layout, std::string* error);
+
+// Whether `head`, the beginning of a file (cut: its last line may be incomplete), reads as
+// delimited text: a layout, and every full line after the heading a row of numbers. The
+// layout found is stored when `layout` is given.
+bool delimited_head_reads(std::string_view head, bool cut, DelimitedLayout* layout = nullptr);
+
+bool list_delimited_traces(std::string_view text, const std::string& name,
+                           const ReadOptions& options, TraceList* out, std::string* error);
+
+bool read_delimited_traces(std::string_view text, const std::string& name,
+                           const ReadOptions& options, const std::vector<std::size_t>& wanted,
+                           std::vector<TraceData>* out, std::vector<std::string>* warnings,
+                           std::string* error);
+
+}  // namespace rerorev
+
+#endif  // RERO_FORMATS_DELIMITED_H_

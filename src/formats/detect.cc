@@ -1,0 +1,98 @@
+// Which reader a file needs, from its first bytes.
+#include "formats/delimited.h"
+#include "formats/formats.h"
+#include "formats/text_probe.h"
+
+namespace rerorev {
+
+namespace {
+
+char lower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    if (lower(text[i]) != lower(prefix[i])) return false;
+  }
+  return true;
+}
+
+bool contains_ignoring_case(std::string_view text, std::string_view part) {
+  for (std::size_t i = 0; i + part.size() <= text.size(); ++i) {
+    if (starts_with_ignoring_case(text.substr(i), part)) return true;
+  }
+  return false;
+}
+
+bool is_utf16(std::string_view head) {
+  if (head.size() >= 2 && head[0] == '\xff' && head[1] == '\xfe') return true;
+  return head.size() >= 2 && head[0] != '\0' && head[1] == '\0' &&
+         (head.size() < 4 || head[3] == '\0');
+}
+
+// An 8-bit raw header opens with "Title:" and counts its variables before they are listed;
+// a table whose heading merely begins with "Title:" does not.
+bool is_raw_header(std::string_view head) {
+  if (!starts_with_ignoring_case(head, "Title:")) return false;
+  while (!head.empty()) {
+    const std::size_t stop = head.find('\n');
+    if (starts_with_ignoring_case(head, "No. Variables:")) return true;
+    if (stop == std::string_view::npos) break;
+    head.remove_prefix(stop + 1);
+  }
+  return false;
+}
+
+// An 8-bit raw header: LTspice names itself on its Command line.
+InputFormat raw_dialect(std::string_view head) {
+  while (!head.empty()) {
+    const std::size_t stop = head.find('\n');
+    const std::string_view line = head.substr(0, stop);
+    if (starts_with_ignoring_case(line, "Binary:") || starts_with_ignoring_case(line, "Values:")) {
+      break;
+    }
+    if (starts_with_ignoring_case(line, "Command:") &&
+        (contains_ignoring_case(line, "LTspice") ||
+         contains_ignoring_case(line, "Linear Technology"))) {
+      return InputFormat::kLtspiceRaw;
+    }
+    if (stop == std::string_view::npos) break;
+    head.remove_prefix(stop + 1);
+  }
+  return InputFormat::kNgspiceRaw;
+}
+
+}  // namespace
+
+InputFormat detect_format(std::string_view head) {
+  const bool cut = head.size() >= kDetectBytes;
+  head = head.substr(0, kDetectBytes);
+  if (is_utf16(head)) return InputFormat::kLtspiceRaw;
+  std::string_view text = head;
+  if (text.substr(0, 3) == "\xef\xbb\xbf") text.remove_prefix(3);
+  if (is_raw_header(text)) return raw_dialect(text);
+
+  DelimitedLayout layout;
+  if (probe_console_table(head, cut).reads) {
+    // A tab-separated table with decimal commas reads as twice the values: not meant so.
+    const bool decimal_comma = delimited_head_reads(head, cut, &layout) &&
+                               layout.separator == '\t' && layout.decimal_comma_seen;
+    return decimal_comma ? InputFormat::kDelimited : InputFormat::kText;
+  }
+  return delimited_head_reads(head, cut) ? InputFormat::kDelimited : InputFormat::kText;
+}
+
+InputFormat resolve_format(std::string_view head, const ReadOptions& options) {
+  InputFormat format = options.format;
+  if (format == InputFormat::kAuto) {
+    format = detect_format(head);
+    if (format == InputFormat::kText && options.force_decimal_comma) {
+      format = InputFormat::kDelimited;
+    }
+  }
+  return format;
+}
+
+}  // namespace rerorev

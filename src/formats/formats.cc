@@ -1,0 +1,145 @@
+// The readers' front: the file's bytes, its format, and the reader that format needs.
+#include "formats/formats.h"
+
+#include <new>
+
+#include "formats/delimited.h"
+#include "formats/mapped_file.h"
+#include "formats/raw_reader.h"
+#include "formats/text_probe.h"
+
+namespace rerorev {
+
+namespace {
+
+struct Named {
+  InputFormat format;
+  std::string_view name;
+};
+constexpr Named kNames[] = {
+    {InputFormat::kAuto, "auto"},
+    {InputFormat::kText, "text"},
+    {InputFormat::kDelimited, "delimited"},
+    {InputFormat::kNgspiceRaw, "ngspice-raw"},
+    {InputFormat::kLtspiceRaw, "ltspice-raw"},
+};
+
+char lower(char c) {
+  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+bool equals_ignoring_case(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i) {
+    if (lower(a[i]) != lower(b[i])) return false;
+  }
+  return true;
+}
+
+bool list_any(std::string_view content, const std::string& name, const ReadOptions& options,
+              TraceList* out, std::string* error) {
+  switch (resolve_format(content, options)) {
+    case InputFormat::kNgspiceRaw:
+      return list_raw_traces(content, name, RawDialect::kNgspice, options, out, error);
+    case InputFormat::kLtspiceRaw:
+      return list_raw_traces(content, name, RawDialect::kLtspice, options, out, error);
+    case InputFormat::kDelimited:
+      return list_delimited_traces(content, name, options, out, error);
+    case InputFormat::kText:
+    case InputFormat::kAuto:
+      break;
+  }
+  out->format = InputFormat::kText;
+  out->names = heading_words(content);
+  out->steps = 0;
+  out->plots.clear();
+  out->plot = 0;
+  return true;
+}
+
+bool read_any(std::string_view content, const std::string& name, const ReadOptions& options,
+              const std::vector<std::size_t>& wanted, std::vector<TraceData>* out,
+              std::vector<std::string>* warnings, std::string* error) {
+  switch (resolve_format(content, options)) {
+    case InputFormat::kNgspiceRaw:
+      return read_raw_traces(content, name, RawDialect::kNgspice, options, wanted, out, warnings,
+                             error);
+    case InputFormat::kLtspiceRaw:
+      return read_raw_traces(content, name, RawDialect::kLtspice, options, wanted, out, warnings,
+                             error);
+    case InputFormat::kDelimited:
+      return read_delimited_traces(content, name, options, wanted, out, warnings, error);
+    case InputFormat::kText:
+    case InputFormat::kAuto:
+      break;
+  }
+  *error = name + ": a free-format text table, which the text table reader reads";
+  return false;
+}
+
+}  // namespace
+
+std::string_view format_name(InputFormat format) noexcept {
+  for (const Named& named : kNames) {
+    if (named.format == format) return named.name;
+  }
+  return "?";
+}
+
+std::optional<InputFormat> format_from_name(std::string_view name) noexcept {
+  for (const Named& named : kNames) {
+    if (equals_ignoring_case(named.name, name)) return named.format;
+  }
+  return std::nullopt;
+}
+
+bool list_traces_in(std::string_view content, const std::string& name, const ReadOptions& options,
+                    TraceList* out, std::string* error) {
+  try {
+    return list_any(content, name, options, out, error);
+  } catch (const std::bad_alloc&) {
+    *error = name + ": not enough memory to read the file";
+    return false;
+  }
+}
+
+bool read_traces_in(std::string_view content, const std::string& name, const ReadOptions& options,
+                    const std::vector<std::size_t>& wanted, std::vector<TraceData>* out,
+                    std::vector<std::string>* warnings, std::string* error) {
+  try {
+    return read_any(content, name, options, wanted, out, warnings, error);
+  } catch (const std::bad_alloc&) {
+    out->clear();
+    *error = name + ": not enough memory for the values of the traces wanted";
+    return false;
+  }
+}
+
+bool list_traces(const std::string& path, const ReadOptions& options, TraceList* out,
+                 std::string* error) {
+  MappedFile file;
+  if (!file.open(path, error)) return false;
+  return list_traces_in(file.bytes(), path, options, out, error);
+}
+
+bool read_traces(const std::string& path, const ReadOptions& options,
+                 const std::vector<std::size_t>& wanted, std::vector<TraceData>* out,
+                 std::vector<std::string>* warnings, std::string* error) {
+  MappedFile file;
+  if (!file.open(path, error)) return false;
+  file.will_read_all();
+  return read_traces_in(file.bytes(), path, options, wanted, out, warnings, error);
+}
+
+std::optional<std::size_t> find_trace(const std::vector<std::string>& names,
+                                      std::string_view name) noexcept {
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (names[i] == name) return i;
+  }
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (equals_ignoring_case(names[i], name)) return i;
+  }
+  return std::nullopt;
+}
+
+}  // namespace rerorev

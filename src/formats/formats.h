@@ -1,0 +1,104 @@
+// The waveform files of the analysis mode beyond the console run's table: ngspice raw files
+// (ASCII and binary), LTspice raw files (UTF-16 header; binary or ASCII values; stepped
+// runs) and delimited text (comma, semicolon or tab; preamble rows; quoted headings;
+// decimal comma). A file's format is found from its content, never its name.
+//
+// Every function reports failure as false plus one line in *error that begins with the
+// file's name as given ("wave.csv:12: value 3 'n/a' is not a number", "run.raw: ..."), and
+// never ends the process. Binary raw values are read through a memory map of the file.
+#ifndef RERO_FORMATS_FORMATS_H_
+#define RERO_FORMATS_FORMATS_H_
+
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace rerorev {
+
+enum class InputFormat {
+  kAuto,        // detect from the content
+  kText,        // the console run's free-format table (read by the text table reader)
+  kDelimited,   // delimited text: comma, semicolon or tab separated, with a heading
+  kNgspiceRaw,  // ngspice raw file, ASCII or binary
+  kLtspiceRaw,  // LTspice raw file, binary or ASCII
+};
+
+// "auto", "text", "delimited", "ngspice-raw", "ltspice-raw"; and back (nullopt when none).
+std::string_view format_name(InputFormat format) noexcept;
+std::optional<InputFormat> format_from_name(std::string_view name) noexcept;
+
+struct ReadOptions {
+  InputFormat format = InputFormat::kAuto;
+  // Raw files with several plots: the plot to read, by its Plotname (any case) or its
+  // 1-based number in the file. Empty: the first transient plot.
+  std::string raw_plot;
+  // Delimited text: the comma is the decimal mark (and never a separator). With kAuto, a
+  // file detected as kText is then read as kDelimited.
+  bool force_decimal_comma = false;
+};
+
+// How many leading bytes detect_format looks at when a path is given.
+inline constexpr std::size_t kDetectBytes = std::size_t{64} * 1024;
+
+// The format of content that begins with `head` (the whole content, or its first
+// kDetectBytes). Never kAuto.
+//  - UTF-16 text: kLtspiceRaw (its reader names the file if it is not a raw file);
+//  - "Title:" first and a "No. Variables:" line: a raw file; kLtspiceRaw when its Command
+//    line names LTspice, else kNgspiceRaw;
+//  - text that the console run reads as a table: kText, except a tab-separated table with
+//    decimal commas (which the console run would split into two values each);
+//  - text that the console run cannot read but the delimited reader can (semicolons,
+//    quoted values, preamble rows before the heading, decimal commas): kDelimited;
+//  - anything else: kText, whose reader names the value that is wrong.
+InputFormat detect_format(std::string_view head);
+
+// The format `options` asks for, or the detected one, after force_decimal_comma.
+InputFormat resolve_format(std::string_view head, const ReadOptions& options);
+
+struct TraceList {
+  InputFormat format = InputFormat::kAuto;
+  // names[0] is the first trace (time, or the first column); users number them from 1.
+  // A delimited file without a heading row gives empty names.
+  std::vector<std::string> names;
+  int steps = 0;  // stepped raw runs: the number of steps; else 0
+  // Raw files: the Plotname of every plot in the file, and the 0-based plot listed.
+  std::vector<std::string> plots;
+  std::size_t plot = 0;
+};
+
+// The traces of a file. kText gives the heading line's words (separated by blanks, tabs
+// or commas, quotes removed).
+bool list_traces(const std::string& path, const ReadOptions& options, TraceList* out,
+                 std::string* error);
+
+struct TraceData {
+  int step = 0;                              // 0: not a stepped run; else the 1-based step number
+  std::vector<std::vector<double>> columns;  // one per wanted trace, in the order asked
+};
+
+// The values of the traces `wanted` (0-based indexes into TraceList::names, in any order,
+// repeats allowed): one TraceData, or one per step of a stepped run. Raw files give the
+// time of a compressed LTspice point as its absolute value. Warnings (plausible but odd
+// content) are appended to *warnings, each a line that names the file. kText is not read
+// here (false, with a message).
+bool read_traces(const std::string& path, const ReadOptions& options,
+                 const std::vector<std::size_t>& wanted, std::vector<TraceData>* out,
+                 std::vector<std::string>* warnings, std::string* error);
+
+// The same on content already in memory; `name` is the file name the messages give.
+bool list_traces_in(std::string_view content, const std::string& name, const ReadOptions& options,
+                    TraceList* out, std::string* error);
+bool read_traces_in(std::string_view content, const std::string& name, const ReadOptions& options,
+                    const std::vector<std::size_t>& wanted, std::vector<TraceData>* out,
+                    std::vector<std::string>* warnings, std::string* error);
+
+// The index of the trace called `name` (such as V(sw) or i(vil)): an exact match, else the
+// first that matches ignoring ASCII case. nullopt when none does.
+std::optional<std::size_t> find_trace(const std::vector<std::string>& names,
+                                      std::string_view name) noexcept;
+
+}  // namespace rerorev
+
+#endif  // RERO_FORMATS_FORMATS_H_

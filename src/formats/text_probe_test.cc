@@ -1,0 +1,69 @@
+#include "formats/text_probe.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace rerorev {
+namespace {
+
+// The console run's reading of a table, value by value: where it fails, and what it never
+// looks at (the heading, whatever follows a row's seventh value, a row the text ends in).
+TEST(ProbeConsoleTable, ReadsOrNamesTheLineWhereReadingFails) {
+  struct Case {
+    const char* text;
+    bool reads;
+    std::size_t bad_line;
+  };
+  const Case cases[] = {
+      {"any heading; 'quoted' (x)\n1 2 3 4 5 6 7\n", true, 0},
+      {"h\n1,2,3,4,5,6,7,junk\n", true, 0},
+      {"h\n1 2 3\n4 5 6 7 junk\n1 2 3 4 5 6 7\n", true, 0},
+      {"h\n1.5-3 +2.5Q+2 -.5e1 5. INF -Infinity nan(0x1)\n", true, 0},
+      {"h\n3*1.5 2* 2*,7\n", true, 0},
+      {"h\n1 2 3 4 5 6 7\n\n  \n1 2 /\n", true, 0},
+      {"h\n1 2 3 4 5 6\n", true, 0},  // the text ends inside the row: it is not read
+      {"h\n(1.5, 2E3) 2 3 4 5 6 7\n", true, 0},
+      {"h\n1 2 3 4 5 6 7\r\n1 2 3 4 5 6 7\r\n", true, 0},
+      {"h\n1 2 3 4 5 6 7\n\x1a\nanything\n", true, 0},  // the end-of-text mark ends the file
+      {"h\n1 2 3 4 5 6 7\n1;2 3 4 5 6 7\n", false, 3},
+      {"h\n1 2 3\n'4' 5 6 7\n", false, 3},
+      {"h\n1 2 T 4 5 6 7\n", false, 2},
+      {"h\n1 2 3 4 5 6 1.5E\n", false, 2},
+      {"h\n1 2 3 4 5 6 1.5+3+4\n", false, 2},
+      {"h\n1 2 3 4 5 6 1.2.3\n", false, 2},
+      {"h\n13*.-3 3\n", false, 2},  // the mantissa has no digit: the 3 is the exponent's
+      {"h\n1 2 3 4 5 6 n/a\n", false, 2},
+      {"h\n2*3*4 1 2 3 4 5 6\n", false, 2},
+      {"h\n99999999999*1 2\n", false, 2},
+      {"h\n(1.5 2) 2 3 4 5 6 7\n", false, 2},
+      {"h\n1 2 3 4 5 6 (1,\n", false, 2},
+      {"h\n1 2 3 4 5 6 7 \r\r\n", true, 0},
+      {"h\n1 2 3 4 5 6 7\r\r\n", false, 2},  // a CR the record keeps ends no number
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    const TableProbe probe = probe_console_table(c.text, false);
+    EXPECT_EQ(probe.reads, c.reads);
+    EXPECT_EQ(probe.bad_line, c.bad_line);
+  }
+}
+
+// A head cut from a longer file: its unfinished last line, and a pair the cut interrupts,
+// do not count against it.
+TEST(ProbeConsoleTable, CutHead) {
+  EXPECT_TRUE(probe_console_table("h\n1 2 3 4 5 6 7\n1 2 3 4 5 6 1.5E", true).reads);
+  EXPECT_FALSE(probe_console_table("h\n1 2 3 4 5 6 7\n1 2 3 4 5 6 1.5E", false).reads);
+  EXPECT_TRUE(probe_console_table("h\n1 2 3 4 5 6 (1,\n", true).reads);
+}
+
+TEST(HeadingWords, SplitAsTheConsoleRunSplitsValues) {
+  EXPECT_EQ(heading_words(" time  v(sw),\tId(M_low) \"I load\" 'x y',,z\r\n1 2\n"),
+            (std::vector<std::string>{"time", "v(sw)", "Id(M_low)", "I load", "x y", "z"}));
+  EXPECT_EQ(heading_words(""), std::vector<std::string>{});
+  EXPECT_EQ(heading_words("\"unclosed quote"), std::vector<std::string>{"unclosed quote"});
+}
+
+}  // namespace
+}  // namespace rerorev
