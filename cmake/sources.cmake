@@ -1,7 +1,7 @@
 # Collects the program's sources from the subsystem folders. Each subsystem keeps
 # foo.h / foo.cc / foo_test.cc side by side; platform layers end in _posix.cc or _win.cc
 # and only the one for the target platform is built.
-set(RERO_SUBSYSTEMS checks textio util formats analysis plot RERorev)
+set(RERO_SUBSYSTEMS checks textio util formats analysis breakdown plot RERorev)
 set(RERO_CORE_SOURCES "")
 set(RERO_TEST_SOURCES "")
 # Tests that run an external program (a simulator, a browser): their own executable,

@@ -1,0 +1,105 @@
+// The loss breakdown on any waveforms. Byte 0 chooses how the rest is read:
+//   bits 0-1: the low side's conduction model (measured, Rds(on), Vce(sat)), bits 2-3 the
+//             high side's; bit 4: the on-level in volts, bit 5: the off-level in volts;
+//   bit 6:    a deskew of the currents first;
+//   bit 7:    switching waveforms: rows 10 ns apart, four bytes each (VM 0 to 510 V, VDHI
+//             near 400 V, the two currents within +-8 A), so the levels are crossed in every
+//             way; else raw doubles, five per row (time, VM, VDHI, AID1, AID2), NaN and
+//             infinities and any order of time included.
+// Bytes 1 to 24: three doubles, the on-level, the off-level and the conduction value, and
+// the deskew is the conduction value times 10 ns.
+// It must never crash or run past a buffer; a turn-on opens every cycle; every turn-on is
+// zero-voltage or hard; on switching waveforms measured as they are, the phases of the
+// complete cycles add up to the trapezoid over their span.
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+#include "breakdown/breakdown.h"
+#include "breakdown/deskew.h"
+#include "fuzz_support.h"
+
+namespace {
+
+double take_double(const std::uint8_t* data) {
+  double x;
+  std::memcpy(&x, data, sizeof x);
+  return x;
+}
+
+void check_switch(const rerorev::SwitchBreakdown& s, const rerorev::PowerTrace& trace, bool exact) {
+  const std::size_t turn_ons = s.turn_ons.size();
+  fuzz::require(s.cycles == (turn_ons == 0 ? 0 : turn_ons - 1), "a cycle without its turn-on");
+  fuzz::require(s.zvs_turn_ons + s.hard_turn_ons == turn_ons, "a turn-on without a verdict");
+  if (!exact || s.cycles == 0) return;
+  double phases = 0.0;
+  for (const auto& cycle : s.cycle_energies_j) {
+    for (double e : cycle) phases += e;
+  }
+  // The scale: the trapezoid of |p| over the rows.
+  double scale = 0.0;
+  for (std::size_t k = 0; k + 1 < trace.rows(); ++k) {
+    scale += (std::fabs(trace.power_at(k)) + std::fabs(trace.power_at(k + 1))) * 0.5 *
+             (trace.time[k + 1] - trace.time[k]);
+  }
+  const double trapezoid =
+      rerorev::trapezoid_energy(trace, {s.first_cycle_start, s.last_cycle_end});
+  fuzz::require(std::fabs(phases - trapezoid) <= 1e-9 * scale + 1e-30,
+                "the phases do not add up to the trapezoid");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  if (size < 25) return 0;
+  const std::uint8_t plan = data[0];
+  using Kind = rerorev::ConductionModel::Kind;
+  const Kind kinds[4] = {Kind::kMeasured, Kind::kRdsOn, Kind::kVceSat, Kind::kMeasured};
+  rerorev::BreakdownOptions options;
+  options.low_side = {kinds[plan & 3], take_double(data + 17)};
+  options.high_side = {kinds[(plan >> 2) & 3], take_double(data + 17)};
+  options.on_level = {take_double(data + 1), (plan & 0x10) == 0};
+  options.off_level = {take_double(data + 9), (plan & 0x20) == 0};
+  const bool deskew = (plan & 0x40) != 0;
+  const bool switching = (plan & 0x80) != 0;
+
+  rerorev::Waveforms w;
+  const std::uint8_t* rows = data + 25;
+  const std::size_t left = size - 25;
+  if (switching) {
+    // Levels in % of a 400 V bus, clamped to a usable range so the walk has work.
+    options.on_level = {10.0 + std::fmod(std::fabs(options.on_level.value), 30.0), true};
+    options.off_level = {60.0 + std::fmod(std::fabs(options.off_level.value), 30.0), true};
+    if (!std::isfinite(options.on_level.value)) options.on_level.value = 10.0;
+    if (!std::isfinite(options.off_level.value)) options.off_level.value = 90.0;
+    for (std::size_t k = 0; k + 4 <= left; k += 4) {
+      w.time.push_back(static_cast<double>(k / 4) * 1e-8);
+      w.vm.push_back(2.0 * rows[k]);
+      w.vdhi.push_back(400.0 + (rows[k + 1] - 128) * 0.01);
+      w.id1.push_back((rows[k + 2] - 128) / 16.0);
+      w.id2.push_back((rows[k + 3] - 128) / 16.0);
+    }
+  } else {
+    for (std::size_t k = 0; k + 40 <= left; k += 40) {
+      w.time.push_back(take_double(rows + k));
+      w.vm.push_back(take_double(rows + k + 8));
+      w.vdhi.push_back(take_double(rows + k + 16));
+      w.id1.push_back(take_double(rows + k + 24));
+      w.id2.push_back(take_double(rows + k + 32));
+    }
+  }
+  w.vload.assign(w.rows(), 0.0);
+  w.iload.assign(w.rows(), 0.0);
+  if (deskew) rerorev::deskew_currents(w, take_double(data + 17) * 1e-8);
+  if (w.rows() == 0) return 0;
+
+  const rerorev::Window window{w.time.front(), w.time.back()};
+  const rerorev::Breakdown b = rerorev::compute_breakdown(w, window, options);
+  fuzz::require(b.ok || !b.messages.empty(), "a failed breakdown without a message");
+  if (!b.ok) return 0;
+  const bool exact = switching && !deskew && options.low_side.kind == Kind::kMeasured &&
+                     options.high_side.kind == Kind::kMeasured;
+  check_switch(b.low_side, rerorev::low_side_trace(w), exact && b.low_side.finite);
+  check_switch(b.high_side, rerorev::high_side_trace(w), exact && b.high_side.finite);
+  return 0;
+}

@@ -1,0 +1,168 @@
+#include "breakdown/breakdown.h"
+
+#include <charconv>
+#include <cmath>
+
+#include "breakdown/power_trace.h"
+
+namespace rerorev {
+
+namespace {
+
+// Six significant digits: enough for a message.
+std::string number_text(double value) {
+  char text[32];
+  auto [end, error] = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 6);
+  return error == std::errc() ? std::string(text, end) : std::string("?");
+}
+
+// The largest |VM| over the window's rows, the scale the bus is compared with.
+double switch_node_scale(const Waveforms& w, Window window) {
+  const std::size_t n = std::min(w.time.size(), w.vm.size());
+  const SpanRows rows =
+      place_span(std::span<const double>(w.time).first(n), window.from, window.to);
+  if (!rows.valid) return 0.0;
+  const std::size_t last = std::min(n - 1, rows.last + 1);
+  double scale = 0.0;
+  for (std::size_t k = rows.first; k <= last; ++k) scale = std::fmax(scale, std::fabs(w.vm[k]));
+  return scale;
+}
+
+void switch_messages(const SwitchBreakdown& s, const SwitchLevels& levels, const char* which,
+                     std::vector<std::string>* messages) {
+  if (!s.finite) {
+    messages->push_back(std::string(which) +
+                        ": the window holds values that are not numbers; so do its breakdown's "
+                        "figures");
+  }
+  if (s.turn_ons.empty() && s.turn_offs.empty()) {
+    messages->push_back(std::string(which) +
+                        " never switches in the window: its voltage stays "
+                        "from " +
+                        number_text(s.voltage_min_v) + " to " + number_text(s.voltage_max_v) +
+                        " V (on below " + number_text(levels.on_v) + " V, off above " +
+                        number_text(levels.off_v) + " V)");
+  } else if (s.cycles == 0) {
+    const std::size_t n = s.turn_ons.size();
+    messages->push_back(std::string(which) +
+                        ": no complete switching cycle in the window (a cycle runs from one "
+                        "turn-on to the next; " +
+                        std::to_string(n) + (n == 1 ? " turn-on" : " turn-ons") + " found)");
+  }
+}
+
+}  // namespace
+
+bool resolve_levels(const BreakdownOptions& options, double bus_v, double voltage_scale,
+                    SwitchLevels* levels, std::string* message) {
+  const Level& on = options.on_level;
+  const Level& off = options.off_level;
+  if (!std::isfinite(on.value) || !std::isfinite(off.value)) {
+    *message = "the on- and off-levels must be numbers";
+    return false;
+  }
+  if (on.percent || off.percent) {
+    if (!std::isfinite(bus_v) || !(bus_v > 0.0) || !(bus_v > 1e-3 * voltage_scale)) {
+      *message = "the bus voltage (the high-side drain voltage's mean over the window) is " +
+                 number_text(bus_v) +
+                 " V, too near zero to set levels in % of it: is the drain column right? "
+                 "(levels in volts need no bus)";
+      return false;
+    }
+  }
+  const double on_v = on.percent ? bus_v * on.value / 100.0 : on.value;
+  const double off_v = off.percent ? bus_v * off.value / 100.0 : off.value;
+  if (!(on_v < off_v)) {
+    *message = "the on-level (" + number_text(on_v) + " V) must lie below the off-level (" +
+               number_text(off_v) + " V)";
+    return false;
+  }
+  levels->on_v = on_v;
+  levels->off_v = off_v;
+  return true;
+}
+
+bool check_conduction(const ConductionModel& model, const char* which, std::string* message) {
+  if (model.kind == ConductionModel::Kind::kMeasured) return true;
+  if (std::isfinite(model.value) && model.value >= 0.0) return true;
+  *message =
+      std::string(which) + ": the " +
+      (model.kind == ConductionModel::Kind::kRdsOn ? "on-resistance" : "saturation voltage") +
+      " must be a number of at least 0, not " + number_text(model.value);
+  return false;
+}
+
+DeadTime dead_time(const std::vector<TurnOff>& turn_offs, const std::vector<TurnOn>& turn_ons) {
+  std::vector<double> gaps;
+  std::size_t j = 0;
+  for (const TurnOff& off : turn_offs) {
+    while (j < turn_ons.size() && turn_ons[j].end < off.start) ++j;
+    if (j == turn_ons.size()) break;
+    // The other switch's turn-on must overlap this turn-off: the same transition.
+    if (turn_ons[j].start <= off.end) gaps.push_back(turn_ons[j].end - off.start);
+  }
+  DeadTime d;
+  d.count = gaps.size();
+  if (gaps.empty()) return d;
+  double sum = 0.0;
+  d.seconds.min = gaps.front();
+  d.seconds.max = gaps.front();
+  for (double g : gaps) {
+    sum += g;
+    d.seconds.min = std::fmin(d.seconds.min, g);
+    d.seconds.max = std::fmax(d.seconds.max, g);
+  }
+  d.seconds.mean = sum / static_cast<double>(gaps.size());
+  return d;
+}
+
+std::vector<PhaseSpan> plot_phases(const SwitchBreakdown& s) {
+  std::vector<PhaseSpan> spans;
+  spans.reserve(s.spans.size());
+  for (const PhaseInterval& interval : s.spans) {
+    PhaseKind kind = PhaseKind::kConduction;
+    switch (interval.phase) {
+      case Phase::kTurnOn:
+        kind = PhaseKind::kTurnOn;
+        break;
+      case Phase::kConduction:
+        kind = PhaseKind::kConduction;
+        break;
+      case Phase::kReverseConduction:
+        kind = PhaseKind::kReverseConduction;
+        break;
+      case Phase::kTurnOff:
+        kind = PhaseKind::kTurnOff;
+        break;
+      case Phase::kOff:
+        continue;
+    }
+    spans.push_back({interval.start, interval.end, kind});
+  }
+  return spans;
+}
+
+Breakdown compute_breakdown(const Waveforms& w, Window window, const BreakdownOptions& options) {
+  Breakdown b;
+  std::string message;
+  if (!check_conduction(options.low_side, "low side", &message) ||
+      !check_conduction(options.high_side, "high side", &message)) {
+    b.messages.push_back(message);
+    return b;
+  }
+  b.bus_v = column_mean(w.time, w.vdhi, window);
+  if (!resolve_levels(options, b.bus_v, switch_node_scale(w, window), &b.levels, &message)) {
+    b.messages.push_back(message);
+    return b;
+  }
+  b.low_side = break_down_switch(low_side_trace(w), window, b.levels, options.low_side);
+  b.high_side = break_down_switch(high_side_trace(w), window, b.levels, options.high_side);
+  b.low_on_after_high_off = dead_time(b.high_side.turn_offs, b.low_side.turn_ons);
+  b.high_on_after_low_off = dead_time(b.low_side.turn_offs, b.high_side.turn_ons);
+  switch_messages(b.low_side, b.levels, "low side", &b.messages);
+  switch_messages(b.high_side, b.levels, "high side", &b.messages);
+  b.ok = true;
+  return b;
+}
+
+}  // namespace rerorev

@@ -1,0 +1,87 @@
+// The loss breakdown of a table (the analysis mode's --breakdown): both switches' losses
+// split into turn-on, conduction, reverse conduction, turn-off and off-state parts per
+// switching cycle, the zero-voltage switching verdict of every turn-on, the current every
+// turn-off cuts and the dead times. The phases and their rules: breakdown/switch_phases.h.
+//
+// Each switch's own voltage and current: the low side v = VM, i = AID1; the high side
+// v = VDHI - VM row by row (each row's drain voltage, not the last row's), i = AID2.
+//
+// The bus voltage, the reference of levels given in %, is the high-side drain voltage's
+// time-weighted mean over the window (VDHI is the supply node).
+//
+// Deskew comes first and is not done here: the shell shifts the table's current columns
+// with `deskew_currents` (breakdown/deskew.h) right after loading, so that the four
+// figures and the breakdown see the same currents.
+//
+// Failures are values: options that cannot work make `ok` false with a message; a window
+// without a complete cycle, a switch that never switches or values that are not numbers
+// leave `ok` true with messages, and the figures that could not be had stay 0.
+#ifndef RERO_BREAKDOWN_BREAKDOWN_H_
+#define RERO_BREAKDOWN_BREAKDOWN_H_
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+#include "analysis/waveforms.h"
+#include "breakdown/switch_phases.h"
+#include "plot/plot.h"
+
+namespace rerorev {
+
+// A reference level: in % of the bus voltage, or in volts.
+struct Level {
+  double value = 0.0;
+  bool percent = true;
+};
+
+struct BreakdownOptions {
+  Level on_level{10.0, true};   // on while the switch's voltage is below it
+  Level off_level{90.0, true};  // off while above it
+  ConductionModel low_side;     // --rds-on / --vce-sat for the low-side switch
+  ConductionModel high_side;    // ... and for the high-side switch
+};
+
+// From one switch's turn-off start (its voltage leaves the on-level) to the other's next
+// turn-on end (its voltage reaches the on-level): the time neither switch is on, as the
+// two voltages show it. A transition ended by the other switch's turn-on (hard switching)
+// shows the drivers' dead time; a zero-voltage transition ends earlier, and the body
+// diode conducts for the rest of the drivers' dead time.
+struct DeadTime {
+  std::size_t count = 0;
+  Spread seconds;
+};
+
+struct Breakdown {
+  bool ok = false;
+  double bus_v = 0.0;  // the high-side drain voltage's mean over the window
+  SwitchLevels levels;
+  SwitchBreakdown low_side;
+  SwitchBreakdown high_side;
+  DeadTime low_on_after_high_off;  // high side's turn-off start to low side's turn-on end
+  DeadTime high_on_after_low_off;  // low side's turn-off start to high side's turn-on end
+  // Sentences without a file name, e.g. "low side: no complete switching cycle in the
+  // window (1 turn-on)"; the shell puts the table's name in front.
+  std::vector<std::string> messages;
+};
+
+// The levels in volts for a bus voltage; false with a message when they cannot be used
+// (not numbers, on-level not below the off-level, a bus too near zero for levels in %).
+bool resolve_levels(const BreakdownOptions& options, double bus_v, double voltage_scale,
+                    SwitchLevels* levels, std::string* message);
+
+// False with a message for a conduction model that cannot be used (a negative or
+// non-finite value). `which` names the switch in the message.
+bool check_conduction(const ConductionModel& model, const char* which, std::string* message);
+
+Breakdown compute_breakdown(const Waveforms& w, Window window, const BreakdownOptions& options);
+
+// A switch's phases as the plots shade them: every interval but the off ones, in order.
+std::vector<PhaseSpan> plot_phases(const SwitchBreakdown& s);
+
+// The dead times from one switch's turn-offs to the other's turn-ons.
+DeadTime dead_time(const std::vector<TurnOff>& turn_offs, const std::vector<TurnOn>& turn_ons);
+
+}  // namespace rerorev
+
+#endif  // RERO_BREAKDOWN_BREAKDOWN_H_

@@ -1,0 +1,495 @@
+#include "breakdown/switch_phases.h"
+
+#include <cmath>
+#include <limits>
+#include <utility>
+
+namespace rerorev {
+
+namespace {
+
+constexpr double kNotANumber = std::numeric_limits<double>::quiet_NaN();
+
+std::size_t index(Phase phase) noexcept {
+  return static_cast<std::size_t>(phase);
+}
+
+// Where the voltage stands against the levels. kNone: before the walk's first piece.
+enum class Zone { kNone, kOn, kMiddle, kOff };
+
+// A fraction of a step for a crossing: within [0, 1], 0 for what is not a number.
+double fraction(double f) noexcept {
+  if (!(f > 0.0)) return 0.0;
+  if (!(f < 1.0)) return 1.0;
+  return f;
+}
+
+// The point at fraction f of the step a..b: time, voltage and current on their straight
+// lines, and the power on the straight line between the step's two powers.
+TracePoint point_at(const TracePoint& a, const TracePoint& b, double f) noexcept {
+  if (f == 0.0) return a;
+  if (f == 1.0) return b;
+  return {a.t + f * (b.t - a.t), a.v + f * (b.v - a.v), a.i + f * (b.i - a.i),
+          a.p + f * (b.p - a.p)};
+}
+
+// A turn-on's start, where a cycle begins: the walk's power there and the step around it,
+// so that the span's ends can take the analysis mode's resampled power afterwards.
+struct CycleStart {
+  double t = 0.0;
+  double p = 0.0;
+  double step_start = 0.0;
+  double step_end = 0.0;
+};
+
+// The stretch between the levels, whose phase is known only once the voltage leaves it.
+struct MiddleRun {
+  Zone entry = Zone::kNone;
+  TracePoint start;
+  double step_start = 0.0;
+  double step_end = 0.0;
+  double energy = 0.0;                 // v * i
+  std::array<double, 2> conduction{};  // [forward, reverse], by the conduction model
+  bool positive_found = false;         // the current turned positive (entered from off)
+  TracePoint positive;
+  std::vector<PhaseInterval> conduction_spans;  // entered from on: the stretches by current sign
+};
+
+class Walker {
+ public:
+  Walker(SwitchLevels levels, ConductionModel conduction, SwitchBreakdown* out)
+      : levels_(levels), conduction_(conduction), out_(out) {}
+
+  void step(const TracePoint& a, const TracePoint& b) {
+    if (first_point_) track(a);
+    track(b);
+    if (zone_ == Zone::kOff && a.v > levels_.off_v && b.v > levels_.off_v) {
+      off_step(a, b);
+      return;
+    }
+    if (zone_ == Zone::kOn && a.v < levels_.on_v && b.v < levels_.on_v &&
+        !((a.i < 0.0 && b.i > 0.0) || (a.i > 0.0 && b.i < 0.0))) {
+      on_step(a, b);
+      return;
+    }
+    step_start_ = a.t;
+    step_end_ = b.t;
+    std::array<double, 3> f{};
+    int count = 0;
+    if ((a.v < levels_.on_v) != (b.v < levels_.on_v)) {
+      f[count++] = fraction((levels_.on_v - a.v) / (b.v - a.v));
+    }
+    if ((a.v > levels_.off_v) != (b.v > levels_.off_v)) {
+      f[count++] = fraction((levels_.off_v - a.v) / (b.v - a.v));
+    }
+    if ((a.i < 0.0 && b.i > 0.0) || (a.i > 0.0 && b.i < 0.0)) {
+      f[count++] = fraction(a.i / (a.i - b.i));
+    }
+    if (count == 0) {
+      piece(a, b);
+      return;
+    }
+    for (int k = 1; k < count; ++k) {
+      for (int j = k; j > 0 && f[j] < f[j - 1]; --j) std::swap(f[j], f[j - 1]);
+    }
+    TracePoint from = a;
+    double done = 0.0;
+    for (int k = 0; k < count; ++k) {
+      if (!(f[k] > done)) continue;  // a split that coincides with the last
+      const TracePoint to = point_at(a, b, f[k]);
+      piece(from, to);
+      from = to;
+      done = f[k];
+    }
+    if (done < 1.0) piece(from, b);
+  }
+
+  // The open cycle and an unresolved stretch between the levels are left out.
+  void finish() {
+    flush();
+    run_.conduction_spans.clear();
+  }
+
+  const std::vector<CycleStart>& cycle_starts() const noexcept { return cycle_starts_; }
+
+ private:
+  Zone zone_of(double v) const noexcept {
+    if (v < levels_.on_v) return Zone::kOn;
+    if (v > levels_.off_v) return Zone::kOff;
+    return Zone::kMiddle;
+  }
+
+  void track(const TracePoint& x) noexcept {
+    // Not a number or infinite: x - x is not 0.
+    if (!(x.v - x.v == 0.0) || !(x.p - x.p == 0.0)) out_->finite = false;
+    if (first_point_) {
+      out_->voltage_min_v = x.v;
+      out_->voltage_max_v = x.v;
+      first_point_ = false;
+    } else {
+      out_->voltage_min_v = x.v < out_->voltage_min_v ? x.v : out_->voltage_min_v;
+      out_->voltage_max_v = x.v > out_->voltage_max_v ? x.v : out_->voltage_max_v;
+    }
+  }
+
+  double conduction_energy(const TracePoint& a, const TracePoint& b, double measured) const {
+    const double r = conduction_.value;
+    switch (conduction_.kind) {
+      case ConductionModel::Kind::kMeasured:
+        return measured;
+      case ConductionModel::Kind::kRdsOn:
+        return (a.i * a.i * r + b.i * b.i * r) * 0.5 * (b.t - a.t);
+      case ConductionModel::Kind::kVceSat:
+        return (std::fabs(a.i) * r + std::fabs(b.i) * r) * 0.5 * (b.t - a.t);
+    }
+    return measured;
+  }
+
+  // A step wholly in the off state, the common case, taken whole: there the current's
+  // sign matters only for where a positive stretch begins, and that crossing is placed
+  // only if a turn-on asks for it.
+  void off_step(const TracePoint& a, const TracePoint& b) {
+    if (a.i <= 0.0 && b.i > 0.0) {
+      if (a.i < 0.0) {
+        positive_since_step_ = {a, b};
+        positive_since_placed_ = false;
+      } else if (!positive_) {
+        positive_since_ = a;
+        positive_since_placed_ = true;
+      }
+      positive_ = true;
+    } else if (a.i > 0.0 && b.i < 0.0) {
+      positive_ = false;
+    } else {
+      const bool positive = a.i + b.i > 0.0;
+      if (positive && !positive_) {
+        positive_since_ = a;
+        positive_since_placed_ = true;
+      }
+      positive_ = positive;
+    }
+    extend(Phase::kOff, a.t, b.t, (a.p + b.p) * 0.5 * (b.t - a.t));
+  }
+
+  // A step wholly in the on state with the current keeping its sign.
+  void on_step(const TracePoint& a, const TracePoint& b) {
+    const double sign = a.i + b.i;
+    const bool positive = sign > 0.0;
+    if (positive && !positive_) {
+      positive_since_ = a;
+      positive_since_placed_ = true;
+    }
+    positive_ = positive;
+    const double energy = (a.p + b.p) * 0.5 * (b.t - a.t);
+    extend(sign < 0.0 ? Phase::kReverseConduction : Phase::kConduction, a.t, b.t,
+           conduction_energy(a, b, energy));
+  }
+
+  // Where the current's present positive stretch began.
+  const TracePoint& positive_since() {
+    if (!positive_since_placed_) {
+      const auto& [a, b] = positive_since_step_;
+      positive_since_ = point_at(a, b, fraction(a.i / (a.i - b.i)));
+      positive_since_placed_ = true;
+    }
+    return positive_since_;
+  }
+
+  // A stretch within which the voltage stays on one side of each level and the current
+  // keeps its sign.
+  void piece(const TracePoint& a, const TracePoint& b) {
+    const Zone zone = zone_of(0.5 * (a.v + b.v));
+    const double sign = a.i + b.i;
+    const bool positive = sign > 0.0;
+    const Phase on_phase = sign < 0.0 ? Phase::kReverseConduction : Phase::kConduction;
+    if (positive && !positive_) {
+      positive_since_ = a;
+      positive_since_placed_ = true;
+    }
+    positive_ = positive;
+    if (zone != zone_) change_zone(zone, a);
+
+    const double energy = (a.p + b.p) * 0.5 * (b.t - a.t);
+    switch (zone) {
+      case Zone::kOn:
+        extend(on_phase, a.t, b.t, conduction_energy(a, b, energy));
+        break;
+      case Zone::kOff:
+        extend(Phase::kOff, a.t, b.t, energy);
+        break;
+      case Zone::kMiddle:
+        run_.energy += energy;
+        run_.conduction[on_phase == Phase::kReverseConduction ? 1 : 0] +=
+            conduction_energy(a, b, energy);
+        if (run_.entry == Zone::kOn) add_span(run_.conduction_spans, on_phase, a.t, b.t);
+        if (run_.entry == Zone::kOff && positive && !run_.positive_found) {
+          run_.positive_found = true;
+          const TracePoint& since = positive_since();
+          run_.positive = since.t >= off_entry_.t ? since : off_entry_;
+        }
+        break;
+      case Zone::kNone:
+        break;
+    }
+  }
+
+  void change_zone(Zone zone, const TracePoint& at) {
+    flush();
+    const Zone before = zone_ == Zone::kMiddle ? run_.entry : zone_;
+    if (zone_ == Zone::kMiddle) {
+      resolve(zone, at);
+    } else if (zone_ != Zone::kNone && zone != Zone::kMiddle) {
+      // Both levels crossed at one instant: an empty stretch between them.
+      open_run(zone_, at);
+      resolve(zone, at);
+    }
+    if (zone == Zone::kMiddle) open_run(zone_, at);
+    if (zone == Zone::kOff && before != Zone::kOff) off_entry_ = at;
+    zone_ = zone;
+  }
+
+  void open_run(Zone entry, const TracePoint& at) {
+    run_.entry = entry;
+    run_.start = at;
+    run_.step_start = step_start_;
+    run_.step_end = step_end_;
+    run_.energy = 0.0;
+    run_.conduction = {0.0, 0.0};
+    run_.positive_found = false;
+    run_.conduction_spans.clear();
+  }
+
+  void resolve(Zone exit, const TracePoint& at) {
+    const MiddleRun& r = run_;
+    if (r.entry == Zone::kOff && exit == Zone::kOn) {
+      turn_on(at);
+    } else if (r.entry == Zone::kOff) {
+      add_energy(Phase::kOff, r.energy);
+      add_span(out_->spans, Phase::kOff, r.start.t, at.t);
+    } else if (r.entry == Zone::kOn && exit == Zone::kOff) {
+      add_energy(Phase::kTurnOff, r.energy);
+      add_span(out_->spans, Phase::kTurnOff, r.start.t, at.t);
+      out_->turn_offs.push_back({r.start.t, at.t, r.start.i});
+    } else if (r.entry == Zone::kOn) {
+      add_energy(Phase::kConduction, r.conduction[0]);
+      add_energy(Phase::kReverseConduction, r.conduction[1]);
+      for (const PhaseInterval& s : r.conduction_spans)
+        add_span(out_->spans, s.phase, s.start, s.end);
+    }
+    // Entered before the window began: its phase is unknown and it counts nowhere.
+  }
+
+  void turn_on(const TracePoint& at) {
+    const MiddleRun& r = run_;
+    if (cycle_open_) out_->cycle_energies_j.push_back(open_);
+    cycle_starts_.push_back({r.start.t, r.start.p, r.step_start, r.step_end});
+    open_ = {};
+    open_[index(Phase::kTurnOn)] = r.energy;
+    cycle_open_ = true;
+    add_span(out_->spans, Phase::kTurnOn, r.start.t, at.t);
+    TurnOn event;
+    event.start = r.start.t;
+    event.end = at.t;
+    event.zero_voltage = !r.positive_found;
+    event.current_positive_at = r.positive_found ? r.positive.t : kNotANumber;
+    event.voltage_v = r.positive_found ? r.positive.v : kNotANumber;
+    out_->turn_ons.push_back(event);
+  }
+
+  // Consecutive pieces of one phase in the on or off state are summed here and handed to
+  // the cycle and the spans when the phase changes.
+  void extend(Phase phase, double start, double end, double energy) {
+    if (stretch_open_ && stretch_.phase == phase) {
+      stretch_.end = end;
+      stretch_energy_ += energy;
+      return;
+    }
+    flush();
+    stretch_ = {start, end, phase};
+    stretch_energy_ = energy;
+    stretch_open_ = true;
+  }
+
+  void flush() {
+    if (!stretch_open_) return;
+    add_energy(stretch_.phase, stretch_energy_);
+    add_span(out_->spans, stretch_.phase, stretch_.start, stretch_.end);
+    stretch_open_ = false;
+  }
+
+  void add_energy(Phase phase, double energy) noexcept {
+    if (cycle_open_) open_[index(phase)] += energy;
+  }
+
+  static void add_span(std::vector<PhaseInterval>& spans, Phase phase, double start, double end) {
+    if (!spans.empty() && spans.back().phase == phase && spans.back().end == start) {
+      spans.back().end = end;
+      return;
+    }
+    spans.push_back({start, end, phase});
+  }
+
+  const SwitchLevels levels_;
+  const ConductionModel conduction_;
+  SwitchBreakdown* out_;
+
+  Zone zone_ = Zone::kNone;
+  bool first_point_ = true;
+  double step_start_ = 0.0;
+  double step_end_ = 0.0;
+  MiddleRun run_;
+  bool stretch_open_ = false;
+  PhaseInterval stretch_;
+  double stretch_energy_ = 0.0;
+  bool positive_ = false;
+  TracePoint positive_since_;
+  bool positive_since_placed_ = true;
+  std::pair<TracePoint, TracePoint> positive_since_step_;  // the step it lies in, if not placed
+  TracePoint off_entry_;
+  bool cycle_open_ = false;
+  std::array<double, kPhaseCount> open_{};
+  std::vector<CycleStart> cycle_starts_;
+};
+
+Spread spread_of(const std::vector<double>& values) {
+  Spread s;
+  if (values.empty()) return s;
+  double sum = 0.0;
+  s.min = values.front();
+  s.max = values.front();
+  for (double x : values) {
+    sum += x;
+    if (x < s.min) s.min = x;
+    if (x > s.max) s.max = x;
+  }
+  s.mean = sum / static_cast<double>(values.size());
+  return s;
+}
+
+// The walk over the window's steps: the resampled start, the rows, the resampled end.
+void walk(const PowerTrace& trace, const SpanRows& rows, Window window, Walker& walker) {
+  const TracePoint start = resample_trace(trace, rows.first, rows.start_fraction, window.from);
+  const TracePoint end = rows.end_on_row
+                             ? row_point(trace, rows.last)
+                             : resample_trace(trace, rows.last, rows.end_fraction, window.to);
+  if (!rows.end_on_row && rows.last == rows.first) {
+    walker.step(start, end);
+    return;
+  }
+  TracePoint a = row_point(trace, rows.first + 1);
+  walker.step(start, a);
+  for (std::size_t k = rows.first + 1; k < rows.last; ++k) {
+    const TracePoint b = row_point(trace, k + 1);
+    walker.step(a, b);
+    a = b;
+  }
+  if (!rows.end_on_row) walker.step(a, end);
+}
+
+void summarise(const PowerTrace& trace, const std::vector<CycleStart>& starts,
+               SwitchBreakdown* out) {
+  auto& cycles = out->cycle_energies_j;
+  out->cycles = cycles.size();
+  if (!cycles.empty()) {
+    const CycleStart& first = starts.front();
+    const CycleStart& last = starts[cycles.size()];
+    out->first_cycle_start = first.t;
+    out->last_cycle_end = last.t;
+    // At the span's two ends the analysis mode takes the product of the resampled voltage
+    // and current, not the walk's straight line between two rows' powers: the difference
+    // goes to the phase at each end (the first turn-on, the last off time).
+    const std::span<const double> time = trace.time.first(trace.rows());
+    const SpanRows span = place_span(time, first.t, last.t);
+    if (span.valid) {
+      const double p_start = resample_trace(trace, span.first, span.start_fraction, first.t).p;
+      const double p_end = span.end_on_row
+                               ? row_point(trace, span.last).p
+                               : resample_trace(trace, span.last, span.end_fraction, last.t).p;
+      cycles.front()[index(Phase::kTurnOn)] +=
+          (p_start - first.p) * 0.5 * (first.step_end - first.t);
+      cycles.back()[index(Phase::kOff)] += (p_end - last.p) * 0.5 * (last.t - last.step_start);
+    }
+  }
+  const double duration = out->last_cycle_end - out->first_cycle_start;
+  if (!cycles.empty() && duration > 0.0) {
+    out->switching_frequency_hz = static_cast<double>(cycles.size()) / duration;
+  }
+
+  std::vector<double> values(cycles.size());
+  std::array<double, kPhaseCount> sums{};
+  for (Phase phase : kPhases) {
+    const std::size_t p = index(phase);
+    double sum = 0.0;
+    for (std::size_t c = 0; c < cycles.size(); ++c) {
+      values[c] = cycles[c][p];
+      sum += cycles[c][p];
+    }
+    sums[p] = sum;
+    out->phases[p].energy_j = spread_of(values);
+    out->phases[p].power_w = duration > 0.0 ? sum / duration : 0.0;
+  }
+  double total = 0.0;
+  for (std::size_t c = 0; c < cycles.size(); ++c) {
+    double cycle = 0.0;
+    for (double e : cycles[c]) cycle += e;
+    values[c] = cycle;
+    total += cycle;
+  }
+  out->total.energy_j = spread_of(values);
+  out->total.power_w = duration > 0.0 ? total / duration : 0.0;
+  out->total.share_percent = total != 0.0 ? 100.0 : 0.0;
+  for (std::size_t p = 0; p < kPhaseCount; ++p) {
+    out->phases[p].share_percent = total != 0.0 ? sums[p] / total * 100.0 : 0.0;
+  }
+
+  for (const TurnOn& on : out->turn_ons) {
+    if (on.zero_voltage) {
+      ++out->zvs_turn_ons;
+    } else {
+      if (out->hard_turn_ons == 0 || on.voltage_v > out->worst_turn_on_voltage_v) {
+        out->worst_turn_on_voltage_v = on.voltage_v;
+      }
+      ++out->hard_turn_ons;
+    }
+  }
+  std::vector<double> currents;
+  currents.reserve(out->turn_offs.size());
+  for (const TurnOff& off : out->turn_offs) currents.push_back(off.current_a);
+  out->turn_off_current_a = spread_of(currents);
+}
+
+}  // namespace
+
+std::string_view phase_name(Phase phase) noexcept {
+  switch (phase) {
+    case Phase::kTurnOn:
+      return "turn-on";
+    case Phase::kConduction:
+      return "conduction";
+    case Phase::kReverseConduction:
+      return "reverse conduction";
+    case Phase::kTurnOff:
+      return "turn-off";
+    case Phase::kOff:
+      return "off";
+  }
+  return "?";
+}
+
+SwitchBreakdown break_down_switch(const PowerTrace& trace, Window window, SwitchLevels levels,
+                                  ConductionModel conduction) {
+  SwitchBreakdown out;
+  out.conduction_corrected = conduction.kind != ConductionModel::Kind::kMeasured;
+  const std::size_t n = trace.rows();
+  if (n < 2) return out;
+  const std::span<const double> time = trace.time.first(n);
+  const SpanRows rows = place_span(time, window.from, window.to);
+  if (!rows.valid) return out;
+  Walker walker(levels, conduction, &out);
+  walk(trace, rows, window, walker);
+  walker.finish();
+  summarise(trace, walker.cycle_starts(), &out);
+  return out;
+}
+
+}  // namespace rerorev

@@ -1,0 +1,160 @@
+// One switch's loss broken down by phase, switching cycle by switching cycle, from its own
+// voltage and current, the way an oscilloscope's power analysis does it on measured
+// waveforms.
+//
+// Reference levels: the switch is ON while its voltage is below the on-level and OFF
+// while it is above the off-level. Leaving OFF and then reaching ON is a turn-on; leaving
+// ON and then reaching OFF is a turn-off. Leaving a state and coming back to it without
+// reaching the other (ringing, a partial transition) stays in that state: the on time, or
+// the off time. The on time is split by the current's sign: reverse conduction while
+// i < 0 (the body diode, or the channel in the third quadrant), conduction while i >= 0.
+// Every edge (a level crossing, a zero of the current) is placed between rows by linear
+// interpolation of the row values.
+//
+// Energies: the trapezoid of v * i. A step split at an edge is split on the straight line
+// between the step's two powers, so the phases of a stretch add up to its trapezoid to
+// rounding. The cycles' span [first_cycle_start, last_cycle_end] takes, at its two ends,
+// the product of the voltage and current resampled there, as the analysis mode does at a
+// window end: the phases over all complete cycles add up, to rounding, to the mode's
+// `--rule trapezoid` energy of the switch over that span (`trapezoid_energy`).
+//
+// A switching cycle runs from the start of one turn-on to the start of the next. Only
+// complete cycles in the window count towards the energies and powers; the events (every
+// turn-on and turn-off), the dead times and the spans cover the whole window, but for a
+// stretch between the levels at its start or its end, whose phase is not known.
+//
+// Zero-voltage switching: a turn-on is zero-voltage when the voltage reaches the on-level
+// before the current has turned positive. Otherwise it is hard (or partial), and its
+// voltage is the switch's voltage at the instant the current turned positive: the first
+// instant of the turn-on with i > 0, or, when the current was already positive as the
+// voltage left the off-level, the start of that positive stretch (but not before the
+// switch last entered its off state).
+#ifndef RERO_BREAKDOWN_SWITCH_PHASES_H_
+#define RERO_BREAKDOWN_SWITCH_PHASES_H_
+
+#include <array>
+#include <cstddef>
+#include <string_view>
+#include <vector>
+
+#include "analysis/waveforms.h"
+#include "breakdown/power_trace.h"
+
+namespace rerorev {
+
+// The phases of a switching cycle. The five are disjoint and make up the whole cycle.
+enum class Phase {
+  kTurnOn,
+  kConduction,         // on, i >= 0
+  kReverseConduction,  // on, i < 0
+  kTurnOff,
+  kOff,
+};
+inline constexpr std::size_t kPhaseCount = 5;
+inline constexpr std::array<Phase, kPhaseCount> kPhases = {
+    Phase::kTurnOn, Phase::kConduction, Phase::kReverseConduction, Phase::kTurnOff, Phase::kOff};
+
+// "turn-on", "conduction", "reverse conduction", "turn-off", "off".
+std::string_view phase_name(Phase phase) noexcept;
+
+// A stretch of time in one phase, for the plots. Adjacent stretches of the same phase are
+// merged.
+struct PhaseInterval {
+  double start = 0.0;
+  double end = 0.0;
+  Phase phase = Phase::kOff;
+};
+
+struct TurnOn {
+  double start = 0.0;  // the voltage leaves the off-level
+  double end = 0.0;    // the voltage reaches the on-level
+  bool zero_voltage = true;
+  // Hard turn-ons: when the current turned positive and the switch's voltage then.
+  // Not a number for a zero-voltage turn-on.
+  double current_positive_at = 0.0;
+  double voltage_v = 0.0;
+};
+
+struct TurnOff {
+  double start = 0.0;      // the voltage leaves the on-level
+  double end = 0.0;        // the voltage reaches the off-level
+  double current_a = 0.0;  // the current at the start: what the switch cuts
+};
+
+// Mean, minimum and maximum of a quantity over the complete cycles (or the events); all 0
+// when there are none.
+struct Spread {
+  double mean = 0.0;
+  double min = 0.0;
+  double max = 0.0;
+};
+
+struct PhaseFigures {
+  Spread energy_j;             // per complete cycle
+  double power_w = 0.0;        // the phase's energy over the cycles divided by their span
+  double share_percent = 0.0;  // of the switch's total energy over the cycles (0 when that is 0)
+};
+
+// How the on-state loss is taken: from the table's voltage and current, or, where the
+// probe cannot resolve the on-state voltage, from the current alone.
+struct ConductionModel {
+  enum class Kind {
+    kMeasured,  // v * i
+    kRdsOn,     // i^2 * R: a MOSFET's channel resistance, value in ohms
+    kVceSat,    // V * |i|: an IGBT's saturation voltage, value in volts
+  };
+  Kind kind = Kind::kMeasured;
+  double value = 0.0;
+};
+
+// The levels in volts, on_v < off_v.
+struct SwitchLevels {
+  double on_v = 0.0;
+  double off_v = 0.0;
+};
+
+struct SwitchBreakdown {
+  std::size_t cycles = 0;  // complete switching cycles in the window
+  double first_cycle_start = 0.0;
+  double last_cycle_end = 0.0;
+  double switching_frequency_hz = 0.0;  // cycles / (last_cycle_end - first_cycle_start)
+
+  std::array<PhaseFigures, kPhaseCount> phases;  // indexed by Phase
+  PhaseFigures total;
+  // The conduction phases come from the conduction model, not from v * i: the total then
+  // differs from the trapezoid of v * i.
+  bool conduction_corrected = false;
+
+  std::size_t zvs_turn_ons = 0;  // every turn-on in the window
+  std::size_t hard_turn_ons = 0;
+  double worst_turn_on_voltage_v = 0.0;  // the highest voltage of a hard turn-on; 0 if none
+  Spread turn_off_current_a;             // over every turn-off in the window
+
+  // Extremes of the switch's voltage over the window, for the messages.
+  double voltage_min_v = 0.0;
+  double voltage_max_v = 0.0;
+  bool finite = true;  // every value the walk met was a number
+
+  std::vector<PhaseInterval> spans;
+  std::vector<TurnOn> turn_ons;
+  std::vector<TurnOff> turn_offs;
+  // Each complete cycle's energy by phase, in order.
+  std::vector<std::array<double, kPhaseCount>> cycle_energies_j;
+
+  const PhaseFigures& phase(Phase p) const noexcept { return phases[static_cast<std::size_t>(p)]; }
+  double turn_on_w() const noexcept { return phase(Phase::kTurnOn).power_w; }
+  double conduction_w() const noexcept { return phase(Phase::kConduction).power_w; }
+  double reverse_conduction_w() const noexcept { return phase(Phase::kReverseConduction).power_w; }
+  double turn_off_w() const noexcept { return phase(Phase::kTurnOff).power_w; }
+  double off_state_w() const noexcept { return phase(Phase::kOff).power_w; }
+  double total_w() const noexcept { return total.power_w; }
+};
+
+// Walks one switch's trace over the window (placed as the analysis mode places it; a
+// window that cannot be placed gives an empty result).
+SwitchBreakdown break_down_switch(const PowerTrace& trace, Window window, SwitchLevels levels,
+                                  ConductionModel conduction);
+
+}  // namespace rerorev
+
+#endif  // RERO_BREAKDOWN_SWITCH_PHASES_H_

@@ -1,0 +1,305 @@
+#include "breakdown/switch_phases.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <functional>
+#include <random>
+#include <utility>
+#include <vector>
+
+namespace rerorev {
+namespace {
+
+using Vertices = std::vector<std::pair<double, double>>;
+
+// A piecewise-linear function of the time within a period of 10 s, given by its vertices
+// over [0, 10] (a vertical jump is two vertices one row apart).
+double periodic(const Vertices& vertices, double t) {
+  const double x = t - 10.0 * std::floor(t / 10.0);
+  for (std::size_t k = 1; k < vertices.size(); ++k) {
+    if (x <= vertices[k].first) {
+      const auto [t0, y0] = vertices[k - 1];
+      const auto [t1, y1] = vertices[k];
+      return y0 + (x - t0) / (t1 - t0) * (y1 - y0);
+    }
+  }
+  return vertices.back().second;
+}
+
+constexpr double kStep = 0.125;  // rows; every vertex lies on a row
+
+// One switch on a 100 V bus, a cycle every 10 s: on at 1 V from 0 to 4 s while its
+// current rises from -1 A (reverse) through 0 at 1 s to 3 A; a turn-off from 4 to 5 s at
+// 3 A, its current falling to 0 within the next row; off at 100 V; from 8.875 s the
+// current goes to -1 A and a turn-on from 9 to 10 s at -1 A (zero-voltage). In every row
+// step the voltage or the current is constant, so the power is linear between rows and
+// the trapezoid is exact.
+const Vertices kVoltage = {{0, 1}, {4, 1}, {5, 100}, {9, 100}, {10, 1}};
+const Vertices kCurrent = {{0, -1}, {4, 3}, {5, 3}, {5.125, 0}, {8.875, 0}, {9, -1}, {10, -1}};
+
+struct Table {
+  std::vector<double> time, v, i;
+  PowerTrace trace() const { return {time, v, {}, i}; }
+};
+
+Table sample(const std::function<double(double)>& v, const std::function<double(double)>& i,
+             double end) {
+  Table table;
+  for (int k = 0; k * kStep <= end; ++k) {
+    const double t = k * kStep;
+    table.time.push_back(t);
+    table.v.push_back(v(t));
+    table.i.push_back(i(t));
+  }
+  return table;
+}
+
+Table base_table(double end = 40.0) {
+  return sample([](double t) { return periodic(kVoltage, t); },
+                [](double t) { return periodic(kCurrent, t); }, end);
+}
+
+constexpr SwitchLevels kLevels{10.0, 90.0};
+// Where the voltage crosses the levels on its ramps of 99 V per second.
+constexpr double kOffLevelFalling = 10.0 / 99.0;  // after 9 s
+constexpr double kOnLevelFalling = 90.0 / 99.0;
+constexpr double kOnLevelRising = 9.0 / 99.0;  // after 4 s
+constexpr double kOffLevelRising = 89.0 / 99.0;
+
+TEST(BreakDownSwitch, PhasesEnergiesAndEventsOfExactCycles) {
+  const Table table = base_table();
+  const SwitchBreakdown s = break_down_switch(table.trace(), {0.0, 40.0}, kLevels, {});
+  ASSERT_EQ(s.cycles, 3u);  // turn-ons at 9.1, 19.1, 29.1, 39.1 s
+  EXPECT_NEAR(s.first_cycle_start, 9.0 + kOffLevelFalling, 1e-12);
+  EXPECT_NEAR(s.last_cycle_end, 39.0 + kOffLevelFalling, 1e-12);
+  EXPECT_NEAR(s.switching_frequency_hz, 0.1, 1e-12);
+
+  const double turn_on = -50.0 * 80.0 / 99.0;
+  const double reverse = -0.5 - 0.5;
+  const double conduction = 4.5 + 1.5;
+  const double turn_off = 3.0 * 50.0 * 80.0 / 99.0;
+  const double off = 3.0 * 95.0 * 10.0 / 99.0 + 18.75 - 6.25 - 95.0 * 10.0 / 99.0;
+  const double expected[kPhaseCount] = {turn_on, conduction, reverse, turn_off, off};
+  const double total = 117.5;
+  for (Phase p : kPhases) {
+    SCOPED_TRACE(phase_name(p));
+    const PhaseFigures& f = s.phase(p);
+    const double e = expected[static_cast<std::size_t>(p)];
+    EXPECT_NEAR(f.energy_j.mean, e, 1e-9);
+    EXPECT_NEAR(f.energy_j.min, e, 1e-9);
+    EXPECT_NEAR(f.energy_j.max, e, 1e-9);
+    EXPECT_NEAR(f.power_w, e / 10.0, 1e-10);
+    EXPECT_NEAR(f.share_percent, e / total * 100.0, 1e-9);
+  }
+  EXPECT_NEAR(s.total.energy_j.mean, total, 1e-9);
+  EXPECT_NEAR(s.total_w(), total / 10.0, 1e-10);
+  EXPECT_NEAR(s.total_w() * 30.0,
+              trapezoid_energy(table.trace(), {s.first_cycle_start, s.last_cycle_end}), 1e-9);
+
+  // Every turn-on in the window, and every turn-off: four each.
+  ASSERT_EQ(s.turn_ons.size(), 4u);
+  ASSERT_EQ(s.turn_offs.size(), 4u);
+  EXPECT_EQ(s.zvs_turn_ons, 4u);
+  EXPECT_EQ(s.hard_turn_ons, 0u);
+  EXPECT_EQ(s.worst_turn_on_voltage_v, 0.0);
+  EXPECT_TRUE(std::isnan(s.turn_ons[0].voltage_v));
+  EXPECT_NEAR(s.turn_ons[1].start, 19.0 + kOffLevelFalling, 1e-12);
+  EXPECT_NEAR(s.turn_ons[1].end, 19.0 + kOnLevelFalling, 1e-12);
+  EXPECT_NEAR(s.turn_offs[1].start, 14.0 + kOnLevelRising, 1e-12);
+  EXPECT_NEAR(s.turn_offs[1].end, 14.0 + kOffLevelRising, 1e-12);
+  EXPECT_NEAR(s.turn_off_current_a.mean, 3.0, 1e-12);
+  EXPECT_NEAR(s.voltage_min_v, 1.0, 1e-12);
+  EXPECT_NEAR(s.voltage_max_v, 100.0, 1e-12);
+
+  // The spans of the second cycle, in order, each edge between rows where the line puts it.
+  const std::vector<PhaseInterval> cycle = {
+      {19.0 + kOffLevelFalling, 19.0 + kOnLevelFalling, Phase::kTurnOn},
+      {19.0 + kOnLevelFalling, 21.0, Phase::kReverseConduction},
+      {21.0, 24.0 + kOnLevelRising, Phase::kConduction},
+      {24.0 + kOnLevelRising, 24.0 + kOffLevelRising, Phase::kTurnOff},
+      {24.0 + kOffLevelRising, 29.0 + kOffLevelFalling, Phase::kOff}};
+  std::size_t first = 0;
+  while (first < s.spans.size() && s.spans[first].start < 19.0) ++first;
+  ASSERT_LE(first + cycle.size(), s.spans.size());
+  for (std::size_t k = 0; k < cycle.size(); ++k) {
+    SCOPED_TRACE(k);
+    EXPECT_EQ(s.spans[first + k].phase, cycle[k].phase);
+    EXPECT_NEAR(s.spans[first + k].start, cycle[k].start, 1e-12);
+    EXPECT_NEAR(s.spans[first + k].end, cycle[k].end, 1e-12);
+  }
+}
+
+// The instant the current turns positive decides the verdict and gives its voltage.
+TEST(BreakDownSwitch, HardTurnOnsAtTheVoltageWhenTheCurrentTurnedPositive) {
+  struct Case {
+    const char* name;
+    Vertices voltage;
+    Vertices current;
+    double positive_at;  // within the period
+    double voltage_v;
+  };
+  const Case cases[] = {
+      // The current crosses zero a third into the fall: at 67 V.
+      {"crossing during the turn-on",
+       kVoltage,
+       {{0, -1}, {4, 3}, {5, 3}, {5.125, 0}, {8.875, 0}, {9, -1}, {10, 2}},
+       9.0 + 1.0 / 3.0,
+       100.0 - 99.0 / 3.0},
+      // Positive from 8.5 s while still off: the positive stretch's start, at 100 V.
+      {"positive before the voltage falls",
+       kVoltage,
+       {{0, -1}, {4, 3}, {5, 3}, {5.125, 0}, {8, -1}, {9, 1}, {10, 2}},
+       8.5,
+       100.0},
+      // Positive all through the off time: not before the switch went off, at 90 V.
+      {"positive since the switch went off",
+       kVoltage,
+       {{0, -1}, {4, 3}, {5, 3}, {5.125, 0.5}, {10, 2}},
+       4.0 + kOffLevelRising,
+       90.0},
+      // Both levels and the current's zero in one row step (9 to 9.125 s).
+      {"one step from off to on",
+       {{0, 1}, {4, 1}, {5, 100}, {9, 100}, {9.125, 1}, {10, 1}},
+       {{0, -1}, {4, 3}, {5, 3}, {5.125, 0}, {8.875, 0}, {9, -1}, {9.125, 1}, {10, -1}},
+       9.0625,
+       50.5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Table table = sample([&](double t) { return periodic(c.voltage, t); },
+                               [&](double t) { return periodic(c.current, t); }, 40.0);
+    const SwitchBreakdown s = break_down_switch(table.trace(), {0.0, 40.0}, kLevels, {});
+    ASSERT_EQ(s.turn_ons.size(), 4u);
+    EXPECT_EQ(s.zvs_turn_ons, 0u);
+    EXPECT_EQ(s.hard_turn_ons, 4u);
+    for (std::size_t k = 0; k < s.turn_ons.size(); ++k) {
+      EXPECT_FALSE(s.turn_ons[k].zero_voltage);
+      EXPECT_NEAR(s.turn_ons[k].current_positive_at, 10.0 * static_cast<double>(k) + c.positive_at,
+                  1e-9);
+      EXPECT_NEAR(s.turn_ons[k].voltage_v, c.voltage_v, 1e-9);
+    }
+    EXPECT_NEAR(s.worst_turn_on_voltage_v, c.voltage_v, 1e-9);
+  }
+}
+
+// Leaving a state and coming back without reaching the other level is no transition.
+TEST(BreakDownSwitch, ExcursionsBetweenTheLevelsStayInTheirState) {
+  // Up to 50 V at 2 s during conduction, down to 50 V at 7 s during the off time.
+  const Vertices voltage = {{0, 1},       {1.875, 1}, {2, 50},      {2.125, 1}, {4, 1}, {5, 100},
+                            {6.875, 100}, {7, 50},    {7.125, 100}, {9, 100},   {10, 1}};
+  const Table table = sample([&](double t) { return periodic(voltage, t); },
+                             [](double t) { return periodic(kCurrent, t); }, 40.0);
+  const SwitchBreakdown s = break_down_switch(table.trace(), {0.0, 40.0}, kLevels, {});
+  EXPECT_EQ(s.cycles, 3u);
+  EXPECT_EQ(s.turn_ons.size(), 4u);
+  EXPECT_EQ(s.turn_offs.size(), 4u);
+  // The excursions' energy is the on time's and the off time's: the total is still the
+  // trapezoid, and no span is a transition outside the turn-on and turn-off.
+  double phases = 0.0;
+  for (Phase p : kPhases) phases += s.phase(p).power_w;
+  EXPECT_NEAR(phases * 30.0,
+              trapezoid_energy(table.trace(), {s.first_cycle_start, s.last_cycle_end}), 1e-9);
+  EXPECT_NEAR(s.phase(Phase::kTurnOn).energy_j.mean, -50.0 * 80.0 / 99.0, 1e-9);
+  EXPECT_NEAR(s.phase(Phase::kTurnOff).energy_j.mean, 3.0 * 50.0 * 80.0 / 99.0, 1e-9);
+  std::size_t transitions = 0;
+  for (const PhaseInterval& span : s.spans) {
+    if (span.phase == Phase::kTurnOn || span.phase == Phase::kTurnOff) ++transitions;
+  }
+  EXPECT_EQ(transitions, 8u);
+}
+
+TEST(BreakDownSwitch, WindowsThatCutCycles) {
+  const Table table = base_table();
+  // Starting in the middle of a turn-on: that one has no known start and counts nowhere.
+  SwitchBreakdown s = break_down_switch(table.trace(), {9.5, 40.0}, kLevels, {});
+  EXPECT_EQ(s.cycles, 2u);
+  EXPECT_EQ(s.turn_ons.size(), 3u);
+  EXPECT_NEAR(s.first_cycle_start, 19.0 + kOffLevelFalling, 1e-12);
+  // One turn-on (9.1 s): no complete cycle, zero figures, the events still listed.
+  s = break_down_switch(table.trace(), {0.0, 15.0}, kLevels, {});
+  EXPECT_EQ(s.cycles, 0u);
+  EXPECT_EQ(s.turn_ons.size(), 1u);
+  EXPECT_EQ(s.turn_offs.size(), 2u);  // at 4.1 and 14.1 s
+  EXPECT_EQ(s.total_w(), 0.0);
+  EXPECT_EQ(s.switching_frequency_hz, 0.0);
+  // A window outside the table, or of no length: nothing.
+  s = break_down_switch(table.trace(), {50.0, 60.0}, kLevels, {});
+  EXPECT_TRUE(s.turn_ons.empty());
+  EXPECT_TRUE(s.spans.empty());
+}
+
+TEST(BreakDownSwitch, ConductionModelsReplaceTheOnStateLoss) {
+  const Table table = base_table();
+  const SwitchBreakdown measured = break_down_switch(table.trace(), {0.0, 40.0}, kLevels, {});
+  using Kind = ConductionModel::Kind;
+  // V * |i|: |i| is linear between the edges, so the trapezoid is exact.
+  const SwitchBreakdown vce =
+      break_down_switch(table.trace(), {0.0, 40.0}, kLevels, {Kind::kVceSat, 2.0});
+  EXPECT_TRUE(vce.conduction_corrected);
+  EXPECT_NEAR(vce.phase(Phase::kReverseConduction).energy_j.mean, 2.0 * (9.0 / 99.0 + 0.5), 1e-9);
+  EXPECT_NEAR(vce.phase(Phase::kConduction).energy_j.mean, 2.0 * (4.5 + 3.0 * 9.0 / 99.0), 1e-9);
+  // i^2 * R scales with R; the other phases stay as measured.
+  const SwitchBreakdown r1 =
+      break_down_switch(table.trace(), {0.0, 40.0}, kLevels, {Kind::kRdsOn, 1.0});
+  const SwitchBreakdown r3 =
+      break_down_switch(table.trace(), {0.0, 40.0}, kLevels, {Kind::kRdsOn, 3.0});
+  for (Phase p : {Phase::kConduction, Phase::kReverseConduction}) {
+    EXPECT_GT(r1.phase(p).energy_j.mean, 0.0);
+    EXPECT_NEAR(r3.phase(p).energy_j.mean, 3.0 * r1.phase(p).energy_j.mean, 1e-12);
+  }
+  for (Phase p : {Phase::kTurnOn, Phase::kTurnOff, Phase::kOff}) {
+    EXPECT_EQ(r3.phase(p).energy_j.mean, measured.phase(p).energy_j.mean);
+    EXPECT_EQ(vce.phase(p).energy_j.mean, measured.phase(p).energy_j.mean);
+  }
+  double sum = 0.0;
+  for (Phase p : kPhases) sum += r3.phase(p).power_w;
+  EXPECT_NEAR(r3.total_w(), sum, 1e-12);
+}
+
+// Noisy LLC-like waveforms, ringing at the levels, irregular steps: the phases of the
+// complete cycles add up to the analysis mode's trapezoid over their span, and the spans
+// tile the span without gaps.
+TEST(BreakDownSwitch, PhasesAddUpToTheTrapezoidOnNoisyWaveforms) {
+  for (unsigned seed : {1u, 2u, 3u, 4u}) {
+    SCOPED_TRACE(seed);
+    std::mt19937_64 random(seed);
+    std::uniform_real_distribution<double> noise(-1.0, 1.0);
+    Table table;
+    double t = 0.0;
+    for (int k = 0; k < 20000; ++k) {
+      const double phase = 2.0 * 3.14159265358979 * 1e5 * t;
+      table.time.push_back(t);
+      // A mid-point voltage with steep edges and 8 V of noise: it rings across the levels.
+      table.v.push_back(200.0 + 205.0 * std::tanh(6.0 * std::sin(phase)) + 8.0 * noise(random));
+      table.i.push_back(2.0 * std::sin(phase - 0.8) + 0.05 * noise(random));
+      t += 1e-8 * (1.0 + 0.6 * noise(random));
+    }
+    const SwitchBreakdown s =
+        break_down_switch(table.trace(), {table.time[37], table.time[19990]}, {40.0, 360.0}, {});
+    ASSERT_GE(s.cycles, 15u);
+    double energy = 0.0;
+    for (const auto& cycle : s.cycle_energies_j) {
+      for (double e : cycle) energy += e;
+    }
+    const double trapezoid =
+        trapezoid_energy(table.trace(), {s.first_cycle_start, s.last_cycle_end});
+    EXPECT_NEAR(energy, trapezoid, 1e-12 * std::fabs(trapezoid) + 1e-18);
+    std::vector<PhaseInterval> tiles;
+    for (const PhaseInterval& span : s.spans) {
+      if (span.start >= s.first_cycle_start && span.end <= s.last_cycle_end) tiles.push_back(span);
+    }
+    ASSERT_FALSE(tiles.empty());
+    EXPECT_EQ(tiles.front().start, s.first_cycle_start);
+    EXPECT_EQ(tiles.front().phase, Phase::kTurnOn);
+    EXPECT_EQ(tiles.back().end, s.last_cycle_end);
+    for (std::size_t k = 1; k < tiles.size(); ++k) {
+      ASSERT_EQ(tiles[k].start, tiles[k - 1].end) << k;
+      ASSERT_NE(tiles[k].phase, tiles[k - 1].phase) << k;
+    }
+    EXPECT_EQ(s.zvs_turn_ons + s.hard_turn_ons, s.turn_ons.size());
+  }
+}
+
+}  // namespace
+}  // namespace rerorev

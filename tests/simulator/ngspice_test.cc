@@ -1,0 +1,284 @@
+// The loss rules and the breakdown against a real circuit simulator. Each shipped LLC
+// netlist (examples/llc_zvs.cir, examples/llc_hard.cir) is simulated by ngspice; its
+// table is read by the analysis mode's reader and checked against ngspice's own
+// measurements: the average powers (.meas AVG), and, in a second ngspice run over the same
+// vectors (the raw file the netlist wrote), the energy of every phase span the breakdown
+// reports (meas INTEG between its boundaries) and the instants and voltages of the turn-ons
+// (meas WHEN and FIND).
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <array>
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <utility>
+
+#include "analysis/analyse.h"
+#include "analysis/columns.h"
+#include "breakdown/breakdown.h"
+
+namespace rerorev {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A fresh folder for one netlist's runs, removed afterwards.
+class WorkFolder {
+ public:
+  explicit WorkFolder(const std::string& name)
+      : dir_(fs::temp_directory_path() /
+             ("rerorev-ngspice-" + name + "-" + std::to_string(getpid()))) {
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  ~WorkFolder() { fs::remove_all(dir_); }
+  const fs::path& path() const { return dir_; }
+
+ private:
+  fs::path dir_;
+};
+
+std::string read_file(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Runs ngspice in batch mode on `input` in `dir`; its log goes to `log`. The status of the
+// shell: 0 when ngspice ran (it ends with 0 even when a measurement fails).
+int run_ngspice(const fs::path& dir, const fs::path& input, const std::string& log) {
+  const std::string command = "cd '" + dir.string() + "' && NGSPICE_MEAS_PRECISION=12 '" +
+                              std::string(RERO_NGSPICE) + "' -b '" + input.string() + "' > '" +
+                              log + "' 2>&1";
+  return std::system(command.c_str());
+}
+
+// The measurements in a log: lines "name = value ...", the name at the line's start.
+std::map<std::string, double> measurements(const std::string& log) {
+  std::map<std::string, double> values;
+  std::istringstream lines(log);
+  std::string line;
+  while (std::getline(lines, line)) {
+    std::istringstream words(line);
+    std::string name, equals, value;
+    if (!(words >> name >> equals >> value) || equals != "=") continue;
+    if (line.empty() || line[0] == ' ') continue;
+    double x = 0.0;
+    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), x);
+    if (error == std::errc() && end == value.data() + value.size()) values[name] = x;
+  }
+  return values;
+}
+
+std::string seventeen(double v) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%.17g", v);
+  return text;
+}
+
+bool within(double value, double reference, double relative) {
+  return std::fabs(value - reference) <= relative * std::fabs(reference);
+}
+
+struct Netlist {
+  const char* name;
+  bool zero_voltage;  // every turn-on zero-voltage switched, or every one hard
+};
+
+void PrintTo(const Netlist& netlist, std::ostream* out) {
+  *out << netlist.name;
+}
+
+class AgainstNgspice : public testing::TestWithParam<Netlist> {};
+
+// The vectors of one switch in the second run: its voltage, current and power.
+struct SwitchVectors {
+  const char* tag;
+  const char* voltage;
+  const char* current;
+};
+constexpr SwitchVectors kLowSide = {"lo", "v(sw)", "i(vid_lo)"};
+constexpr SwitchVectors kHighSide = {"hi", "v(drain_hi)-v(sw)", "i(vid_hi)"};
+
+// The second run's measurements for one switch. Each span's energy is the difference of
+// ngspice's integrals from the table's first row to its two boundaries: INTEG with a FROM
+// puts the value interpolated at FROM in place of the first sample after it, which drops
+// that sample (a whole step's worth of energy next to an edge), whereas its TO end is
+// interpolated between the samples around it. For each turn-on, ngspice's own crossings:
+// the off-level (ta), the on-level (tb), the current's rise through zero (tp), and the
+// voltage at tp.
+void measure_switch(const SwitchBreakdown& s, const SwitchLevels& levels,
+                    const SwitchVectors& vectors, std::ostream& script) {
+  script << "let v_" << vectors.tag << " = " << vectors.voltage << "\n";
+  script << "let i_" << vectors.tag << " = " << vectors.current << "\n";
+  script << "let p_" << vectors.tag << " = v_" << vectors.tag << " * i_" << vectors.tag << "\n";
+  for (std::size_t k = 0; k < s.spans.size(); ++k) {
+    const PhaseInterval& span = s.spans[k];
+    if (span.start < s.first_cycle_start || span.end > s.last_cycle_end) continue;
+    for (const auto& [end, at] : {std::pair{"a", span.start}, std::pair{"b", span.end}}) {
+      script << "meas tran e" << end << "_" << vectors.tag << "_" << k << " integ p_" << vectors.tag
+             << " to=" << seventeen(at) << "\n";
+    }
+  }
+  for (std::size_t k = 0; k < s.turn_ons.size(); ++k) {
+    const std::string n = std::string(vectors.tag) + "_" + std::to_string(k);
+    script << "meas tran ta_" << n << " when v_" << vectors.tag << "=" << seventeen(levels.off_v)
+           << " fall=1 from=" << seventeen(s.turn_ons[k].start - 20e-9) << "\n";
+    script << "meas tran tb_" << n << " when v_" << vectors.tag << "=" << seventeen(levels.on_v)
+           << " fall=1 from=ta_" << n << "\n";
+    script << "meas tran tp_" << n << " when i_" << vectors.tag << "=0 rise=1 from=ta_" << n
+           << "\n";
+    script << "meas tran vp_" << n << " find v_" << vectors.tag << " at=tp_" << n << "\n";
+  }
+}
+
+void check_switch(const SwitchBreakdown& s, const SwitchVectors& vectors, bool zero_voltage,
+                  const std::map<std::string, double>& ngspice) {
+  SCOPED_TRACE(vectors.tag);
+  // Each phase's energy over the complete cycles: the breakdown's against the sum of
+  // ngspice's integrals over the spans it reported.
+  std::array<double, kPhaseCount> mine{};
+  std::array<double, kPhaseCount> theirs{};
+  double total = 0.0;
+  for (const auto& cycle : s.cycle_energies_j) {
+    for (std::size_t p = 0; p < kPhaseCount; ++p) {
+      mine[p] += cycle[p];
+      total += cycle[p];
+    }
+  }
+  for (std::size_t k = 0; k < s.spans.size(); ++k) {
+    const PhaseInterval& span = s.spans[k];
+    if (span.start < s.first_cycle_start || span.end > s.last_cycle_end) continue;
+    const std::string n = std::string(vectors.tag) + "_" + std::to_string(k);
+    ASSERT_TRUE(ngspice.count("ea_" + n) && ngspice.count("eb_" + n)) << "span " << k;
+    theirs[static_cast<std::size_t>(span.phase)] += ngspice.at("eb_" + n) - ngspice.at("ea_" + n);
+  }
+  // Within 1 %, and 0.01 % of the switch's loss for the off time: ngspice's INTEG takes
+  // Simpson's rule wherever three steps are equal, and on the off time's near-zero power
+  // (the simulated current's noise at 400 V) the two rules differ by a few % of that tiny
+  // energy.
+  for (Phase phase : kPhases) {
+    const std::size_t p = static_cast<std::size_t>(phase);
+    EXPECT_LE(std::fabs(mine[p] - theirs[p]), 0.01 * std::fabs(theirs[p]) + 1e-4 * total)
+        << phase_name(phase) << ": " << mine[p] << " J against ngspice's " << theirs[p] << " J";
+  }
+  EXPECT_GT(total, 0.0);
+
+  // The verdicts: ngspice's own crossings say whether the voltage reached the on-level
+  // before the current rose through zero; a hard turn-on's instant and voltage are the
+  // simulator's.
+  ASSERT_GE(s.turn_ons.size(), 4u);
+  for (std::size_t k = 0; k < s.turn_ons.size(); ++k) {
+    SCOPED_TRACE(k);
+    const TurnOn& on = s.turn_ons[k];
+    const std::string n = std::string(vectors.tag) + "_" + std::to_string(k);
+    ASSERT_TRUE(ngspice.count("ta_" + n) && ngspice.count("tb_" + n));
+    EXPECT_NEAR(ngspice.at("ta_" + n), on.start, 0.2e-9);
+    EXPECT_NEAR(ngspice.at("tb_" + n), on.end, 0.2e-9);
+    EXPECT_EQ(on.zero_voltage, zero_voltage);
+    if (zero_voltage) {
+      // The current rises through zero after the on-level, if at all in the window.
+      if (ngspice.count("tp_" + n)) {
+        EXPECT_GT(ngspice.at("tp_" + n), ngspice.at("tb_" + n));
+      }
+    } else {
+      ASSERT_TRUE(ngspice.count("tp_" + n) && ngspice.count("vp_" + n));
+      EXPECT_LT(ngspice.at("tp_" + n), ngspice.at("tb_" + n));
+      EXPECT_NEAR(on.current_positive_at, ngspice.at("tp_" + n), 0.2e-9);
+      EXPECT_NEAR(on.voltage_v, ngspice.at("vp_" + n), 0.5);
+      EXPECT_GT(on.voltage_v, 200.0);
+    }
+  }
+}
+
+TEST_P(AgainstNgspice, PowersPhasesAndVerdicts) {
+  const Netlist& netlist = GetParam();
+  const std::string name = netlist.name;
+  WorkFolder folder(name);
+  const fs::path source = fs::path(RERO_SOURCE_DIR) / "examples" / (name + ".cir");
+  const int status = run_ngspice(folder.path(), source, "run.log");
+  const std::string log = read_file(folder.path() / "run.log");
+  ASSERT_EQ(status, 0) << "ngspice did not run (install it: scripts/install-deps.sh ngspice)\n"
+                       << log;
+  const std::map<std::string, double> averages = measurements(log);
+  for (const char* key : {"p_low", "p_high", "p_load"}) {
+    ASSERT_TRUE(averages.count(key)) << key << " missing in the log:\n" << log;
+  }
+
+  // The table through the analysis mode, columns found by their headings.
+  AnalysisSettings settings;
+  std::string error;
+  ASSERT_TRUE(
+      parse_column_list("vm='v(sw)',vdhi='v(drain_hi)',id1='i(vid_lo)',"
+                        "id2='i(vid_hi)',vload='v(out)',iload='i(vi_load)'",
+                        &settings.columns, &error))
+      << error;
+  const std::string table = (folder.path() / (name + ".txt")).string();
+  settings.rule = Rule::kTrapezoid;
+  const TableResult trapezoid = analyse_table(table, settings);
+  ASSERT_TRUE(trapezoid.ok) << trapezoid.error;
+  settings.rule = Rule::kLegacy;
+  const TableResult legacy = analyse_table(table, settings);
+  ASSERT_TRUE(legacy.ok) << legacy.error;
+  ASSERT_GT(trapezoid.rows, 40000u);
+
+  const struct {
+    const char* key;
+    double trapezoid, legacy;
+  } powers[] = {
+      {"p_low", trapezoid.figures.low_side_loss_w, legacy.figures.low_side_loss_w},
+      {"p_high", trapezoid.figures.high_side_loss_w, legacy.figures.high_side_loss_w},
+      {"p_load", trapezoid.figures.load_power_w, legacy.figures.load_power_w},
+  };
+  for (const auto& p : powers) {
+    const double reference = averages.at(p.key);
+    EXPECT_TRUE(within(p.trapezoid, reference, 5e-4))
+        << p.key << ": trapezoid " << p.trapezoid << " W against ngspice's " << reference;
+    EXPECT_TRUE(within(p.legacy, reference, 5e-3))
+        << p.key << ": legacy " << p.legacy << " W against ngspice's " << reference;
+  }
+
+  const Breakdown b = compute_breakdown(trapezoid.waveforms, trapezoid.window, {});
+  ASSERT_TRUE(b.ok) << b.messages.front();
+  EXPECT_TRUE(b.messages.empty()) << b.messages.front();
+  EXPECT_NEAR(b.bus_v, 400.0, 1e-9);
+  for (const SwitchBreakdown* s : {&b.low_side, &b.high_side}) {
+    EXPECT_EQ(s->cycles, 3u);
+    EXPECT_TRUE(within(s->switching_frequency_hz, 100e3, 2e-3)) << s->switching_frequency_hz;
+  }
+  if (netlist.zero_voltage) {
+    EXPECT_EQ(b.low_side.hard_turn_ons + b.high_side.hard_turn_ons, 0u);
+  } else {
+    EXPECT_EQ(b.low_side.zvs_turn_ons + b.high_side.zvs_turn_ons, 0u);
+  }
+
+  // The second run: ngspice's measurements over the first run's vectors.
+  std::ostringstream script;
+  script << "* measurements over " << name << ".raw\n.control\nload " << name << ".raw\n";
+  measure_switch(b.low_side, b.levels, kLowSide, script);
+  measure_switch(b.high_side, b.levels, kHighSide, script);
+  script << "quit 0\n.endc\n.end\n";  // without a circuit to simulate, batch mode ends with 1
+  std::ofstream(folder.path() / "measure.cir", std::ios::binary) << script.str();
+  ASSERT_EQ(run_ngspice(folder.path(), folder.path() / "measure.cir", "measure.log"), 0);
+  const std::map<std::string, double> measured =
+      measurements(read_file(folder.path() / "measure.log"));
+  check_switch(b.low_side, kLowSide, netlist.zero_voltage, measured);
+  check_switch(b.high_side, kHighSide, netlist.zero_voltage, measured);
+}
+
+INSTANTIATE_TEST_SUITE_P(Examples, AgainstNgspice,
+                         testing::Values(Netlist{"llc_zvs", true}, Netlist{"llc_hard", false}),
+                         [](const testing::TestParamInfo<Netlist>& info) {
+                           return std::string(info.param.name);
+                         });
+
+}  // namespace
+}  // namespace rerorev
