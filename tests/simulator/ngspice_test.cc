@@ -223,10 +223,10 @@ TEST_P(AgainstNgspice, PowersPhasesAndVerdicts) {
       << error;
   const std::string table = (folder.path() / (name + ".txt")).string();
   settings.rule = Rule::kTrapezoid;
-  const TableResult trapezoid = analyse_table(table, settings);
+  const TableResult trapezoid = analyse_table(table, settings).front();
   ASSERT_TRUE(trapezoid.ok) << trapezoid.error;
   settings.rule = Rule::kLegacy;
-  const TableResult legacy = analyse_table(table, settings);
+  const TableResult legacy = analyse_table(table, settings).front();
   ASSERT_TRUE(legacy.ok) << legacy.error;
   ASSERT_GT(trapezoid.rows, 40000u);
 
