@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "analysis/text_table.h"
+#include "breakdown/deskew.h"
 
 namespace rerorev {
 
@@ -62,6 +63,7 @@ void analyse_waveforms(const AnalysisSettings& settings, TableResult* result) {
     return;
   }
   warn_time_order(w, result_name(*result), &result->warnings);
+  if (settings.deskew != 0) deskew_currents(result->waveforms, settings.deskew);
   result->window.from = settings.from.value_or(w.time.front());
   result->window.to = settings.to.value_or(w.time.back());
   WindowRows rows;
@@ -73,6 +75,18 @@ void analyse_waveforms(const AnalysisSettings& settings, TableResult* result) {
   result->figures = integrate_window(w, rows, settings.rule);
   warn_figures(*result, &result->warnings);
   result->ok = true;
+  if (settings.breakdown) {
+    Breakdown b = compute_breakdown(w, result->window, *settings.breakdown);
+    for (const std::string& m : b.messages) {
+      result->warnings.push_back(result_name(*result) + ": breakdown: " + m);
+    }
+    result->low_side_phases = plot_phases(b.low_side);
+    result->high_side_phases = plot_phases(b.high_side);
+    const double f = b.low_side.switching_frequency_hz > 0 ? b.low_side.switching_frequency_hz
+                                                           : b.high_side.switching_frequency_hz;
+    result->switching_period = f > 0 && std::isfinite(f) ? 1.0 / f : 0.0;
+    result->breakdown = std::move(b);
+  }
 }
 
 std::string result_name(const TableResult& r) {

@@ -11,6 +11,7 @@
 #include "analysis/columns.h"
 #include "analysis/loss_rules.h"
 #include "analysis/waveforms.h"
+#include "breakdown/breakdown.h"
 #include "formats/formats.h"
 #include "plot/plot.h"
 
@@ -22,7 +23,9 @@ struct AnalysisSettings {
   ColumnIndices defaults = {1, 2, 3, 4, 5, 6, 7};
   std::vector<ColumnChoice> columns;
   Rule rule = Rule::kLegacy;
-  ReadOptions read;  // --input-format, --raw-plot, --decimal-comma
+  ReadOptions read;   // --input-format, --raw-plot, --decimal-comma
+  double deskew = 0;  // --deskew: the current columns shifted by this, before anything else
+  std::optional<BreakdownOptions> breakdown;  // --breakdown and its levels and models
 };
 
 struct TableResult {
@@ -45,6 +48,7 @@ struct TableResult {
   std::vector<PhaseSpan> low_side_phases;
   std::vector<PhaseSpan> high_side_phases;
   double switching_period = 0;
+  std::optional<Breakdown> breakdown;
 };
 
 // Loads `path` and computes its figures: one result, or one per step of a stepped run.

@@ -83,6 +83,57 @@ bool parse_quantity(std::string_view text, double* value) {
   return true;
 }
 
+bool parse_level(std::string_view text, Level* level) {
+  bool percent = true;
+  if (!text.empty() && text.back() == '%') {
+    text.remove_suffix(1);
+  } else if (!text.empty() && (text.back() == 'V' || text.back() == 'v')) {
+    percent = false;
+  }
+  double value = 0;
+  if (!parse_quantity(text, &value) || !std::isfinite(value)) return false;
+  level->value = value;
+  level->percent = percent;
+  return true;
+}
+
+namespace {
+
+// --rds-on / --vce-sat: VALUE for both switches, or low=VALUE / high=VALUE for one.
+bool parse_conduction(const std::vector<std::string>& given, ConductionModel::Kind kind,
+                      const char* option, BreakdownOptions* b, std::string* error) {
+  for (const std::string& text : given) {
+    std::string_view value = text;
+    bool low = true;
+    bool high = true;
+    if (value.rfind("low=", 0) == 0) {
+      high = false;
+      value.remove_prefix(4);
+    } else if (value.rfind("high=", 0) == 0) {
+      low = false;
+      value.remove_prefix(5);
+    }
+    double number = 0;
+    if (!parse_quantity(value, &number) || !std::isfinite(number) || number < 0) {
+      *error =
+          std::string(option) + ": '" + text + "' is not a value (VALUE, low=VALUE or high=VALUE)";
+      return false;
+    }
+    for (auto [wanted, model] : {std::pair{low, &b->low_side}, std::pair{high, &b->high_side}}) {
+      if (!wanted) continue;
+      if (model->kind != ConductionModel::Kind::kMeasured && model->kind != kind) {
+        *error = "--rds-on and --vce-sat name the same switch";
+        return false;
+      }
+      model->kind = kind;
+      model->value = number;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
 std::string usage_text() {
   return R"(Usage: rerorev [OPTIONS] TABLE...
 Computes the losses of the two switches of a half-bridge LLC converter from tables of
@@ -108,6 +159,16 @@ waveforms. Without arguments, runs the console calculator on input.txt.
                           transient plot)
       --decimal-comma     delimited text writes its decimals with a comma
       --list-columns      print each TABLE's columns (or traces) with their numbers
+      --breakdown         each switch's loss per switching cycle: turn-on, conduction,
+                          reverse conduction, turn-off, off; zero-voltage switching of every
+                          turn-on, the current every turn-off cuts, the dead times
+      --on-level L, --off-level L
+                          the breakdown's reference levels, in % of the bus (10, 10%) or
+                          in volts (20V); default 10 % and 90 %
+      --rds-on R, --vce-sat V
+                          conduction loss from the current: i^2*R or V*|i|, for both
+                          switches or one (low=0.08, high=0.08)
+      --deskew T          shift the current columns by T before anything else (5n)
       --plot FILE.svg     draw the window: voltages, currents, switch powers (with the loss
                           phases of --breakdown), load; above, the whole table
       --report FILE.html  a one-page report: the plot, the figures, the breakdown, the
@@ -150,6 +211,18 @@ ParseOutcome parse_options(int argc, const char* const* argv, Options* options, 
   app.add_option("--raw-plot", options->read.raw_plot);
   app.add_flag("--decimal-comma", options->read.force_decimal_comma);
   app.add_flag("--list-columns", options->list_columns);
+  bool breakdown = false;
+  std::string on_level;
+  std::string off_level;
+  std::vector<std::string> rds_on;
+  std::vector<std::string> vce_sat;
+  std::string deskew;
+  app.add_flag("--breakdown", breakdown);
+  app.add_option("--on-level", on_level);
+  app.add_option("--off-level", off_level);
+  app.add_option("--rds-on", rds_on)->expected(1)->take_all();
+  app.add_option("--vce-sat", vce_sat)->expected(1)->take_all();
+  app.add_option("--deskew", deskew);
   std::string plot_from;
   std::string plot_to;
   app.add_option("--plot", options->pictures.plot);
@@ -221,6 +294,35 @@ ParseOutcome parse_options(int argc, const char* const* argv, Options* options, 
     options->format = OutputFormat::kJson;
   } else {
     return usage_error("--format: '" + format + "' is not text, csv or json");
+  }
+  if (app.count("--deskew") > 0) {
+    if (!parse_quantity(deskew, &options->deskew) || !std::isfinite(options->deskew)) {
+      return usage_error("--deskew: '" + deskew + "' is not a time");
+    }
+  }
+  const bool breakdown_options = app.count("--on-level") + app.count("--off-level") +
+                                     app.count("--rds-on") + app.count("--vce-sat") >
+                                 0;
+  if (breakdown_options && !breakdown) {
+    return usage_error("--on-level, --off-level, --rds-on and --vce-sat need --breakdown");
+  }
+  if (breakdown) {
+    BreakdownOptions b;
+    if (app.count("--on-level") > 0 && !parse_level(on_level, &b.on_level)) {
+      return usage_error("--on-level: '" + on_level + "' is not a level (10, 10% or 20V)");
+    }
+    if (app.count("--off-level") > 0 && !parse_level(off_level, &b.off_level)) {
+      return usage_error("--off-level: '" + off_level + "' is not a level (90, 90% or 380V)");
+    }
+    if (b.on_level.percent == b.off_level.percent && !(b.on_level.value < b.off_level.value)) {
+      return usage_error("--on-level must be below --off-level");
+    }
+    std::string error;
+    if (!parse_conduction(rds_on, ConductionModel::Kind::kRdsOn, "--rds-on", &b, &error) ||
+        !parse_conduction(vce_sat, ConductionModel::Kind::kVceSat, "--vce-sat", &b, &error)) {
+      return usage_error(error);
+    }
+    options->breakdown = b;
   }
   const std::optional<InputFormat> read_format = format_from_name(input_format);
   if (!read_format) {

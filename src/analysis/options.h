@@ -25,6 +25,8 @@ struct Options {
   bool strict = false;
   bool list_columns = false;  // print each table's columns or traces, analyse nothing
   ReadOptions read;
+  double deskew = 0;
+  std::optional<BreakdownOptions> breakdown;  // --breakdown
   PictureOptions pictures;
 };
 
@@ -42,6 +44,9 @@ ParseOutcome parse_options(int argc, const char* const* argv, Options* options, 
 bool parse_quantity(std::string_view text, double* value);
 
 std::string usage_text();
+
+// A reference level: "10" or "10%" in % of the bus voltage, "20V" in volts.
+bool parse_level(std::string_view text, Level* level);
 
 }  // namespace rerorev
 

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <nlohmann/json.hpp>
 
+#include "analysis/breakdown_format.h"
+
 namespace rerorev {
 
 namespace {
@@ -44,22 +46,34 @@ std::string text_block(const TableResult& r) {
   out += "  high-side switch loss   " + exact_number(f.high_side_loss_w) + " W\n";
   out += "  load power              " + exact_number(f.load_power_w) + " W\n";
   out += "  switching loss          " + exact_number(f.switching_loss_percent) + " %\n";
+  if (r.breakdown) out += breakdown_text(*r.breakdown);
   return out;
 }
 
-std::string csv_heading() {
-  return "table,step,rows,from,to,rule,low_side_loss_w,high_side_loss_w,load_power_w,"
-         "switching_loss_percent,error\n";
+std::string csv_heading(bool breakdown) {
+  return std::string(
+             "table,step,rows,from,to,rule,low_side_loss_w,high_side_loss_w,"
+             "load_power_w,switching_loss_percent") +
+         (breakdown ? breakdown_csv_heading() : std::string()) + ",error\n";
 }
 
-std::string csv_line(const TableResult& r) {
+std::string csv_line(const TableResult& r, bool breakdown) {
   const std::string step = r.step > 0 ? std::to_string(r.step) : std::string();
-  if (!r.ok) return csv_field(r.table) + "," + step + ",,,,,,,,," + csv_field(r.error) + "\n";
+  if (!r.ok) {
+    return csv_field(r.table) + "," + step + ",,,,,,,," +
+           (breakdown ? breakdown_csv_empty() : std::string()) + "," + csv_field(r.error) + "\n";
+  }
   const LossFigures& f = r.figures;
-  return csv_field(r.table) + "," + step + "," + std::to_string(r.rows) + "," +
-         exact_number(r.window.from) + "," + exact_number(r.window.to) + "," + rule_name(r.rule) +
-         "," + exact_number(f.low_side_loss_w) + "," + exact_number(f.high_side_loss_w) + "," +
-         exact_number(f.load_power_w) + "," + exact_number(f.switching_loss_percent) + ",\n";
+  const std::string figures =
+      csv_field(r.table) + "," + step + "," + std::to_string(r.rows) + "," +
+      exact_number(r.window.from) + "," + exact_number(r.window.to) + "," + rule_name(r.rule) +
+      "," + exact_number(f.low_side_loss_w) + "," + exact_number(f.high_side_loss_w) + "," +
+      exact_number(f.load_power_w) + "," + exact_number(f.switching_loss_percent);
+  if (!breakdown) return figures + ",\n";
+  if (!r.breakdown) return figures + breakdown_csv_empty() + ",\n";
+  // One line per switch.
+  return figures + breakdown_csv_fields(r.breakdown->low_side, "low_side") + ",\n" + figures +
+         breakdown_csv_fields(r.breakdown->high_side, "high_side") + ",\n";
 }
 
 std::string json_object(const TableResult& r) {
@@ -88,6 +102,7 @@ std::string json_object(const TableResult& r) {
   const char* const keys[] = {"time", "vm", "vdhi", "id1", "id2", "vload", "iload"};
   for (std::size_t q = 0; q < r.columns.size(); ++q) columns[keys[q]] = r.columns[q];
   j["columns"] = columns;
+  if (r.breakdown) j["breakdown"] = breakdown_json(*r.breakdown);
   j["warnings"] = r.warnings;
   return j.dump(2);
 }

@@ -16,8 +16,9 @@ std::string exact_number(double value);
 std::string text_block(const TableResult& r);
 
 // The CSV heading and one line per table; a failed table's line holds its error.
-std::string csv_heading();
-std::string csv_line(const TableResult& r);
+// With `breakdown`, each table gives one line per switch with the breakdown's columns.
+std::string csv_heading(bool breakdown);
+std::string csv_line(const TableResult& r, bool breakdown);
 
 // One JSON object per table (a failed one holds `table` and `error`), without a line end.
 std::string json_object(const TableResult& r);

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "analysis/analyse.h"
+#include "analysis/breakdown_format.h"
 #include "analysis/control_values.h"
 #include "analysis/input_file.h"
 #include "analysis/options.h"
@@ -151,6 +152,8 @@ int run_analysis_mode(int argc, char** argv) {
 
   AnalysisSettings settings;
   settings.read = options.read;
+  settings.deskew = options.deskew;
+  settings.breakdown = options.breakdown;
   settings.from = options.from;
   settings.to = options.to;
   settings.columns = options.columns;
@@ -178,7 +181,8 @@ int run_analysis_mode(int argc, char** argv) {
   }
   bool failed = false;
   bool written = true;
-  if (options.format == OutputFormat::kCsv) written = write_out(csv_heading());
+  if (options.format == OutputFormat::kCsv)
+    written = write_out(csv_heading(options.breakdown.has_value()));
   if (options.format == OutputFormat::kJson) written = write_out("[");
   bool first = true;
   for (std::size_t i = 0; i < options.tables.size(); ++i) {
@@ -195,8 +199,11 @@ int run_analysis_mode(int argc, char** argv) {
           }
         }
         std::string error;
-        if (!write_pictures(result, paths, options.pictures, report_settings(result, options), {},
-                            &result.warnings, &error)) {
+        const std::vector<ReportTable> tables = result.breakdown
+                                                    ? breakdown_report_tables(*result.breakdown)
+                                                    : std::vector<ReportTable>();
+        if (!write_pictures(result, paths, options.pictures, report_settings(result, options),
+                            tables, &result.warnings, &error)) {
           result.ok = false;
           result.error = error;
         }
@@ -216,7 +223,7 @@ int run_analysis_mode(int argc, char** argv) {
           written = written && write_out((!first && result.ok ? "\n" : "") + text_block(result));
           break;
         case OutputFormat::kCsv:
-          written = written && write_out(csv_line(result));
+          written = written && write_out(csv_line(result, options.breakdown.has_value()));
           break;
         case OutputFormat::kJson:
           written = written && write_out((!first ? ",\n" : "\n") + json_object(result));
