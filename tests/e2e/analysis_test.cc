@@ -103,6 +103,26 @@ TEST(AnalysisCommandLine, UsageAndInformation) {
       {{"--help", "--bogus"}, 2, "rerorev: The following argument", ""},
       {{"--version"}, 0, "", "rerorev 1.0.0\n"},
       {{"--", "-t.txt"}, 1, "rerorev: -t.txt: No such file or directory\n", ""},
+      {{"--on-level", "5", "t.txt"},
+       2,
+       "rerorev: --on-level, --off-level, --rds-on and --vce-sat "
+       "need --breakdown",
+       ""},
+      {{"--breakdown", "--on-level", "low", "t.txt"},
+       2,
+       "rerorev: --on-level: 'low' is not a level",
+       ""},
+      {{"--breakdown", "--on-level", "95", "t.txt"},
+       2,
+       "rerorev: --on-level must be below --off-level",
+       ""},
+      {{"--breakdown", "--rds-on", "low=0.1", "--vce-sat", "low=1.2", "t.txt"},
+       2,
+       "rerorev: --rds-on and --vce-sat name the same switch",
+       ""},
+      {{"--breakdown", "--rds-on", "-1", "t.txt"}, 2, "rerorev: --rds-on: '-1' is not a value", ""},
+      {{"--deskew", "soon", "t.txt"}, 2, "rerorev: --deskew: 'soon' is not a time", ""},
+      {{"--input-format", "xls", "t.txt"}, 2, "rerorev: --input-format: 'xls' is not auto", ""},
   };
   for (const Case& c : cases) {
     const e2e::Run r = run_with(c.args);
@@ -171,6 +191,31 @@ TEST(AnalysisFormats, ExampleInEveryFormat) {
                                   files);
   ASSERT_EQ(named.status, 0) << named.err;
   EXPECT_EQ(nlohmann::json::parse(named.out)[0][keys[0]], j[0][keys[0]]);
+}
+
+// The breakdown on the shipped example: a table per switch in the text, a line per switch
+// in CSV; a window without a complete cycle still gives the averages, with a message.
+TEST(AnalysisBreakdown, ExampleInTextAndCsvAndAShortWindow) {
+  const std::map<std::string, std::string> files = {{"input.txt", example("input.txt")},
+                                                    {"wave_llc.txt", example("wave_llc.txt")}};
+  e2e::Run r = run_with({"-c", "input.txt", "--breakdown"}, files);
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("breakdown, low-side switch: 9 cycles"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("breakdown, high-side switch:"), std::string::npos);
+  EXPECT_NE(r.out.find("reverse conduction"), std::string::npos);
+  r = run_with({"-c", "input.txt", "--breakdown", "--format", "csv", "--rds-on", "0.1"}, files);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const auto rows = parse_csv(r.out);
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_EQ(rows[0][10], "switch");
+  EXPECT_EQ(rows[1][10], "low_side");
+  EXPECT_EQ(rows[2][10], "high_side");
+  EXPECT_EQ(rows[1].size(), rows[0].size());
+  r = run_with({"-c", "input.txt", "--breakdown", "--to", "1.05e-4"}, files);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.err.find("breakdown: low side: no complete switching cycle"), std::string::npos)
+      << r.err;
+  EXPECT_NE(r.out.find("low-side switch loss"), std::string::npos);
 }
 
 // A sweep: every table is analysed in order; the broken one is named with its line and

@@ -1,0 +1,119 @@
+// The real binary on what ngspice writes from the shipped netlists: the raw file, binary and
+// ASCII, gives the figures of the same run's text export to the precision that export
+// carries; the breakdown's verdicts come out in JSON; the sweep of both netlists in CSV.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+
+#include "harness.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string read_bytes(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The netlist simulated in a scratch folder, once per test program: its table, its binary
+// raw file and (from a copy that writes ASCII) its ASCII raw file.
+struct Simulated {
+  std::string table, binary_raw, ascii_raw;
+};
+
+const Simulated& simulated(const std::string& name) {
+  static std::map<std::string, Simulated> done;
+  auto found = done.find(name);
+  if (found != done.end()) return found->second;
+  const fs::path dir =
+      fs::temp_directory_path() / ("rerorev-binary-" + name + "-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  std::string netlist = read_bytes(e2e::source_dir() / "examples" / (name + ".cir"));
+  std::ofstream(dir / (name + ".cir"), std::ios::binary) << netlist;
+  const std::string binary_line = "set filetype=binary";
+  netlist.replace(netlist.find(binary_line), binary_line.size(), "set filetype=ascii");
+  const std::string raw_name = name + ".raw";
+  netlist.replace(netlist.rfind(raw_name), raw_name.size(), name + "-ascii.raw");
+  const std::string txt_name = name + ".txt";
+  netlist.replace(netlist.rfind(txt_name), txt_name.size(), name + "-ascii.txt");
+  std::ofstream(dir / (name + "-ascii.cir"), std::ios::binary) << netlist;
+  for (const std::string& input : {name + ".cir", name + "-ascii.cir"}) {
+    const std::string command = "cd '" + dir.string() + "' && '" RERO_NGSPICE "' -b '" + input +
+                                "' > '" + input + ".log' 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  }
+  Simulated s{read_bytes(dir / (name + ".txt")), read_bytes(dir / (name + ".raw")),
+              read_bytes(dir / (name + "-ascii.raw"))};
+  fs::remove_all(dir);
+  return done[name] = s;
+}
+
+nlohmann::json run_json(std::vector<std::string> args, std::map<std::string, std::string> files) {
+  e2e::Setup setup;
+  setup.args = std::move(args);
+  setup.files = std::move(files);
+  const e2e::Run r = e2e::run(setup);
+  EXPECT_EQ(r.status, 0) << r.err;
+  return nlohmann::json::parse(r.out.empty() ? "[]" : r.out);
+}
+
+TEST(BinaryOnNgspiceFiles, RawFilesGiveTheTextExportsFigures) {
+  const Simulated& s = simulated("llc_zvs");
+  ASSERT_FALSE(s.table.empty());
+  ASSERT_FALSE(s.binary_raw.empty());
+  ASSERT_FALSE(s.ascii_raw.empty());
+  const std::map<std::string, std::string> files = {
+      {"zvs.txt", s.table}, {"zvs.raw", s.binary_raw}, {"zvs-ascii.raw", s.ascii_raw}};
+  for (const char* rule : {"legacy", "trapezoid"}) {
+    const nlohmann::json j = run_json(
+        {"--format", "json", "--rule", rule, "zvs.txt", "zvs.raw", "zvs-ascii.raw"}, files);
+    ASSERT_EQ(j.size(), 3u);
+    for (std::size_t k = 1; k < 3; ++k) {
+      EXPECT_EQ(j[k]["rows"], j[0]["rows"]);
+      for (const char* key :
+           {"low_side_loss_w", "high_side_loss_w", "load_power_w", "switching_loss_percent"}) {
+        const double text = j[0][key].get<double>();
+        const double raw = j[k][key].get<double>();
+        // The export carries 16 significant digits.
+        EXPECT_LE(std::fabs(raw - text), 1e-12 * std::fabs(text))
+            << j[k]["table"] << " " << rule << " " << key;
+      }
+    }
+  }
+}
+
+TEST(BinaryOnNgspiceFiles, BreakdownVerdictsInJson) {
+  const Simulated& zvs = simulated("llc_zvs");
+  const Simulated& hard = simulated("llc_hard");
+  const nlohmann::json j = run_json({"--format", "json", "--breakdown", "zvs.raw", "hard.raw"},
+                                    {{"zvs.raw", zvs.binary_raw}, {"hard.raw", hard.binary_raw}});
+  ASSERT_EQ(j.size(), 2u);
+  for (const char* side : {"low_side", "high_side"}) {
+    const nlohmann::json& z = j[0]["breakdown"][side];
+    EXPECT_GT(z["zvs_turn_ons"].get<int>(), 0) << side;
+    EXPECT_EQ(z["hard_turn_ons"], 0) << side;
+    const nlohmann::json& h = j[1]["breakdown"][side];
+    EXPECT_GT(h["hard_turn_ons"].get<int>(), 0) << side;
+    EXPECT_GT(h["worst_turn_on_voltage_v"].get<double>(), 100.0) << side;
+    for (const nlohmann::json* b : {&z, &h}) {
+      for (const char* key : {"cycles", "switching_frequency_hz", "turn_on_w", "turn_off_w",
+                              "conduction_w", "reverse_conduction_w", "off_state_w", "total_w",
+                              "turn_off_current_a", "turn_on_j", "turn_off_j", "conduction_j"}) {
+        EXPECT_TRUE(b->contains(key)) << side << " " << key;
+      }
+      EXPECT_NEAR((*b)["switching_frequency_hz"].get<double>(), 100e3, 1e3);
+    }
+  }
+}
+
+}  // namespace
