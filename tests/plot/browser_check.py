@@ -1,14 +1,14 @@
 #!/usr/bin/env python3
 """The plot and the report of the shipped example, checked in a real browser.
 
-Writes the example's SVG and HTML report with the render program, then has headless
+Writes the example's SVG and HTML report with rerorev (--breakdown --plot --report), then has headless
 Chromium render each to PNG, dump its DOM and (for the report) print it to PDF, and checks:
 the SVG parses as XML; the pages loaded without a console error, a parse error or any
 request to the network; each picture is the size asked for and far from blank; the panel
 titles and the four figures are in the rendered pages' text; the report prints on A4.
 No golden image: the checks hold for any faithful drawing.
 
-  browser_check.py --chromium BIN --render BIN --table wave_llc.txt --work DIR
+  browser_check.py --chromium BIN --rerorev BIN --control examples/input.txt --work DIR
 """
 
 import argparse
@@ -46,7 +46,7 @@ REPORT_TEXTS = [
     "514.328 mW",
     "384.000 W",
     "0.270780 %",
-    "0.525467013074166 W",
+    "0.5254670130741659 W",  # as computed: the shortest text of the double
     "Loss breakdown",
     "Low-side switch",
     "High-side switch",
@@ -198,8 +198,8 @@ def check_picture(args, work, name, url, width, height):
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--chromium", required=True)
-    parser.add_argument("--render", required=True)
-    parser.add_argument("--table", required=True)
+    parser.add_argument("--rerorev", required=True)
+    parser.add_argument("--control", required=True)
     parser.add_argument("--work", required=True)
     args = parser.parse_args()
 
@@ -212,14 +212,17 @@ def main():
     shutil.rmtree(work, ignore_errors=True)
     os.makedirs(work)
     base = os.path.join(work, "wave_llc")
-    result = subprocess.run([args.render, args.table, base], stdout=subprocess.PIPE,
+    svg_path, html_path = base + ".svg", base + ".html"
+    result = subprocess.run([args.rerorev, "-c", args.control, "--breakdown", "--plot", svg_path,
+                             "--report", html_path], stdout=subprocess.PIPE,
                             stderr=subprocess.PIPE, timeout=60)
     if result.returncode != 0:
-        print("FAIL: render: " + result.stderr.decode("utf-8", "replace"))
+        print("FAIL: rerorev: " + result.stderr.decode("utf-8", "replace"))
         return 1
-    check(result.stderr == b"", "render warned: " + result.stderr.decode("utf-8", "replace"))
-    width, height = (int(v) for v in result.stdout.split())
-    svg_path, html_path = base + ".svg", base + ".html"
+    check(result.stderr == b"", "rerorev warned: " + result.stderr.decode("utf-8", "replace"))
+    size_root = ET.parse(svg_path).getroot()
+    width = int(float(size_root.get("width")))
+    height = int(float(size_root.get("height")))
 
     # The SVG as XML: its root, its size, its text.
     try:
