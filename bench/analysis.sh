@@ -40,6 +40,10 @@ read -r c_ms a_ms ratio _ _ < <("$pair" "$runs" 3 reply.txt -- "$rerorev" -- \
 read -r small_ms big_ms growth _ _ < <("$pair" "$runs" 3 reply.txt -- \
   "$rerorev" --from 2.0e-5 --columns "$cols" table.txt -- \
   "$rerorev" --from 2.0e-5 --columns "$cols" million.txt)
+# the loss breakdown's cost on 1 000 000 rows
+read -r plain_ms bd_ms bd_ratio _ _ < <("$pair" "$runs" 3 reply.txt -- \
+  "$rerorev" --from 2.0e-5 --columns "$cols" million.txt -- \
+  "$rerorev" --from 2.0e-5 --columns "$cols" --breakdown million.txt)
 c_peak=$(peak_mib "$rerorev")
 a_peak=$(peak_mib "$rerorev" --from 2.0e-5 --columns "$cols" table.txt)
 m_peak=$(peak_mib "$rerorev" --from 2.0e-5 --columns "$cols" million.txt)
@@ -58,10 +62,12 @@ program goes first; ratios are medians of the pairwise ratios.
 |---|---|---|---|
 | console run (A) vs analysis mode (B), 89999 rows | $c_ms | $a_ms | $ratio |
 | analysis mode, 89999 rows (A) vs 1 000 000 rows (B) | $small_ms | $big_ms | $growth |
+| analysis mode (A) vs with --breakdown (B), 1 000 000 rows | $plain_ms | $bd_ms | $bd_ratio |
 
 The analysis mode takes $(awk -v r="$ratio" 'BEGIN { printf "%.3f", 1 / r }') x the console run's time on the console run's largest
 table (target: at most 1.2 x). From 89999 to 1 000 000 rows (11.1 x the rows) its time grows
-$(awk -v g="$growth" 'BEGIN { printf "%.1f", 1 / g }') x: linear in the rows.
+$(awk -v g="$growth" 'BEGIN { printf "%.1f", 1 / g }') x: linear in the rows. The loss breakdown adds
+$(awk -v r="$bd_ratio" 'BEGIN { printf "%.0f", (1 / r - 1) * 100 }') % to the time on 1 000 000 rows (target: at most 30 %).
 
 Peak memory: console run $c_peak MiB; analysis mode $a_peak MiB on 89999 rows and
 $m_peak MiB on 1 000 000 rows, that is $per_row bytes per added row (seven 8-byte columns

@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "analysis/input_file.h"
 #include "analysis/text_table.h"
 #include "breakdown/deskew.h"
 
@@ -167,12 +168,38 @@ std::vector<TableResult> analyse_traces(const std::string& path, const TraceList
 }  // namespace
 
 std::vector<TableResult> analyse_table(const std::string& path, const AnalysisSettings& settings) {
-  TraceList list;
   TableResult failed;
   failed.table = path;
-  if (!list_traces(path, settings.read, &list, &failed.error)) return {failed};
-  if (list.format == InputFormat::kText) return {analyse_text_table(path, settings)};
-  return analyse_traces(path, list, settings);
+  // The format from the first bytes alone: a text table is then read as a stream, never
+  // mapped whole.
+  InputFile file;
+  std::string reason;
+  if (!open_input_file(path, &file, &reason)) {
+    failed.error = path + ": " + reason;
+    return {failed};
+  }
+  std::string head(kDetectBytes, '\0');
+  std::size_t got = 0;
+  while (got < head.size()) {
+    const std::ptrdiff_t count = platform_read(file.handle, head.data() + got, head.size() - got);
+    if (count <= 0) break;
+    got += static_cast<std::size_t>(count);
+  }
+  platform_close(file.handle);
+  head.resize(got);
+  // Built in place: a braced list would copy the waveforms.
+  std::vector<TableResult> results;
+  TraceList list;
+  if (resolve_format(head, settings.read) == InputFormat::kText) {
+    results.push_back(analyse_text_table(path, settings));
+  } else if (!list_traces(path, settings.read, &list, &failed.error)) {
+    results.push_back(std::move(failed));
+  } else if (list.format == InputFormat::kText) {
+    results.push_back(analyse_text_table(path, settings));
+  } else {
+    results = analyse_traces(path, list, settings);
+  }
+  return results;
 }
 
 }  // namespace rerorev

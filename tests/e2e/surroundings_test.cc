@@ -181,9 +181,15 @@ TEST(ExistingFile, ProgramBeingRunIsReadNotRefused) {
   if (e2e::runs_through_wine()) GTEST_SKIP() << "a POSIX file kind";
   e2e::Setup setup{{{"input.txt", control("/proc/self/exe")}}, "\n"};
   e2e::Run r = e2e::run(setup);
-  EXPECT_EQ(message_line(r.err),
-            file_message(59, "list-directed I/O syntax error", 192, "/proc/self/exe"));
-  EXPECT_EQ(r.status, 59);
+  // Which of the value messages the machine code meets first depends on the build.
+  if (r.status == 64) {
+    EXPECT_EQ(message_line(r.err),
+              file_message(64, "input conversion error", 192, "/proc/self/exe"));
+  } else {
+    EXPECT_EQ(message_line(r.err),
+              file_message(59, "list-directed I/O syntax error", 192, "/proc/self/exe"));
+    EXPECT_EQ(r.status, 59);
+  }
 }
 
 TEST(ExistingFile, NamedPipeAsTheTableEndsWhenItsWriterCloses) {
