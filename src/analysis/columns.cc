@@ -2,6 +2,8 @@
 
 #include <charconv>
 
+#include "util/ascii.h"
+
 namespace rerorev {
 
 const char* const kQuantityKeys[kQuantities] = {"time", "vm",    "vdhi", "id1",
@@ -9,21 +11,9 @@ const char* const kQuantityKeys[kQuantities] = {"time", "vm",    "vdhi", "id1",
 
 namespace {
 
-char lower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool same_ignoring_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
-
 int quantity_of(std::string_view key) {
   for (int q = 0; q < kQuantities; ++q) {
-    if (same_ignoring_case(key, kQuantityKeys[q])) return q;
+    if (equals_ignoring_case(key, kQuantityKeys[q])) return q;
   }
   return -1;
 }
@@ -41,7 +31,7 @@ std::string key_list() {
 
 int find_name(const std::vector<std::string>& names, std::string_view name) {
   for (std::size_t i = 0; i < names.size(); ++i) {
-    if (same_ignoring_case(names[i], name)) return static_cast<int>(i);
+    if (equals_ignoring_case(names[i], name)) return static_cast<int>(i);
   }
   return -1;
 }

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <tuple>
 
+#include "util/ascii.h"
+
 namespace rerorev {
 
 namespace {
@@ -21,14 +23,10 @@ struct Prefix {
 constexpr Prefix kPrefixes[] = {{"meg", 6},       {"f", -15}, {"p", -12}, {"n", -9}, {"u", -6},
                                 {"\xC2\xB5", -6}, {"m", -3},  {"k", 3},   {"g", 9}};
 
-char lower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
 bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
   if (text.size() < prefix.size()) return false;
   for (std::size_t i = 0; i < prefix.size(); ++i) {
-    if (lower(text[i]) != prefix[i]) return false;
+    if (ascii_lower(text[i]) != prefix[i]) return false;
   }
   return true;
 }
@@ -70,7 +68,7 @@ bool parse_quantity(std::string_view text, double* value) {
     }
   }
   if (rest.size() == 1 &&
-      (lower(rest[0]) == 's' || lower(rest[0]) == 'v' || lower(rest[0]) == 'a')) {
+      (ascii_lower(rest[0]) == 's' || ascii_lower(rest[0]) == 'v' || ascii_lower(rest[0]) == 'a')) {
     rest.remove_prefix(1);
   }
   if (!rest.empty()) return false;

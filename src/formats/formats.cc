@@ -7,6 +7,7 @@
 #include "formats/mapped_file.h"
 #include "formats/raw_reader.h"
 #include "formats/text_probe.h"
+#include "util/ascii.h"
 
 namespace rerorev {
 
@@ -23,18 +24,6 @@ constexpr Named kNames[] = {
     {InputFormat::kNgspiceRaw, "ngspice-raw"},
     {InputFormat::kLtspiceRaw, "ltspice-raw"},
 };
-
-char lower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool equals_ignoring_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
 
 bool list_any(std::string_view content, const std::string& name, const ReadOptions& options,
               TraceList* out, std::string* error) {

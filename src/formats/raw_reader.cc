@@ -14,22 +14,11 @@
 #include "formats/mapped_file.h"
 #include "formats/real_field.h"
 #include "formats/shown_text.h"
+#include "util/ascii.h"
 
 namespace rerorev {
 
 namespace {
-
-char lower(char c) {
-  return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-}
-
-bool equals_ignoring_case(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
-}
 
 bool is_transient(const RawPlot& plot) {
   return !plot.complex && equals_ignoring_case(plot.variables[0].type, "time");
