@@ -72,7 +72,7 @@ bool read_control(const std::string& path, AnalysisSettings* settings, std::stri
                " is not a column (they count from 1)";
       return false;
     }
-    settings->defaults[static_cast<std::size_t>(q + 1)] = columns[q];
+    settings->defaults[static_cast<std::size_t>(q) + 1] = columns[q];
   }
   if (!settings->from) settings->from = start;
   std::string_view trimmed = trim_file_name(std::string_view(name, kNameWidth));
