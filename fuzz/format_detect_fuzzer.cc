@@ -44,8 +44,9 @@ bool console_reads(const std::string& path) {
         reader.finish();
       }
     }
-  } catch (const rerorev::ProcessEnd& end) {
-    fuzz::require(end.status == 59 || end.status == 64, "a row read ended otherwise", diagnostic);
+  } catch (const rerorev::RunFailure& failure) {
+    fuzz::require(failure.number == 59 || failure.number == 64, "a row read ended otherwise",
+                  std::string(rerorev::last_diagnostic()));
     reads = false;
   }
   rerorev::close_unit(kUnit);

@@ -84,8 +84,8 @@ bool valid_pair_second(std::string_view text) {
 }
 
 // A number text that passed the character grammar: its mantissa must hold a digit, and the
-// exponent's form (a letter with an optional sign, or a sign alone, then digits) must end
-// it.
+// exponent's form (a letter with an optional sign, or a sign alone, then digits; a letter
+// may stand without digits) must end it.
 bool valid_exponent_form(std::string_view text) {
   std::size_t i = is_sign(text[0]) ? 1 : 0;
   bool mantissa_digit = false;
@@ -94,15 +94,18 @@ bool valid_exponent_form(std::string_view text) {
   }
   if (!mantissa_digit) return false;  // ".-3": the digits are the exponent's alone
   if (i == text.size()) return true;
+  bool sign = false;
   if (is_exponent_letter(text[i])) {
     ++i;
-    if (i < text.size() && is_sign(text[i])) ++i;
+    if (i < text.size() && is_sign(text[i])) ++i, sign = true;
   } else {
     ++i;  // the sign that opens an exponent
+    sign = true;
   }
   const std::size_t digits_start = i;
   while (i < text.size() && is_digit(text[i])) ++i;
-  return i > digits_start && i == text.size();
+  // A letter alone is the exponent 0 ("2E"); a sign needs its digits ("1E+" is refused).
+  return i == text.size() && (i > digits_start || !sign);
 }
 
 // A count written as a real: truncated toward zero; beyond the integer range (or infinite)

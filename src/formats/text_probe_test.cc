@@ -30,7 +30,8 @@ TEST(ProbeConsoleTable, ReadsOrNamesTheLineWhereReadingFails) {
       {"h\n1 2 3 4 5 6 7\n1;2 3 4 5 6 7\n", false, 3},
       {"h\n1 2 3\n'4' 5 6 7\n", false, 3},
       {"h\n1 2 T 4 5 6 7\n", false, 2},
-      {"h\n1 2 3 4 5 6 1.5E\n", false, 2},
+      {"h\n1 2 3 4 5 6 1.5E\n", true, 0},  // a letter alone is the exponent 0
+      {"h\n1 2 3 4 5 6 1.5E+\n", false, 2},
       {"h\n1 2 3 4 5 6 1.5+3+4\n", false, 2},
       {"h\n1 2 3 4 5 6 1.2.3\n", false, 2},
       {"h\n13*.-3 3\n", false, 2},  // the mantissa has no digit: the 3 is the exponent's
@@ -53,8 +54,8 @@ TEST(ProbeConsoleTable, ReadsOrNamesTheLineWhereReadingFails) {
 // A head cut from a longer file: its unfinished last line, and a pair the cut interrupts,
 // do not count against it.
 TEST(ProbeConsoleTable, CutHead) {
-  EXPECT_TRUE(probe_console_table("h\n1 2 3 4 5 6 7\n1 2 3 4 5 6 1.5E", true).reads);
-  EXPECT_FALSE(probe_console_table("h\n1 2 3 4 5 6 7\n1 2 3 4 5 6 1.5E", false).reads);
+  EXPECT_TRUE(probe_console_table("h\n1 2 3 4 5 6 7\n1 2 3 4 5 6 1.5E+", true).reads);
+  EXPECT_FALSE(probe_console_table("h\n1 2 3 4 5 6 7\n1 2 3 4 5 6 1.5E+", false).reads);
   EXPECT_TRUE(probe_console_table("h\n1 2 3 4 5 6 (1,\n", true).reads);
 }
 
