@@ -53,10 +53,14 @@ step "end-to-end tests against rerorev.exe through wine"
 native="$build/native"
 cmake -S . -B "$native" -G Ninja -DRERO_WERROR=ON -DRERO_TESTS=ON >/dev/null
 cmake --build "$native" -j "$jobs" --target e2e_tests
-RERO_BINARY="$build/rerorev.exe" RERO_RUNNER=wine \
-  RERO_EVENT_SENDER="wine $build/tests/raise_console_event.exe" \
-  RERO_FILE_HOLDER="wine $build/tests/hold_file.exe" \
-  ctest --test-dir "$native" -j "$jobs" --output-on-failure -L e2e -LE external
+export RERO_BINARY="$build/rerorev.exe" RERO_RUNNER=wine
+export RERO_EVENT_SENDER="wine $build/tests/raise_console_event.exe"
+export RERO_FILE_HOLDER="wine $build/tests/hold_file.exe"
+ctest --test-dir "$native" -j "$jobs" --output-on-failure -L e2e -LE external -E '^Events/'
+# A console event is raised by the program's image name, which runs alongside others of the
+# same name in a parallel run: these tests take their turn one at a time.
+ctest --test-dir "$native" --output-on-failure -L e2e -LE external -R '^Events/'
+unset RERO_BINARY RERO_RUNNER RERO_EVENT_SENDER RERO_FILE_HOLDER
 
 step "a console window of its own holds a diagnostic until Enter"
 # Under wine a program started in a terminal with no Windows shell around it is alone on
