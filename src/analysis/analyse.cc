@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "analysis/processors.h"
 #include "analysis/text_table.h"
 
 namespace rerorev {
@@ -83,7 +84,8 @@ TableResult analyse_table(const std::string& path, const AnalysisSettings& setti
                        &result.error)) {
     return result;
   }
-  if (!table.read(result.columns, &result.waveforms, &result.warnings, &result.error)) {
+  if (!table.read(result.columns, &result.waveforms, &result.warnings, &result.error,
+                  settings.threads > 0 ? settings.threads : available_processors())) {
     return result;
   }
   analyse_waveforms(settings, &result);

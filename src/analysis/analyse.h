@@ -19,6 +19,7 @@ struct AnalysisSettings {
   ColumnIndices defaults = {1, 2, 3, 4, 5, 6, 7};
   std::vector<ColumnChoice> columns;
   Rule rule = Rule::kLegacy;
+  int threads = 0;  // the threads that convert a large table; 0: one per processor
 };
 
 struct TableResult {

@@ -20,6 +20,8 @@ struct Prefix {
 constexpr Prefix kPrefixes[] = {{"meg", 6},       {"f", -15}, {"p", -12}, {"n", -9}, {"u", -6},
                                 {"\xC2\xB5", -6}, {"m", -3},  {"k", 3},   {"g", 9}};
 
+constexpr int kMostThreads = 256;
+
 char lower(char c) {
   return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
@@ -100,6 +102,8 @@ waveforms. Without arguments, runs the console calculator on input.txt.
                           instantaneous powers
       --format FORMAT     text (default), csv or json
       --strict            treat warnings as errors
+      --threads N         convert a large table on N threads (default: one per
+                          processor; 1 reads it in sequence); the figures are the same
   -h, --help              show this help and exit
       --version           show the version and exit
 
@@ -127,6 +131,8 @@ ParseOutcome parse_options(int argc, const char* const* argv, Options* options, 
   app.add_option("--rule", rule);
   app.add_option("--format", format);
   app.add_flag("--strict", options->strict);
+  std::string threads;
+  app.add_option("--threads", threads);
   app.add_option("TABLE", options->tables);
   try {
     app.parse(argc, argv);
@@ -182,6 +188,16 @@ ParseOutcome parse_options(int argc, const char* const* argv, Options* options, 
     options->format = OutputFormat::kJson;
   } else {
     return usage_error("--format: '" + format + "' is not text, csv or json");
+  }
+  if (app.count("--threads") > 0) {
+    int count = 0;
+    const auto [end, ec] = std::from_chars(threads.data(), threads.data() + threads.size(), count);
+    if (ec != std::errc() || end != threads.data() + threads.size() || count < 1 ||
+        count > kMostThreads) {
+      return usage_error("--threads: '" + threads + "' is not a count from 1 to " +
+                         std::to_string(kMostThreads));
+    }
+    options->threads = count;
   }
   if (options->tables.empty() && options->control.empty()) {
     return usage_error("no TABLE given (and no --control file naming one)");

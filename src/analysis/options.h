@@ -22,6 +22,7 @@ struct Options {
   Rule rule = Rule::kLegacy;
   OutputFormat format = OutputFormat::kText;
   bool strict = false;
+  int threads = 0;  // --threads; 0: one per processor
 };
 
 enum class ParseOutcome {
