@@ -207,11 +207,9 @@ void ParallelReader::run(int threads) {
     } catch (const std::bad_alloc&) {
       barrier_.reset();
     }
+    if (barrier_ != nullptr) set_up_round();
     ready.count_down();
-    if (barrier_ != nullptr) {
-      set_up_round();
-      work(0);
-    }
+    if (barrier_ != nullptr) work(0);
     for (std::thread& thread : pool) thread.join();
     if (failure_) std::rethrow_exception(failure_);
   }

@@ -76,6 +76,7 @@ bool TextTable::read(const ColumnIndices& columns, Waveforms* out,
       first_row_values_ = rows.first_row_values();
       if (outcome == TableRowReader::Outcome::kColumnPastValues) {
         *error = rows.column_error(path_);
+        *out = Waveforms();
         return false;
       }
       if (outcome != TableRowReader::Outcome::kRow) break;
@@ -98,9 +99,11 @@ bool TextTable::read(const ColumnIndices& columns, Waveforms* out,
     }
   } catch (const RunFailure& failure) {
     *error = rows.failure_text(failure, path_);
+    *out = Waveforms();
     return false;
   } catch (const std::bad_alloc&) {
     *error = path_ + ": not enough memory for " + std::to_string(out->rows()) + " rows";
+    *out = Waveforms();
     return false;
   }
   rows.add_warnings(path_, warnings);

@@ -32,9 +32,9 @@ class TextTable {
 
   // Reads every row into `out`. Each row takes as many values as the highest column asked
   // for, at least seven. False with a message naming the file, line and value; `warnings`
-  // gets what is plausible but suspect. With `threads` above 1, a large file is cut at
-  // line ends and converted by that many threads (parallel_table.h), with the same rows,
-  // warnings and messages.
+  // gets what is plausible but suspect; on a failure `out` is left empty. With `threads` above 1, a
+  // large file is cut at line ends and converted by that many threads (parallel_table.h), with the
+  // same rows, warnings and messages.
   bool read(const ColumnIndices& columns, Waveforms* out, std::vector<std::string>* warnings,
             std::string* error, int threads = 1);
 
