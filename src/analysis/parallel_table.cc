@@ -22,18 +22,57 @@ namespace rerorev {
 
 namespace {
 
-// How far a chunk's last line is read past the chunk at a time.
+// Bytes read past a chunk at first, where its last line usually ends.
+constexpr std::size_t kLookAhead = 4096;
+// How far a chunk's last line is read on past that at a time.
 constexpr std::size_t kExtensionBlock = std::size_t{64} * 1024;
 // The stitching's reader reads on through converted lines rather than being moved when
 // the next line it must read lies this close ahead.
 constexpr std::uint64_t kReadOnLimit = std::uint64_t{256} * 1024;
+// The rounds in flight: one converted, one whose columns are grown, one copied.
+constexpr int kRoundSets = 3;
 
 // A run of consecutive lines of one chunk, each a row its thread converted.
 struct Segment {
   std::uint32_t first_line;  // the chunk's line index of the first
   std::uint32_t lines;
-  std::uint32_t first_row;  // the first's row in the chunk's values
+  std::uint32_t first_row;  // the first's row in the chunk's rows
   std::uint64_t end;        // the offset after the last line and its line feed
+};
+
+// The quantities of a chunk's converted rows, column by column in one block.
+class ChunkRows {
+ public:
+  std::size_t count() const noexcept { return count_; }
+  const double* column(std::size_t q) const noexcept { return data_.get() + q * room_; }
+  double value(std::size_t q, std::size_t row) const noexcept { return column(q)[row]; }
+
+  void clear(std::size_t expected_rows) {
+    count_ = 0;
+    if (room_ < expected_rows) grow(expected_rows);
+  }
+  void add(const double* line_values, const ColumnIndices& columns) {
+    if (count_ == room_) grow(2 * room_ + 16);
+    double* const row = data_.get() + count_;
+    for (std::size_t q = 0; q < kQuantities; ++q) {
+      row[q * room_] = line_values[static_cast<std::size_t>(columns[q] - 1)];
+    }
+    ++count_;
+  }
+
+ private:
+  void grow(std::size_t room) {
+    std::unique_ptr<double[]> larger(new double[room * kQuantities]);
+    for (std::size_t q = 0; q < kQuantities && count_ > 0; ++q) {
+      std::memcpy(larger.get() + q * room, column(q), count_ * sizeof(double));
+    }
+    data_ = std::move(larger);
+    room_ = room;
+  }
+
+  std::unique_ptr<double[]> data_;
+  std::size_t room_ = 0;
+  std::size_t count_ = 0;
 };
 
 struct Chunk {
@@ -44,7 +83,26 @@ struct Chunk {
   bool converted = false;    // false when the chunk could not be read or held
   std::uint32_t lines = 0;   // the lines that begin in the range
   std::vector<Segment> segments;
-  std::array<std::vector<double>, kQuantities> values;  // the converted rows' quantities
+  ChunkRows rows;
+};
+
+// Where a stitched round's rows go in the columns: a run of a chunk's converted rows, or
+// of the rows the sequential reader read.
+struct Piece {
+  int chunk;  // -1: the sequential reader's
+  std::size_t first;
+  std::size_t count;
+  std::size_t at;  // the row in the columns
+};
+
+// One round: its chunks, and once stitched, its pieces.
+struct RoundSet {
+  std::vector<Chunk> chunks;
+  int used = 0;  // chunks in this round
+  long first_line = 0;
+  std::vector<Piece> pieces;
+  Waveforms sequence_rows;
+  std::size_t rows_after = 0;  // the columns' rows with this round's
 };
 
 // The bytes of one chunk and of its last line past it; grown without being cleared.
@@ -102,6 +160,9 @@ bool convert_line(const char* p, const char* const end, int width, bool counts_l
   return true;
 }
 
+// The rounds run in a pipeline of phases, each ended by all threads at one barrier: in
+// phase k the threads copy round k-2's rows into the columns, grow the columns for round
+// k-1 and convert round k's chunks; at the barrier one thread stitches round k.
 class ParallelReader {
  public:
   ParallelReader(const TableSource& source, TableRowReader* rows, Waveforms* out, FileHandle reader)
@@ -118,29 +179,23 @@ class ParallelReader {
   void run(int threads);
 
  private:
-  // The end of each of a round's three phases, run by one thread while the others wait.
   struct PhaseEnd {
     ParallelReader* reader;
     void operator()() noexcept { reader->end_phase(); }
   };
-  struct Piece {
-    int chunk;  // -1: the rows the sequential reader read
-    std::size_t first;
-    std::size_t count;
-    std::size_t at;  // the row in `out`
-  };
 
   void work(int thread) noexcept;
+  void run_task(std::size_t task, ThreadSpace& space) noexcept;
   void end_phase() noexcept;
-  void set_up_round() noexcept;
+  void set_up_round(RoundSet& set) noexcept;
   void convert_chunk(Chunk& chunk, ThreadSpace& space) noexcept;
-  void stitch() noexcept;
-  void take_converted(int chunk, const Segment& segment, std::uint32_t index);
-  long read_in_sequence();
+  void stitch(RoundSet& set) noexcept;
+  void take_converted(RoundSet& set, int chunk, const Segment& segment, std::uint32_t index);
+  long read_in_sequence(RoundSet& set);
   void move_connection();
-  void add_piece(int chunk, std::size_t first, std::size_t count);
+  void add_piece(RoundSet& set, int chunk, std::size_t first, std::size_t count);
   void make_room(std::size_t rows);
-  void copy_piece(const Piece& piece) noexcept;
+  void copy_piece(const RoundSet& set, const Piece& piece) noexcept;
 
   const TableSource& source_;
   const ParallelTuning tuning_;
@@ -153,15 +208,19 @@ class ParallelReader {
   const std::uint64_t size_;
 
   std::unique_ptr<std::barrier<PhaseEnd>> barrier_;
-  int phase_ = 0;
   bool stop_ = false;
   std::vector<ThreadSpace> spaces_;
-  std::vector<Chunk> chunks_;
-  int round_chunks_ = 0;
-  long round_first_line_ = 0;
-  std::atomic<int> next_chunk_{0};
-  std::atomic<int> next_column_{0};
-  std::atomic<std::size_t> next_piece_{0};
+  std::array<RoundSet, kRoundSets> sets_;
+  // This phase's tasks, in the order they are handed out: the pieces of the set being
+  // copied, the columns grown for the set before, the chunks of the set converted.
+  int convert_set_ = -1;
+  int grow_set_ = -1;
+  int copy_set_ = -1;
+  std::size_t copy_tasks_ = 0;
+  std::size_t grow_tasks_ = 0;
+  std::size_t tasks_ = 0;
+  std::array<double*, kQuantities> copy_targets_{};
+  std::atomic<std::size_t> next_task_{0};
 
   // The stitching: where the next row begins, what it has decided.
   long next_line_ = 0;
@@ -169,12 +228,9 @@ class ParallelReader {
   std::uint64_t connection_base_ = 0;  // the file offset the connection's offset() counts from
   bool done_ = false;       // the rows have ended (end of file, end mark, a last row cut short)
   bool hand_over_ = false;  // the rest goes to the sequential reader
-  bool finished_ = false;   // no further round
+  bool finished_ = false;   // no further round to convert
   std::exception_ptr failure_;
-  std::vector<Piece> pieces_;
-  Waveforms sequence_rows_;   // the round's rows the sequential reader read
-  std::size_t out_rows_ = 0;  // rows in `out` before the round
-  std::size_t new_rows_ = 0;  // the round's rows
+  std::size_t rows_ahead_ = 0;  // the columns' rows once every stitched round is in
   std::size_t start_rows_ = 0;
   std::uint64_t start_offset_ = 0;
 };
@@ -183,7 +239,7 @@ void ParallelReader::run(int threads) {
   UnitConnection& connection = *source_.connection;
   next_offset_ = start_offset_ = connection.offset();
   next_line_ = connection.records() + 1;
-  out_rows_ = start_rows_ = out_->rows();
+  rows_ahead_ = start_rows_ = out_->rows();
   if (reader_ != kNoFile && threads > 1) {
     spaces_.resize(static_cast<std::size_t>(threads));
     for (ThreadSpace& space : spaces_) space.line_values.resize(static_cast<std::size_t>(width_));
@@ -201,13 +257,19 @@ void ParallelReader::run(int threads) {
     }
     const int participants = static_cast<int>(pool.size()) + 1;
     try {
-      chunks_.resize(static_cast<std::size_t>(participants) *
-                     static_cast<std::size_t>(std::max(1, tuning_.chunks_per_thread)));
+      for (RoundSet& set : sets_) {
+        set.chunks.resize(static_cast<std::size_t>(participants) *
+                          static_cast<std::size_t>(std::max(1, tuning_.chunks_per_thread)));
+      }
       barrier_ = std::make_unique<std::barrier<PhaseEnd>>(participants, PhaseEnd{this});
     } catch (const std::bad_alloc&) {
       barrier_.reset();
     }
-    if (barrier_ != nullptr) set_up_round();
+    if (barrier_ != nullptr) {
+      convert_set_ = 0;
+      set_up_round(sets_[0]);
+      tasks_ = static_cast<std::size_t>(sets_[0].used);
+    }
     ready.count_down();
     if (barrier_ != nullptr) work(0);
     for (std::thread& thread : pool) thread.join();
@@ -226,61 +288,76 @@ void ParallelReader::run(int threads) {
 
 void ParallelReader::work(int thread) noexcept {
   ThreadSpace& space = spaces_[static_cast<std::size_t>(thread)];
-  const auto targets = quantity_columns(out_);
   for (;;) {
-    for (int j; (j = next_chunk_.fetch_add(1, std::memory_order_relaxed)) < round_chunks_;) {
-      convert_chunk(chunks_[static_cast<std::size_t>(j)], space);
-    }
-    barrier_->arrive_and_wait();  // stitch
-    for (int q; (q = next_column_.fetch_add(1, std::memory_order_relaxed)) < kQuantities;) {
-      // Within the capacity make_room gave: no allocation.
-      targets[static_cast<std::size_t>(q)]->resize(out_rows_ + new_rows_);
+    const std::size_t tasks = tasks_;
+    for (std::size_t k; (k = next_task_.fetch_add(1, std::memory_order_relaxed)) < tasks;) {
+      run_task(k, space);
     }
     barrier_->arrive_and_wait();
-    const std::size_t pieces = pieces_.size();
-    for (std::size_t k; (k = next_piece_.fetch_add(1, std::memory_order_relaxed)) < pieces;) {
-      copy_piece(pieces_[k]);
-    }
-    barrier_->arrive_and_wait();  // the next round
     if (stop_) return;
   }
 }
 
-void ParallelReader::end_phase() noexcept {
-  switch (phase_) {
-    case 0:
-      stitch();
-      next_column_.store(0, std::memory_order_relaxed);
-      break;
-    case 1:
-      next_piece_.store(0, std::memory_order_relaxed);
-      break;
-    default:
-      out_rows_ += new_rows_;
-      new_rows_ = 0;
-      if (finished_) {
-        stop_ = true;
-      } else {
-        set_up_round();
-      }
-      break;
+void ParallelReader::run_task(std::size_t task, ThreadSpace& space) noexcept {
+  if (task < copy_tasks_) {
+    const RoundSet& set = sets_[static_cast<std::size_t>(copy_set_)];
+    copy_piece(set, set.pieces[task]);
+    return;
   }
-  phase_ = (phase_ + 1) % 3;
+  task -= copy_tasks_;
+  if (task < grow_tasks_) {
+    // Within the room make_room gave: no allocation, nothing moves. The rows it adds lie
+    // past those being copied.
+    quantity_columns(out_)[task]->resize(sets_[static_cast<std::size_t>(grow_set_)].rows_after);
+    return;
+  }
+  task -= grow_tasks_;
+  convert_chunk(sets_[static_cast<std::size_t>(convert_set_)].chunks[task], space);
 }
 
-void ParallelReader::set_up_round() noexcept {
-  round_chunks_ = 0;
-  round_first_line_ = next_line_;
+// Between two phases, on one thread: stitches the round just converted and hands out the
+// next phase's tasks.
+void ParallelReader::end_phase() noexcept {
+  if (convert_set_ >= 0) stitch(sets_[static_cast<std::size_t>(convert_set_)]);
+  if (failure_) {
+    stop_ = true;
+    return;
+  }
+  copy_set_ = grow_set_;
+  grow_set_ = convert_set_;
+  convert_set_ = finished_ ? -1 : (grow_set_ + 1) % kRoundSets;
+  if (convert_set_ >= 0) set_up_round(sets_[static_cast<std::size_t>(convert_set_)]);
+  if (copy_set_ < 0 && grow_set_ < 0 && convert_set_ < 0) {
+    stop_ = true;
+    return;
+  }
+  copy_tasks_ = 0;
+  if (copy_set_ >= 0) {
+    copy_tasks_ = sets_[static_cast<std::size_t>(copy_set_)].pieces.size();
+    // Taken after make_room, which may have moved the columns.
+    const auto columns = quantity_columns(out_);
+    for (std::size_t q = 0; q < kQuantities; ++q) copy_targets_[q] = columns[q]->data();
+  }
+  grow_tasks_ = grow_set_ >= 0 ? kQuantities : 0;
+  tasks_ = copy_tasks_ + grow_tasks_ +
+           (convert_set_ >= 0
+                ? static_cast<std::size_t>(sets_[static_cast<std::size_t>(convert_set_)].used)
+                : 0);
+  next_task_.store(0, std::memory_order_relaxed);
+}
+
+void ParallelReader::set_up_round(RoundSet& set) noexcept {
+  set.used = 0;
+  set.first_line = next_line_;
   std::uint64_t begin = next_offset_;
-  for (Chunk& chunk : chunks_) {
+  for (Chunk& chunk : set.chunks) {
     if (begin >= size_) break;
     chunk.begin = begin;
     chunk.end = std::min(size_, begin + tuning_.chunk_bytes);
-    chunk.begins_line = round_chunks_ == 0;
+    chunk.begins_line = set.used == 0;
     begin = chunk.end;
-    ++round_chunks_;
+    ++set.used;
   }
-  next_chunk_.store(0, std::memory_order_relaxed);
 }
 
 // Cuts the chunk's lines and converts those it is sure of.
@@ -288,17 +365,18 @@ void ParallelReader::convert_chunk(Chunk& chunk, ThreadSpace& space) noexcept {
   chunk.converted = false;
   chunk.lines = 0;
   chunk.segments.clear();
-  for (std::vector<double>& column : chunk.values) column.clear();
   try {
     // Without a known line start, the byte before the range tells whether a line
     // begins at its first byte.
     const std::uint64_t from = chunk.begin - (chunk.begins_line ? 0 : 1);
     const auto limit = static_cast<std::size_t>(chunk.end - from);  // lines begin before it
-    std::size_t held = limit;
-    space.text.reserve(held, 0);
-    if (read_fully(reader_, from, space.text.data(), held) != static_cast<std::ptrdiff_t>(held)) {
-      return;
-    }
+    chunk.rows.clear(limit / 64 + 16);
+    const std::size_t wanted = limit + std::min(kLookAhead, tuning_.longest_line);
+    space.text.reserve(wanted, 0);
+    const std::ptrdiff_t got = read_fully(reader_, from, space.text.data(), wanted);
+    if (got < static_cast<std::ptrdiff_t>(limit)) return;
+    auto held = static_cast<std::size_t>(got);
+    bool at_file_end = held < wanted;
     std::size_t start = 0;
     if (!chunk.begins_line) {
       const void* feed = limit > 1 ? std::memchr(space.text.data(), '\n', limit - 1) : nullptr;
@@ -308,14 +386,12 @@ void ParallelReader::convert_chunk(Chunk& chunk, ThreadSpace& space) noexcept {
       }
       start = static_cast<std::size_t>(static_cast<const char*>(feed) - space.text.data()) + 1;
     }
-    std::uint32_t row = 0;
     while (start < limit) {
       const std::uint32_t index = chunk.lines++;
       // The line's end: its line feed, or the end of the file.
       const char* text = space.text.data();
       const void* feed = std::memchr(text + start, '\n', held - start);
-      bool file_ended = false;
-      while (feed == nullptr) {
+      while (feed == nullptr && !at_file_end) {
         if (held - limit >= tuning_.longest_line) {
           chunk.converted = true;  // left to the stitching, as the chunk's last line
           return;
@@ -325,35 +401,29 @@ void ParallelReader::convert_chunk(Chunk& chunk, ThreadSpace& space) noexcept {
             read_fully(reader_, from + held, space.text.data() + held, kExtensionBlock);
         if (count < 0) return;
         text = space.text.data();
-        if (count == 0) {
-          file_ended = true;
-          break;
-        }
+        at_file_end = static_cast<std::size_t>(count) < kExtensionBlock;
         feed = std::memchr(text + held, '\n', static_cast<std::size_t>(count));
         held += static_cast<std::size_t>(count);
       }
+      const bool last = feed == nullptr;  // the file's last line, without a line feed
       const std::size_t stop =
-          file_ended ? held : static_cast<std::size_t>(static_cast<const char*>(feed) - text);
+          last ? held : static_cast<std::size_t>(static_cast<const char*>(feed) - text);
       std::size_t record_end = stop;
       if (record_end > start && text[record_end - 1] == '\r') --record_end;
       if (convert_line(text + start, text + record_end, width_, counts_long_rows_,
                        space.line_values.data())) {
-        for (int q = 0; q < kQuantities; ++q) {
-          chunk.values[static_cast<std::size_t>(q)].push_back(
-              space.line_values[static_cast<std::size_t>(columns_[static_cast<std::size_t>(q)] -
-                                                         1)]);
-        }
-        const std::uint64_t line_end = from + stop + (file_ended ? 0 : 1);
+        const std::uint64_t line_end = from + stop + (last ? 0 : 1);
         if (!chunk.segments.empty() &&
             chunk.segments.back().first_line + chunk.segments.back().lines == index) {
           ++chunk.segments.back().lines;
           chunk.segments.back().end = line_end;
         } else {
-          chunk.segments.push_back({index, 1, row, line_end});
+          chunk.segments.push_back(
+              {index, 1, static_cast<std::uint32_t>(chunk.rows.count()), line_end});
         }
-        ++row;
+        chunk.rows.add(space.line_values.data(), columns_);
       }
-      if (file_ended) break;
+      if (last) break;
       start = stop + 1;
     }
     chunk.converted = true;
@@ -364,16 +434,15 @@ void ParallelReader::convert_chunk(Chunk& chunk, ThreadSpace& space) noexcept {
 
 // Walks the round's lines in order: converted rows as they are, every other line through
 // the sequential reader.
-void ParallelReader::stitch() noexcept {
-  pieces_.clear();
-  new_rows_ = 0;
-  for (std::vector<double>* column : quantity_columns(&sequence_rows_)) column->clear();
+void ParallelReader::stitch(RoundSet& set) noexcept {
+  set.pieces.clear();
+  for (std::vector<double>* column : quantity_columns(&set.sequence_rows)) column->clear();
   try {
-    long first_line = round_first_line_;
+    long first_line = set.first_line;
     long round_lines = 0;
     long sequence_lines = 0;
-    for (int j = 0; j < round_chunks_ && !done_; ++j) {
-      const Chunk& chunk = chunks_[static_cast<std::size_t>(j)];
+    for (int j = 0; j < set.used && !done_; ++j) {
+      const Chunk& chunk = set.chunks[static_cast<std::size_t>(j)];
       if (!chunk.converted) {
         hand_over_ = true;
         break;
@@ -388,43 +457,43 @@ void ParallelReader::stitch() noexcept {
           ++s;
         }
         if (s < chunk.segments.size() && chunk.segments[s].first_line <= index) {
-          take_converted(j, chunk.segments[s], index);
+          take_converted(set, j, chunk.segments[s], index);
         } else {
-          sequence_lines += read_in_sequence();
+          sequence_lines += read_in_sequence(set);
         }
       }
       first_line = end_line;
     }
     if (tuning_.give_up_when_sequential && sequence_lines * 2 > round_lines) hand_over_ = true;
-    make_room(out_rows_ + new_rows_);
+    set.rows_after = rows_ahead_;
+    make_room(rows_ahead_);
   } catch (...) {
     failure_ = std::current_exception();
-    pieces_.clear();
-    new_rows_ = 0;
   }
   finished_ = failure_ || done_ || hand_over_ || next_offset_ >= size_;
 }
 
-void ParallelReader::take_converted(int chunk, const Segment& segment, std::uint32_t index) {
-  const Chunk& c = chunks_[static_cast<std::size_t>(chunk)];
+void ParallelReader::take_converted(RoundSet& set, int chunk, const Segment& segment,
+                                    std::uint32_t index) {
+  const ChunkRows& rows = set.chunks[static_cast<std::size_t>(chunk)].rows;
   const std::uint32_t count = segment.first_line + segment.lines - index;
   const std::size_t first = segment.first_row + (index - segment.first_line);
-  add_piece(chunk, first, count);
+  add_piece(set, chunk, first, count);
   RowQuantities last;
-  for (std::size_t q = 0; q < kQuantities; ++q) last[q] = c.values[q][first + count - 1];
+  for (std::size_t q = 0; q < kQuantities; ++q) last[q] = rows.value(q, first + count - 1);
   rows_->take_rows(last, count);
   next_line_ += count;
   next_offset_ = segment.end;
 }
 
 // One row by the sequential reader from the next line; the lines it read.
-long ParallelReader::read_in_sequence() {
+long ParallelReader::read_in_sequence(RoundSet& set) {
   move_connection();
   UnitConnection& connection = *source_.connection;
   const long before = connection.records();
-  const std::size_t row = sequence_rows_.rows();
-  if (rows_->read_row(connection, &sequence_rows_) == TableRowReader::Outcome::kRow) {
-    add_piece(-1, row, 1);
+  const std::size_t row = set.sequence_rows.rows();
+  if (rows_->read_row(connection, &set.sequence_rows) == TableRowReader::Outcome::kRow) {
+    add_piece(set, -1, row, 1);
   } else {
     done_ = true;
   }
@@ -455,17 +524,17 @@ void ParallelReader::move_connection() {
   connection_base_ = next_offset_;
 }
 
-void ParallelReader::add_piece(int chunk, std::size_t first, std::size_t count) {
-  if (!pieces_.empty() && pieces_.back().chunk == chunk &&
-      pieces_.back().first + pieces_.back().count == first) {
-    pieces_.back().count += count;
+void ParallelReader::add_piece(RoundSet& set, int chunk, std::size_t first, std::size_t count) {
+  if (!set.pieces.empty() && set.pieces.back().chunk == chunk &&
+      set.pieces.back().first + set.pieces.back().count == first) {
+    set.pieces.back().count += count;
   } else {
-    pieces_.push_back({chunk, first, count, out_rows_ + new_rows_});
+    set.pieces.push_back({chunk, first, count, rows_ahead_});
   }
-  new_rows_ += count;
+  rows_ahead_ += count;
 }
 
-// Capacity for `rows` in every column, and for the rows the rest of the file is likely to
+// Room for `rows` in every column, and for the rows the rest of the file is likely to
 // hold, so that the columns are seldom moved.
 void ParallelReader::make_room(std::size_t rows) {
   const auto columns = quantity_columns(out_);
@@ -486,14 +555,13 @@ void ParallelReader::make_room(std::size_t rows) {
   for (std::vector<double>* column : columns) column->reserve(room);
 }
 
-void ParallelReader::copy_piece(const Piece& piece) noexcept {
-  const auto targets = quantity_columns(out_);
-  const auto sequence = quantity_columns(&sequence_rows_);
+void ParallelReader::copy_piece(const RoundSet& set, const Piece& piece) noexcept {
+  const auto sequence = quantity_columns(const_cast<Waveforms*>(&set.sequence_rows));
   for (std::size_t q = 0; q < kQuantities; ++q) {
     const double* from = piece.chunk < 0
                              ? sequence[q]->data()
-                             : chunks_[static_cast<std::size_t>(piece.chunk)].values[q].data();
-    std::memcpy(targets[q]->data() + piece.at, from + piece.first, piece.count * sizeof(double));
+                             : set.chunks[static_cast<std::size_t>(piece.chunk)].rows.column(q);
+    std::memcpy(copy_targets_[q] + piece.at, from + piece.first, piece.count * sizeof(double));
   }
 }
 

@@ -127,58 +127,88 @@ std::vector<std::size_t> all_small_chunks() {
 // Each input holds a form the threads must leave to the sequential reader, between rows
 // they convert, so the stitching has to go back and forth across chunk ends.
 TEST_F(ParallelTableTest, TrickyInputsGiveTheSequentialOutcome) {
-  const std::string plain = "1 2 3 4 5 6 7\n";
-  const std::string more = "8.5\t9.25\t-10\t+11\t1e2\t1.5D-3\t.5\n";
+  // Rows that differ from each other, so a row lost, doubled or misplaced shows.
+  int count = 0;
+  auto plain = [&count] {
+    ++count;
+    return std::to_string(count) + " 2 3 4 5 6 " + std::to_string(count) + ".5\n";
+  };
+  auto more = [&count] {
+    ++count;
+    return "8.5\t9.25\t-10\t+11\t" + std::to_string(count) + "e2\t1.5D-3\t.5\n";
+  };
+  auto rows = [&plain](int n) {
+    std::string text;
+    for (int i = 0; i < n; ++i) text += plain();
+    return text;
+  };
   struct Case {
     const char* what;
     std::string content;
     ColumnIndices columns = kFirstSeven;
   };
   const std::vector<Case> cases = {
-      {"plain rows", kHeading + plain + more + plain + more + plain},
-      {"commas and a trailing comma", kHeading + "1,2,3,4,5,6,7,\n" + plain + "1, 2 ,3,4,5,6,7\n"},
-      {"CR LF line ends", kHeading + "1 2 3 4 5 6 7\r\n8 9 10 11 12 13 14\r\n" + plain},
-      {"a row over two lines", kHeading + plain + "1 2 3\n4 5 6 7\n" + more},
+      {"plain rows", kHeading + rows(6) + plain() + more() + plain() + more() + plain()},
+      {"commas and a trailing comma",
+       kHeading + rows(6) + "1,2,3,4,5,6,7,\n" + plain() + "1, 2 ,3,4,5,6,7\n"},
+      {"CR LF line ends", kHeading + rows(6) + "1 2 3 4 5 6 7\r\n8 9 10 11 12 13 14\r\n" + plain()},
+      {"a row over two lines", kHeading + rows(6) + plain() + "1 2 3\n4 5 6 7\n" + more()},
       {"a continuation line that looks whole",
-       kHeading + plain + "1 2\n3 4 5 6 7 8 9 10 11\n" + more + more},
-      {"a row over many lines", kHeading + plain + "1\n\n2\n3 4\n5\n6\n\n\n7 8\n" + more},
+       kHeading + rows(6) + plain() + "1 2\n3 4 5 6 7 8 9 10 11\n" + more() + more()},
+      {"a row over many lines",
+       kHeading + rows(6) + plain() + "1\n\n2\n3 4\n5\n6\n\n\n7 8\n" + more()},
       {"null values keep the row before",
-       kHeading + more + "1,,3,4,5,6,7\n" + ",,,,,,\n" + more + ",2,3,4,5,6,7\n"},
-      {"repeat counts", kHeading + plain + "3*1.5 4*2\n" + "7*\n" + more + "2*,3,4,5,6,7\n"},
-      {"a slash ends a row early", kHeading + more + "1 2 3 /\n" + plain + "9/\n" + "/\n" + more},
-      {"a slash right after the values", kHeading + more + "1 2 3 4 5 6 7/\n" + plain},
-      {"words", kHeading + plain + "NaN 2 inf -Infinity 5 6 7\n" + more + "nan(1) 1 1 1 1 1 1\n"},
+       kHeading + rows(6) + more() + "1,,3,4,5,6,7\n" + ",,,,,,\n" + more() + ",2,3,4,5,6,7\n"},
+      {"repeat counts",
+       kHeading + rows(6) + plain() + "3*1.5 4*2\n" + "7*\n" + more() + "2*,3,4,5,6,7\n"},
+      {"a slash ends a row early",
+       kHeading + rows(6) + more() + "1 2 3 /\n" + plain() + "9/\n" + "/\n" + more()},
+      {"a slash right after the values",
+       kHeading + rows(6) + more() + "1 2 3 4 5 6 7/\n" + plain()},
+      {"words", kHeading + rows(6) + plain() + "NaN 2 inf -Infinity 5 6 7\n" + more() +
+                    "nan(1) 1 1 1 1 1 1\n"},
       {"exponent forms the short cut leaves",
-       kHeading + plain + "1.5Q3 2 3 4 5 6 7\n" + "1.5-3 2+4 3 4 5 6 7\n" + more},
-      {"long numbers and values out of range",
-       kHeading + "1.2345678901234567890123 2 3 4 5 6 7\n" + "1e400 -1e-400 3 4 5 6 7\n" + plain},
-      {"a value that is not a number", kHeading + plain + more + "1 2 x3 4 5 6 7\n" + plain},
-      {"a quoted value over two lines", kHeading + plain + "1 'a\nb' 3 4 5 6 7\n" + plain},
-      {"a pair", kHeading + plain + "(1,2) 3 4 5 6 7 8\n" + plain},
-      {"the end-of-text mark", kHeading + plain + more + "\x1a\n" + plain + plain},
-      {"the end-of-text mark with CR", kHeading + plain + "\x1a\r\n" + plain},
-      {"no line feed at the end", kHeading + plain + more + "1 2 3 4 5 6 7"},
-      {"the last row cut short", kHeading + plain + more + "1 2 3\n"},
-      {"blank lines", kHeading + "\n" + plain + "\n\n" + more + "   \n" + plain},
-      {"a blank first line", kHeading + "\n1 2 3 4 5 6 7\n" + plain},
-      {"a first row over two lines", kHeading + "1 2 3\n4 5 6 7\n" + plain + more},
+       kHeading + rows(6) + plain() + "1.5Q3 2 3 4 5 6 7\n" + "1.5-3 2+4 3 4 5 6 7\n" + more()},
+      {"long numbers and values out of range", kHeading + rows(6) +
+                                                   "1.2345678901234567890123 2 3 4 5 6 7\n" +
+                                                   "1e400 -1e-400 3 4 5 6 7\n" + plain()},
+      {"a value that is not a number",
+       kHeading + rows(6) + plain() + more() + "1 2 x3 4 5 6 7\n" + plain()},
+      {"a quoted value over two lines",
+       kHeading + rows(6) + plain() + "1 'a\nb' 3 4 5 6 7\n" + plain()},
+      {"a pair", kHeading + rows(6) + plain() + "(1,2) 3 4 5 6 7 8\n" + plain()},
+      {"the end-of-text mark",
+       kHeading + rows(6) + plain() + more() + "\x1a\n" + plain() + plain()},
+      {"the end-of-text mark with CR", kHeading + rows(6) + plain() + "\x1a\r\n" + plain()},
+      {"no line feed at the end", kHeading + rows(6) + plain() + more() + "1 2 3 4 5 6 7"},
+      {"the last row cut short", kHeading + rows(6) + plain() + more() + "1 2 3\n"},
+      {"blank lines", kHeading + rows(6) + "\n" + plain() + "\n\n" + more() + "   \n" + plain()},
+      {"a blank first line", kHeading + "\n1 2 3 4 5 6 7\n" + plain()},
+      {"a first row over two lines", kHeading + "1 2 3\n4 5 6 7\n" + plain() + more()},
       {"rows with more values than the heading names",
-       kHeading + plain + "1 2 3 4 5 6 7 8\n" + more + "1 2 3 4 5 6 7 x\n" + plain},
-      {"more values and separators after them", kHeading + plain + "1 2 3 4 5 6 7 ,, \t\n" + more},
+       kHeading + rows(6) + plain() + "1 2 3 4 5 6 7 8\n" + more() + "1 2 3 4 5 6 7 x\n" + plain()},
+      {"more values and separators after them",
+       kHeading + rows(6) + plain() + "1 2 3 4 5 6 7 ,, \t\n" + more()},
       {"nine columns",
        "a b c d e f g h i\n1 2 3 4 5 6 7 8 9\n9 8 7 6 5 4 3 2 1\n1 2 3 4 5\n6 7 8 9\n",
        {9, 1, 2, 3, 4, 5, 8}},
-      {"a column past the first row's values", kHeading + plain + plain, {1, 2, 3, 4, 5, 6, 9}},
-      {"columns asked twice", kHeading + plain + more + ",,,,\n" + plain, {2, 2, 7, 1, 1, 3, 4}},
-      {"a long line", kHeading + plain + "1 2 3 4 5 6 7" + std::string(300, ' ') + "\n" + more},
+      {"a column past the first row's values",
+       kHeading + rows(6) + plain() + plain(),
+       {1, 2, 3, 4, 5, 6, 9}},
+      {"columns asked twice",
+       kHeading + rows(6) + plain() + more() + ",,,,\n" + plain(),
+       {2, 2, 7, 1, 1, 3, 4}},
+      {"a long line",
+       kHeading + rows(6) + plain() + "1 2 3 4 5 6 7" + std::string(300, ' ') + "\n" + more()},
       {"a long row over lines",
-       kHeading + plain + std::string(200, ' ') + "1 2 3\n4 5 6 7\n" + more},
+       kHeading + rows(6) + plain() + std::string(200, ' ') + "1 2 3\n4 5 6 7\n" + more()},
       {"blanks and tabs before values", kHeading + "  \t1 2 3 4 5 6 7\n\t 8 9 10 11 12 13 14\n"},
-      {"a NUL byte", kHeading + plain + std::string("1 2 3\0 4 5 6 7\n", 15) + plain},
-      {"a stray CR", kHeading + plain + "1 2\r3 4 5 6 7\n" + "1 2 3 4 5 6 7\r\r\n" + plain},
-      {"signs alone", kHeading + plain + "- + 3 4 5 6 7\n" + plain},
+      {"a NUL byte", kHeading + rows(6) + plain() + std::string("1 2 3\0 4 5 6 7\n", 15) + plain()},
+      {"a stray CR",
+       kHeading + rows(6) + plain() + "1 2\r3 4 5 6 7\n" + "1 2 3 4 5 6 7\r\r\n" + plain()},
+      {"signs alone", kHeading + rows(6) + plain() + "- + 3 4 5 6 7\n" + plain()},
       {"only the heading", kHeading},
-      {"the heading and one row", kHeading + plain},
+      {"the heading and one row", kHeading + plain()},
       {"the heading and a blank line", kHeading + "\n"},
       {"no heading line feed", "time v1"},
   };
