@@ -75,7 +75,8 @@ class ChunkRows {
   std::size_t count_ = 0;
 };
 
-struct Chunk {
+// Each on cache lines of its own: the threads converting neighbours do not share them.
+struct alignas(64) Chunk {
   // The byte range whose lines (those that begin in it) the chunk holds.
   std::uint64_t begin = 0;
   std::uint64_t end = 0;
@@ -124,8 +125,8 @@ class ChunkText {
   std::size_t capacity_ = 0;
 };
 
-// What each thread converts with.
-struct ThreadSpace {
+// What each thread converts with, on cache lines of its own.
+struct alignas(64) ThreadSpace {
   ChunkText text;
   std::vector<double> line_values;  // one line's values, as many as a row takes
 };
@@ -242,7 +243,6 @@ void ParallelReader::run(int threads) {
   rows_ahead_ = start_rows_ = out_->rows();
   if (reader_ != kNoFile && threads > 1) {
     spaces_.resize(static_cast<std::size_t>(threads));
-    for (ThreadSpace& space : spaces_) space.line_values.resize(static_cast<std::size_t>(width_));
     std::latch ready(1);
     std::vector<std::thread> pool;
     try {
@@ -288,6 +288,13 @@ void ParallelReader::run(int threads) {
 
 void ParallelReader::work(int thread) noexcept {
   ThreadSpace& space = spaces_[static_cast<std::size_t>(thread)];
+  try {
+    // Allocated here, by the thread that writes it, away from the others' (with a cache
+    // line to spare at either end).
+    space.line_values.resize(static_cast<std::size_t>(width_) + 16);
+  } catch (const std::bad_alloc&) {
+    // Its chunks are left unconverted, which hands the rest to the sequential reader.
+  }
   for (;;) {
     const std::size_t tasks = tasks_;
     for (std::size_t k; (k = next_task_.fetch_add(1, std::memory_order_relaxed)) < tasks;) {
@@ -365,6 +372,8 @@ void ParallelReader::convert_chunk(Chunk& chunk, ThreadSpace& space) noexcept {
   chunk.converted = false;
   chunk.lines = 0;
   chunk.segments.clear();
+  if (space.line_values.empty()) return;
+  double* const line_values = space.line_values.data() + 8;
   try {
     // Without a known line start, the byte before the range tells whether a line
     // begins at its first byte.
@@ -386,16 +395,15 @@ void ParallelReader::convert_chunk(Chunk& chunk, ThreadSpace& space) noexcept {
       }
       start = static_cast<std::size_t>(static_cast<const char*>(feed) - space.text.data()) + 1;
     }
+    std::uint32_t lines = 0;
+    Segment open{0, 0, 0, 0};  // the run of converted lines that goes on, when it has lines
     while (start < limit) {
-      const std::uint32_t index = chunk.lines++;
+      const std::uint32_t index = lines++;
       // The line's end: its line feed, or the end of the file.
       const char* text = space.text.data();
       const void* feed = std::memchr(text + start, '\n', held - start);
       while (feed == nullptr && !at_file_end) {
-        if (held - limit >= tuning_.longest_line) {
-          chunk.converted = true;  // left to the stitching, as the chunk's last line
-          return;
-        }
+        if (held - limit >= tuning_.longest_line) break;
         space.text.reserve(held + kExtensionBlock, held);
         const std::ptrdiff_t count =
             read_fully(reader_, from + held, space.text.data() + held, kExtensionBlock);
@@ -405,27 +413,30 @@ void ParallelReader::convert_chunk(Chunk& chunk, ThreadSpace& space) noexcept {
         feed = std::memchr(text + held, '\n', static_cast<std::size_t>(count));
         held += static_cast<std::size_t>(count);
       }
-      const bool last = feed == nullptr;  // the file's last line, without a line feed
+      if (feed == nullptr && !at_file_end) break;  // too long: left to the stitching
+      const bool last = feed == nullptr;           // the file's last line, without a line feed
       const std::size_t stop =
           last ? held : static_cast<std::size_t>(static_cast<const char*>(feed) - text);
       std::size_t record_end = stop;
       if (record_end > start && text[record_end - 1] == '\r') --record_end;
-      if (convert_line(text + start, text + record_end, width_, counts_long_rows_,
-                       space.line_values.data())) {
-        const std::uint64_t line_end = from + stop + (last ? 0 : 1);
-        if (!chunk.segments.empty() &&
-            chunk.segments.back().first_line + chunk.segments.back().lines == index) {
-          ++chunk.segments.back().lines;
-          chunk.segments.back().end = line_end;
-        } else {
-          chunk.segments.push_back(
-              {index, 1, static_cast<std::uint32_t>(chunk.rows.count()), line_end});
+      if (convert_line(text + start, text + record_end, width_, counts_long_rows_, line_values)) {
+        if (open.lines > 0 && open.first_line + open.lines != index) {
+          chunk.segments.push_back(open);
+          open.lines = 0;
         }
-        chunk.rows.add(space.line_values.data(), columns_);
+        if (open.lines == 0) {
+          open.first_line = index;
+          open.first_row = static_cast<std::uint32_t>(chunk.rows.count());
+        }
+        ++open.lines;
+        open.end = from + stop + (last ? 0 : 1);
+        chunk.rows.add(line_values, columns_);
       }
       if (last) break;
       start = stop + 1;
     }
+    if (open.lines > 0) chunk.segments.push_back(open);
+    chunk.lines = lines;
     chunk.converted = true;
   } catch (const std::bad_alloc&) {
     chunk.converted = false;

@@ -34,8 +34,8 @@
 namespace rerorev {
 
 struct ParallelTuning {
-  std::size_t chunk_bytes = std::size_t{512} * 1024;
-  int chunks_per_thread = 3;  // chunks in a round, per thread
+  std::size_t chunk_bytes = std::size_t{128} * 1024;
+  int chunks_per_thread = 4;  // chunks in a round, per thread
   // A file with less than this left after its first row is read in sequence.
   std::uint64_t least_bytes = std::uint64_t{8} << 20;
   // A chunk's last line that runs on this far past the chunk is left to the stitching.
