@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "analysis/input_file.h"
+#include "analysis/processors.h"
 #include "analysis/text_table.h"
 #include "breakdown/deskew.h"
 
@@ -109,7 +110,8 @@ TableResult analyse_text_table(const std::string& path, const AnalysisSettings& 
     const auto index = static_cast<std::size_t>(result.columns[q] - 1);
     if (index < table.names().size()) result.column_names[q] = table.names()[index];
   }
-  if (!table.read(result.columns, &result.waveforms, &result.warnings, &result.error)) {
+  if (!table.read(result.columns, &result.waveforms, &result.warnings, &result.error,
+                  settings.threads > 0 ? settings.threads : available_processors())) {
     return result;
   }
   analyse_waveforms(settings, &result);

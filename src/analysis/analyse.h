@@ -26,6 +26,7 @@ struct AnalysisSettings {
   ReadOptions read;   // --input-format, --raw-plot, --decimal-comma
   double deskew = 0;  // --deskew: the current columns shifted by this, before anything else
   std::optional<BreakdownOptions> breakdown;  // --breakdown and its levels and models
+  int threads = 0;  // the threads that convert a large table; 0: one per processor
 };
 
 struct TableResult {

@@ -33,4 +33,22 @@ bool open_input_file(const std::string& path, InputFile* file, std::string* reas
   return true;
 }
 
+bool seek_input_file(FileHandle file, std::uint64_t offset) {
+  return lseek(static_cast<int>(file), static_cast<off_t>(offset), SEEK_SET) >= 0;
+}
+
+// pread leaves the file's position alone: the file itself serves.
+FileHandle open_offset_reader(FileHandle file) {
+  return file;
+}
+
+void close_offset_reader(FileHandle, FileHandle) noexcept {}
+
+std::ptrdiff_t read_at(FileHandle reader, std::uint64_t offset, char* buffer, std::size_t size) {
+  for (;;) {
+    const ssize_t count = pread(static_cast<int>(reader), buffer, size, static_cast<off_t>(offset));
+    if (count >= 0 || errno != EINTR) return count;
+  }
+}
+
 }  // namespace rerorev

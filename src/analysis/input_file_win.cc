@@ -56,4 +56,35 @@ bool open_input_file(const std::string& path, InputFile* file, std::string* reas
   return true;
 }
 
+bool seek_input_file(FileHandle file, std::uint64_t offset) {
+  LARGE_INTEGER distance;
+  distance.QuadPart = static_cast<LONGLONG>(offset);
+  return SetFilePointerEx(reinterpret_cast<HANDLE>(file), distance, nullptr, FILE_BEGIN) != 0;
+}
+
+// A read at an offset moves the position of the handle it uses: a second handle on the
+// same file keeps the file's own reads where they were.
+FileHandle open_offset_reader(FileHandle file) {
+  HANDLE reader = ReOpenFile(reinterpret_cast<HANDLE>(file), GENERIC_READ,
+                             FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, 0);
+  return reader == INVALID_HANDLE_VALUE ? kNoFile : reinterpret_cast<FileHandle>(reader);
+}
+
+void close_offset_reader(FileHandle file, FileHandle reader) noexcept {
+  if (reader != kNoFile && reader != file) CloseHandle(reinterpret_cast<HANDLE>(reader));
+}
+
+std::ptrdiff_t read_at(FileHandle reader, std::uint64_t offset, char* buffer, std::size_t size) {
+  constexpr std::size_t kLargestRead = 1u << 30;
+  OVERLAPPED place{};
+  place.Offset = static_cast<DWORD>(offset & 0xffffffffu);
+  place.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  DWORD count = 0;
+  const DWORD wanted = static_cast<DWORD>(size < kLargestRead ? size : kLargestRead);
+  if (ReadFile(reinterpret_cast<HANDLE>(reader), buffer, wanted, &count, &place)) {
+    return static_cast<std::ptrdiff_t>(count);
+  }
+  return GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
+}
+
 }  // namespace rerorev

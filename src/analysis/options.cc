@@ -23,6 +23,8 @@ struct Prefix {
 constexpr Prefix kPrefixes[] = {{"meg", 6},       {"f", -15}, {"p", -12}, {"n", -9}, {"u", -6},
                                 {"\xC2\xB5", -6}, {"m", -3},  {"k", 3},   {"g", 9}};
 
+constexpr int kMostThreads = 256;
+
 bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
   if (text.size() < prefix.size()) return false;
   for (std::size_t i = 0; i < prefix.size(); ++i) {
@@ -177,6 +179,8 @@ waveforms. Without arguments, runs the console calculator on input.txt.
       --plot-from T, --plot-to T
                           the span the plot's main panels show (default: the window's last
                           two switching cycles)
+      --threads N         convert a large table on N threads (default: one per
+                          processor; 1 reads it in sequence); the figures are the same
   -h, --help              show this help and exit
       --version           show the version and exit
 
@@ -228,6 +232,8 @@ ParseOutcome parse_options(int argc, const char* const* argv, Options* options, 
   app.add_option("--plot-dir", options->pictures.directory);
   app.add_option("--plot-from", plot_from);
   app.add_option("--plot-to", plot_to);
+  std::string threads;
+  app.add_option("--threads", threads);
   app.add_option("TABLE", options->tables);
   try {
     app.parse(argc, argv);
@@ -330,6 +336,16 @@ ParseOutcome parse_options(int argc, const char* const* argv, Options* options, 
   options->read.format = *read_format;
   if (options->list_columns && options->tables.empty()) {
     return usage_error("--list-columns: no TABLE given");
+  }
+  if (app.count("--threads") > 0) {
+    int count = 0;
+    const auto [end, ec] = std::from_chars(threads.data(), threads.data() + threads.size(), count);
+    if (ec != std::errc() || end != threads.data() + threads.size() || count < 1 ||
+        count > kMostThreads) {
+      return usage_error("--threads: '" + threads + "' is not a count from 1 to " +
+                         std::to_string(kMostThreads));
+    }
+    options->threads = count;
   }
   if (options->tables.empty() && options->control.empty()) {
     return usage_error("no TABLE given (and no --control file naming one)");

@@ -28,6 +28,7 @@ struct Options {
   double deskew = 0;
   std::optional<BreakdownOptions> breakdown;  // --breakdown
   PictureOptions pictures;
+  int threads = 0;  // --threads; 0: one per processor
 };
 
 enum class ParseOutcome {

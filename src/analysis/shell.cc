@@ -158,6 +158,7 @@ int run_analysis_mode(int argc, char** argv) {
   settings.to = options.to;
   settings.columns = options.columns;
   settings.rule = options.rule;
+  settings.threads = options.threads;
   if (!options.control.empty()) {
     std::string table;
     std::string error;

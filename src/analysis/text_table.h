@@ -5,20 +5,15 @@
 #ifndef RERO_ANALYSIS_TEXT_TABLE_H_
 #define RERO_ANALYSIS_TEXT_TABLE_H_
 
-#include <array>
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "analysis/table_rows.h"
 #include "analysis/waveforms.h"
 #include "textio/units.h"
 
 namespace rerorev {
-
-// The quantities in the order of Waveforms, each with the 1-based table column it comes
-// from: time, vm, vdhi, id1, id2, vload, iload.
-inline constexpr int kQuantities = 7;
-using ColumnIndices = std::array<int, kQuantities>;
 
 class TextTable {
  public:
@@ -37,13 +32,16 @@ class TextTable {
 
   // Reads every row into `out`. Each row takes as many values as the highest column asked
   // for, at least seven. False with a message naming the file, line and value; `warnings`
-  // gets what is plausible but suspect.
+  // gets what is plausible but suspect; on a failure `out` is left empty. With `threads` above 1, a
+  // large file is cut at line ends and converted by that many threads (parallel_table.h), with the
+  // same rows, warnings and messages.
   bool read(const ColumnIndices& columns, Waveforms* out, std::vector<std::string>* warnings,
-            std::string* error);
+            std::string* error, int threads = 1);
 
  private:
   std::string path_;
   UnitConnection connection_;
+  FileHandle file_ = kNoFile;  // the connection's
   std::int64_t size_ = -1;
   std::vector<std::string> names_;
   int first_row_values_ = 0;

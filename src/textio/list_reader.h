@@ -148,43 +148,42 @@ inline constexpr CharClasses kCharClasses;
 
 }  // namespace list_reader_detail
 
-// The common case of a table row, inline in the row loop: a plain decimal number on the
-// current record, after blanks, tabs and at most one separating comma, up to a blank, tab,
-// comma, slash or the record end. from_short_decimal converts it when it can (a sign,
-// digits, a period, an e, E, d or D exponent with its digits), else the converter if it
-// takes the number whole. Such a text always passes the number grammar (an optional sign,
-// digits with at most one period, an optional exponent letter with an optional sign and
-// its digits), and the full path gives it the same bits: the very same characters to the
-// same converter or, for a plus sign or a D exponent, the text rewritten without the sign
-// or with an e, whose correctly rounded value the quick conversion gives. A blank, tab or
-// comma that ends the number is passed over with it, as the next value's search would
-// (after the comma no value stands, so a second comma is a null value). Anything else (a
-// null value, a word, a Q exponent, an exponent letter without digits, a sign after the
-// mantissa, a repeat count, a value out of range, the record end before the value, a
-// pending repeat or slash, where plain_end_ is 0) leaves the reader as it was and returns
-// false; the full path then takes the item from where it stands.
-inline bool ListReader::plain_real(double& item) {
+// The common case of a table row, inline in the row loop: a plain decimal number at `p`,
+// after blanks, tabs and at most one separating comma, up to a blank, tab, comma, slash
+// or `end`. from_short_decimal converts it when it can (a sign, digits, a period, an e, E,
+// d or D exponent with its digits), else the converter if it takes the number whole. Such
+// a text always passes the number grammar (an optional sign, digits with at most one
+// period, an optional exponent letter with an optional sign and its digits), and the full
+// path gives it the same bits: the very same characters to the same converter or, for a
+// plus sign or a D exponent, the text rewritten without the sign or with an e, whose
+// correctly rounded value the quick conversion gives. A blank, tab or comma that ends the
+// number is passed over with it, as the next value's search would (after the comma no
+// value stands, so a second comma is a null value). `value_before` says whether a value
+// stands since the read began or the last comma, and is updated. Anything else (a null
+// value, a word, a Q exponent, an exponent letter without digits, a sign after the
+// mantissa, a repeat count, a value out of range, `end` before the value) returns nullptr
+// and leaves `item` and `value_before` as they were; the full path then takes the item
+// from where it stands. Returns where the next value's search goes on.
+inline const char* scan_plain_real(const char* p, const char* const end, bool& value_before,
+                                   double& item) noexcept {
   using list_reader_detail::kCharClasses;
   namespace cls = list_reader_detail;
-  const char* const data = record_.data();
-  const char* const end = data + plain_end_;
-  const char* p = data + pos_;
-  if (p >= end) return false;
+  if (p >= end) return nullptr;
   unsigned char c = kCharClasses[*p];
   bool comma = false;
   for (;;) {
     if (c & cls::kStart) [[likely]]
       break;
     if (c & cls::kGap) {
-      if (++p == end) return false;
+      if (++p == end) return nullptr;
     } else if (c & cls::kSign) {
-      if (p + 1 == end || !(kCharClasses[p[1]] & cls::kStart)) return false;
+      if (p + 1 == end || !(kCharClasses[p[1]] & cls::kStart)) return nullptr;
       break;
-    } else if (*p == ',' && value_before_ && !comma) {
+    } else if (*p == ',' && value_before && !comma) {
       comma = true;  // the comma after the value before: a separator, not a null value
-      if (++p == end) return false;
+      if (++p == end) return nullptr;
     } else {
-      return false;
+      return nullptr;
     }
     c = kCharClasses[*p];
   }
@@ -192,20 +191,28 @@ inline bool ListReader::plain_real(double& item) {
   std::from_chars_result converted = from_short_decimal(p, end, value);
   if (converted.ec != std::errc()) [[unlikely]] {
     converted = std::from_chars(p, end, value);
-    if (converted.ec != std::errc()) return false;
+    if (converted.ec != std::errc()) return nullptr;
   }
-  const char* const stop = converted.ptr;
-  std::size_t next = static_cast<std::size_t>(stop - data);
+  const char* next = converted.ptr;
   bool separated = false;  // a comma after the number, which only ends it
-  if (stop != end) {
-    c = kCharClasses[*stop];
-    if (!(c & cls::kPlainEnd)) return false;
+  if (next != end) {
+    c = kCharClasses[*next];
+    if (!(c & cls::kPlainEnd)) return nullptr;
     next += (c & (cls::kGap | cls::kSeparator)) != 0;
     separated = (c & cls::kSeparator) != 0;
   }
   item = value;
-  pos_ = next;
-  value_before_ = !separated;
+  value_before = !separated;
+  return next;
+}
+
+// The short cut on the current record; a pending repeat or slash, where plain_end_ is 0,
+// leaves it to the full path.
+inline bool ListReader::plain_real(double& item) {
+  const char* const data = record_.data();
+  const char* const next = scan_plain_real(data + pos_, data + plain_end_, value_before_, item);
+  if (next == nullptr) return false;
+  pos_ = static_cast<std::size_t>(next - data);
   stored_ = true;
   return true;
 }

@@ -72,6 +72,15 @@ class UnitConnection {
 
   void connect(int unit, std::string name, FileHandle file, bool owns_file);
   void disconnect() noexcept;
+  // Goes on at another place of the same file: the caller has moved the file's position
+  // to the start of a line that follows `records` records. The bytes read ahead are
+  // dropped; offset() counts from the new place.
+  void resume(long records) noexcept {
+    begin_ = end_ = 0;
+    file_ended_ = end_mark_seen_ = false;
+    records_ = records;
+    bytes_read_ = 0;
+  }
 
  private:
   static constexpr char kEndOfTextMark = '\x1a';  // a line holding only this ends the file

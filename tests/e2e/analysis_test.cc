@@ -99,6 +99,9 @@ TEST(AnalysisCommandLine, UsageAndInformation) {
       {{"--from", "2", "--to", "1", "t.txt"}, 2, "rerorev: --from must be before --to", ""},
       {{"--columns", "vx=2", "t.txt"}, 2, "rerorev: --columns: unknown quantity 'vx'", ""},
       {{"--columns", "vm=0", "t.txt"}, 2, "rerorev: --columns: column 0 for vm", ""},
+      {{"--threads", "0", "t.txt"}, 2, "rerorev: --threads: '0' is not a count from 1 to 256", ""},
+      {{"--threads", "2x", "t.txt"}, 2, "rerorev: --threads: '2x' is not a count", ""},
+      {{"--threads", "257", "t.txt"}, 2, "rerorev: --threads: '257' is not a count", ""},
       {{"-h"}, 0, "", "Usage: rerorev [OPTIONS] TABLE..."},
       {{"--help", "--bogus"}, 2, "rerorev: The following argument", ""},
       {{"--version"}, 0, "", "rerorev 1.0.0\n"},
@@ -322,6 +325,38 @@ TEST(AnalysisTables, MillionRows) {
   EXPECT_EQ(j[0]["rows"], 1000000);
   EXPECT_EQ(j[0]["to"], 0.0099995);
   EXPECT_NEAR(j[0]["load_power_w"].get<double>(), 384.0, 1e-6);
+}
+
+// A table large enough for the threads, with rows the threads leave to the sequential
+// reader (over two lines, null values, a repeat count, words, a row with more values and a
+// short last row): every thread count gives the bytes of one thread, warnings included;
+// and so does a bad value's message.
+TEST(AnalysisTables, ThreadsGiveTheSameBytes) {
+  std::string table = llc_table(160000);  // 9 MB: worth the threads
+  for (std::size_t at : {std::size_t{1} << 20, std::size_t{3} << 20, std::size_t{7} << 20}) {
+    const std::size_t line = table.find('\n', at) + 1;
+    table.insert(line,
+                 "1e-3 2 3\n4 5 6 7\n1e-3,,400,,,48,\n2*1e-3 5*400\n1e-3 NaN 400 inf 1 48 8\n"
+                 "1e-3 0.2 400 1 1 48 8 9\n");
+  }
+  table += "1 2 3\n";
+  std::string bad = table;
+  bad.replace(bad.find("400", std::size_t{5} << 20), 3, "4O0");
+  for (const char* threads : {"2", "5", "16"}) {
+    for (const std::string* t : {&table, &bad}) {
+      const e2e::Run one =
+          run_with({"--format", "json", "--threads", "1", "t.txt"}, {{"t.txt", *t}});
+      const e2e::Run many =
+          run_with({"--format", "json", "--threads", threads, "t.txt"}, {{"t.txt", *t}});
+      EXPECT_EQ(many.status, one.status) << threads;
+      EXPECT_EQ(many.out, one.out) << threads;
+      EXPECT_EQ(many.err, one.err) << threads;
+    }
+  }
+  const e2e::Run one = run_with({"--threads", "1", "t.txt"}, {{"t.txt", bad}});
+  EXPECT_NE(one.err.find("value 3 '4O0' is not a number"), std::string::npos) << one.err;
+  EXPECT_NE(run_with({"t.txt"}, {{"t.txt", table}}).err.find("fewer than 7 values"),
+            std::string::npos);
 }
 
 }  // namespace
