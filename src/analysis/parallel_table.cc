@@ -3,10 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <barrier>
 #include <cstring>
 #include <exception>
-#include <latch>
 #include <memory>
 #include <new>
 #include <system_error>
@@ -14,6 +12,7 @@
 #include <vector>
 
 #include "analysis/input_file.h"
+#include "analysis/phase_barrier.h"
 #include "checks/catalogue.h"
 #include "checks/fatal.h"
 #include "textio/list_reader.h"
@@ -208,7 +207,7 @@ class ParallelReader {
   const bool counts_long_rows_;
   const std::uint64_t size_;
 
-  std::unique_ptr<std::barrier<PhaseEnd>> barrier_;
+  std::unique_ptr<PhaseBarrier<PhaseEnd>> barrier_;
   bool stop_ = false;
   std::vector<ThreadSpace> spaces_;
   std::array<RoundSet, kRoundSets> sets_;
@@ -243,7 +242,7 @@ void ParallelReader::run(int threads) {
   rows_ahead_ = start_rows_ = out_->rows();
   if (reader_ != kNoFile && threads > 1) {
     spaces_.resize(static_cast<std::size_t>(threads));
-    std::latch ready(1);
+    StartGate ready;
     std::vector<std::thread> pool;
     try {
       for (int t = 1; t < threads; ++t) {
@@ -261,7 +260,7 @@ void ParallelReader::run(int threads) {
         set.chunks.resize(static_cast<std::size_t>(participants) *
                           static_cast<std::size_t>(std::max(1, tuning_.chunks_per_thread)));
       }
-      barrier_ = std::make_unique<std::barrier<PhaseEnd>>(participants, PhaseEnd{this});
+      barrier_ = std::make_unique<PhaseBarrier<PhaseEnd>>(participants, PhaseEnd{this});
     } catch (const std::bad_alloc&) {
       barrier_.reset();
     }
@@ -270,7 +269,7 @@ void ParallelReader::run(int threads) {
       set_up_round(sets_[0]);
       tasks_ = static_cast<std::size_t>(sets_[0].used);
     }
-    ready.count_down();
+    ready.open();
     if (barrier_ != nullptr) work(0);
     for (std::thread& thread : pool) thread.join();
     if (failure_) std::rethrow_exception(failure_);
