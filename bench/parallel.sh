@@ -111,12 +111,18 @@ per_row() { awk -v k="$1" -v r="$rows" 'BEGIN { printf "%.1f", k * 1024 / r }'; 
 mib() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
 speedup=$(awk -v r="$threads_ratio" 'BEGIN { printf "%.2f", r }')
 two_speedup=$(awk -v r="$two_ratio" 'BEGIN { printf "%.2f", r }')
+# The fastest peer (the least time) and the least ratio of any peer to rerorev in its pairs.
 fastest=""
+nearest=""
 for p in "${peers[@]}"; do
-  if [ -z "$fastest" ] || awk -v a="${peer_ratio[$p]}" -v b="${peer_ratio[$fastest]}" 'BEGIN { exit !(a < b) }'; then
+  if [ -z "$fastest" ] || awk -v a="${peer_ms[$p]}" -v b="${peer_ms[$fastest]}" 'BEGIN { exit !(a < b) }'; then
     fastest=$p
   fi
+  if [ -z "$nearest" ] || awk -v a="${peer_ratio[$p]}" -v b="${peer_ratio[$nearest]}" 'BEGIN { exit !(a < b) }'; then
+    nearest=$p
+  fi
 done
+fastest_s=$(awk -v m="${peer_ms[$fastest]}" 'BEGIN { printf "%.1f", m / 1000 }')
 verdict() { awk -v v="$1" -v t="$2" 'BEGIN { print (v >= t ? "met" : "NOT met") }'; }
 verdict_at_most() { awk -v v="$1" -v t="$2" 'BEGIN { print (v <= t ? "met" : "NOT met") }'; }
 
@@ -164,9 +170,10 @@ Peak resident memory (the largest of three runs under \`/usr/bin/time -v\`):
 |---|---|---|
 | $(nproc) processors: at least 5 x faster than one thread | $speedup x | $(verdict "$speedup" 5) |
 | two cores: never slower than one thread | $two_speedup x | $(verdict "$two_speedup" 1) |
-| at least 10 x faster than the fastest peer ($fastest) | ${peer_ratio[$fastest]} x | $(verdict "${peer_ratio[$fastest]}" 10) |
+| at least 10 x faster than the fastest peer ($fastest, $fastest_s s) | ${peer_ratio[$fastest]} x | $(verdict "${peer_ratio[$fastest]}" 10) |
+| ... and than every peer (the least ratio: $nearest) | ${peer_ratio[$nearest]} x | $(verdict "${peer_ratio[$nearest]}" 10) |
 | at most about 60 bytes per row | $(per_row "$all_kib") | $(verdict_at_most "$(per_row "$all_kib")" 60) |
-| the console run's memory unchanged (8.1 MiB before) | $(mib "$console_kib") MiB | $(verdict_at_most "$(mib "$console_kib")" 9) |
+| the console run: at most 9 MiB on its largest table, as before | $(mib "$console_kib") MiB | $(verdict_at_most "$(mib "$console_kib")" 9) |
 END
 } >"$results"
 cat "$results"

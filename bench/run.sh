@@ -155,5 +155,9 @@ exponent) in one exact double operation and leaves the rest (about 2 % of these 
 16 digits above 2^53, scales beyond 10^22) to \`std::from_chars\`. The floor's
 converter stops at a D, and the floor converts such a value a second time from a copy
 with an e: the \`blank-D\` floor is the dearer one.
+
+The analysis mode on a 10 000 000-row table (about 1.5 GB), on every core and on two
+against one thread, against numpy, pandas and awk doing the same sums, and its memory
+per row: [PARALLEL.md](PARALLEL.md), written by \`bench/parallel.sh\`.
 EOF
 echo "Wrote $results"
