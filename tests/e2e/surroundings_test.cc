@@ -62,7 +62,8 @@ struct OutputCase {
   const char* name;
   e2e::Stream stream;
   std::uint64_t file_size_limit = 0;
-  bool posix_only = false;  // wine waits on a full pipe and has no file-size limit of its own
+  bool posix_only = false;  // wine waits on a full pipe, has no file-size limit of its own and
+                            // does not always start a program whose output is closed
 };
 
 void PrintTo(const OutputCase& c, std::ostream* os) {
@@ -98,7 +99,10 @@ INSTANTIATE_TEST_SUITE_P(
                     OutputCase{"PipeWithoutReader", e2e::Stream::kClosedPipe},
                     OutputCase{"FullNonBlockingPipe", e2e::Stream::kFullPipe, 0, true},
                     OutputCase{"FileSizeLimit", e2e::Stream::kCaptured, 200, true},
-                    OutputCase{"Closed", e2e::Stream::kClosed}),
+                    // Under wine a run with its standard output closed now and then ends
+                    // with 1 and no output before the program starts (seen once in four
+                    // parallel runs): the case is the platform's, not the program's.
+                    OutputCase{"Closed", e2e::Stream::kClosed, 0, true}),
     [](const testing::TestParamInfo<OutputCase>& info) { return std::string(info.param.name); });
 
 TEST(FailedOutput, DiagnosticToAPipeWithoutReaderKeepsItsNumber) {
