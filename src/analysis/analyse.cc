@@ -120,7 +120,7 @@ TableResult analyse_text_table(const std::string& path, const AnalysisSettings& 
 
 // A simulator's raw file or delimited text: its traces by number or name.
 std::vector<TableResult> analyse_traces(const std::string& path, const TraceList& list,
-                                        const AnalysisSettings& settings) {
+                                        const ReadOptions& read, const AnalysisSettings& settings) {
   TableResult failed;
   failed.table = path;
   ColumnIndices columns{};
@@ -139,7 +139,7 @@ std::vector<TableResult> analyse_traces(const std::string& path, const TraceList
   }
   std::vector<TraceData> data;
   std::vector<std::string> warnings;
-  if (!read_traces(path, settings.read, wanted, &data, &warnings, &failed.error)) {
+  if (!read_traces(path, read, wanted, &data, &warnings, &failed.error)) {
     failed.warnings = warnings;
     return {failed};
   }
@@ -191,15 +191,15 @@ std::vector<TableResult> analyse_table(const std::string& path, const AnalysisSe
   head.resize(got);
   // Built in place: a braced list would copy the waveforms.
   std::vector<TableResult> results;
+  ReadOptions read = settings.read;
+  read.format = resolve_format(head, settings.read);  // found once, from these bytes
   TraceList list;
-  if (resolve_format(head, settings.read) == InputFormat::kText) {
+  if (read.format == InputFormat::kText) {
     results.push_back(analyse_text_table(path, settings));
-  } else if (!list_traces(path, settings.read, &list, &failed.error)) {
+  } else if (!list_traces(path, read, &list, &failed.error)) {
     results.push_back(std::move(failed));
-  } else if (list.format == InputFormat::kText) {
-    results.push_back(analyse_text_table(path, settings));
   } else {
-    results = analyse_traces(path, list, settings);
+    results = analyse_traces(path, list, read, settings);
   }
   return results;
 }

@@ -3,23 +3,18 @@
 #include <cmath>
 #include <cstdio>
 
+#include "analysis/json_number.h"
 #include "analysis/result_format.h"
 
 namespace rerorev {
 
 namespace {
 
-// JSON has no NaN or infinity: they are written as null.
-nlohmann::ordered_json number(double value) {
-  if (!std::isfinite(value)) return nullptr;
-  return value;
-}
-
 nlohmann::ordered_json spread(const Spread& s) {
   nlohmann::ordered_json j;
-  j["mean"] = number(s.mean);
-  j["min"] = number(s.min);
-  j["max"] = number(s.max);
+  j["mean"] = json_number(s.mean);
+  j["min"] = json_number(s.min);
+  j["max"] = json_number(s.max);
   return j;
 }
 
@@ -113,22 +108,22 @@ std::string breakdown_csv_empty() {
 
 nlohmann::ordered_json breakdown_json(const Breakdown& b) {
   nlohmann::ordered_json j;
-  j["bus_v"] = number(b.bus_v);
-  j["on_level_v"] = number(b.levels.on_v);
-  j["off_level_v"] = number(b.levels.off_v);
+  j["bus_v"] = json_number(b.bus_v);
+  j["on_level_v"] = json_number(b.levels.on_v);
+  j["off_level_v"] = json_number(b.levels.off_v);
   for (bool low : {true, false}) {
     const SwitchBreakdown& s = low ? b.low_side : b.high_side;
     nlohmann::ordered_json o;
     o["cycles"] = s.cycles;
-    o["switching_frequency_hz"] = number(s.switching_frequency_hz);
+    o["switching_frequency_hz"] = json_number(s.switching_frequency_hz);
     for (std::size_t p = 0; p < kPhaseCount; ++p) {
-      o[std::string(kKeys[p]) + "_w"] = number(s.phases[p].power_w);
+      o[std::string(kKeys[p]) + "_w"] = json_number(s.phases[p].power_w);
     }
-    o["total_w"] = number(s.total.power_w);
+    o["total_w"] = json_number(s.total.power_w);
     o["zvs_turn_ons"] = s.zvs_turn_ons;
     o["hard_turn_ons"] = s.hard_turn_ons;
-    o["worst_turn_on_voltage_v"] = number(s.worst_turn_on_voltage_v);
-    o["turn_off_current_a"] = number(s.turn_off_current_a.mean);
+    o["worst_turn_on_voltage_v"] = json_number(s.worst_turn_on_voltage_v);
+    o["turn_off_current_a"] = json_number(s.turn_off_current_a.mean);
     o["turn_off_current_spread_a"] = spread(s.turn_off_current_a);
     for (std::size_t p = 0; p < kPhaseCount; ++p) {
       o[std::string(kKeys[p]) + "_j"] = spread(s.phases[p].energy_j);
@@ -136,12 +131,12 @@ nlohmann::ordered_json breakdown_json(const Breakdown& b) {
     o["total_j"] = spread(s.total.energy_j);
     nlohmann::ordered_json shares;
     for (std::size_t p = 0; p < kPhaseCount; ++p) {
-      shares[kKeys[p]] = number(s.phases[p].share_percent);
+      shares[kKeys[p]] = json_number(s.phases[p].share_percent);
     }
     o["share_percent"] = shares;
     o["conduction_corrected"] = s.conduction_corrected;
-    o["first_cycle_start_s"] = number(s.first_cycle_start);
-    o["last_cycle_end_s"] = number(s.last_cycle_end);
+    o["first_cycle_start_s"] = json_number(s.first_cycle_start);
+    o["last_cycle_end_s"] = json_number(s.last_cycle_end);
     j[low ? "low_side" : "high_side"] = o;
   }
   nlohmann::ordered_json dead;

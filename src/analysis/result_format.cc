@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "analysis/breakdown_format.h"
+#include "analysis/json_number.h"
 
 namespace rerorev {
 
@@ -18,12 +19,6 @@ std::string csv_field(const std::string& text) {
     quoted += c;
   }
   return quoted + "\"";
-}
-
-// JSON has no NaN or infinity: they are written as null.
-nlohmann::json json_number(double value) {
-  if (!std::isfinite(value)) return nullptr;
-  return value;
 }
 
 }  // namespace

@@ -5,82 +5,26 @@
 #include <cstdint>
 #include <system_error>
 
+#include "textio/value_grammar.h"
+
 namespace rerorev {
 
 namespace {
 
-bool is_blank(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-bool is_digit(char c) {
-  return c >= '0' && c <= '9';
-}
-bool is_sign(char c) {
-  return c == '+' || c == '-';
-}
-bool is_exponent_letter(char c) {
-  return c == 'E' || c == 'e' || c == 'D' || c == 'd' || c == 'Q' || c == 'q';
-}
-bool is_logical_start(char c) {
-  return c == 'T' || c == 't' || c == 'F' || c == 'f';
-}
-bool is_word_start(char c) {
-  return c == 'I' || c == 'i' || c == 'N' || c == 'n';
-}
-bool ends_number(char c) {
-  return c == ' ' || c == '\t' || c == ')' || c == '*' || c == '/' || c == ',';
-}
-bool ends_word(char c) {
-  return c == ' ' || c == '\t' || c == ',' || c == ')' || c == '/';
-}
-
-bool equals_upper(std::string_view text, std::string_view upper) {
-  if (text.size() != upper.size()) return false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (c != upper[i]) return false;
-  }
-  return true;
-}
+using grammar::ends_number;
+using grammar::ends_word;
+using grammar::is_blank;
+using grammar::is_digit;
+using grammar::is_exponent_letter;
+using grammar::is_integer_form;
+using grammar::is_logical_start;
+using grammar::is_sign;
+using grammar::is_word_start;
+using grammar::valid_pair_second;
 
 // INF, INFINITY, NAN or NAN(...) after an optional sign.
 bool is_number_word(std::string_view text) {
-  if (!text.empty() && is_sign(text[0])) text.remove_prefix(1);
-  if (equals_upper(text, "INF") || equals_upper(text, "INFINITY")) return true;
-  if (text.size() < 3 || !equals_upper(text.substr(0, 3), "NAN")) return false;
-  const std::string_view rest = text.substr(3);
-  return rest.empty() ||
-         (rest.front() == '(' && rest.back() == ')' && rest.find(')') == rest.size() - 1);
-}
-
-bool is_integer_form(std::string_view text) {
-  for (char c : text) {
-    if (c == '.' || is_exponent_letter(c)) return false;
-  }
-  return true;
-}
-
-// The second number of a pair: sign, digits with a fraction, an exponent letter with
-// digits and no sign; or a word.
-bool valid_pair_second(std::string_view text) {
-  if (is_number_word(text)) return true;
-  std::size_t i = 0;
-  if (i < text.size() && is_sign(text[i])) ++i;
-  std::size_t digits = 0;
-  while (i < text.size() && is_digit(text[i])) ++i, ++digits;
-  if (i < text.size() && text[i] == '.') {
-    ++i;
-    while (i < text.size() && is_digit(text[i])) ++i, ++digits;
-  }
-  if (digits == 0) return false;
-  if (i < text.size() && is_exponent_letter(text[i])) {
-    ++i;
-    std::size_t exponent_digits = 0;
-    while (i < text.size() && is_digit(text[i])) ++i, ++exponent_digits;
-    if (exponent_digits == 0) return false;
-  }
-  return i == text.size();
+  return grammar::classify_word(text) != grammar::NumberWord::kNone;
 }
 
 // A number text that passed the character grammar: its mantissa must hold a digit, and the

@@ -8,6 +8,7 @@
 #include "checks/catalogue.h"
 #include "checks/fatal.h"
 #include "textio/units.h"
+#include "textio/value_grammar.h"
 
 namespace rerorev {
 
@@ -15,96 +16,23 @@ namespace {
 
 constexpr std::size_t kMaxQuotedText = 2049;
 
-bool is_blank(char c) {
-  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
-}
-bool is_digit(char c) {
-  return c >= '0' && c <= '9';
-}
-bool is_sign(char c) {
-  return c == '+' || c == '-';
-}
-bool is_exponent_letter(char c) {
-  return c == 'E' || c == 'e' || c == 'D' || c == 'd' || c == 'Q' || c == 'q';
-}
-bool is_logical_start(char c) {
-  return c == 'T' || c == 't' || c == 'F' || c == 'f';
-}
-bool is_word_start(char c) {
-  return c == 'I' || c == 'i' || c == 'N' || c == 'n';
-}
-
-// A number ends at a blank, tab, right parenthesis, asterisk, slash, comma or record end.
-bool ends_number(char c) {
-  return c == ' ' || c == '\t' || c == ')' || c == '*' || c == '/' || c == ',';
-}
-// Logical-looking text and the INF / NAN words run to a blank, tab, comma, right
-// parenthesis, slash or record end.
-bool ends_word(char c) {
-  return c == ' ' || c == '\t' || c == ',' || c == ')' || c == '/';
-}
-
-bool equals_ignoring_case(std::string_view text, std::string_view upper) {
-  if (text.size() != upper.size()) return false;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    char c = text[i];
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-    if (c != upper[i]) return false;
-  }
-  return true;
-}
-
-enum class Word { kNone, kInfinity, kNan };
-
-// INF, INFINITY, NAN or NAN(...), in any case, after an optional sign.
-Word classify_word(std::string_view text) {
-  if (!text.empty() && is_sign(text[0])) text.remove_prefix(1);
-  if (equals_ignoring_case(text, "INF") || equals_ignoring_case(text, "INFINITY")) {
-    return Word::kInfinity;
-  }
-  if (text.size() >= 3 && equals_ignoring_case(text.substr(0, 3), "NAN")) {
-    std::string_view rest = text.substr(3);
-    if (rest.empty() ||
-        (rest.front() == '(' && rest.back() == ')' && rest.find(')') == rest.size() - 1)) {
-      return Word::kNan;
-    }
-  }
-  return Word::kNone;
-}
+using grammar::classify_word;
+using grammar::ends_number;
+using grammar::ends_word;
+using grammar::is_blank;
+using grammar::is_digit;
+using grammar::is_exponent_letter;
+using grammar::is_integer_form;
+using grammar::is_logical_start;
+using grammar::is_sign;
+using grammar::is_word_start;
+using grammar::NumberWord;
+using grammar::valid_pair_second;
 
 double word_value(std::string_view text) {
-  if (classify_word(text) == Word::kNan) return std::numeric_limits<double>::quiet_NaN();
+  if (classify_word(text) == NumberWord::kNan) return std::numeric_limits<double>::quiet_NaN();
   double infinity = std::numeric_limits<double>::infinity();
   return text[0] == '-' ? -infinity : infinity;
-}
-
-bool is_integer_form(std::string_view text) {
-  for (char c : text) {
-    if (c == '.' || is_exponent_letter(c)) return false;
-  }
-  return true;
-}
-
-// The second number of a parenthesised pair: an optional sign, digits with an optional
-// fraction, an optional exponent letter with digits and no sign; or an INF / NAN word.
-bool valid_pair_second(std::string_view text) {
-  if (classify_word(text) != Word::kNone) return true;
-  std::size_t i = 0;
-  if (i < text.size() && is_sign(text[i])) ++i;
-  std::size_t digits = 0;
-  while (i < text.size() && is_digit(text[i])) ++i, ++digits;
-  if (i < text.size() && text[i] == '.') {
-    ++i;
-    while (i < text.size() && is_digit(text[i])) ++i, ++digits;
-  }
-  if (digits == 0) return false;
-  if (i < text.size() && is_exponent_letter(text[i])) {
-    ++i;
-    std::size_t exponent_digits = 0;
-    while (i < text.size() && is_digit(text[i])) ++i, ++exponent_digits;
-    if (exponent_digits == 0) return false;
-  }
-  return i == text.size();
 }
 
 }  // namespace
@@ -315,7 +243,7 @@ std::string_view ListReader::scan_number_text(bool& is_word, bool& at_asterisk) 
       ++pos_;
     }
     std::string_view word = record_.substr(start, pos_ - start);
-    if (classify_word(word) == Word::kNone) fail(msg::kSyntax);
+    if (classify_word(word) == NumberWord::kNone) fail(msg::kSyntax);
     is_word = true;
     at_asterisk = false;
     return word;
@@ -362,8 +290,8 @@ double ListReader::to_real(const Value& value) {
     case ValueClass::kWord:
       return word_value(value.text);
     case ValueClass::kPair:
-      return classify_word(value.text) != Word::kNone ? word_value(value.text)
-                                                      : text_to_real(value.text);
+      return classify_word(value.text) != NumberWord::kNone ? word_value(value.text)
+                                                            : text_to_real(value.text);
     default:
       fail(msg::kConversion);
   }
