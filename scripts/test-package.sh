@@ -7,7 +7,9 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 jobs="${RERO_JOBS:-$(nproc)}"
-build="$root/build-pkg"
+# RERO_PACKAGE_BUILD: a configured native build folder to package (scripts/test.sh passes
+# its GCC stage's); else one is configured here without the tests.
+build="${RERO_PACKAGE_BUILD:-$root/build-pkg}"
 
 scripts/install-deps.sh lintian
 
@@ -15,8 +17,9 @@ step() { printf '\n=== %s\n' "$*"; }
 fail() { echo "test-package: $*" >&2; exit 1; }
 
 step "Debian package"
-cmake -S . -B "$build" -G Ninja -DRERO_TESTS=OFF -DRERO_WERROR=ON >/dev/null
-cmake --build "$build" -j "$jobs"
+[ -n "${RERO_PACKAGE_BUILD:-}" ] ||
+  cmake -S . -B "$build" -G Ninja -DRERO_TESTS=OFF -DRERO_WERROR=ON >/dev/null
+cmake --build "$build" -j "$jobs" --target rerorev
 rm -rf "$build/packages"
 (cd "$build" && cpack -G DEB >/dev/null)
 debs=("$build"/packages/rerorev_*.deb)

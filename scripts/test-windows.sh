@@ -50,8 +50,11 @@ step "unit tests through wine"
 ctest --test-dir "$build" -j "$jobs" --output-on-failure -LE external
 
 step "end-to-end tests against rerorev.exe through wine"
-native="$build/native"
-cmake -S . -B "$native" -G Ninja -DRERO_WERROR=ON -DRERO_TESTS=ON >/dev/null
+# The native end-to-end tests: those of RERO_NATIVE_BUILD, a native test build folder
+# (scripts/test.sh passes its GCC stage's), else of one configured here.
+native="${RERO_NATIVE_BUILD:-$build/native}"
+[ -f "$native/CMakeCache.txt" ] ||
+  cmake -S . -B "$native" -G Ninja -DRERO_WERROR=ON -DRERO_TESTS=ON >/dev/null
 cmake --build "$native" -j "$jobs" --target e2e_tests
 export RERO_BINARY="$build/rerorev.exe" RERO_RUNNER=wine
 export RERO_EVENT_SENDER="wine $build/tests/raise_console_event.exe"

@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Builds and runs every test, stage by stage: the build for users (GCC, warnings as errors)
-# with every test, a warning check with clang, the call chain without the stack-trace
-# library and the whole suite under AddressSanitizer and UndefinedBehaviorSanitizer (these
-# three leave out the tests labelled `external`, which need ngspice or Chromium and run in
-# the GCC stage alone), then the fuzzers, the Windows suite and the package checks. Ends
+# with every test, a warning check with clang whose build also takes the call chain without
+# the stack-trace library, and the whole suite under AddressSanitizer and
+# UndefinedBehaviorSanitizer (these two leave out the tests labelled `external`, which need
+# ngspice or Chromium and run in the GCC stage alone), then the fuzzers, the Windows suite
+# (its end-to-end tests are the GCC stage's, run against the Windows program) and the
+# package checks. Ends
 # with a summary: each stage, its result, its wall time and its test count. Exits non-zero
 # when any stage fails, and names it.
 #
-#   scripts/test.sh            every stage (about 10 minutes on two cores)
+#   scripts/test.sh            every stage (about @@ minutes on two cores)
 #   scripts/test.sh --quick    the GCC build and its tests only: the inner loop
 #   scripts/test.sh --verbose  also show every stage's output as it runs
 #
@@ -60,19 +62,20 @@ build_and_test() {
 }
 
 gcc_stage() { build_and_test all build; }
-clang_stage() { build_and_test no-external build-clang -DCMAKE_CXX_COMPILER=clang++; }
-nobt_stage() { build_and_test no-external build-nobt -DRERO_USE_BACKTRACE=OFF; }
+clang_stage() {
+  build_and_test no-external build-clang -DCMAKE_CXX_COMPILER=clang++ -DRERO_USE_BACKTRACE=OFF
+}
 asan_stage() {
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
     build_and_test no-external build-asan -DRERO_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
 }
 fuzz_stage() { fuzz/run.sh; }
-windows_stage() { scripts/test-windows.sh; }
-package_stage() { scripts/test-package.sh; }
+windows_stage() { RERO_NATIVE_BUILD="$root/build" scripts/test-windows.sh; }
+package_stage() { RERO_PACKAGE_BUILD="$root/build" scripts/test-package.sh; }
 
 stages=(deps gcc)
 if [ "$quick" -eq 0 ]; then
-  stages=(deps formatting gcc clang nobt asan)
+  stages=(deps formatting gcc clang asan)
   for extra in fuzz:fuzz/run.sh windows:scripts/test-windows.sh package:scripts/test-package.sh; do
     [ -x "$root/${extra#*:}" ] && stages+=("${extra%%:*}")
   done
@@ -82,8 +85,7 @@ declare -A title=(
   [deps]="dependencies"
   [formatting]="formatting"
   [gcc]="GCC build and tests"
-  [clang]="clang build and tests"
-  [nobt]="call chain without the stack-trace library"
+  [clang]="clang, call chain without stack-trace library"
   [asan]="AddressSanitizer and UndefinedBehaviorSanitizer"
   [fuzz]="fuzz targets (fuzz/run.sh)"
   [windows]="Windows suite (scripts/test-windows.sh)"
