@@ -1,14 +1,16 @@
 #!/usr/bin/env bash
 # Installs what building and testing need beyond the C++ toolchain, from Debian's
 # packages, and only what is missing. Pass extra package names to add them, or
-# `--only PKG...` to install just those (the program alone needs cmake, ninja-build, g++).
+# `--only PKG...` to install just those (the program alone needs cmake, ninja-build, g++
+# and the analysis mode's header-only libraries, libcli11-dev and nlohmann-json3-dev).
 set -euo pipefail
 
 if [ "${1:-}" = "--only" ]; then
   shift
   packages=("$@")
 else
-  packages=(cmake ninja-build g++ clang libclang-rt-14-dev googletest libgtest-dev "$@")
+  packages=(cmake ninja-build g++ libcli11-dev nlohmann-json3-dev clang libclang-rt-14-dev
+    googletest libgtest-dev "$@")
 fi
 missing=()
 for p in "${packages[@]}"; do

@@ -19,7 +19,7 @@ fail() { echo "test-package: $*" >&2; exit 1; }
 step "Debian package"
 [ -n "${RERO_PACKAGE_BUILD:-}" ] ||
   cmake -S . -B "$build" -G Ninja -DRERO_TESTS=OFF -DRERO_WERROR=ON >/dev/null
-cmake --build "$build" -j "$jobs" --target rerorev
+cmake --build "$build" -j "$jobs"
 rm -rf "$build/packages"
 (cd "$build" && cpack -G DEB >/dev/null)
 debs=("$build"/packages/rerorev_*.deb)
@@ -72,5 +72,24 @@ for f in bin/rerorev share/doc/rerorev/README_RERorev.txt share/doc/rerorev/exam
 done
 echo "bin/rerorev, the brief doc, the examples, the copyright file and the manual page installed"
 
+step "the example script installs what the program's build reads"
+# Every Debian package whose headers the program's objects were compiled from is either
+# one that scripts/run-example.sh installs or part of the compiler it installs.
+wanted=$(sed -n 's/^scripts\/install-deps.sh --only //p' scripts/run-example.sh)
+[ -n "$wanted" ] || fail "scripts/run-example.sh names no packages"
+toolchain=$(apt-cache depends --recurse --installed --no-recommends --no-suggests \
+  --no-conflicts --no-breaks --no-replaces --no-enhances g++ | grep -v '^ ')
+read_from=$(ninja -C "$build" -t deps |
+  awk '/^[^ ].*: #deps/ { mine = ($1 ~ /^CMakeFiles\/rerorev(_core)?\.dir\//) } mine && /^ +\/usr\// { print $1 }' |
+  sort -u | xargs -r dpkg -S 2>/dev/null | cut -d: -f1 | sort -u)
+[ -n "$read_from" ] || fail "no system headers found in the build's dependencies"
+allowed=$(printf '%s\n' $wanted $toolchain)
+for package in $read_from; do
+  grep -qxF "$package" <<<"$allowed" ||
+    fail "the program's build reads headers of $package, which scripts/run-example.sh does not install"
+done
+echo "packages read: $(echo $read_from); all installed by scripts/run-example.sh or its compiler"
+
 step "package tests passed"
-echo "package checks: 4 passed, 0 failed"  # lintian, contents, the example, cmake --install
+# lintian, contents, the example, cmake --install, the example script's packages
+echo "package checks: 5 passed, 0 failed"

@@ -35,11 +35,10 @@ logs="$root/build-logs"
 rm -rf "$logs"
 mkdir -p "$logs"
 
-# What the stages need beyond the toolchain: the formatter, the external programs some
-# tests run, the package checker and the analysis mode's libraries.
+# What the stages need beyond the toolchain and the build's own packages: the formatter,
+# the external programs some tests run and the package checker.
 deps_stage() {
-  scripts/install-deps.sh clang-format ngspice chromium-headless-shell lintian libcli11-dev \
-    nlohmann-json3-dev
+  scripts/install-deps.sh clang-format ngspice chromium-headless-shell lintian
 }
 
 formatting_stage() {
