@@ -8,6 +8,7 @@ set -euo pipefail
 
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$root/build-bench"
+"$root/scripts/install-deps.sh"
 points="${BENCH_POINTS:-10000000}"
 runs="${BENCH_RUNS:-7}"
 

@@ -13,6 +13,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 build="$root/build-fuzz"
+scripts/install-deps.sh  # clang and its fuzzing and sanitizer run-time
 jobs="${RERO_JOBS:-$(nproc)}"
 
 if [ -n "${RERO_FUZZ_TARGETS:-}" ]; then
