@@ -2,7 +2,8 @@
 # Builds the Debian package with CPack, checks it with lintian (no errors allowed), unpacks
 # it into a scratch root and runs the shipped example from there as a user would: copy the
 # examples folder, start rerorev in it, press Enter. Also checks what `cmake --install` puts
-# where. Exits non-zero on any failure.
+# where, and that scripts/run-example.sh installs every Debian package whose headers the
+# program's build reads. Exits non-zero on any failure.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
