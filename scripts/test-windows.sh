@@ -33,7 +33,10 @@ wine cmd /c exit >/dev/null 2>&1
 step() { printf '\n=== %s\n' "$*"; }
 
 step "Windows cross build"
-emulator="env;WINEPREFIX=$WINEPREFIX;WINEDEBUG=$WINEDEBUG;WINEDLLOVERRIDES=$WINEDLLOVERRIDES;wine"
+# The unit tests run through scripts/wine-run.sh: it starts again a run that wine ended
+# before the program started.
+emulator="env;WINEPREFIX=$WINEPREFIX;WINEDEBUG=$WINEDEBUG;WINEDLLOVERRIDES=$WINEDLLOVERRIDES"
+emulator+=";$root/scripts/wine-run.sh"
 cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
   -DCMAKE_CROSSCOMPILING_EMULATOR="$emulator" -DRERO_WERROR=ON -DRERO_TESTS=ON >/dev/null
 cmake --build "$build" -j "$jobs"
