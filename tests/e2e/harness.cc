@@ -515,4 +515,10 @@ fs::path source_dir() {
   return RERO_SOURCE_DIR;
 }
 
+std::string crlf_lines(const std::vector<std::string>& texts) {
+  std::string out;
+  for (const std::string& t : texts) out += t + "\r\n";
+  return out;
+}
+
 }  // namespace e2e

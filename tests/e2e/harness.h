@@ -124,6 +124,19 @@ Diagnostic split_diagnostic(const std::string& err);
 // The call-chain header line, with its line feed.
 extern const char* const kChainHeader;
 
+// Console lines as the program writes them: each ends with CR LF.
+std::string crlf_lines(const std::vector<std::string>& texts);
+
+// The four lines every console run opens with, and the two before its pause.
+inline constexpr char kBanner[] =
+    " Welcome to Brelmont Half Bridge\r\n"
+    "   RER Orev Switching Loss Calculator \r\n"
+    "   Input control is input.txt\r\n"
+    "   Brief doc is in README_RERorev.txt\r\n";
+inline constexpr char kClosing[] =
+    " -->>\r\n"
+    "   Please enter again to close the program\r\n";
+
 // The exit status a POSIX parent sees for message number `n`.
 constexpr int status_of(int n) {
   return n & 0xff;

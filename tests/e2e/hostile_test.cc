@@ -12,11 +12,7 @@
 
 namespace {
 
-const std::string kBanner =
-    " Welcome to Brelmont Half Bridge\r\n"
-    "   RER Orev Switching Loss Calculator \r\n"
-    "   Input control is input.txt\r\n"
-    "   Brief doc is in README_RERorev.txt\r\n";
+using e2e::kBanner;
 
 std::string control(const std::string& table = "wave.txt") {
   return table + "\n0\n2\n3\n4\n5\n6\n7\n";

@@ -10,16 +10,9 @@
 
 namespace {
 
-std::string lines(const std::vector<std::string>& texts) {
-  std::string out;
-  for (const std::string& t : texts) out += t + "\r\n";
-  return out;
-}
-
-const std::string kBanner =
-    lines({" Welcome to Brelmont Half Bridge", "   RER Orev Switching Loss Calculator ",
-           "   Input control is input.txt", "   Brief doc is in README_RERorev.txt"});
-const std::string kClosing = lines({" -->>", "   Please enter again to close the program"});
+using e2e::crlf_lines;
+using e2e::kBanner;
+using e2e::kClosing;
 
 std::string control(const std::string& t1, const std::string& table = "wave.txt") {
   return table + "\n" + t1 + "\n2\n3\n4\n5\n6\n7\n";
@@ -34,9 +27,9 @@ std::string three_rows(const std::string& il = "4") {
 
 std::string report(const std::string& low, const std::string& high, const std::string& load,
                    const std::string& percent) {
-  return lines({" -->>", " Average power loss for low side (W)=" + low,
-                " Average power loss for hi side (W)=" + high, " Average load power (W)=" + load,
-                " Percent switching loss=" + percent});
+  return crlf_lines({" -->>", " Average power loss for low side (W)=" + low,
+                     " Average power loss for hi side (W)=" + high,
+                     " Average load power (W)=" + load, " Percent switching loss=" + percent});
 }
 
 struct ResultCase {
@@ -238,8 +231,8 @@ TEST(ControlFile, LongTableNameIsCutTo68Characters) {
 
 TEST(Table, SingleRowStopsAfterTheSearchLines) {
   e2e::Run r = e2e::run({{{"input.txt", control("0")}, {"wave.txt", "h\n0 1 2 3 4 5 6\n"}}, "\n"});
-  EXPECT_EQ(r.out, kBanner + lines({" Internal error Array dimenension le than 1",
-                                    " function=locate", " call src=         991"}));
+  EXPECT_EQ(r.out, kBanner + crlf_lines({" Internal error Array dimenension le than 1",
+                                         " function=locate", " call src=         991"}));
   EXPECT_EQ(r.err, "");
   EXPECT_EQ(r.status, 1);
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <set>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -16,21 +17,15 @@
 
 namespace {
 
-std::string lines(const std::vector<std::string>& texts) {
-  std::string out;
-  for (const std::string& t : texts) out += t + "\r\n";
-  return out;
-}
+using e2e::crlf_lines;
+using e2e::kBanner;
+using e2e::kClosing;
 
-const std::string kBanner =
-    lines({" Welcome to Brelmont Half Bridge", "   RER Orev Switching Loss Calculator ",
-           "   Input control is input.txt", "   Brief doc is in README_RERorev.txt"});
 const std::string kReport =
-    lines({" -->>", " Average power loss for low side (W)=   10.0000000000000     ",
-           " Average power loss for hi side (W)=   40.0000000000000     ",
-           " Average load power (W)=   20.0000000000000     ",
-           " Percent switching loss=   250.000000000000     "});
-const std::string kClosing = lines({" -->>", "   Please enter again to close the program"});
+    crlf_lines({" -->>", " Average power loss for low side (W)=   10.0000000000000     ",
+                " Average power loss for hi side (W)=   40.0000000000000     ",
+                " Average load power (W)=   20.0000000000000     ",
+                " Percent switching loss=   250.000000000000     "});
 const std::string kWhole = kBanner + kReport + kClosing;
 
 std::string control(const std::string& table = "wave.txt") {
@@ -143,7 +138,7 @@ TEST(ClosedStream, StandardErrorClosedLeavesTheControlFileAndTheTableAlone) {
     setup.stderr_stream = e2e::Stream::kClosed;
     e2e::Run r = e2e::run(setup);
     EXPECT_EQ(r.status, c.status);
-    EXPECT_EQ(r.out.substr(0, kBanner.size()), kBanner);
+    EXPECT_EQ(r.out.substr(0, std::string_view(kBanner).size()), kBanner);
     EXPECT_EQ(r.files_after, setup.files) << c.control;
   }
 }
