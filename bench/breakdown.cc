@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "analysis/loss_rules.h"
+#include "synthetic_wave.h"
 
 namespace {
 
@@ -24,23 +25,11 @@ constexpr double kStep = 10.0e-9;
 constexpr double kBus = 400.0;
 constexpr double kDeadTime = 150.0e-9;
 
-struct Noise {
-  std::uint64_t state = 0x9e3779b97f4a7c15ULL;
-  double next() {
-    state ^= state << 13;
-    state ^= state >> 7;
-    state ^= state << 17;
-    return static_cast<double>(state >> 11) * 0x1.0p-52 - 1.0;
-  }
-};
+using rerorev::bench::Noise;
 
+// One period's mid-point voltage: high half, slewing edges during the dead time.
 double mid_point(double t) {
-  const double half = 0.5 / kFrequency;
-  const double x = std::fmod(t, 2.0 * half);
-  if (x < kDeadTime) return kBus * (x / kDeadTime);
-  if (x < half) return kBus;
-  if (x < half + kDeadTime) return kBus * (1.0 - (x - half) / kDeadTime);
-  return 0.0;
+  return rerorev::bench::mid_point(t, kFrequency, kDeadTime, kBus);
 }
 
 rerorev::Waveforms make_table(std::size_t rows) {

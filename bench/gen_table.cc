@@ -15,6 +15,8 @@
 #include <cstring>
 #include <string>
 
+#include "synthetic_wave.h"
+
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
@@ -27,25 +29,11 @@ constexpr double kMagnetising = 0.9;             // A, peak of the magnetising c
 constexpr double kLoadVoltage = 48.0;            // V
 constexpr double kLoadCurrent = 4.1;             // A
 
-struct Noise {
-  std::uint64_t state = 0x9e3779b97f4a7c15ULL;
-  // Uniform in [-1, 1).
-  double next() {
-    state ^= state << 13;
-    state ^= state >> 7;
-    state ^= state << 17;
-    return static_cast<double>(state >> 11) * 0x1.0p-52 - 1.0;
-  }
-};
+using rerorev::bench::Noise;
 
 // One period's mid-point voltage: high half, slewing edges during the dead time.
-double mid_point(double phase_time) {
-  const double half = 0.5 / kSwitchingFrequency;
-  const double t = std::fmod(phase_time, 2.0 * half);
-  if (t < kDeadTime) return kBus * (t / kDeadTime);
-  if (t < half) return kBus;
-  if (t < half + kDeadTime) return kBus * (1.0 - (t - half) / kDeadTime);
-  return 0.0;
+double mid_point(double t) {
+  return rerorev::bench::mid_point(t, kSwitchingFrequency, kDeadTime, kBus);
 }
 
 void append_value(std::string& line, double value, bool d_exponent) {
