@@ -14,7 +14,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "analysis/loss_rules.h"
+#include "model/loss_rules.h"
 #include "synthetic_wave.h"
 
 namespace {

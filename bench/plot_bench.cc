@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis/waveforms.h"
+#include "model/waveforms.h"
 #include "plot/plot.h"
 
 namespace {

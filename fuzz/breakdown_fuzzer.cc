@@ -16,8 +16,8 @@
 #include <cstring>
 
 #include "breakdown/breakdown.h"
-#include "breakdown/deskew.h"
 #include "fuzz_support.h"
+#include "model/deskew.h"
 
 namespace {
 

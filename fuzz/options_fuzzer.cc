@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis/options.h"
+#include "cli/options.h"
 #include "fuzz_support.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {

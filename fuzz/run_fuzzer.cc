@@ -15,10 +15,10 @@
 #include <string>
 #include <string_view>
 
-#include "RERorev/phases.h"
-#include "RERorev/run_state.h"
 #include "checks/catalogue.h"
 #include "checks/fatal.h"
+#include "console/run_state.h"
+#include "console/run_steps.h"
 #include "fuzz_support.h"
 #include "textio/output.h"
 #include "textio/units.h"

@@ -9,8 +9,8 @@
 #include <fstream>
 #include <string>
 
-#include "analysis/parallel_table.h"
-#include "analysis/text_table.h"
+#include "formats/parallel_table.h"
+#include "formats/text_table.h"
 #include "fuzz_support.h"
 
 namespace {

@@ -3,10 +3,10 @@
 #include <charconv>
 #include <cmath>
 
-#include "analysis/input_file.h"
-#include "analysis/processors.h"
-#include "analysis/text_table.h"
-#include "breakdown/deskew.h"
+#include "formats/text_table.h"
+#include "model/deskew.h"
+#include "platform/input_file.h"
+#include "platform/processors.h"
 
 namespace rerorev {
 
@@ -82,11 +82,6 @@ void analyse_waveforms(const AnalysisSettings& settings, TableResult* result) {
     for (const std::string& m : b.messages) {
       result->warnings.push_back(result_name(*result) + ": breakdown: " + m);
     }
-    result->low_side_phases = plot_phases(b.low_side);
-    result->high_side_phases = plot_phases(b.high_side);
-    const double f = b.low_side.switching_frequency_hz > 0 ? b.low_side.switching_frequency_hz
-                                                           : b.high_side.switching_frequency_hz;
-    result->switching_period = f > 0 && std::isfinite(f) ? 1.0 / f : 0.0;
     result->breakdown = std::move(b);
   }
 }

@@ -9,11 +9,10 @@
 #include <vector>
 
 #include "analysis/columns.h"
-#include "analysis/loss_rules.h"
-#include "analysis/waveforms.h"
 #include "breakdown/breakdown.h"
 #include "formats/formats.h"
-#include "plot/plot.h"
+#include "model/loss_rules.h"
+#include "model/waveforms.h"
 
 namespace rerorev {
 
@@ -44,11 +43,6 @@ struct TableResult {
   // The table's names of the mapped columns (a heading's words, a raw file's traces); empty
   // where none is known.
   std::array<std::string, kQuantities> column_names;
-  // The loss breakdown's phases and switching period, for the plots; empty and 0 where the
-  // breakdown did not run.
-  std::vector<PhaseSpan> low_side_phases;
-  std::vector<PhaseSpan> high_side_phases;
-  double switching_period = 0;
   std::optional<Breakdown> breakdown;
 };
 

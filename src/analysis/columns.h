@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "analysis/text_table.h"
+#include "formats/text_table.h"
 
 namespace rerorev {
 

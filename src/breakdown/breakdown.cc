@@ -3,7 +3,7 @@
 #include <charconv>
 #include <cmath>
 
-#include "breakdown/power_trace.h"
+#include "model/power_trace.h"
 
 namespace rerorev {
 
@@ -114,32 +114,6 @@ DeadTime dead_time(const std::vector<TurnOff>& turn_offs, const std::vector<Turn
   }
   d.seconds.mean = sum / static_cast<double>(gaps.size());
   return d;
-}
-
-std::vector<PhaseSpan> plot_phases(const SwitchBreakdown& s) {
-  std::vector<PhaseSpan> spans;
-  spans.reserve(s.spans.size());
-  for (const PhaseInterval& interval : s.spans) {
-    PhaseKind kind = PhaseKind::kConduction;
-    switch (interval.phase) {
-      case Phase::kTurnOn:
-        kind = PhaseKind::kTurnOn;
-        break;
-      case Phase::kConduction:
-        kind = PhaseKind::kConduction;
-        break;
-      case Phase::kReverseConduction:
-        kind = PhaseKind::kReverseConduction;
-        break;
-      case Phase::kTurnOff:
-        kind = PhaseKind::kTurnOff;
-        break;
-      case Phase::kOff:
-        continue;
-    }
-    spans.push_back({interval.start, interval.end, kind});
-  }
-  return spans;
 }
 
 Breakdown compute_breakdown(const Waveforms& w, Window window, const BreakdownOptions& options) {

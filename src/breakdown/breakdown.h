@@ -23,9 +23,8 @@
 #include <string>
 #include <vector>
 
-#include "analysis/waveforms.h"
 #include "breakdown/switch_phases.h"
-#include "plot/plot.h"
+#include "model/waveforms.h"
 
 namespace rerorev {
 
@@ -75,9 +74,6 @@ bool resolve_levels(const BreakdownOptions& options, double bus_v, double voltag
 bool check_conduction(const ConductionModel& model, const char* which, std::string* message);
 
 Breakdown compute_breakdown(const Waveforms& w, Window window, const BreakdownOptions& options);
-
-// A switch's phases as the plots shade them: every interval but the off ones, in order.
-std::vector<PhaseSpan> plot_phases(const SwitchBreakdown& s);
 
 // The dead times from one switch's turn-offs to the other's turn-ons.
 DeadTime dead_time(const std::vector<TurnOff>& turn_offs, const std::vector<TurnOn>& turn_ons);

@@ -77,24 +77,6 @@ TEST(ComputeBreakdown, BothSwitchesLevelsAndDeadTimes) {
   EXPECT_NEAR(v.low_on_after_high_off.seconds.mean, 60.0 / 99.0, 1e-12);
 }
 
-TEST(PlotPhases, EveryIntervalButTheOffOnes) {
-  const Breakdown b = compute_breakdown(half_bridge(), {0.0, 40.0}, {});
-  const std::vector<PhaseSpan> spans = plot_phases(b.low_side);
-  std::size_t off = 0;
-  for (const PhaseInterval& interval : b.low_side.spans) off += interval.phase == Phase::kOff;
-  ASSERT_EQ(spans.size() + off, b.low_side.spans.size());
-  ASSERT_GT(off, 0u);
-  std::size_t k = 0;
-  for (const PhaseInterval& interval : b.low_side.spans) {
-    if (interval.phase == Phase::kOff) continue;
-    EXPECT_EQ(spans[k].start, interval.start);
-    EXPECT_EQ(spans[k].end, interval.end);
-    EXPECT_EQ(phase_name(spans[k].kind), phase_name(interval.phase));
-    ++k;
-  }
-  EXPECT_EQ(spans.front().kind, PhaseKind::kConduction);  // the window opens in conduction
-}
-
 TEST(ComputeBreakdown, OptionsThatCannotWork) {
   const Waveforms w = half_bridge();
   struct Case {

@@ -37,8 +37,8 @@
 #include <string_view>
 #include <vector>
 
-#include "analysis/waveforms.h"
-#include "breakdown/power_trace.h"
+#include "model/power_trace.h"
+#include "model/waveforms.h"
 
 namespace rerorev {
 

@@ -4,9 +4,9 @@
 #include <new>
 
 #include "formats/delimited.h"
-#include "formats/mapped_file.h"
 #include "formats/raw_reader.h"
 #include "formats/text_probe.h"
+#include "platform/mapped_file.h"
 #include "util/ascii.h"
 
 namespace rerorev {

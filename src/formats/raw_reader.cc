@@ -11,9 +11,9 @@
 #include <system_error>
 #include <thread>
 
-#include "formats/mapped_file.h"
 #include "formats/real_field.h"
 #include "formats/shown_text.h"
+#include "platform/mapped_file.h"
 #include "util/ascii.h"
 
 namespace rerorev {

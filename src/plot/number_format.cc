@@ -91,9 +91,9 @@ std::string format_si(double value, int significant, std::string_view unit) {
   std::string out;
   std::string_view prefix_text;
   if (!std::isfinite(value)) {
-    out = not_finite_text(value);
+    out += not_finite_text(value);
   } else if (value == 0) {
-    out = "0";
+    out += '0';
   } else {
     const Rounded rounded = round_to_digits(value, clamp_significant(significant));
     // The prefix comes from the rounded value, so 999.9996 at six digits is 1.00000 k.

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis/waveforms.h"
+#include "model/waveforms.h"
 
 namespace rerorev {
 

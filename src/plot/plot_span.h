@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "analysis/waveforms.h"
+#include "model/waveforms.h"
 
 namespace rerorev {
 

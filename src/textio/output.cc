@@ -7,7 +7,7 @@
 
 #include "checks/catalogue.h"
 #include "checks/fatal.h"
-#include "textio/platform_file.h"
+#include "platform/platform_file.h"
 #include "textio/units.h"
 
 namespace rerorev {

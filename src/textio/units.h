@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "textio/platform_file.h"
+#include "platform/platform_file.h"
 
 namespace rerorev {
 

@@ -1,0 +1,356 @@
+#include "cli/options.h"
+
+#include <CLI/CLI.hpp>
+#include <charconv>
+#include <cmath>
+#include <tuple>
+
+#include "util/ascii.h"
+
+namespace rerorev {
+
+namespace {
+
+#ifndef RERO_VERSION
+#define RERO_VERSION "unknown"
+#endif
+
+struct Prefix {
+  std::string_view text;
+  int exponent;
+};
+// "meg" before "m"; "m" alone is milli, as simulators read it.
+constexpr Prefix kPrefixes[] = {{"meg", 6},       {"f", -15}, {"p", -12}, {"n", -9}, {"u", -6},
+                                {"\xC2\xB5", -6}, {"m", -3},  {"k", 3},   {"g", 9}};
+
+constexpr int kMostThreads = 256;
+
+bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
+  if (text.size() < prefix.size()) return false;
+  for (std::size_t i = 0; i < prefix.size(); ++i) {
+    if (ascii_lower(text[i]) != prefix[i]) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool parse_quantity(std::string_view text, double* value) {
+  if (text.empty()) return false;
+  std::size_t i = 0;
+  if (text[i] == '+' || text[i] == '-') ++i;
+  std::size_t digits = 0;
+  while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
+  if (i < text.size() && text[i] == '.') {
+    ++i;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
+  }
+  if (digits == 0) return false;
+  bool exponent = false;
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    std::size_t j = i + 1;
+    if (j < text.size() && (text[j] == '+' || text[j] == '-')) ++j;
+    std::size_t exponent_digits = 0;
+    while (j < text.size() && text[j] >= '0' && text[j] <= '9') ++j, ++exponent_digits;
+    if (exponent_digits > 0) {
+      i = j;
+      exponent = true;
+    }
+  }
+  std::string number(text.substr(0, i));
+  std::string_view rest = text.substr(i);
+  if (!rest.empty() && !exponent) {
+    for (const Prefix& prefix : kPrefixes) {
+      if (starts_with_ignoring_case(rest, prefix.text)) {
+        // Written as an exponent, so the conversion rounds once.
+        number += "e" + std::to_string(prefix.exponent);
+        rest.remove_prefix(prefix.text.size());
+        break;
+      }
+    }
+  }
+  if (rest.size() == 1 &&
+      (ascii_lower(rest[0]) == 's' || ascii_lower(rest[0]) == 'v' || ascii_lower(rest[0]) == 'a')) {
+    rest.remove_prefix(1);
+  }
+  if (!rest.empty()) return false;
+  const char* first = number.data();
+  if (*first == '+') ++first;
+  double result = 0;
+  const auto [end, ec] = std::from_chars(first, number.data() + number.size(), result);
+  if (ec != std::errc() || end != number.data() + number.size()) return false;
+  *value = result;
+  return true;
+}
+
+bool parse_level(std::string_view text, Level* level) {
+  bool percent = true;
+  if (!text.empty() && text.back() == '%') {
+    text.remove_suffix(1);
+  } else if (!text.empty() && (text.back() == 'V' || text.back() == 'v')) {
+    percent = false;
+  }
+  double value = 0;
+  if (!parse_quantity(text, &value) || !std::isfinite(value)) return false;
+  level->value = value;
+  level->percent = percent;
+  return true;
+}
+
+namespace {
+
+// --rds-on / --vce-sat: VALUE for both switches, or low=VALUE / high=VALUE for one.
+bool parse_conduction(const std::vector<std::string>& given, ConductionModel::Kind kind,
+                      const char* option, BreakdownOptions* b, std::string* error) {
+  for (const std::string& text : given) {
+    std::string_view value = text;
+    bool low = true;
+    bool high = true;
+    if (value.rfind("low=", 0) == 0) {
+      high = false;
+      value.remove_prefix(4);
+    } else if (value.rfind("high=", 0) == 0) {
+      low = false;
+      value.remove_prefix(5);
+    }
+    double number = 0;
+    if (!parse_quantity(value, &number) || !std::isfinite(number) || number < 0) {
+      *error =
+          std::string(option) + ": '" + text + "' is not a value (VALUE, low=VALUE or high=VALUE)";
+      return false;
+    }
+    for (auto [wanted, model] : {std::pair{low, &b->low_side}, std::pair{high, &b->high_side}}) {
+      if (!wanted) continue;
+      if (model->kind != ConductionModel::Kind::kMeasured && model->kind != kind) {
+        *error = "--rds-on and --vce-sat name the same switch";
+        return false;
+      }
+      model->kind = kind;
+      model->value = number;
+    }
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string usage_text() {
+  return R"(Usage: rerorev [OPTIONS] TABLE...
+Computes the losses of the two switches of a half-bridge LLC converter from tables of
+waveforms. Without arguments, runs the console calculator on input.txt.
+
+  -c, --control FILE      window start and column numbers from a control file in
+                          input.txt's format (its table name is used when no TABLE is given)
+      --from T1           window start (default: the first row's time)
+      --to T2             window end (default: the last row's time)
+      --columns LIST      which column holds each quantity, e.g.
+                          vm=2,vdhi=5,id1=3,id2=4,vload=6,iload=7 (time=1); a column is a
+                          number or a heading's name: vm='V(sw)'; default 1 to 7 in the
+                          order time, vm, vdhi, id1, id2, vload, iload
+      --rule RULE         legacy: product of the step's mean current and mean voltage,
+                          the console run's rule (default); trapezoid: mean of the step's
+                          instantaneous powers
+      --format FORMAT     text (default), csv or json
+      --strict            treat warnings as errors
+      --input-format F    auto (default: from the content), text (the console run's
+                          tables), delimited (CSV: comma, semicolon or tab), ngspice-raw,
+                          ltspice-raw
+      --raw-plot NAME     the plot of a raw file to read, by name or number (default: the
+                          transient plot)
+      --decimal-comma     delimited text writes its decimals with a comma
+      --list-columns      print each TABLE's columns (or traces) with their numbers
+      --breakdown         each switch's loss per switching cycle: turn-on, conduction,
+                          reverse conduction, turn-off, off; zero-voltage switching of every
+                          turn-on, the current every turn-off cuts, the dead times
+      --on-level L, --off-level L
+                          the breakdown's reference levels, in % of the bus (10, 10%) or
+                          in volts (20V); default 10 % and 90 %
+      --rds-on R, --vce-sat V
+                          conduction loss from the current: i^2*R or V*|i|, for both
+                          switches or one (low=0.08, high=0.08)
+      --deskew T          shift the current columns by T before anything else (5n)
+      --plot FILE.svg     draw the window: voltages, currents, switch powers (with the loss
+                          phases of --breakdown), load; above, the whole table
+      --report FILE.html  a one-page report: the plot, the figures, the breakdown, the
+                          settings; with several tables each picture is named after its
+                          table, in the folder of FILE
+      --plot-dir DIR      every table's plot (and report, with --report) in DIR, named
+                          after the table
+      --plot-from T, --plot-to T
+                          the span the plot's main panels show (default: the window's last
+                          two switching cycles)
+      --threads N         convert a large table on N threads (default: one per
+                          processor; 1 reads it in sequence); the figures are the same
+  -h, --help              show this help and exit
+      --version           show the version and exit
+
+Times take an SI prefix and a unit: 100u, 0.1ms, 1e-4s.
+Exit status: 0 every table analysed, 1 an input or a table failed, 2 a usage error.
+)";
+}
+
+ParseOutcome parse_options(int argc, const char* const* argv, Options* options, std::string* text) {
+  CLI::App app{"rerorev"};
+  app.set_help_flag();
+  bool help = false;
+  bool version = false;
+  std::string from;
+  std::string to;
+  std::string columns;
+  std::string rule = "legacy";
+  std::string format = "text";
+  app.add_flag("-h,--help", help);
+  app.add_flag("--version", version);
+  app.add_option("-c,--control", options->control);
+  app.add_option("--from", from);
+  app.add_option("--to", to);
+  app.add_option("--columns", columns);
+  app.add_option("--rule", rule);
+  app.add_option("--format", format);
+  app.add_flag("--strict", options->strict);
+  std::string input_format = "auto";
+  app.add_option("--input-format", input_format);
+  app.add_option("--raw-plot", options->read.raw_plot);
+  app.add_flag("--decimal-comma", options->read.force_decimal_comma);
+  app.add_flag("--list-columns", options->list_columns);
+  bool breakdown = false;
+  std::string on_level;
+  std::string off_level;
+  std::vector<std::string> rds_on;
+  std::vector<std::string> vce_sat;
+  std::string deskew;
+  app.add_flag("--breakdown", breakdown);
+  app.add_option("--on-level", on_level);
+  app.add_option("--off-level", off_level);
+  app.add_option("--rds-on", rds_on)->expected(1)->take_all();
+  app.add_option("--vce-sat", vce_sat)->expected(1)->take_all();
+  app.add_option("--deskew", deskew);
+  std::string plot_from;
+  std::string plot_to;
+  app.add_option("--plot", options->pictures.plot);
+  app.add_option("--report", options->pictures.report);
+  app.add_option("--plot-dir", options->pictures.directory);
+  app.add_option("--plot-from", plot_from);
+  app.add_option("--plot-to", plot_to);
+  std::string threads;
+  app.add_option("--threads", threads);
+  app.add_option("TABLE", options->tables);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& e) {
+    *text = std::string("rerorev: ") + e.what();
+    return ParseOutcome::kUsageError;
+  }
+  if (help) {
+    *text = usage_text();
+    return ParseOutcome::kDone;
+  }
+  if (version) {
+    *text = std::string("rerorev ") + RERO_VERSION + "\n";
+    return ParseOutcome::kDone;
+  }
+  auto usage_error = [text](std::string message) {
+    *text = "rerorev: " + std::move(message);
+    return ParseOutcome::kUsageError;
+  };
+  if (!from.empty() || app.count("--from") > 0) {
+    double value = 0;
+    if (!parse_quantity(from, &value) || !std::isfinite(value)) {
+      return usage_error("--from: '" + from + "' is not a time");
+    }
+    options->from = value;
+  }
+  if (!to.empty() || app.count("--to") > 0) {
+    double value = 0;
+    if (!parse_quantity(to, &value) || !std::isfinite(value)) {
+      return usage_error("--to: '" + to + "' is not a time");
+    }
+    options->to = value;
+  }
+  for (auto [name, given, target] : {std::tuple{"--plot-from", &plot_from, &options->pictures.from},
+                                     std::tuple{"--plot-to", &plot_to, &options->pictures.to}}) {
+    if (app.count(name) == 0) continue;
+    double value = 0;
+    if (!parse_quantity(*given, &value) || !std::isfinite(value)) {
+      return usage_error(std::string(name) + ": '" + *given + "' is not a time");
+    }
+    *target = value;
+  }
+  if (options->from && options->to && !(*options->from < *options->to)) {
+    return usage_error("--from must be before --to");
+  }
+  if (app.count("--columns") > 0) {
+    std::string error;
+    if (!parse_column_list(columns, &options->columns, &error)) return usage_error(error);
+  }
+  if (rule == "legacy") {
+    options->rule = Rule::kLegacy;
+  } else if (rule == "trapezoid") {
+    options->rule = Rule::kTrapezoid;
+  } else {
+    return usage_error("--rule: '" + rule + "' is not legacy or trapezoid");
+  }
+  if (format == "text") {
+    options->format = OutputFormat::kText;
+  } else if (format == "csv") {
+    options->format = OutputFormat::kCsv;
+  } else if (format == "json") {
+    options->format = OutputFormat::kJson;
+  } else {
+    return usage_error("--format: '" + format + "' is not text, csv or json");
+  }
+  if (app.count("--deskew") > 0) {
+    if (!parse_quantity(deskew, &options->deskew) || !std::isfinite(options->deskew)) {
+      return usage_error("--deskew: '" + deskew + "' is not a time");
+    }
+  }
+  const bool breakdown_options = app.count("--on-level") + app.count("--off-level") +
+                                     app.count("--rds-on") + app.count("--vce-sat") >
+                                 0;
+  if (breakdown_options && !breakdown) {
+    return usage_error("--on-level, --off-level, --rds-on and --vce-sat need --breakdown");
+  }
+  if (breakdown) {
+    BreakdownOptions b;
+    if (app.count("--on-level") > 0 && !parse_level(on_level, &b.on_level)) {
+      return usage_error("--on-level: '" + on_level + "' is not a level (10, 10% or 20V)");
+    }
+    if (app.count("--off-level") > 0 && !parse_level(off_level, &b.off_level)) {
+      return usage_error("--off-level: '" + off_level + "' is not a level (90, 90% or 380V)");
+    }
+    if (b.on_level.percent == b.off_level.percent && !(b.on_level.value < b.off_level.value)) {
+      return usage_error("--on-level must be below --off-level");
+    }
+    std::string error;
+    if (!parse_conduction(rds_on, ConductionModel::Kind::kRdsOn, "--rds-on", &b, &error) ||
+        !parse_conduction(vce_sat, ConductionModel::Kind::kVceSat, "--vce-sat", &b, &error)) {
+      return usage_error(error);
+    }
+    options->breakdown = b;
+  }
+  const std::optional<InputFormat> read_format = format_from_name(input_format);
+  if (!read_format) {
+    return usage_error("--input-format: '" + input_format +
+                       "' is not auto, text, delimited, ngspice-raw or ltspice-raw");
+  }
+  options->read.format = *read_format;
+  if (options->list_columns && options->tables.empty()) {
+    return usage_error("--list-columns: no TABLE given");
+  }
+  if (app.count("--threads") > 0) {
+    int count = 0;
+    const auto [end, ec] = std::from_chars(threads.data(), threads.data() + threads.size(), count);
+    if (ec != std::errc() || end != threads.data() + threads.size() || count < 1 ||
+        count > kMostThreads) {
+      return usage_error("--threads: '" + threads + "' is not a count from 1 to " +
+                         std::to_string(kMostThreads));
+    }
+    options->threads = count;
+  }
+  if (options->tables.empty() && options->control.empty()) {
+    return usage_error("no TABLE given (and no --control file naming one)");
+  }
+  return ParseOutcome::kRun;
+}
+
+}  // namespace rerorev

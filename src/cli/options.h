@@ -1,0 +1,54 @@
+// The analysis mode's command line.
+#ifndef RERO_CLI_OPTIONS_H_
+#define RERO_CLI_OPTIONS_H_
+
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "analysis/analyse.h"
+#include "cli/pictures.h"
+
+namespace rerorev {
+
+enum class OutputFormat { kText, kCsv, kJson };
+
+struct Options {
+  std::vector<std::string> tables;
+  std::string control;  // -c: a control file in input.txt's format
+  std::optional<double> from;
+  std::optional<double> to;
+  std::vector<ColumnChoice> columns;
+  Rule rule = Rule::kLegacy;
+  OutputFormat format = OutputFormat::kText;
+  bool strict = false;
+  bool list_columns = false;  // print each table's columns or traces, analyse nothing
+  ReadOptions read;
+  double deskew = 0;
+  std::optional<BreakdownOptions> breakdown;  // --breakdown
+  PictureOptions pictures;
+  int threads = 0;  // --threads; 0: one per processor
+};
+
+enum class ParseOutcome {
+  kRun,         // analyse the tables
+  kDone,        // --help or --version: `text` is what to print, status 0
+  kUsageError,  // `text` is the message, status 2
+};
+
+ParseOutcome parse_options(int argc, const char* const* argv, Options* options, std::string* text);
+
+// A time or another number on the command line: a decimal number (its exponent with e or
+// E), optionally followed by an SI prefix (f p n u µ m k meg g, in any case but m and meg)
+// and a unit letter s or V or A; correctly rounded. False when it is none.
+bool parse_quantity(std::string_view text, double* value);
+
+std::string usage_text();
+
+// A reference level: "10" or "10%" in % of the bus voltage, "20V" in volts.
+bool parse_level(std::string_view text, Level* level);
+
+}  // namespace rerorev
+
+#endif  // RERO_CLI_OPTIONS_H_

@@ -1,0 +1,105 @@
+#include "cli/result_format.h"
+
+#include <charconv>
+#include <cmath>
+#include <nlohmann/json.hpp>
+
+#include "cli/breakdown_format.h"
+#include "cli/json_number.h"
+
+namespace rerorev {
+
+namespace {
+
+std::string csv_field(const std::string& text) {
+  if (text.find_first_of(",\"\n\r") == std::string::npos) return text;
+  std::string quoted = "\"";
+  for (char c : text) {
+    if (c == '"') quoted += '"';
+    quoted += c;
+  }
+  return quoted + "\"";
+}
+
+}  // namespace
+
+std::string exact_number(double value) {
+  if (std::isnan(value)) return "nan";
+  if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
+  char text[32];
+  auto [end, error] = std::to_chars(text, text + sizeof text, value);
+  return error == std::errc() ? std::string(text, end) : std::string("?");
+}
+
+std::string text_block(const TableResult& r) {
+  if (!r.ok) return {};
+  const LossFigures& f = r.figures;
+  std::string out = result_name(r) + "\n";
+  out += "  " + std::to_string(r.rows) + " rows; window " + exact_number(r.window.from) + " s to " +
+         exact_number(r.window.to) + " s; rule " + rule_name(r.rule) + "\n";
+  out += "  low-side switch loss    " + exact_number(f.low_side_loss_w) + " W\n";
+  out += "  high-side switch loss   " + exact_number(f.high_side_loss_w) + " W\n";
+  out += "  load power              " + exact_number(f.load_power_w) + " W\n";
+  out += "  switching loss          " + exact_number(f.switching_loss_percent) + " %\n";
+  if (r.breakdown) out += breakdown_text(*r.breakdown);
+  return out;
+}
+
+std::string csv_heading(bool breakdown) {
+  return std::string(
+             "table,step,rows,from,to,rule,low_side_loss_w,high_side_loss_w,"
+             "load_power_w,switching_loss_percent") +
+         (breakdown ? breakdown_csv_heading() : std::string()) + ",error\n";
+}
+
+std::string csv_line(const TableResult& r, bool breakdown) {
+  const std::string step = r.step > 0 ? std::to_string(r.step) : std::string();
+  if (!r.ok) {
+    return csv_field(r.table) + "," + step + ",,,,,,,," +
+           (breakdown ? breakdown_csv_empty() : std::string()) + "," + csv_field(r.error) + "\n";
+  }
+  const LossFigures& f = r.figures;
+  const std::string figures =
+      csv_field(r.table) + "," + step + "," + std::to_string(r.rows) + "," +
+      exact_number(r.window.from) + "," + exact_number(r.window.to) + "," + rule_name(r.rule) +
+      "," + exact_number(f.low_side_loss_w) + "," + exact_number(f.high_side_loss_w) + "," +
+      exact_number(f.load_power_w) + "," + exact_number(f.switching_loss_percent);
+  if (!breakdown) return figures + ",\n";
+  if (!r.breakdown) return figures + breakdown_csv_empty() + ",\n";
+  // One line per switch.
+  return figures + breakdown_csv_fields(r.breakdown->low_side, "low_side") + ",\n" + figures +
+         breakdown_csv_fields(r.breakdown->high_side, "high_side") + ",\n";
+}
+
+std::string json_object(const TableResult& r) {
+  nlohmann::ordered_json j;
+  j["table"] = r.table;
+  if (r.step > 0) j["step"] = r.step;
+  if (!r.ok) {
+    j["error"] = r.error;
+    if (!r.warnings.empty()) j["warnings"] = r.warnings;
+    return j.dump(2);
+  }
+  const LossFigures& f = r.figures;
+  j["rows"] = r.rows;
+  j["from"] = json_number(r.window.from);
+  j["to"] = json_number(r.window.to);
+  j["rule"] = rule_name(r.rule);
+  j["low_side_loss_w"] = json_number(f.low_side_loss_w);
+  j["high_side_loss_w"] = json_number(f.high_side_loss_w);
+  j["load_power_w"] = json_number(f.load_power_w);
+  j["switching_loss_percent"] = json_number(f.switching_loss_percent);
+  j["duration_s"] = json_number(f.duration);
+  j["low_side_energy_j"] = json_number(f.low_side_energy);
+  j["high_side_energy_j"] = json_number(f.high_side_energy);
+  j["load_energy_j"] = json_number(f.load_energy);
+  nlohmann::ordered_json columns;
+  const char* const keys[] = {"time", "vm", "vdhi", "id1", "id2", "vload", "iload"};
+  for (std::size_t q = 0; q < r.columns.size(); ++q) columns[keys[q]] = r.columns[q];
+  j["columns"] = columns;
+  if (r.breakdown) j["breakdown"] = breakdown_json(*r.breakdown);
+  j["warnings"] = r.warnings;
+  return j.dump(2);
+}
+
+}  // namespace rerorev

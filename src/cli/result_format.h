@@ -1,0 +1,28 @@
+// The analysis mode's figures as text, CSV or JSON: one block, line or object per table.
+#ifndef RERO_CLI_RESULT_FORMAT_H_
+#define RERO_CLI_RESULT_FORMAT_H_
+
+#include <string>
+
+#include "analysis/analyse.h"
+
+namespace rerorev {
+
+// The shortest decimal text that reads back to the same double; nan, inf, -inf.
+std::string exact_number(double value);
+
+// A readable report with units; nothing for a table that failed (its error goes to
+// standard error).
+std::string text_block(const TableResult& r);
+
+// The CSV heading and one line per table; a failed table's line holds its error.
+// With `breakdown`, each table gives one line per switch with the breakdown's columns.
+std::string csv_heading(bool breakdown);
+std::string csv_line(const TableResult& r, bool breakdown);
+
+// One JSON object per table (a failed one holds `table` and `error`), without a line end.
+std::string json_object(const TableResult& r);
+
+}  // namespace rerorev
+
+#endif  // RERO_CLI_RESULT_FORMAT_H_

@@ -1,0 +1,29 @@
+#include "console/locate.h"
+
+#include "checks/checks.h"
+#include "checks/fatal.h"
+#include "textio/output.h"
+
+namespace rerorev {
+
+namespace {
+
+// The search does not know the extent of its table: only the lower bound is tested.
+double element(const double* XX, std::int32_t k) {
+  check_index_lower("XX", 1, k, 1);
+  return XX[k - 1];
+}
+
+}  // namespace
+
+void LOCATE(const double* XX, std::int32_t NX, double X, std::int32_t& J, std::int32_t ISRC) {
+  if (NX <= 1) {
+    write_list({"Internal error Array dimenension le than 1"});
+    write_list({"function=locate"});
+    write_list({"call src=", ISRC});
+    stop_without_text();
+  }
+  J = bracket([XX](std::int32_t k) { return element(XX, k); }, NX, X);
+}
+
+}  // namespace rerorev

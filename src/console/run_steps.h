@@ -1,0 +1,35 @@
+// The phases of one run, called once each by the driver in this order. None returns an
+// error: a failure anywhere ends the run with its diagnostic.
+#ifndef RERO_CONSOLE_RUN_STEPS_H_
+#define RERO_CONSOLE_RUN_STEPS_H_
+
+#include "console/run_state.h"
+
+namespace rerorev {
+
+inline constexpr int kControlUnit = 81;
+inline constexpr int kTableUnit = 192;
+inline constexpr int kLocateSource = 991;
+
+// input.txt: the table's name, the window start T1 and the six column indices.
+void read_control_file(RunState& s);
+// The waveform table into the seven columns; N counts the complete rows.
+void load_table(RunState& s);
+// The window from T1 to the last row: NPT, VHI, NP1, the start values and the first DDT.
+void fix_window(RunState& s);
+// The energies of both switches and of the load, and the window's duration.
+void integrate_losses(RunState& s);
+// The "-->>" line and the four result lines.
+void print_report(RunState& s);
+
+// The whole run, from the banner to the closing pause.
+void run_program();
+
+// The console shell: the whole run, with a raised failure written as its diagnostic. Returns
+// the exit status of a run that ends normally (0) or by the quiet stop (1); a diagnostic ends
+// the process with its number.
+int run_console();
+
+}  // namespace rerorev
+
+#endif  // RERO_CONSOLE_RUN_STEPS_H_

@@ -1,0 +1,104 @@
+#include "formats/table_rows.h"
+
+#include <algorithm>
+
+#include "checks/catalogue.h"
+#include "formats/text_table.h"
+#include "textio/list_reader.h"
+
+namespace rerorev {
+
+std::string table_failure_text(const RunFailure& failure, const std::string& path, int item) {
+  const std::string place = path + ":" + std::to_string(failure.record) + ": ";
+  switch (failure.number) {
+    case msg::kSyntax:
+    case msg::kConversion:
+      return place + "value " + std::to_string(item) + " '" + failure.value + "' is not a number";
+    case msg::kBufferMemory:
+      return place + "the line is too long to hold in memory";
+    case msg::kReadError:
+      return path + ": the file cannot be read (error after line " +
+             std::to_string(failure.record) + ")";
+    default:
+      return place + "the row cannot be read (" + std::to_string(failure.number) + ")";
+  }
+}
+
+std::array<std::vector<double>*, kQuantities> quantity_columns(Waveforms* w) noexcept {
+  return {&w->time, &w->vm, &w->vdhi, &w->id1, &w->id2, &w->vload, &w->iload};
+}
+
+TableRowReader::TableRowReader(const ColumnIndices& columns, std::size_t heading_words)
+    : columns_(columns),
+      width_(std::max(7, *std::max_element(columns.begin(), columns.end()))),
+      heading_words_(heading_words),
+      row_(static_cast<std::size_t>(width_), 0.0) {}
+
+TableRowReader::Outcome TableRowReader::read_row(UnitConnection& connection, Waveforms* out) {
+  ListReader reader(connection, true);
+  const long line = connection.records() + 1;
+  if (reader.begin() == ReadStatus::kEndOfFile) return Outcome::kEnd;
+  if (rows_ == 0 && first_row_values_ == 0) {
+    first_row_values_ = static_cast<int>(split_words(reader.current_record()).size());
+    heading_names_rows_ = heading_words_ == static_cast<std::size_t>(first_row_values_);
+    first_row_line_ = line;
+    // Past the seven values of the console run's rows, a row is its line.
+    if (width_ > 7 && first_row_values_ > 0 && width_ > first_row_values_) {
+      return Outcome::kColumnPastValues;
+    }
+  }
+  for (item_ = 1; item_ <= width_; ++item_) {
+    if (reader.transfer(row_[static_cast<std::size_t>(item_ - 1)]) == ReadStatus::kEndOfFile) {
+      incomplete_ = true;
+      return Outcome::kIncomplete;
+    }
+  }
+  if (connection.records() > line) {
+    if (short_rows_++ == 0) first_short_line_ = line;
+  } else if (counts_long_rows() && reader.record_has_more()) {
+    if (long_rows_++ == 0) first_long_line_ = line;
+  }
+  reader.finish();
+  const auto targets = quantity_columns(out);
+  for (int q = 0; q < kQuantities; ++q) {
+    targets[static_cast<std::size_t>(q)]->push_back(
+        row_[static_cast<std::size_t>(columns_[static_cast<std::size_t>(q)] - 1)]);
+  }
+  ++rows_;
+  return Outcome::kRow;
+}
+
+void TableRowReader::take_rows(const RowQuantities& last, std::size_t count) noexcept {
+  for (int q = 0; q < kQuantities; ++q) {
+    row_[static_cast<std::size_t>(columns_[static_cast<std::size_t>(q)] - 1)] =
+        last[static_cast<std::size_t>(q)];
+  }
+  rows_ += static_cast<long>(count);
+}
+
+std::string TableRowReader::column_error(const std::string& path) const {
+  return path + ":" + std::to_string(first_row_line_) + ": column " + std::to_string(width_) +
+         " lies past the row's " + std::to_string(first_row_values_) + " values";
+}
+
+void TableRowReader::add_warnings(const std::string& path,
+                                  std::vector<std::string>* warnings) const {
+  if (incomplete_) {
+    warnings->push_back(path + ": the last row ends before its " + std::to_string(width_) +
+                        " values and is left out");
+  }
+  if (short_rows_ > 0) {
+    warnings->push_back(path + ":" + std::to_string(first_short_line_) + ": " +
+                        std::to_string(short_rows_) +
+                        (short_rows_ == 1 ? " row holds" : " rows hold") + " fewer than " +
+                        std::to_string(width_) + " values on its line and runs on to the next");
+  }
+  if (long_rows_ > 0) {
+    warnings->push_back(path + ":" + std::to_string(first_long_line_) + ": " +
+                        std::to_string(long_rows_) +
+                        (long_rows_ == 1 ? " row holds" : " rows hold") +
+                        " more values than the heading names; the rest are ignored");
+  }
+}
+
+}  // namespace rerorev

@@ -1,0 +1,113 @@
+#include "formats/text_table.h"
+
+#include <algorithm>
+#include <new>
+
+#include "checks/fatal.h"
+#include "formats/parallel_table.h"
+#include "platform/input_file.h"
+
+namespace rerorev {
+
+namespace {
+
+constexpr int kTableUnit = 192;
+// Rows read before the bytes per row are measured to size the columns.
+constexpr std::size_t kSampleRows = 1024;
+
+void reserve_all(Waveforms* w, std::size_t rows) {
+  for (std::vector<double>* c :
+       {&w->time, &w->vm, &w->vdhi, &w->id1, &w->id2, &w->vload, &w->iload}) {
+    c->reserve(rows);
+  }
+}
+
+}  // namespace
+
+std::vector<std::string> split_words(std::string_view line) {
+  std::vector<std::string> words;
+  std::size_t i = 0;
+  while (i < line.size()) {
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == ',')) ++i;
+    std::size_t start = i;
+    while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != ',') ++i;
+    if (i > start) words.emplace_back(line.substr(start, i - start));
+  }
+  return words;
+}
+
+TextTable::~TextTable() {
+  connection_.disconnect();
+}
+
+bool TextTable::open(const std::string& path, std::string* error) {
+  path_ = path;
+  InputFile file;
+  std::string reason;
+  if (!open_input_file(path, &file, &reason)) {
+    *error = path + ": " + reason;
+    return false;
+  }
+  size_ = file.size;
+  file_ = file.handle;
+  connection_.connect(kTableUnit, path, file.handle, true);
+  try {
+    std::optional<std::string_view> heading = connection_.next_record();
+    if (!heading) {
+      *error = path + ": the file is empty: a table needs a heading line and rows";
+      return false;
+    }
+    names_ = split_words(*heading);
+  } catch (const RunFailure& failure) {
+    *error = table_failure_text(failure, path, 0);
+    return false;
+  }
+  return true;
+}
+
+bool TextTable::read(const ColumnIndices& columns, Waveforms* out,
+                     std::vector<std::string>* warnings, std::string* error, int threads) {
+  TableRowReader rows(columns, names_.size());
+  *out = Waveforms();
+  const std::uint64_t after_heading = connection_.offset();
+  try {
+    for (;;) {
+      const TableRowReader::Outcome outcome = rows.read_row(connection_, out);
+      first_row_values_ = rows.first_row_values();
+      if (outcome == TableRowReader::Outcome::kColumnPastValues) {
+        *error = rows.column_error(path_);
+        *out = Waveforms();
+        return false;
+      }
+      if (outcome != TableRowReader::Outcome::kRow) break;
+      if (out->rows() == 1 && threads > 1 &&
+          worth_reading_in_parallel(size_, connection_.offset())) {
+        read_rows_in_parallel({path_, size_, &connection_, file_}, threads, &rows, out);
+        break;
+      }
+      if (out->rows() == kSampleRows && size_ > 0) {
+        // Size the columns once for the whole file, so they are not regrown as they fill;
+        // a sixteenth more, as the rows sampled may be shorter than the rest.
+        const std::uint64_t used = connection_.offset() - after_heading;
+        const auto total = static_cast<std::uint64_t>(size_) - after_heading;
+        if (used > 0) {
+          const std::uint64_t estimate =
+              total / used * kSampleRows + total % used * kSampleRows / used + kSampleRows;
+          reserve_all(out, static_cast<std::size_t>(estimate + estimate / 16));
+        }
+      }
+    }
+  } catch (const RunFailure& failure) {
+    *error = rows.failure_text(failure, path_);
+    *out = Waveforms();
+    return false;
+  } catch (const std::bad_alloc&) {
+    *error = path_ + ": not enough memory for " + std::to_string(out->rows()) + " rows";
+    *out = Waveforms();
+    return false;
+  }
+  rows.add_warnings(path_, warnings);
+  return true;
+}
+
+}  // namespace rerorev

@@ -1,0 +1,210 @@
+#include "model/loss_rules.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cmath>
+
+#include "util/bracket.h"
+
+namespace rerorev {
+
+namespace {
+
+// c[a] + f * (c[a+1] - c[a]): the difference, its product with f, the sum, as the console
+// run resamples its window start.
+double resample(const std::vector<double>& c, std::size_t a, double f) noexcept {
+  return c[a] + f * (c[a + 1] - c[a]);
+}
+
+std::string number_text(double value) {
+  char text[32];
+  auto [end, error] = std::to_chars(text, text + sizeof text, value);
+  return error == std::errc() ? std::string(text, end) : std::string("?");
+}
+
+// The point at a window end: time and the six quantities.
+struct Point {
+  double t, vm, vdhi, id1, id2, vload, iload;
+};
+
+Point row_point(const Waveforms& w, std::size_t k) noexcept {
+  return {w.time[k], w.vm[k], w.vdhi[k], w.id1[k], w.id2[k], w.vload[k], w.iload[k]};
+}
+
+Point resampled_point(const Waveforms& w, std::size_t a, double f, double t) noexcept {
+  return {t,
+          resample(w.vm, a, f),
+          resample(w.vdhi, a, f),
+          resample(w.id1, a, f),
+          resample(w.id2, a, f),
+          resample(w.vload, a, f),
+          resample(w.iload, a, f)};
+}
+
+struct Sums {
+  double low = 0.0;
+  double high = 0.0;
+  double load = 0.0;
+  double duration = 0.0;
+};
+
+// One step of the legacy rule, in the console run's order of evaluation.
+void legacy_step(Sums& s, const Point& a, const Point& b, double vhi, double dt) noexcept {
+  s.low = s.low + (a.id1 + b.id1) * (a.vm + b.vm) * 0.25 * dt;
+  s.high = s.high + (a.id2 + b.id2) * (((vhi + vhi) - a.vm) - b.vm) * 0.25 * dt;
+  s.load = s.load + (a.iload + b.iload) * (a.vload + b.vload) * 0.25 * dt;
+  s.duration = s.duration + dt;
+}
+
+void trapezoid_step(Sums& s, const Point& a, const Point& b, double dt) noexcept {
+  s.low = s.low + (a.vm * a.id1 + b.vm * b.id1) * 0.5 * dt;
+  s.high = s.high + ((a.vdhi - a.vm) * a.id2 + (b.vdhi - b.vm) * b.id2) * 0.5 * dt;
+  s.load = s.load + (a.vload * a.iload + b.vload * b.iload) * 0.5 * dt;
+  s.duration = s.duration + dt;
+}
+
+}  // namespace
+
+const char* rule_name(Rule rule) noexcept {
+  return rule == Rule::kLegacy ? "legacy" : "trapezoid";
+}
+
+std::int32_t bracket_interval(const double* xx, std::int32_t n, double x) noexcept {
+  return bracket([xx](std::int32_t k) { return xx[k - 1]; }, n, x);
+}
+
+bool place_window(const Waveforms& w, const Window& window, WindowRows* rows, std::string* error) {
+  const std::size_t n = w.rows();
+  if (n < 2) {
+    *error = n == 0 ? "the table holds no rows" : "the table holds one row: a window needs two";
+    return false;
+  }
+  if (n > static_cast<std::size_t>(INT32_MAX)) {
+    *error = "the table holds more rows than the search can index";
+    return false;
+  }
+  const double t_first = w.time.front();
+  const double t_last = w.time.back();
+  auto outside = [&](const char* which, double t) {
+    *error = std::string("window ") + which + " " + number_text(t) +
+             " lies outside the table's time " + number_text(t_first) + " to " +
+             number_text(t_last);
+    return false;
+  };
+  if (!(window.from >= t_first && window.from <= t_last)) return outside("start", window.from);
+  if (!(window.to >= t_first && window.to <= t_last)) return outside("end", window.to);
+  if (!(window.from < window.to)) {
+    *error = "window start " + number_text(window.from) + " is not before its end " +
+             number_text(window.to);
+    return false;
+  }
+  const auto count = static_cast<std::int32_t>(n);
+  WindowRows placed;
+  placed.from = window.from;
+  placed.to = window.to;
+  placed.first = static_cast<std::size_t>(bracket_interval(w.time.data(), count, window.from) - 1);
+  placed.start_fraction =
+      (window.from - w.time[placed.first]) / (w.time[placed.first + 1] - w.time[placed.first]);
+  if (window.to == t_last) {
+    placed.last = n - 1;
+    placed.end_on_row = true;
+  } else {
+    const auto j = static_cast<std::size_t>(bracket_interval(w.time.data(), count, window.to));
+    if (w.time[j] == window.to) {
+      placed.last = j;
+      placed.end_on_row = true;
+    } else {
+      placed.last = j - 1;
+      placed.end_on_row = false;
+      placed.end_fraction =
+          (window.to - w.time[placed.last]) / (w.time[placed.last + 1] - w.time[placed.last]);
+    }
+  }
+  const bool ordered = placed.end_on_row ? placed.last > placed.first : placed.last >= placed.first;
+  if (!ordered || !std::isfinite(placed.start_fraction) ||
+      (!placed.end_on_row && !std::isfinite(placed.end_fraction))) {
+    *error = "the window holds no step: the table's time does not increase through it";
+    return false;
+  }
+  *rows = placed;
+  return true;
+}
+
+LossFigures integrate_window(const Waveforms& w, const WindowRows& rows, Rule rule) noexcept {
+  const std::size_t a = rows.first;
+  const Point start = resampled_point(w, a, rows.start_fraction, rows.from);
+  const bool single_step = !rows.end_on_row && rows.last == rows.first;
+  Point end{};
+  if (rows.end_on_row) {
+    end = row_point(w, rows.last);
+  } else {
+    const std::size_t e = rows.last;
+    end = resampled_point(w, e, rows.end_fraction, rows.to);
+  }
+
+  LossFigures f;
+  f.supply = end.vdhi;
+  Sums s;
+  // Steps: start -> row a+1 (or the end), rows a+1 .. last, then last -> end.
+  const std::size_t full_from = a + 1;
+  const std::size_t full_to = rows.last;  // the last row a full step reaches
+  if (rule == Rule::kLegacy) {
+    const double vhi = f.supply;
+    if (single_step) {
+      legacy_step(s, start, end, vhi, end.t - start.t);
+    } else {
+      const Point next = row_point(w, full_from);
+      legacy_step(s, start, next, vhi, next.t - start.t);
+      for (std::size_t k = full_from; k < full_to; ++k) {
+        const double dt = w.time[k + 1] - w.time[k];
+        s.low = s.low + (w.id1[k] + w.id1[k + 1]) * (w.vm[k] + w.vm[k + 1]) * 0.25 * dt;
+        s.high = s.high +
+                 (w.id2[k] + w.id2[k + 1]) * (((vhi + vhi) - w.vm[k]) - w.vm[k + 1]) * 0.25 * dt;
+        s.load = s.load + (w.iload[k] + w.iload[k + 1]) * (w.vload[k] + w.vload[k + 1]) * 0.25 * dt;
+        s.duration = s.duration + dt;
+      }
+      if (!rows.end_on_row)
+        legacy_step(s, row_point(w, full_to), end, vhi, end.t - w.time[full_to]);
+    }
+  } else {
+    if (single_step) {
+      trapezoid_step(s, start, end, end.t - start.t);
+    } else {
+      const Point next = row_point(w, full_from);
+      trapezoid_step(s, start, next, next.t - start.t);
+      for (std::size_t k = full_from; k < full_to; ++k) {
+        const double dt = w.time[k + 1] - w.time[k];
+        s.low = s.low + (w.vm[k] * w.id1[k] + w.vm[k + 1] * w.id1[k + 1]) * 0.5 * dt;
+        s.high = s.high +
+                 ((w.vdhi[k] - w.vm[k]) * w.id2[k] + (w.vdhi[k + 1] - w.vm[k + 1]) * w.id2[k + 1]) *
+                     0.5 * dt;
+        s.load = s.load + (w.vload[k] * w.iload[k] + w.vload[k + 1] * w.iload[k + 1]) * 0.5 * dt;
+        s.duration = s.duration + dt;
+      }
+      if (!rows.end_on_row) trapezoid_step(s, row_point(w, full_to), end, end.t - w.time[full_to]);
+    }
+  }
+
+  f.drain_min = std::min(start.vdhi, end.vdhi);
+  f.drain_max = std::max(start.vdhi, end.vdhi);
+  for (std::size_t k = full_from; k <= full_to && k < w.rows(); ++k) {
+    f.drain_min = std::min(f.drain_min, w.vdhi[k]);
+    f.drain_max = std::max(f.drain_max, w.vdhi[k]);
+  }
+
+  f.low_side_energy = s.low;
+  f.high_side_energy = s.high;
+  f.load_energy = s.load;
+  f.duration = s.duration;
+  // Steps of negative power have cancelled positive ones; only now is the sign dropped.
+  const double low = std::fabs(s.low);
+  const double high = std::fabs(s.high);
+  const double load = std::fabs(s.load);
+  f.low_side_loss_w = low / s.duration;
+  f.high_side_loss_w = high / s.duration;
+  f.load_power_w = std::fabs(load / s.duration);
+  f.switching_loss_percent = (low + high) / std::fabs(load) * 100.0;
+  return f;
+}
+
+}  // namespace rerorev

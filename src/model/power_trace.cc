@@ -1,0 +1,152 @@
+#include "model/power_trace.h"
+
+#include <cmath>
+#include <cstdint>
+
+#include "model/loss_rules.h"
+
+namespace rerorev {
+
+namespace {
+
+// c[a] + f * (c[a+1] - c[a]), as the analysis mode resamples a window end.
+double resample(std::span<const double> c, std::size_t a, double f) noexcept {
+  return c[a] + f * (c[a + 1] - c[a]);
+}
+
+double clamp_time(std::span<const double> time, std::size_t n, double t) noexcept {
+  if (t < time[0]) return time[0];
+  if (t > time[n - 1]) return time[n - 1];
+  return t;
+}
+
+}  // namespace
+
+PowerTrace low_side_trace(const Waveforms& w) noexcept {
+  return {w.time, w.vm, {}, w.id1};
+}
+
+PowerTrace high_side_trace(const Waveforms& w) noexcept {
+  return {w.time, w.vdhi, w.vm, w.id2};
+}
+
+PowerTrace load_trace(const Waveforms& w) noexcept {
+  return {w.time, w.vload, {}, w.iload};
+}
+
+SpanRows place_span(std::span<const double> time, double from, double to) noexcept {
+  SpanRows placed;
+  const std::size_t n = time.size();
+  if (n < 2 || n > static_cast<std::size_t>(INT32_MAX)) return placed;
+  const double t_first = time[0];
+  const double t_last = time[n - 1];
+  if (!(from >= t_first && from <= t_last) || !(to >= t_first && to <= t_last) || !(from < to)) {
+    return placed;
+  }
+  const auto count = static_cast<std::int32_t>(n);
+  placed.first = static_cast<std::size_t>(bracket_interval(time.data(), count, from) - 1);
+  placed.start_fraction =
+      (from - time[placed.first]) / (time[placed.first + 1] - time[placed.first]);
+  if (to == t_last) {
+    placed.last = n - 1;
+    placed.end_on_row = true;
+  } else {
+    const auto j = static_cast<std::size_t>(bracket_interval(time.data(), count, to));
+    if (time[j] == to) {
+      placed.last = j;
+      placed.end_on_row = true;
+    } else {
+      placed.last = j - 1;
+      placed.end_on_row = false;
+      placed.end_fraction = (to - time[placed.last]) / (time[placed.last + 1] - time[placed.last]);
+    }
+  }
+  const bool ordered = placed.end_on_row ? placed.last > placed.first : placed.last >= placed.first;
+  placed.valid = ordered && std::isfinite(placed.start_fraction) &&
+                 (placed.end_on_row || std::isfinite(placed.end_fraction));
+  return placed;
+}
+
+TracePoint resample_trace(const PowerTrace& trace, std::size_t a, double fraction,
+                          double t) noexcept {
+  TracePoint point;
+  point.t = t;
+  point.v = trace.reference.empty()
+                ? resample(trace.voltage, a, fraction)
+                : resample(trace.voltage, a, fraction) - resample(trace.reference, a, fraction);
+  point.i = resample(trace.current, a, fraction);
+  point.p = point.v * point.i;
+  return point;
+}
+
+TracePoint row_point(const PowerTrace& trace, std::size_t row) noexcept {
+  TracePoint point;
+  point.t = trace.time[row];
+  point.v = trace.voltage_at(row);
+  point.i = trace.current[row];
+  point.p = point.v * point.i;
+  return point;
+}
+
+double trapezoid_energy(const PowerTrace& trace, Window window) noexcept {
+  const std::size_t n = trace.rows();
+  if (n < 2) return 0.0;
+  const std::span<const double> time = trace.time.first(n);
+  const double from = clamp_time(time, n, window.from);
+  const double to = clamp_time(time, n, window.to);
+  const SpanRows rows = place_span(time, from, to);
+  if (!rows.valid) return 0.0;
+
+  const TracePoint start = resample_trace(trace, rows.first, rows.start_fraction, from);
+  const TracePoint end = rows.end_on_row ? row_point(trace, rows.last)
+                                         : resample_trace(trace, rows.last, rows.end_fraction, to);
+  if (!rows.end_on_row && rows.last == rows.first) {
+    return (start.p + end.p) * 0.5 * (end.t - start.t);
+  }
+  double sum = 0.0;
+  const std::size_t full_from = rows.first + 1;
+  const TracePoint next = row_point(trace, full_from);
+  sum = sum + (start.p + next.p) * 0.5 * (next.t - start.t);
+  for (std::size_t k = full_from; k < rows.last; ++k) {
+    const double dt = time[k + 1] - time[k];
+    sum = sum + (trace.power_at(k) + trace.power_at(k + 1)) * 0.5 * dt;
+  }
+  if (!rows.end_on_row) {
+    sum = sum + (trace.power_at(rows.last) + end.p) * 0.5 * (end.t - time[rows.last]);
+  }
+  return sum;
+}
+
+double column_mean(std::span<const double> time, std::span<const double> column,
+                   Window window) noexcept {
+  const std::size_t n = std::min(time.size(), column.size());
+  if (n < 2) return 0.0;
+  const std::span<const double> t = time.first(n);
+  const double from = clamp_time(t, n, window.from);
+  const double to = clamp_time(t, n, window.to);
+  const SpanRows rows = place_span(t, from, to);
+  if (!rows.valid) {
+    // A window of zero length (or one that the time's order does not allow): the value at
+    // its start, resampled between the rows around it.
+    if (!(from >= t[0] && from <= t[n - 1]) || n > static_cast<std::size_t>(INT32_MAX)) {
+      return column[0];
+    }
+    const auto a = static_cast<std::size_t>(
+        bracket_interval(t.data(), static_cast<std::int32_t>(n), from) - 1);
+    const double f = (from - t[a]) / (t[a + 1] - t[a]);
+    return std::isfinite(f) ? resample(column, a, f) : column[a];
+  }
+  const double start = resample(column, rows.first, rows.start_fraction);
+  const double end =
+      rows.end_on_row ? column[rows.last] : resample(column, rows.last, rows.end_fraction);
+  if (!rows.end_on_row && rows.last == rows.first) return (start + end) * 0.5;
+  const std::size_t full_from = rows.first + 1;
+  double sum = (start + column[full_from]) * 0.5 * (t[full_from] - from);
+  for (std::size_t k = full_from; k < rows.last; ++k) {
+    sum = sum + (column[k] + column[k + 1]) * 0.5 * (t[k + 1] - t[k]);
+  }
+  if (!rows.end_on_row) sum = sum + (column[rows.last] + end) * 0.5 * (to - t[rows.last]);
+  return sum / (to - from);
+}
+
+}  // namespace rerorev

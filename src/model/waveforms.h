@@ -1,0 +1,33 @@
+// The waveforms of one table in memory: the seven quantities of the analysis, one value per
+// row each, in the table's own units (seconds, volts and amperes give watts). The readers
+// fill it; the loss rules, the breakdown and the plots take it.
+#ifndef RERO_MODEL_WAVEFORMS_H_
+#define RERO_MODEL_WAVEFORMS_H_
+
+#include <cstddef>
+#include <vector>
+
+namespace rerorev {
+
+struct Waveforms {
+  std::vector<double> time;   // time of each row
+  std::vector<double> vm;     // switch-node (mid-point) voltage: the low-side switch's voltage
+  std::vector<double> vdhi;   // high-side drain voltage (the supply)
+  std::vector<double> id1;    // current of the low-side switch
+  std::vector<double> id2;    // current of the high-side switch
+  std::vector<double> vload;  // load voltage
+  std::vector<double> iload;  // load current
+
+  std::size_t rows() const noexcept { return time.size(); }
+};
+
+// The analysis window in the table's time: from `from` to `to`, from <= to. Each end is
+// resampled by a straight line through the two rows that bracket it.
+struct Window {
+  double from = 0.0;
+  double to = 0.0;
+};
+
+}  // namespace rerorev
+
+#endif  // RERO_MODEL_WAVEFORMS_H_
