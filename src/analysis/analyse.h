@@ -21,7 +21,7 @@ struct AnalysisSettings {
   std::optional<double> to;    // default: the last row's time
   ColumnIndices defaults = {1, 2, 3, 4, 5, 6, 7};
   std::vector<ColumnChoice> columns;
-  Rule rule = Rule::kLegacy;
+  Rule rule = Rule::kTrapezoid;
   ReadOptions read;   // --input-format, --raw-plot, --decimal-comma
   double deskew = 0;  // --deskew: the current columns shifted by this, before anything else
   std::optional<BreakdownOptions> breakdown;  // --breakdown and its levels and models

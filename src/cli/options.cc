@@ -147,9 +147,9 @@ waveforms. Without arguments, runs the console calculator on input.txt.
                           vm=2,vdhi=5,id1=3,id2=4,vload=6,iload=7 (time=1); a column is a
                           number or a heading's name: vm='V(sw)'; default 1 to 7 in the
                           order time, vm, vdhi, id1, id2, vload, iload
-      --rule RULE         legacy: product of the step's mean current and mean voltage,
-                          the console run's rule (default); trapezoid: mean of the step's
-                          instantaneous powers
+      --rule RULE         trapezoid (default): mean of the step's instantaneous powers,
+                          as simulators and instruments average; legacy: product of the
+                          step's mean current and mean voltage, the console run's rule
       --format FORMAT     text (default), csv or json
       --strict            treat warnings as errors
       --input-format F    auto (default: from the content), text (the console run's
@@ -197,7 +197,7 @@ ParseOutcome parse_options(int argc, const char* const* argv, Options* options, 
   std::string from;
   std::string to;
   std::string columns;
-  std::string rule = "legacy";
+  std::string rule = "trapezoid";
   std::string format = "text";
   app.add_flag("-h,--help", help);
   app.add_flag("--version", version);

@@ -20,7 +20,7 @@ struct Options {
   std::optional<double> from;
   std::optional<double> to;
   std::vector<ColumnChoice> columns;
-  Rule rule = Rule::kLegacy;
+  Rule rule = Rule::kTrapezoid;
   OutputFormat format = OutputFormat::kText;
   bool strict = false;
   bool list_columns = false;  // print each table's columns or traces, analyse nothing

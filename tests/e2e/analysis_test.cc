@@ -141,8 +141,9 @@ TEST(AnalysisCommandLine, UsageAndInformation) {
   }
 }
 
-// The shipped example: every format gives the console run's figures (its 15 digits), JSON
-// and CSV read back by parsers; the control file's table is found beside it.
+// The shipped example: with --rule legacy every format gives the console run's figures (its
+// 15 digits), without it the trapezoid's; JSON and CSV read back by parsers; the control
+// file's table is found beside it.
 TEST(AnalysisFormats, ExampleInEveryFormat) {
   const std::map<std::string, std::string> files = {{"ex/input.txt", example("input.txt")},
                                                     {"ex/wave_llc.txt", example("wave_llc.txt")}};
@@ -151,7 +152,7 @@ TEST(AnalysisFormats, ExampleInEveryFormat) {
   const char* const keys[] = {"low_side_loss_w", "high_side_loss_w", "load_power_w",
                               "switching_loss_percent"};
 
-  const e2e::Run json_run = run_with({"-c", "ex/input.txt", "--format", "json"}, files);
+  const e2e::Run json_run = run_with({"-c", "ex/input.txt", "--format", "json", "--rule", "legacy"}, files);
   ASSERT_EQ(json_run.status, 0) << json_run.err;
   EXPECT_EQ(json_run.err, "");
   const nlohmann::json j = nlohmann::json::parse(json_run.out);
@@ -166,7 +167,7 @@ TEST(AnalysisFormats, ExampleInEveryFormat) {
   for (int k = 0; k < 4; ++k)
     EXPECT_EQ(fifteen(j[0][keys[k]].get<double>()), console[k]) << keys[k];
 
-  const e2e::Run csv_run = run_with({"--format", "csv", "--from", "100u", "--columns",
+  const e2e::Run csv_run = run_with({"--format", "csv", "--rule", "legacy", "--from", "100u", "--columns",
                                      "vm=2,vdhi=5,id1=3,id2=4,vload=6,iload=7", "ex/wave_llc.txt"},
                                     files);
   ASSERT_EQ(csv_run.status, 0) << csv_run.err;
@@ -181,13 +182,22 @@ TEST(AnalysisFormats, ExampleInEveryFormat) {
   }
   EXPECT_EQ(rows[1][10], "");
 
+  // Without --rule the trapezoid is taken: the same bits as asking for it.
+  const e2e::Run plain = run_with({"-c", "ex/input.txt", "--format", "json"}, files);
+  const e2e::Run trapezoid =
+      run_with({"-c", "ex/input.txt", "--format", "json", "--rule", "trapezoid"}, files);
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  EXPECT_EQ(plain.out, trapezoid.out);
+  EXPECT_EQ(nlohmann::json::parse(plain.out)[0]["rule"], "trapezoid");
+  EXPECT_NE(nlohmann::json::parse(plain.out)[0][keys[0]], j[0][keys[0]]);
+
   const e2e::Run text_run = run_with({"-c", "ex/input.txt"}, files);
   ASSERT_EQ(text_run.status, 0) << text_run.err;
   EXPECT_NE(text_run.out.find("low-side switch loss"), std::string::npos);
   EXPECT_NE(text_run.out.find(" W\n"), std::string::npos);
 
   // Columns by the heading's names give the same figures as by number.
-  const e2e::Run named = run_with({"--format", "json", "--from", "1e-4", "--columns",
+  const e2e::Run named = run_with({"--format", "json", "--rule", "legacy", "--from", "1e-4", "--columns",
                                    "vm='V(sw)',vdhi=V(drain_hi),id1=id(m_LOW),id2=Id(M_high),"
                                    "vload=V(out),iload=I(Rload)",
                                    "ex/wave_llc.txt"},
@@ -299,7 +309,7 @@ TEST(AnalysisTables, WarningsAndStrict) {
       {stalled, {}, "rerorev: warning: t.txt: the time does not increase at row 11"},
       {split, {}, "rerorev: warning: t.txt:"},
       {llc_table(3000),
-       {"--columns", "vdhi=2"},
+       {"--rule", "legacy", "--columns", "vdhi=2"},
        "rerorev: warning: t.txt: the high-side drain voltage varies from 0.2 to 399.8 V"},
   };
   for (const Case& c : cases) {
