@@ -54,6 +54,51 @@ void warn_figures(const TableResult& r, std::vector<std::string>* warnings) {
   }
 }
 
+constexpr Dimension kDimensions[kQuantities] = {
+    Dimension::kTime,    Dimension::kVoltage, Dimension::kVoltage, Dimension::kCurrent,
+    Dimension::kCurrent, Dimension::kVoltage, Dimension::kCurrent};
+
+const char* dimension_name(Dimension d) {
+  switch (d) {
+    case Dimension::kTime:
+      return "a time";
+    case Dimension::kVoltage:
+      return "a voltage";
+    case Dimension::kCurrent:
+      return "a current";
+    case Dimension::kPower:
+      return "a power";
+    case Dimension::kIndex:
+      return "a sample number";
+    case Dimension::kUnknown:
+      break;
+  }
+  return "unknown";
+}
+
+// Each quantity brought to seconds, volts and amperes by its column's unit (--time-unit
+// forces the time's); a column whose unit is another quantity's is called out.
+void apply_units(const AnalysisSettings& settings, TableResult* r) {
+  Waveforms& w = r->waveforms;
+  std::vector<double>* targets[kQuantities] = {&w.time, &w.vm,  &w.vdhi, &w.id1,
+                                               &w.id2,  &w.vload, &w.iload};
+  for (int q = 0; q < kQuantities; ++q) {
+    SignalUnit& unit = r->column_units[static_cast<std::size_t>(q)];
+    if (q == 0 && settings.time_exponent) {
+      unit = SignalUnit{Dimension::kTime, *settings.time_exponent, unit.text};
+    }
+    if (unit.dimension != Dimension::kUnknown && unit.dimension != kDimensions[q]) {
+      r->warnings.push_back(result_name(*r) + ": column " + std::to_string(r->columns[q]) + " '" +
+                            r->column_names[static_cast<std::size_t>(q)] + "' for " +
+                            kQuantityKeys[q] + " is in " + unit.text + ", not " +
+                            dimension_name(kDimensions[q]));
+      continue;
+    }
+    if (unit.exponent == 0) continue;
+    for (double& value : *targets[q]) value = to_base_unit(value, unit.exponent);
+  }
+}
+
 }  // namespace
 
 void analyse_waveforms(const AnalysisSettings& settings, TableResult* result) {
@@ -103,12 +148,16 @@ TableResult analyse_text_table(const std::string& path, const AnalysisSettings& 
   }
   for (std::size_t q = 0; q < result.columns.size(); ++q) {
     const auto index = static_cast<std::size_t>(result.columns[q] - 1);
-    if (index < table.names().size()) result.column_names[q] = table.names()[index];
+    if (index < table.names().size()) {
+      result.column_names[q] = table.names()[index];
+      result.column_units[q] = unit_in_name(result.column_names[q]).value_or(SignalUnit{});
+    }
   }
   if (!table.read(result.columns, &result.waveforms, &result.warnings, &result.error,
                   settings.threads > 0 ? settings.threads : available_processors())) {
     return result;
   }
+  apply_units(settings, &result);
   analyse_waveforms(settings, &result);
   return result;
 }
@@ -145,13 +194,17 @@ std::vector<TableResult> analyse_traces(const std::string& path, const TraceList
     r.step = d.step;
     r.columns = columns;
     r.warnings = warnings;
-    for (std::size_t q = 0; q < columns.size(); ++q) r.column_names[q] = list.names[wanted[q]];
+    for (std::size_t q = 0; q < columns.size(); ++q) {
+      r.column_names[q] = list.names[wanted[q]];
+      if (wanted[q] < list.units.size()) r.column_units[q] = list.units[wanted[q]];
+    }
     std::vector<double>* targets[] = {&r.waveforms.time, &r.waveforms.vm,  &r.waveforms.vdhi,
                                       &r.waveforms.id1,  &r.waveforms.id2, &r.waveforms.vload,
                                       &r.waveforms.iload};
     for (std::size_t q = 0; q < columns.size() && q < d.columns.size(); ++q) {
       *targets[q] = std::move(d.columns[q]);
     }
+    apply_units(settings, &r);
     analyse_waveforms(settings, &r);
     results.push_back(std::move(r));
   }

@@ -24,6 +24,8 @@ struct AnalysisSettings {
   Rule rule = Rule::kTrapezoid;
   ReadOptions read;   // --input-format, --raw-plot, --decimal-comma
   double deskew = 0;  // --deskew: the current columns shifted by this, before anything else
+  // --time-unit: the time column's unit, whatever the table gives (10^exponent seconds).
+  std::optional<int> time_exponent;
   std::optional<BreakdownOptions> breakdown;  // --breakdown and its levels and models
   int threads = 0;  // the threads that convert a large table; 0: one per processor
 };
@@ -43,6 +45,8 @@ struct TableResult {
   // The table's names of the mapped columns (a heading's words, a raw file's traces); empty
   // where none is known.
   std::array<std::string, kQuantities> column_names;
+  // The unit each mapped column was read in (its values are now in s, V and A).
+  std::array<SignalUnit, kQuantities> column_units;
   std::optional<Breakdown> breakdown;
 };
 

@@ -26,8 +26,10 @@ bool parse_column_list(std::string_view list, std::vector<ColumnChoice>* choices
                        std::string* error);
 
 // The columns 1 to 7 in the order of kQuantityKeys, then each choice in turn over them.
-// A name is looked up in `names` (a table's heading or trace names). False with a message
-// that names the table.
+// A name is looked up in `names` (a table's heading or trace names), without regard to case
+// (its case decides between names that differ in it alone), else without the unit inside
+// the names ("CH1" for "CH1(V)"). False with a message that names the table, also when a
+// name is held by several columns.
 bool resolve_columns(const std::vector<ColumnChoice>& choices, const ColumnIndices& defaults,
                      const std::vector<std::string>& names, const std::string& table,
                      ColumnIndices* columns, std::string* error);

@@ -157,7 +157,10 @@ waveforms. Without arguments, runs the console calculator on input.txt.
                           ltspice-raw
       --raw-plot NAME     the plot of a raw file to read, by name or number (default: the
                           transient plot)
-      --decimal-comma     delimited text writes its decimals with a comma
+      --decimal-comma     the input file writes its decimals with a comma (delimited
+                          text: 1,5E-3)
+      --time-unit U       the time column's unit, s, ms, us or ns, whatever the table
+                          says (default: from the heading or a units row, else s)
       --list-columns      print each TABLE's columns (or traces) with their numbers
       --breakdown         each switch's loss per switching cycle: turn-on, conduction,
                           reverse conduction, turn-off, off; zero-voltage switching of every
@@ -213,6 +216,8 @@ ParseOutcome parse_options(int argc, const char* const* argv, Options* options, 
   app.add_option("--raw-plot", options->read.raw_plot);
   app.add_flag("--decimal-comma", options->read.force_decimal_comma);
   app.add_flag("--list-columns", options->list_columns);
+  std::string time_unit;
+  app.add_option("--time-unit", time_unit);
   bool breakdown = false;
   std::string on_level;
   std::string off_level;
@@ -327,6 +332,11 @@ ParseOutcome parse_options(int argc, const char* const* argv, Options* options, 
       return usage_error(error);
     }
     options->breakdown = b;
+  }
+  if (app.count("--time-unit") > 0) {
+    const std::optional<SignalUnit> unit = parse_time_unit(time_unit);
+    if (!unit) return usage_error("--time-unit: '" + time_unit + "' is not s, ms, us or ns");
+    options->time_exponent = unit->exponent;
   }
   const std::optional<InputFormat> read_format = format_from_name(input_format);
   if (!read_format) {

@@ -103,7 +103,9 @@ int list_columns(const Options& options) {
              std::to_string(list.plots.size()) + ": " + list.plots[list.plot];
     out += ")\n";
     for (std::size_t k = 0; k < list.names.size(); ++k) {
-      out += "  " + std::to_string(k + 1) + "\t" + list.names[k] + "\n";
+      out += "  " + std::to_string(k + 1) + "\t" + list.names[k];
+      if (k < list.units.size() && !list.units[k].text.empty()) out += "\t" + list.units[k].text;
+      out += "\n";
     }
   }
   if (!write_out(out) || std::fflush(stdout) != 0) {
@@ -153,6 +155,7 @@ int run_analysis_mode(int argc, char** argv) {
   AnalysisSettings settings;
   settings.read = options.read;
   settings.deskew = options.deskew;
+  settings.time_exponent = options.time_exponent;
   settings.breakdown = options.breakdown;
   settings.from = options.from;
   settings.to = options.to;

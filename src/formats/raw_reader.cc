@@ -421,7 +421,17 @@ bool list_raw_traces(std::string_view bytes, const std::string& name, RawDialect
   out->format =
       dialect == RawDialect::kNgspice ? InputFormat::kNgspiceRaw : InputFormat::kLtspiceRaw;
   out->names.clear();
-  for (const RawVariable& variable : plot.variables) out->names.push_back(variable.name);
+  out->units.clear();
+  for (const RawVariable& variable : plot.variables) {
+    out->names.push_back(variable.name);
+    // The simulator's own base units: s, V, A; nothing else is scaled.
+    SignalUnit unit;
+    if (equals_ignoring_case(variable.type, "time")) unit.dimension = Dimension::kTime;
+    if (equals_ignoring_case(variable.type, "voltage")) unit.dimension = Dimension::kVoltage;
+    if (variable.type.find("current") != std::string::npos) unit.dimension = Dimension::kCurrent;
+    unit.text = base_unit_symbol(unit.dimension);
+    out->units.push_back(std::move(unit));
+  }
   out->plots.clear();
   for (const RawPlot& p : plots) out->plots.push_back(p.plotname);
   out->plot = index;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <system_error>
 
+#include "formats/signal_unit.h"
 #include "textio/value_grammar.h"
 
 namespace rerorev {
@@ -332,6 +333,7 @@ std::vector<std::string> heading_words(std::string_view text) {
     }
     words.emplace_back(line.substr(start, i - start));
   }
+  join_bracketed_units(&words);
   return words;
 }
 

@@ -5,6 +5,7 @@
 
 #include "checks/fatal.h"
 #include "formats/parallel_table.h"
+#include "formats/signal_unit.h"
 #include "platform/input_file.h"
 
 namespace rerorev {
@@ -33,6 +34,7 @@ std::vector<std::string> split_words(std::string_view line) {
     while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != ',') ++i;
     if (i > start) words.emplace_back(line.substr(start, i - start));
   }
+  join_bracketed_units(&words);
   return words;
 }
 
