@@ -80,7 +80,7 @@ const char* dimension_name(Dimension d) {
 // forces the time's); a column whose unit is another quantity's is called out.
 void apply_units(const AnalysisSettings& settings, TableResult* r) {
   Waveforms& w = r->waveforms;
-  std::vector<double>* targets[kQuantities] = {&w.time, &w.vm,  &w.vdhi, &w.id1,
+  std::vector<double>* targets[kQuantities] = {&w.time, &w.vm,    &w.vdhi, &w.id1,
                                                &w.id2,  &w.vload, &w.iload};
   for (int q = 0; q < kQuantities; ++q) {
     SignalUnit& unit = r->column_units[static_cast<std::size_t>(q)];

@@ -137,7 +137,9 @@ bool resolve_columns(const std::vector<ColumnChoice>& choices, const ColumnIndic
     if (found.size() > 1) {
       std::string which;
       for (std::size_t k = 0; k < found.size(); ++k) {
-        which += (k == 0 ? "" : k + 1 == found.size() ? " and " : ", ") +
+        which += (k == 0                  ? ""
+                  : k + 1 == found.size() ? " and "
+                                          : ", ") +
                  std::to_string(found[k] + 1);
       }
       *error = table + ": the name '" + choice.name + "' for " + kQuantityKeys[choice.quantity] +

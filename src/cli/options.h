@@ -26,7 +26,7 @@ struct Options {
   bool list_columns = false;  // print each table's columns or traces, analyse nothing
   ReadOptions read;
   double deskew = 0;
-  std::optional<int> time_exponent;  // --time-unit: 10^exponent seconds
+  std::optional<int> time_exponent;           // --time-unit: 10^exponent seconds
   std::optional<BreakdownOptions> breakdown;  // --breakdown
   PictureOptions pictures;
   int threads = 0;  // --threads; 0: one per processor

@@ -172,7 +172,6 @@ bool is_utf16(std::string_view text) {
   return text.size() >= 2 && ((text[0] == '\xff' && text[1] == '\xfe') || text[1] == '\0');
 }
 
-
 // The fields of a data row once the settings beside it are set aside.
 void drop_skipped(std::vector<Field>* fields, std::size_t skipped) {
   fields->erase(fields->begin(),
@@ -352,8 +351,8 @@ bool find_delimited_layout(std::string_view text, bool force_decimal_comma, cons
         layout->units.clear();
         layout->time_from_index = false;
         layout->skipped_fields = 0;
-        if (have_words && !take_heading(last_words, above, have_above, separator, mark, name,
-                                        layout, error)) {
+        if (have_words &&
+            !take_heading(last_words, above, have_above, separator, mark, name, layout, error)) {
           return false;
         }
         if (layout->names.size() < best_count) layout->names.resize(best_count);

@@ -74,8 +74,7 @@ InputFormat detect_format(std::string_view head) {
     // (an instrument's or a simulator's export of a few traces), which the console run
     // would read seven values at a time, joining lines into rows.
     const bool delimited = delimited_head_reads(head, cut, &layout);
-    const bool decimal_comma =
-        delimited && layout.separator == '\t' && layout.decimal_comma_seen;
+    const bool decimal_comma = delimited && layout.separator == '\t' && layout.decimal_comma_seen;
     const bool narrow =
         delimited && layout.heading_line != 0 && layout.rows_agree && layout.names.size() < 7;
     return decimal_comma || narrow ? InputFormat::kDelimited : InputFormat::kText;

@@ -54,8 +54,7 @@ TEST_F(FormatsFile, ReadsThroughTheFile) {
 // A table in the console run's format lists its heading's words; reading it is the text
 // reader's work.
 TEST_F(FormatsFile, ConsoleTableListsItsHeading) {
-  const std::string path =
-      write("wave.txt", " time (us)  v(sw) i(d1) a b c d\n0 1 2 3 4 5 6\n");
+  const std::string path = write("wave.txt", " time (us)  v(sw) i(d1) a b c d\n0 1 2 3 4 5 6\n");
   TraceList list;
   std::string error;
   ASSERT_TRUE(list_traces(path, {}, &list, &error)) << error;

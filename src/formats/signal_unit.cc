@@ -11,24 +11,22 @@ struct Base {
   std::string_view word;    // matched in any case, with an optional plural s
   Dimension dimension;
 };
-constexpr Base kBases[] = {{"s", "second", Dimension::kTime},
-                           {"", "sec", Dimension::kTime},
-                           {"V", "volt", Dimension::kVoltage},
-                           {"A", "ampere", Dimension::kCurrent},
-                           {"", "amp", Dimension::kCurrent},
-                           {"W", "watt", Dimension::kPower}};
+constexpr Base kBases[] = {{"s", "second", Dimension::kTime},  {"", "sec", Dimension::kTime},
+                           {"V", "volt", Dimension::kVoltage}, {"A", "ampere", Dimension::kCurrent},
+                           {"", "amp", Dimension::kCurrent},   {"W", "watt", Dimension::kPower}};
 
 struct Prefix {
   std::string_view letter;  // before a symbol, with its case
   std::string_view word;    // before a word, in any case
   int exponent;
 };
-constexpr Prefix kPrefixes[] = {{"p", "pico", -12}, {"n", "nano", -9},      {"u", "micro", -6},
+constexpr Prefix kPrefixes[] = {{"p", "pico", -12},   {"n", "nano", -9},    {"u", "micro", -6},
                                 {"\xC2\xB5", "", -6}, {"\xCE\xBC", "", -6}, {"m", "milli", -3},
                                 {"k", "kilo", 3}};
 
 bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() && equals_ignoring_case(text.substr(0, prefix.size()), prefix);
+  return text.size() >= prefix.size() &&
+         equals_ignoring_case(text.substr(0, prefix.size()), prefix);
 }
 
 std::optional<SignalUnit> plain_unit(std::string_view word) {
@@ -66,7 +64,8 @@ std::optional<SignalUnit> parse_unit(std::string_view word) {
   }
   for (const Prefix& prefix : kPrefixes) {
     if (unit) break;
-    if (word.size() > prefix.letter.size() && word.substr(0, prefix.letter.size()) == prefix.letter) {
+    if (word.size() > prefix.letter.size() &&
+        word.substr(0, prefix.letter.size()) == prefix.letter) {
       const std::string_view rest = word.substr(prefix.letter.size());
       for (const Base& base : kBases) {
         if (!base.symbol.empty() && rest == base.symbol) {

@@ -152,7 +152,8 @@ TEST(AnalysisFormats, ExampleInEveryFormat) {
   const char* const keys[] = {"low_side_loss_w", "high_side_loss_w", "load_power_w",
                               "switching_loss_percent"};
 
-  const e2e::Run json_run = run_with({"-c", "ex/input.txt", "--format", "json", "--rule", "legacy"}, files);
+  const e2e::Run json_run =
+      run_with({"-c", "ex/input.txt", "--format", "json", "--rule", "legacy"}, files);
   ASSERT_EQ(json_run.status, 0) << json_run.err;
   EXPECT_EQ(json_run.err, "");
   const nlohmann::json j = nlohmann::json::parse(json_run.out);
@@ -167,9 +168,10 @@ TEST(AnalysisFormats, ExampleInEveryFormat) {
   for (int k = 0; k < 4; ++k)
     EXPECT_EQ(fifteen(j[0][keys[k]].get<double>()), console[k]) << keys[k];
 
-  const e2e::Run csv_run = run_with({"--format", "csv", "--rule", "legacy", "--from", "100u", "--columns",
-                                     "vm=2,vdhi=5,id1=3,id2=4,vload=6,iload=7", "ex/wave_llc.txt"},
-                                    files);
+  const e2e::Run csv_run =
+      run_with({"--format", "csv", "--rule", "legacy", "--from", "100u", "--columns",
+                "vm=2,vdhi=5,id1=3,id2=4,vload=6,iload=7", "ex/wave_llc.txt"},
+               files);
   ASSERT_EQ(csv_run.status, 0) << csv_run.err;
   const auto rows = parse_csv(csv_run.out);
   ASSERT_EQ(rows.size(), 2u);
@@ -197,11 +199,12 @@ TEST(AnalysisFormats, ExampleInEveryFormat) {
   EXPECT_NE(text_run.out.find(" W\n"), std::string::npos);
 
   // Columns by the heading's names give the same figures as by number.
-  const e2e::Run named = run_with({"--format", "json", "--rule", "legacy", "--from", "1e-4", "--columns",
-                                   "vm='V(sw)',vdhi=V(drain_hi),id1=id(m_LOW),id2=Id(M_high),"
-                                   "vload=V(out),iload=I(Rload)",
-                                   "ex/wave_llc.txt"},
-                                  files);
+  const e2e::Run named =
+      run_with({"--format", "json", "--rule", "legacy", "--from", "1e-4", "--columns",
+                "vm='V(sw)',vdhi=V(drain_hi),id1=id(m_LOW),id2=Id(M_high),"
+                "vload=V(out),iload=I(Rload)",
+                "ex/wave_llc.txt"},
+               files);
   ASSERT_EQ(named.status, 0) << named.err;
   EXPECT_EQ(nlohmann::json::parse(named.out)[0][keys[0]], j[0][keys[0]]);
 }
