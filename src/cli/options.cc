@@ -1,6 +1,7 @@
 #include "cli/options.h"
 
 #include <CLI/CLI.hpp>
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <tuple>
@@ -132,6 +133,60 @@ bool parse_conduction(const std::vector<std::string>& given, ConductionModel::Ki
   return true;
 }
 
+// The edit distance of two names: insertions, deletions, substitutions and swaps of two
+// neighbours each count one.
+std::size_t edit_distance(std::string_view a, std::string_view b) {
+  std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+  for (std::size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+  for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t cost = a[i - 1] == b[j - 1] ? 0 : 1;
+      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + cost});
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) {
+        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+      }
+    }
+  }
+  return d[a.size()][b.size()];
+}
+
+// The message for the first argument that looks like an option but is none, with the
+// nearest option when one is near; empty when every such argument is an option.
+std::string unknown_option(const CLI::App& app, int argc, const char* const* argv) {
+  std::vector<std::string> known;
+  for (const CLI::Option* option : app.get_options()) {
+    for (const std::string& name : option->get_lnames()) known.push_back("--" + name);
+    for (const std::string& name : option->get_snames()) known.push_back("-" + name);
+  }
+  for (int k = 1; k < argc; ++k) {
+    const std::string_view arg = argv[k];
+    if (arg == "--") break;
+    if (arg.size() < 2 || arg[0] != '-' || (arg[1] >= '0' && arg[1] <= '9') || arg[1] == '.') {
+      continue;
+    }
+    const std::string_view name = arg.substr(0, arg.find('='));
+    if (std::find(known.begin(), known.end(), name) != known.end()) continue;
+    std::string nearest;
+    std::size_t best = 3;  // farther than two edits is no suggestion
+    for (const std::string& candidate : known) {
+      const std::size_t distance = edit_distance(name, candidate);
+      if (candidate.size() > 2 && distance < best && distance * 3 < candidate.size()) {
+        best = distance;
+        nearest = candidate;
+      }
+    }
+    return "unknown option " + std::string(name) +
+           (nearest.empty() ? std::string() : ": did you mean " + nearest + "?");
+  }
+  return {};
+}
+
+bool ends_with_ignoring_case(std::string_view text, std::string_view suffix) {
+  return text.size() >= suffix.size() &&
+         equals_ignoring_case(text.substr(text.size() - suffix.size()), suffix);
+}
+
 }  // namespace
 
 std::string usage_text() {
@@ -243,7 +298,8 @@ ParseOutcome parse_options(int argc, const char* const* argv, Options* options, 
   try {
     app.parse(argc, argv);
   } catch (const CLI::ParseError& e) {
-    *text = std::string("rerorev: ") + e.what();
+    const std::string unknown = unknown_option(app, argc, argv);
+    *text = "rerorev: " + (unknown.empty() ? std::string(e.what()) : unknown);
     return ParseOutcome::kUsageError;
   }
   if (help) {
@@ -356,6 +412,16 @@ ParseOutcome parse_options(int argc, const char* const* argv, Options* options, 
                          std::to_string(kMostThreads));
     }
     options->threads = count;
+  }
+  if (!options->pictures.plot.empty() && !ends_with_ignoring_case(options->pictures.plot, ".svg")) {
+    return usage_error("--plot: '" + options->pictures.plot +
+                       "' does not end in .svg (the plot is an SVG picture)");
+  }
+  if (!options->pictures.report.empty() &&
+      !ends_with_ignoring_case(options->pictures.report, ".html") &&
+      !ends_with_ignoring_case(options->pictures.report, ".htm")) {
+    return usage_error("--report: '" + options->pictures.report +
+                       "' does not end in .html or .htm (the report is an HTML page)");
   }
   if (options->tables.empty() && options->control.empty()) {
     return usage_error("no TABLE given (and no --control file naming one)");
