@@ -99,6 +99,17 @@ void apply_units(const AnalysisSettings& settings, TableResult* r) {
   }
 }
 
+// --invert, --scale and --offset on each column they name.
+void correct_probes(const AnalysisSettings& settings, Waveforms* w) {
+  std::vector<double>* targets[kQuantities] = {&w->time, &w->vm,    &w->vdhi, &w->id1,
+                                               &w->id2,  &w->vload, &w->iload};
+  for (std::size_t q = 1; q < settings.corrections.size(); ++q) {
+    const ProbeCorrection& c = settings.corrections[q];
+    if (c.factor == 1 && c.offset == 0) continue;
+    for (double& value : *targets[q]) value = value * c.factor + c.offset;
+  }
+}
+
 }  // namespace
 
 void analyse_waveforms(const AnalysisSettings& settings, TableResult* result) {
@@ -110,6 +121,7 @@ void analyse_waveforms(const AnalysisSettings& settings, TableResult* result) {
     return;
   }
   warn_time_order(w, result_name(*result), &result->warnings);
+  correct_probes(settings, &result->waveforms);
   if (settings.deskew != 0) deskew_currents(result->waveforms, settings.deskew);
   result->window.from = settings.from.value_or(w.time.front());
   result->window.to = settings.to.value_or(w.time.back());

@@ -16,6 +16,13 @@
 
 namespace rerorev {
 
+// A probe's correction, applied to its column before anything else: value * factor +
+// offset (--invert makes the factor negative, --scale sets its size, --offset the offset).
+struct ProbeCorrection {
+  double factor = 1;
+  double offset = 0;
+};
+
 struct AnalysisSettings {
   std::optional<double> from;  // default: the first row's time
   std::optional<double> to;    // default: the last row's time
@@ -24,6 +31,9 @@ struct AnalysisSettings {
   Rule rule = Rule::kTrapezoid;
   ReadOptions read;   // --input-format, --raw-plot, --decimal-comma
   double deskew = 0;  // --deskew: the current columns shifted by this, before anything else
+  // --invert, --scale, --offset: by quantity, in the order of kQuantityKeys (the time's is
+  // never set).
+  std::array<ProbeCorrection, kQuantities> corrections{};
   // --time-unit: the time column's unit, whatever the table gives (10^exponent seconds).
   std::optional<int> time_exponent;
   std::optional<BreakdownOptions> breakdown;  // --breakdown and its levels and models

@@ -187,6 +187,84 @@ bool ends_with_ignoring_case(std::string_view text, std::string_view suffix) {
          equals_ignoring_case(text.substr(text.size() - suffix.size()), suffix);
 }
 
+// The signal a probe correction names (vm, vdhi, id1, id2, vload, iload): its index in
+// kQuantityKeys, or 0 when it names none.
+std::size_t signal_key(std::string_view key) {
+  for (std::size_t q = 1; q < kQuantities; ++q) {
+    if (equals_ignoring_case(key, kQuantityKeys[q])) return q;
+  }
+  return 0;
+}
+
+std::vector<std::string_view> split_commas(std::string_view list) {
+  std::vector<std::string_view> parts;
+  for (std::size_t at = 0;;) {
+    const std::size_t comma = list.find(',', at);
+    parts.push_back(list.substr(at, comma == std::string_view::npos ? comma : comma - at));
+    if (comma == std::string_view::npos) break;
+    at = comma + 1;
+  }
+  return parts;
+}
+
+// --invert KEY[,KEY...], --scale KEY=FACTOR[,...], --offset KEY=VALUE[,...].
+bool parse_corrections(const std::vector<std::string>& inverted,
+                       const std::vector<std::string>& scaled,
+                       const std::vector<std::string>& offsets,
+                       std::array<ProbeCorrection, kQuantities>* corrections, std::string* error) {
+  const std::string keys = "vm, vdhi, id1, id2, vload or iload";
+  std::array<bool, kQuantities> seen_scale{};
+  std::array<bool, kQuantities> seen_offset{};
+  std::array<bool, kQuantities> seen_invert{};
+  for (const std::string& given : inverted) {
+    for (std::string_view key : split_commas(given)) {
+      const std::size_t q = signal_key(key);
+      if (q == 0) {
+        *error = "--invert: '" + std::string(key) + "' is not " + keys;
+        return false;
+      }
+      if (seen_invert[q]) {
+        *error = "--invert: " + std::string(kQuantityKeys[q]) + " is named twice";
+        return false;
+      }
+      seen_invert[q] = true;
+    }
+  }
+  for (auto [option, given_list, seen, scale] :
+       {std::tuple{"--scale", &scaled, &seen_scale, true},
+        std::tuple{"--offset", &offsets, &seen_offset, false}}) {
+    for (const std::string& given : *given_list) {
+      for (std::string_view pair : split_commas(given)) {
+        const std::size_t equals = pair.find('=');
+        const std::size_t q = signal_key(pair.substr(0, equals));
+        double value = 0;
+        if (equals == std::string_view::npos || q == 0 ||
+            !parse_quantity(pair.substr(equals + 1), &value) || !std::isfinite(value) ||
+            (scale && value == 0)) {
+          *error = std::string(option) + ": '" + std::string(pair) +
+                   "' is not KEY=" + (scale ? "FACTOR (a factor other than 0)" : "VALUE") +
+                   " with KEY " + keys;
+          return false;
+        }
+        if ((*seen)[q]) {
+          *error = std::string(option) + ": " + kQuantityKeys[q] + " is named twice";
+          return false;
+        }
+        (*seen)[q] = true;
+        if (scale) {
+          (*corrections)[q].factor = value;
+        } else {
+          (*corrections)[q].offset = value;
+        }
+      }
+    }
+  }
+  for (std::size_t q = 1; q < kQuantities; ++q) {
+    if (seen_invert[q]) (*corrections)[q].factor = -(*corrections)[q].factor;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string usage_text() {
@@ -227,6 +305,9 @@ waveforms. Without arguments, runs the console calculator on input.txt.
                           conduction loss from the current: i^2*R or V*|i|, for both
                           switches or one (low=0.08, high=0.08)
       --deskew T          shift the current columns by T before anything else (5n)
+      --invert KEY[,KEY]  a reversed probe: the column's sign turned (id1,id2)
+      --scale KEY=FACTOR  a probe ratio: the column multiplied (vm=10,id1=0.1)
+      --offset KEY=VALUE  the value added to the column after its factor (id2=-0.05)
       --plot FILE.svg     draw the window: voltages, currents, switch powers (with the loss
                           phases of --breakdown), load; above, the whole table
       --report FILE.html  a one-page report: the plot, the figures, the breakdown, the
@@ -285,6 +366,12 @@ ParseOutcome parse_options(int argc, const char* const* argv, Options* options, 
   app.add_option("--rds-on", rds_on)->expected(1)->take_all();
   app.add_option("--vce-sat", vce_sat)->expected(1)->take_all();
   app.add_option("--deskew", deskew);
+  std::vector<std::string> inverted;
+  std::vector<std::string> scaled;
+  std::vector<std::string> offsets;
+  app.add_option("--invert", inverted)->expected(1)->take_all();
+  app.add_option("--scale", scaled)->expected(1)->take_all();
+  app.add_option("--offset", offsets)->expected(1)->take_all();
   std::string plot_from;
   std::string plot_to;
   app.add_option("--plot", options->pictures.plot);
@@ -363,6 +450,12 @@ ParseOutcome parse_options(int argc, const char* const* argv, Options* options, 
   if (app.count("--deskew") > 0) {
     if (!parse_quantity(deskew, &options->deskew) || !std::isfinite(options->deskew)) {
       return usage_error("--deskew: '" + deskew + "' is not a time");
+    }
+  }
+  {
+    std::string error;
+    if (!parse_corrections(inverted, scaled, offsets, &options->corrections, &error)) {
+      return usage_error(error);
     }
   }
   const bool breakdown_options = app.count("--on-level") + app.count("--off-level") +

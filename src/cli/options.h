@@ -2,6 +2,7 @@
 #ifndef RERO_CLI_OPTIONS_H_
 #define RERO_CLI_OPTIONS_H_
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -26,8 +27,9 @@ struct Options {
   bool list_columns = false;  // print each table's columns or traces, analyse nothing
   ReadOptions read;
   double deskew = 0;
-  std::optional<int> time_exponent;           // --time-unit: 10^exponent seconds
-  std::optional<BreakdownOptions> breakdown;  // --breakdown
+  std::array<ProbeCorrection, kQuantities> corrections{};  // --invert, --scale, --offset
+  std::optional<int> time_exponent;                        // --time-unit: 10^exponent seconds
+  std::optional<BreakdownOptions> breakdown;               // --breakdown
   PictureOptions pictures;
   int threads = 0;  // --threads; 0: one per processor
 };

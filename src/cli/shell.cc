@@ -156,6 +156,7 @@ int run_analysis_mode(int argc, char** argv) {
   settings.read = options.read;
   settings.deskew = options.deskew;
   settings.time_exponent = options.time_exponent;
+  settings.corrections = options.corrections;
   settings.breakdown = options.breakdown;
   settings.from = options.from;
   settings.to = options.to;
