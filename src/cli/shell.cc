@@ -130,6 +130,15 @@ std::vector<ReportSetting> report_settings(const TableResult& r, const Options& 
     if (!r.column_names[q].empty()) columns += " (" + r.column_names[q] + ")";
   }
   settings.push_back({"columns", columns});
+  std::string corrections;
+  for (std::size_t q = 1; q < options.corrections.size(); ++q) {
+    const ProbeCorrection& c = options.corrections[q];
+    if (c.factor == 1 && c.offset == 0) continue;
+    corrections += std::string(corrections.empty() ? "" : ", ") + keys[q] + " times " +
+                   exact_number(c.factor) +
+                   (c.offset != 0 ? " plus " + exact_number(c.offset) : std::string());
+  }
+  if (!corrections.empty()) settings.push_back({"probe corrections", corrections});
   if (!options.control.empty()) settings.push_back({"control file", options.control});
   return settings;
 }
