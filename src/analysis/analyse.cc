@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
+#include <tuple>
 
 #include "formats/text_table.h"
 #include "model/deskew.h"
@@ -112,6 +114,55 @@ void correct_probes(const AnalysisSettings& settings, Waveforms* w) {
 
 }  // namespace
 
+namespace {
+
+// The quantities a table does not hold: zeros (the drain voltage: --bus), so that the
+// rules run unchanged; the figures that need them are then marked as not measured.
+void fill_missing(const AnalysisSettings& settings, TableResult* r) {
+  Waveforms& w = r->waveforms;
+  std::vector<double>* targets[kQuantities] = {&w.time, &w.vm,    &w.vdhi, &w.id1,
+                                               &w.id2,  &w.vload, &w.iload};
+  for (std::size_t q = 1; q < r->columns.size(); ++q) {
+    if (r->columns[q] != 0) continue;
+    const double value = q == 2 && settings.bus ? *settings.bus : 0.0;
+    targets[q]->assign(w.time.size(), value);
+    r->column_names[q].clear();
+    r->column_units[q] = SignalUnit{};
+  }
+  const bool drain = r->columns[2] != 0 || settings.bus;
+  r->low_side_measured = r->columns[3] != 0;
+  r->high_side_measured = r->columns[4] != 0 && drain;
+  r->load_measured = r->columns[5] != 0 && r->columns[6] != 0;
+}
+
+void drop_unmeasured(const TableResult& r, LossFigures* f) {
+  const double none = std::numeric_limits<double>::quiet_NaN();
+  if (!r.low_side_measured) f->low_side_energy = f->low_side_loss_w = none;
+  if (!r.high_side_measured) f->high_side_energy = f->high_side_loss_w = none;
+  if (!r.load_measured) f->load_energy = f->load_power_w = none;
+  if (!r.low_side_measured || !r.high_side_measured || !r.load_measured) {
+    f->switching_loss_percent = none;
+  }
+}
+
+void drop_unmeasured(const TableResult& r, bool drain, Breakdown* b) {
+  for (auto [measured, side, name] :
+       {std::tuple{r.low_side_measured, &b->low_side, "low side"},
+        std::tuple{r.high_side_measured, &b->high_side, "high side"}}) {
+    if (measured) continue;
+    *side = SwitchBreakdown{};
+    side->measured = false;
+    std::erase_if(b->messages, [name](const std::string& m) { return m.rfind(name, 0) == 0; });
+  }
+  if (!drain) {  // the dead times come from both switches' voltages
+    const double none = std::numeric_limits<double>::quiet_NaN();
+    b->low_on_after_high_off.seconds = {none, none, none};
+    b->high_on_after_low_off.seconds = {none, none, none};
+  }
+}
+
+}  // namespace
+
 void analyse_waveforms(const AnalysisSettings& settings, TableResult* result) {
   const Waveforms& w = result->waveforms;
   result->rows = w.rows();
@@ -132,10 +183,12 @@ void analyse_waveforms(const AnalysisSettings& settings, TableResult* result) {
     return;
   }
   result->figures = integrate_window(w, rows, settings.rule);
+  drop_unmeasured(*result, &result->figures);
   warn_figures(*result, &result->warnings);
   result->ok = true;
   if (settings.breakdown) {
     Breakdown b = compute_breakdown(w, result->window, *settings.breakdown);
+    drop_unmeasured(*result, result->columns[2] != 0 || settings.bus.has_value(), &b);
     for (const std::string& m : b.messages) {
       result->warnings.push_back(result_name(*result) + ": breakdown: " + m);
     }
@@ -158,17 +211,22 @@ TableResult analyse_text_table(const std::string& path, const AnalysisSettings& 
                        &result.error)) {
     return result;
   }
+  if (settings.bus) result.columns[2] = 0;
+  ColumnIndices read_columns = result.columns;  // a quantity left out reads the time again
+  for (int& column : read_columns) column = column == 0 ? read_columns[0] : column;
   for (std::size_t q = 0; q < result.columns.size(); ++q) {
+    if (result.columns[q] == 0) continue;
     const auto index = static_cast<std::size_t>(result.columns[q] - 1);
     if (index < table.names().size()) {
       result.column_names[q] = table.names()[index];
       result.column_units[q] = unit_in_name(result.column_names[q]).value_or(SignalUnit{});
     }
   }
-  if (!table.read(result.columns, &result.waveforms, &result.warnings, &result.error,
+  if (!table.read(read_columns, &result.waveforms, &result.warnings, &result.error,
                   settings.threads > 0 ? settings.threads : available_processors())) {
     return result;
   }
+  fill_missing(settings, &result);
   apply_units(settings, &result);
   analyse_waveforms(settings, &result);
   return result;
@@ -184,8 +242,13 @@ std::vector<TableResult> analyse_traces(const std::string& path, const TraceList
                        &failed.error)) {
     return {failed};
   }
+  if (settings.bus) columns[2] = 0;
   std::vector<std::size_t> wanted;
   for (std::size_t q = 0; q < columns.size(); ++q) {
+    if (columns[q] == 0) {  // left out: the time read again, replaced afterwards
+      wanted.push_back(static_cast<std::size_t>(columns[0] - 1));
+      continue;
+    }
     if (static_cast<std::size_t>(columns[q]) > list.names.size()) {
       failed.error = path + ": column " + std::to_string(columns[q]) + " for " + kQuantityKeys[q] +
                      " lies past the file's " + std::to_string(list.names.size()) + " traces";
@@ -216,6 +279,7 @@ std::vector<TableResult> analyse_traces(const std::string& path, const TraceList
     for (std::size_t q = 0; q < columns.size() && q < d.columns.size(); ++q) {
       *targets[q] = std::move(d.columns[q]);
     }
+    fill_missing(settings, &r);
     apply_units(settings, &r);
     analyse_waveforms(settings, &r);
     results.push_back(std::move(r));

@@ -34,6 +34,8 @@ struct AnalysisSettings {
   // --invert, --scale, --offset: by quantity, in the order of kQuantityKeys (the time's is
   // never set).
   std::array<ProbeCorrection, kQuantities> corrections{};
+  // --bus: a constant high-side drain voltage in place of a vdhi column.
+  std::optional<double> bus;
   // --time-unit: the time column's unit, whatever the table gives (10^exponent seconds).
   std::optional<int> time_exponent;
   std::optional<BreakdownOptions> breakdown;  // --breakdown and its levels and models
@@ -58,6 +60,12 @@ struct TableResult {
   // The unit each mapped column was read in (its values are now in s, V and A).
   std::array<SignalUnit, kQuantities> column_units;
   std::optional<Breakdown> breakdown;
+  // What the table holds (`--columns KEY=none` leaves a quantity out): a switch's figures
+  // need its current and its voltage, the load's its voltage and current. A figure not
+  // measured is NaN; the switching loss needs all three.
+  bool low_side_measured = true;
+  bool high_side_measured = true;
+  bool load_measured = true;
 };
 
 // Loads `path` and computes its figures: one result, or one per step of a stepped run.

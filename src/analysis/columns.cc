@@ -107,6 +107,16 @@ bool parse_column_list(std::string_view list, std::vector<ColumnChoice>* choices
     }
     ColumnChoice choice;
     choice.quantity = quantity;
+    if (!quoted && equals_ignoring_case(value, "none")) {
+      if (quantity <= 1) {
+        *error = "--columns: " + std::string(kQuantityKeys[quantity]) +
+                 " cannot be none (the time and the switch node are always needed)";
+        return false;
+      }
+      choice.number = kNoColumn;
+      choices->push_back(std::move(choice));
+      continue;
+    }
     int number = 0;
     const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), number);
     if (!quoted && ec == std::errc() && end == value.data() + value.size()) {
@@ -129,8 +139,8 @@ bool resolve_columns(const std::vector<ColumnChoice>& choices, const ColumnIndic
                      ColumnIndices* columns, std::string* error) {
   ColumnIndices chosen = defaults;
   for (const ColumnChoice& choice : choices) {
-    if (choice.number > 0) {
-      chosen[static_cast<std::size_t>(choice.quantity)] = choice.number;
+    if (choice.number > 0 || choice.number == kNoColumn) {
+      chosen[static_cast<std::size_t>(choice.quantity)] = choice.number > 0 ? choice.number : 0;
       continue;
     }
     const std::vector<std::size_t> found = matching_columns(names, choice.name);

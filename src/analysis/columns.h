@@ -16,12 +16,17 @@ extern const char* const kQuantityKeys[kQuantities];
 
 struct ColumnChoice {
   int quantity = 0;  // index into kQuantityKeys
-  int number = 0;    // the column's number, or 0 when chosen by name
+  int number = 0;    // the column's number, 0 when chosen by name, kNoColumn for none
   std::string name;
 };
 
-// Parses a LIST of key=column pairs; a column is a number or a name, which may be quoted
-// with ' or " (and then may hold commas). False with a message.
+// A quantity the table does not hold (`--columns id2=none`): its column number is 0 in
+// ColumnIndices, and resolve_columns gives 0 for it.
+inline constexpr int kNoColumn = -1;
+
+// Parses a LIST of key=column pairs; a column is a number, a name, which may be quoted
+// with ' or " (and then may hold commas), or none (unquoted) for vdhi, id1, id2, vload
+// and iload. False with a message.
 bool parse_column_list(std::string_view list, std::vector<ColumnChoice>* choices,
                        std::string* error);
 

@@ -114,6 +114,7 @@ struct SwitchLevels {
 };
 
 struct SwitchBreakdown {
+  bool measured = true;    // false: the capture holds no current for this switch
   std::size_t cycles = 0;  // complete switching cycles in the window
   double first_cycle_start = 0.0;
   double last_cycle_end = 0.0;

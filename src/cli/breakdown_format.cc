@@ -45,6 +45,10 @@ std::string breakdown_text(const Breakdown& b) {
   std::string out;
   for (bool low : {true, false}) {
     const SwitchBreakdown& s = low ? b.low_side : b.high_side;
+    if (!s.measured) {
+      out += std::string("  breakdown, ") + side_title(low) + ": not measured\n";
+      continue;
+    }
     out += std::string("  breakdown, ") + side_title(low) + ": " + std::to_string(s.cycles) +
            " cycles at " + short_number(s.switching_frequency_hz) + " Hz; " + verdicts(s) + "\n";
     char line[160];
@@ -113,6 +117,10 @@ nlohmann::ordered_json breakdown_json(const Breakdown& b) {
   j["off_level_v"] = json_number(b.levels.off_v);
   for (bool low : {true, false}) {
     const SwitchBreakdown& s = low ? b.low_side : b.high_side;
+    if (!s.measured) {
+      j[low ? "low_side" : "high_side"] = nullptr;
+      continue;
+    }
     nlohmann::ordered_json o;
     o["cycles"] = s.cycles;
     o["switching_frequency_hz"] = json_number(s.switching_frequency_hz);
@@ -151,6 +159,7 @@ std::vector<ReportTable> breakdown_report_tables(const Breakdown& b) {
   std::vector<ReportTable> tables;
   for (bool low : {true, false}) {
     const SwitchBreakdown& s = low ? b.low_side : b.high_side;
+    if (!s.measured) continue;
     ReportTable t;
     t.title = std::string("Breakdown, ") + side_title(low) + ": " + std::to_string(s.cycles) +
               " cycles at " + short_number(s.switching_frequency_hz) + " Hz, " + verdicts(s);

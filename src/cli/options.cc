@@ -279,7 +279,10 @@ waveforms. Without arguments, runs the console calculator on input.txt.
       --columns LIST      which column holds each quantity, e.g.
                           vm=2,vdhi=5,id1=3,id2=4,vload=6,iload=7 (time=1); a column is a
                           number or a heading's name: vm='V(sw)'; default 1 to 7 in the
-                          order time, vm, vdhi, id1, id2, vload, iload
+                          order time, vm, vdhi, id1, id2, vload, iload; KEY=none: the
+                          capture does not hold it (vdhi, id1, id2, vload, iload), and the
+                          figures that need it are not measured
+      --bus VOLTS         a constant high-side drain voltage in place of a vdhi column
       --rule RULE         trapezoid (default): mean of the step's instantaneous powers,
                           as simulators and instruments average; legacy: product of the
                           step's mean current and mean voltage, the console run's rule
@@ -354,6 +357,8 @@ ParseOutcome parse_options(int argc, const char* const* argv, Options* options, 
   app.add_flag("--list-columns", options->list_columns);
   std::string time_unit;
   app.add_option("--time-unit", time_unit);
+  std::string bus;
+  app.add_option("--bus", bus);
   bool breakdown = false;
   std::string on_level;
   std::string off_level;
@@ -481,6 +486,18 @@ ParseOutcome parse_options(int argc, const char* const* argv, Options* options, 
       return usage_error(error);
     }
     options->breakdown = b;
+  }
+  if (app.count("--bus") > 0) {
+    double value = 0;
+    if (!parse_quantity(bus, &value) || !std::isfinite(value)) {
+      return usage_error("--bus: '" + bus + "' is not a voltage");
+    }
+    for (const ColumnChoice& choice : options->columns) {
+      if (choice.quantity == 2 && choice.number != kNoColumn) {
+        return usage_error("--bus and --columns vdhi= both give the drain voltage");
+      }
+    }
+    options->bus = value;
   }
   if (app.count("--time-unit") > 0) {
     const std::optional<SignalUnit> unit = parse_time_unit(time_unit);

@@ -28,6 +28,7 @@ struct Options {
   ReadOptions read;
   double deskew = 0;
   std::array<ProbeCorrection, kQuantities> corrections{};  // --invert, --scale, --offset
+  std::optional<double> bus;                               // --bus: a constant drain voltage
   std::optional<int> time_exponent;                        // --time-unit: 10^exponent seconds
   std::optional<BreakdownOptions> breakdown;               // --breakdown
   PictureOptions pictures;

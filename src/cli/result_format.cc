@@ -21,6 +21,24 @@ std::string csv_field(const std::string& text) {
   return quoted + "\"";
 }
 
+// A figure the table cannot give (a quantity left out): "not measured" in the text,
+// an empty CSV field, null in JSON.
+std::string text_figure(double value, bool measured, const char* unit) {
+  return measured ? exact_number(value) + " " + unit : std::string("not measured");
+}
+
+std::string csv_figure(double value, bool measured) {
+  return measured ? exact_number(value) : std::string();
+}
+
+nlohmann::ordered_json json_figure(double value, bool measured) {
+  return measured ? json_number(value) : nlohmann::ordered_json(nullptr);
+}
+
+bool percent_measured(const TableResult& r) {
+  return r.low_side_measured && r.high_side_measured && r.load_measured;
+}
+
 }  // namespace
 
 std::string exact_number(double value) {
@@ -37,10 +55,13 @@ std::string text_block(const TableResult& r) {
   std::string out = result_name(r) + "\n";
   out += "  " + std::to_string(r.rows) + " rows; window " + exact_number(r.window.from) + " s to " +
          exact_number(r.window.to) + " s; rule " + rule_name(r.rule) + "\n";
-  out += "  low-side switch loss    " + exact_number(f.low_side_loss_w) + " W\n";
-  out += "  high-side switch loss   " + exact_number(f.high_side_loss_w) + " W\n";
-  out += "  load power              " + exact_number(f.load_power_w) + " W\n";
-  out += "  switching loss          " + exact_number(f.switching_loss_percent) + " %\n";
+  out += "  low-side switch loss    " + text_figure(f.low_side_loss_w, r.low_side_measured, "W") +
+         "\n";
+  out += "  high-side switch loss   " + text_figure(f.high_side_loss_w, r.high_side_measured, "W") +
+         "\n";
+  out += "  load power              " + text_figure(f.load_power_w, r.load_measured, "W") + "\n";
+  out += "  switching loss          " +
+         text_figure(f.switching_loss_percent, percent_measured(r), "%") + "\n";
   if (r.breakdown) out += breakdown_text(*r.breakdown);
   return out;
 }
@@ -59,16 +80,24 @@ std::string csv_line(const TableResult& r, bool breakdown) {
            (breakdown ? breakdown_csv_empty() : std::string()) + "," + csv_field(r.error) + "\n";
   }
   const LossFigures& f = r.figures;
-  const std::string figures =
-      csv_field(r.table) + "," + step + "," + std::to_string(r.rows) + "," +
-      exact_number(r.window.from) + "," + exact_number(r.window.to) + "," + rule_name(r.rule) +
-      "," + exact_number(f.low_side_loss_w) + "," + exact_number(f.high_side_loss_w) + "," +
-      exact_number(f.load_power_w) + "," + exact_number(f.switching_loss_percent);
+  const std::string figures = csv_field(r.table) + "," + step + "," + std::to_string(r.rows) + "," +
+                              exact_number(r.window.from) + "," + exact_number(r.window.to) + "," +
+                              rule_name(r.rule) + "," +
+                              csv_figure(f.low_side_loss_w, r.low_side_measured) + "," +
+                              csv_figure(f.high_side_loss_w, r.high_side_measured) + "," +
+                              csv_figure(f.load_power_w, r.load_measured) + "," +
+                              csv_figure(f.switching_loss_percent, percent_measured(r));
   if (!breakdown) return figures + ",\n";
   if (!r.breakdown) return figures + breakdown_csv_empty() + ",\n";
-  // One line per switch.
-  return figures + breakdown_csv_fields(r.breakdown->low_side, "low_side") + ",\n" + figures +
-         breakdown_csv_fields(r.breakdown->high_side, "high_side") + ",\n";
+  // One line per switch measured.
+  std::string lines;
+  if (r.breakdown->low_side.measured) {
+    lines += figures + breakdown_csv_fields(r.breakdown->low_side, "low_side") + ",\n";
+  }
+  if (r.breakdown->high_side.measured) {
+    lines += figures + breakdown_csv_fields(r.breakdown->high_side, "high_side") + ",\n";
+  }
+  return lines.empty() ? figures + breakdown_csv_empty() + ",\n" : lines;
 }
 
 std::string json_object(const TableResult& r) {
@@ -85,17 +114,23 @@ std::string json_object(const TableResult& r) {
   j["from"] = json_number(r.window.from);
   j["to"] = json_number(r.window.to);
   j["rule"] = rule_name(r.rule);
-  j["low_side_loss_w"] = json_number(f.low_side_loss_w);
-  j["high_side_loss_w"] = json_number(f.high_side_loss_w);
-  j["load_power_w"] = json_number(f.load_power_w);
-  j["switching_loss_percent"] = json_number(f.switching_loss_percent);
+  j["low_side_loss_w"] = json_figure(f.low_side_loss_w, r.low_side_measured);
+  j["high_side_loss_w"] = json_figure(f.high_side_loss_w, r.high_side_measured);
+  j["load_power_w"] = json_figure(f.load_power_w, r.load_measured);
+  j["switching_loss_percent"] = json_figure(f.switching_loss_percent, percent_measured(r));
   j["duration_s"] = json_number(f.duration);
-  j["low_side_energy_j"] = json_number(f.low_side_energy);
-  j["high_side_energy_j"] = json_number(f.high_side_energy);
-  j["load_energy_j"] = json_number(f.load_energy);
+  j["low_side_energy_j"] = json_figure(f.low_side_energy, r.low_side_measured);
+  j["high_side_energy_j"] = json_figure(f.high_side_energy, r.high_side_measured);
+  j["load_energy_j"] = json_figure(f.load_energy, r.load_measured);
   nlohmann::ordered_json columns;
   const char* const keys[] = {"time", "vm", "vdhi", "id1", "id2", "vload", "iload"};
-  for (std::size_t q = 0; q < r.columns.size(); ++q) columns[keys[q]] = r.columns[q];
+  for (std::size_t q = 0; q < r.columns.size(); ++q) {
+    if (r.columns[q] > 0) {
+      columns[keys[q]] = r.columns[q];
+    } else {
+      columns[keys[q]] = nullptr;
+    }
+  }
   j["columns"] = columns;
   if (r.breakdown) j["breakdown"] = breakdown_json(*r.breakdown);
   j["warnings"] = r.warnings;

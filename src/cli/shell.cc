@@ -166,6 +166,7 @@ int run_analysis_mode(int argc, char** argv) {
   settings.deskew = options.deskew;
   settings.time_exponent = options.time_exponent;
   settings.corrections = options.corrections;
+  settings.bus = options.bus;
   settings.breakdown = options.breakdown;
   settings.from = options.from;
   settings.to = options.to;

@@ -428,11 +428,16 @@ const char* phase_name(PhaseKind kind) noexcept {
 }
 
 std::vector<std::string> figure_texts(const PlotFigures& figures) {
+  auto shown = [](double value, std::string text) {
+    return std::isnan(value) ? std::string("not measured") : text;
+  };
   return {
-      "low-side loss " + format_si(figures.low_side_loss_w, 6, "W"),
-      "high-side loss " + format_si(figures.high_side_loss_w, 6, "W"),
-      "load power " + format_si(figures.load_power_w, 6, "W"),
-      "switching loss " + format_significant(figures.switching_loss_percent, 6) + " %",
+      "low-side loss " + shown(figures.low_side_loss_w, format_si(figures.low_side_loss_w, 6, "W")),
+      "high-side loss " +
+          shown(figures.high_side_loss_w, format_si(figures.high_side_loss_w, 6, "W")),
+      "load power " + shown(figures.load_power_w, format_si(figures.load_power_w, 6, "W")),
+      "switching loss " + shown(figures.switching_loss_percent,
+                                format_significant(figures.switching_loss_percent, 6) + " %"),
   };
 }
 

@@ -14,7 +14,7 @@
 
 namespace rerorev {
 
-// The four figures of the analysis.
+// The four figures of the analysis; NaN for one the table cannot give (not measured).
 struct PlotFigures {
   double low_side_loss_w = 0;
   double high_side_loss_w = 0;
