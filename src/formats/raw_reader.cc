@@ -33,10 +33,10 @@ std::string plot_list(const std::vector<RawPlot>& plots) {
   return list;
 }
 
-// The plot `options` names (by Plotname or number), or the first transient one.
+// The plot `options` names (by Plotname or number), or the first transient one (the
+// others are then read as the steps of a sweep).
 bool select_plot(const std::vector<RawPlot>& plots, const ReadOptions& options,
-                 const std::string& name, std::size_t* index, std::vector<std::string>* warnings,
-                 std::string* error) {
+                 const std::string& name, std::size_t* index, std::string* error) {
   const std::string& wanted = options.raw_plot;
   if (!wanted.empty()) {
     std::size_t number = 0;
@@ -70,10 +70,35 @@ bool select_plot(const std::vector<RawPlot>& plots, const ReadOptions& options,
     *error = name + ": no transient plot in the file; its plots: " + plot_list(plots);
     return false;
   }
-  if (transient > 1 && warnings != nullptr) {
-    warnings->push_back(
-        name + ": " + std::to_string(transient) + " transient plots in the file; the first (plot " +
-        std::to_string(*index + 1) + " of " + std::to_string(plots.size()) + ") is read");
+  return true;
+}
+
+// Without --raw-plot, a file of several transient plots (a loop that appends one plot per
+// point) is a sweep: the transient plots in order, each with the first one's traces.
+bool sweep_plots(const std::vector<RawPlot>& plots, const ReadOptions& options,
+                 const std::string& name, std::vector<std::size_t>* sweep, std::string* error) {
+  sweep->clear();
+  if (!options.raw_plot.empty()) return true;
+  for (std::size_t i = 0; i < plots.size(); ++i) {
+    if (is_transient(plots[i])) sweep->push_back(i);
+  }
+  if (sweep->size() < 2) {
+    sweep->clear();
+    return true;
+  }
+  const RawPlot& first = plots[(*sweep)[0]];
+  for (std::size_t k = 1; k < sweep->size(); ++k) {
+    const RawPlot& plot = plots[(*sweep)[k]];
+    bool same = plot.variables.size() == first.variables.size();
+    for (std::size_t v = 0; same && v < plot.variables.size(); ++v) {
+      same = equals_ignoring_case(plot.variables[v].name, first.variables[v].name);
+    }
+    if (!same) {
+      *error = name + ": transient plot " + std::to_string((*sweep)[k] + 1) +
+               " holds other traces than plot " + std::to_string((*sweep)[0] + 1) +
+               ", so the plots are no sweep; --raw-plot picks one";
+      return false;
+    }
   }
   return true;
 }
@@ -94,9 +119,9 @@ bool check_plot(const RawPlot& plot, const std::string& name, std::string* error
 
 bool open_plot(std::string_view bytes, const std::string& name, RawDialect dialect,
                const ReadOptions& options, std::vector<RawPlot>* plots, std::size_t* index,
-               std::vector<std::string>* warnings, std::string* error) {
+               std::string* error) {
   if (!parse_raw_plots(bytes, dialect, name, plots, error)) return false;
-  if (!select_plot(*plots, options, name, index, warnings, error)) return false;
+  if (!select_plot(*plots, options, name, index, error)) return false;
   return check_plot((*plots)[*index], name, error);
 }
 
@@ -416,7 +441,9 @@ bool list_raw_traces(std::string_view bytes, const std::string& name, RawDialect
                      const ReadOptions& options, TraceList* out, std::string* error) {
   std::vector<RawPlot> plots;
   std::size_t index = 0;
-  if (!open_plot(bytes, name, dialect, options, &plots, &index, nullptr, error)) return false;
+  if (!open_plot(bytes, name, dialect, options, &plots, &index, error)) return false;
+  std::vector<std::size_t> sweep;
+  if (!sweep_plots(plots, options, name, &sweep, error)) return false;
   const RawPlot& plot = plots[index];
   out->format =
       dialect == RawDialect::kNgspice ? InputFormat::kNgspiceRaw : InputFormat::kLtspiceRaw;
@@ -435,8 +462,8 @@ bool list_raw_traces(std::string_view bytes, const std::string& name, RawDialect
   out->plots.clear();
   for (const RawPlot& p : plots) out->plots.push_back(p.plotname);
   out->plot = index;
-  out->steps = 0;
-  if (plot.stepped) {
+  out->steps = static_cast<int>(sweep.size());
+  if (sweep.empty() && plot.stepped) {
     std::vector<TraceData> steps;
     if (!read_plot_traces(bytes, name, dialect, plot, {0}, &steps, error)) return false;
     out->steps = static_cast<int>(steps.size());
@@ -450,8 +477,25 @@ bool read_raw_traces(std::string_view bytes, const std::string& name, RawDialect
                      std::string* error) {
   std::vector<RawPlot> plots;
   std::size_t index = 0;
-  if (!open_plot(bytes, name, dialect, options, &plots, &index, warnings, error)) return false;
-  return read_plot_traces(bytes, name, dialect, plots[index], wanted, out, error);
+  (void)warnings;
+  if (!open_plot(bytes, name, dialect, options, &plots, &index, error)) return false;
+  std::vector<std::size_t> sweep;
+  if (!sweep_plots(plots, options, name, &sweep, error)) return false;
+  if (sweep.empty())
+    return read_plot_traces(bytes, name, dialect, plots[index], wanted, out, error);
+  out->clear();
+  std::vector<TraceData> one;
+  for (std::size_t p : sweep) {
+    if (!read_plot_traces(bytes, name, dialect, plots[p], wanted, &one, error)) {
+      out->clear();
+      return false;
+    }
+    for (TraceData& data : one) {
+      data.step = static_cast<int>(out->size()) + 1;
+      out->push_back(std::move(data));
+    }
+  }
+  return true;
 }
 
 }  // namespace rerorev
