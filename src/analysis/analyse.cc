@@ -5,6 +5,7 @@
 #include <limits>
 #include <tuple>
 
+#include "analysis/joined.h"
 #include "formats/text_table.h"
 #include "model/deskew.h"
 #include "platform/input_file.h"
@@ -80,13 +81,13 @@ const char* dimension_name(Dimension d) {
 
 // Each quantity brought to seconds, volts and amperes by its column's unit (--time-unit
 // forces the time's); a column whose unit is another quantity's is called out.
-void apply_units(const AnalysisSettings& settings, TableResult* r) {
+void apply_units(const AnalysisSettings& settings, bool scale, TableResult* r) {
   Waveforms& w = r->waveforms;
   std::vector<double>* targets[kQuantities] = {&w.time, &w.vm,    &w.vdhi, &w.id1,
                                                &w.id2,  &w.vload, &w.iload};
   for (int q = 0; q < kQuantities; ++q) {
     SignalUnit& unit = r->column_units[static_cast<std::size_t>(q)];
-    if (q == 0 && settings.time_exponent) {
+    if (q == 0 && settings.time_exponent && scale) {
       unit = SignalUnit{Dimension::kTime, *settings.time_exponent, unit.text};
     }
     if (unit.dimension != Dimension::kUnknown && unit.dimension != kDimensions[q]) {
@@ -96,7 +97,7 @@ void apply_units(const AnalysisSettings& settings, TableResult* r) {
                             dimension_name(kDimensions[q]));
       continue;
     }
-    if (unit.exponent == 0) continue;
+    if (!scale || unit.exponent == 0) continue;
     for (double& value : *targets[q]) value = to_base_unit(value, unit.exponent);
   }
 }
@@ -196,6 +197,13 @@ void analyse_waveforms(const AnalysisSettings& settings, TableResult* result) {
   }
 }
 
+void analyse_read_columns(const AnalysisSettings& settings, bool in_base_units,
+                          TableResult* result) {
+  fill_missing(settings, result);
+  apply_units(settings, !in_base_units, result);
+  analyse_waveforms(settings, result);
+}
+
 std::string result_name(const TableResult& r) {
   return r.step > 0 ? r.table + " (step " + std::to_string(r.step) + ")" : r.table;
 }
@@ -226,9 +234,7 @@ TableResult analyse_text_table(const std::string& path, const AnalysisSettings& 
                   settings.threads > 0 ? settings.threads : available_processors())) {
     return result;
   }
-  fill_missing(settings, &result);
-  apply_units(settings, &result);
-  analyse_waveforms(settings, &result);
+  analyse_read_columns(settings, false, &result);
   return result;
 }
 
@@ -279,9 +285,7 @@ std::vector<TableResult> analyse_traces(const std::string& path, const TraceList
     for (std::size_t q = 0; q < columns.size() && q < d.columns.size(); ++q) {
       *targets[q] = std::move(d.columns[q]);
     }
-    fill_missing(settings, &r);
-    apply_units(settings, &r);
-    analyse_waveforms(settings, &r);
+    analyse_read_columns(settings, false, &r);
     results.push_back(std::move(r));
   }
   if (results.empty()) {
@@ -322,6 +326,8 @@ std::vector<TableResult> analyse_table(const std::string& path, const AnalysisSe
     results.push_back(analyse_text_table(path, settings));
   } else if (!list_traces(path, read, &list, &failed.error)) {
     results.push_back(std::move(failed));
+  } else if (has_channel_times(list)) {
+    results.push_back(analyse_joined({path}, settings));
   } else {
     results = analyse_traces(path, list, read, settings);
   }

@@ -77,6 +77,13 @@ std::string result_name(const TableResult& r);
 // The figures of waveforms already loaded (`result.table` and `waveforms` set).
 void analyse_waveforms(const AnalysisSettings& settings, TableResult* result);
 
+// The figures of columns just read (`table`, `columns`, `column_names`, `column_units` and
+// `waveforms` set; a column 0 is a quantity left out): the quantities left out filled in,
+// the values brought to s, V and A by their units (unless `in_base_units`: then the units
+// are only checked against their quantities), then analysed.
+void analyse_read_columns(const AnalysisSettings& settings, bool in_base_units,
+                          TableResult* result);
+
 }  // namespace rerorev
 
 #endif  // RERO_ANALYSIS_ANALYSE_H_

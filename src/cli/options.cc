@@ -298,6 +298,8 @@ waveforms. Without arguments, runs the console calculator on input.txt.
       --time-unit U       the time column's unit, s, ms, us or ns, whatever the table
                           says (default: from the heading or a units row, else s)
       --list-columns      print each TABLE's columns (or traces) with their numbers
+      --join              the TABLEs make one table: each file's channels resampled onto
+                          the first file's time (a name in several files: FILE:NAME)
       --breakdown         each switch's loss per switching cycle: turn-on, conduction,
                           reverse conduction, turn-off, off; zero-voltage switching of every
                           turn-on, the current every turn-off cuts, the dead times
@@ -355,6 +357,7 @@ ParseOutcome parse_options(int argc, const char* const* argv, Options* options, 
   app.add_option("--raw-plot", options->read.raw_plot);
   app.add_flag("--decimal-comma", options->read.force_decimal_comma);
   app.add_flag("--list-columns", options->list_columns);
+  app.add_flag("--join", options->join);
   std::string time_unit;
   app.add_option("--time-unit", time_unit);
   std::string bus;

@@ -24,7 +24,9 @@ struct Options {
   Rule rule = Rule::kTrapezoid;
   OutputFormat format = OutputFormat::kText;
   bool strict = false;
-  bool list_columns = false;  // print each table's columns or traces, analyse nothing
+  bool list_columns = false;
+  bool join = false;  // --join: the tables' channels make one table  // print each table's columns
+                      // or traces, analyse nothing
   ReadOptions read;
   double deskew = 0;
   std::array<ProbeCorrection, kQuantities> corrections{};  // --invert, --scale, --offset

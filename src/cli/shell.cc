@@ -5,6 +5,7 @@
 #include <string>
 
 #include "analysis/analyse.h"
+#include "analysis/joined.h"
 #include "checks/catalogue.h"
 #include "checks/fatal.h"
 #include "cli/breakdown_format.h"
@@ -189,7 +190,10 @@ int run_analysis_mode(int argc, char** argv) {
     }
   }
 
-  const std::vector<PicturePaths> pictures = picture_paths(options.tables, options.pictures);
+  // --join: the tables are one, named after them all, its pictures after the first.
+  const std::vector<std::string> tables =
+      options.join ? std::vector<std::string>{options.tables.front()} : options.tables;
+  const std::vector<PicturePaths> pictures = picture_paths(tables, options.pictures);
   if (!options.pictures.directory.empty()) {
     std::error_code ignored;
     std::filesystem::create_directories(options.pictures.directory, ignored);
@@ -200,8 +204,14 @@ int run_analysis_mode(int argc, char** argv) {
     written = write_out(csv_heading(options.breakdown.has_value()));
   if (options.format == OutputFormat::kJson) written = write_out("[");
   bool first = true;
-  for (std::size_t i = 0; i < options.tables.size(); ++i) {
-    for (TableResult& result : analyse_table(options.tables[i], settings)) {
+  for (std::size_t i = 0; i < tables.size(); ++i) {
+    std::vector<TableResult> results;
+    if (options.join) {
+      results.push_back(analyse_joined(options.tables, settings));
+    } else {
+      results = analyse_table(tables[i], settings);
+    }
+    for (TableResult& result : results) {
       if (result.ok && options.pictures.wanted()) {
         PicturePaths paths = pictures[i];
         if (result.step > 0) {
