@@ -1,8 +1,9 @@
 #!/usr/bin/env python3
 """The plot and the report of the shipped example, checked in a real browser.
 
-Writes the example's SVG and HTML report with rerorev (--breakdown --plot --report), then has headless
-Chromium render each to PNG, dump its DOM and (for the report) print it to PDF, and checks:
+Writes the example's SVG and HTML report with rerorev (--rule legacy --breakdown --plot
+--report: the console run's figures), then has headless Chromium render each to PNG, dump
+its DOM and (for the report) print it to PDF, and checks:
 the SVG parses as XML; the pages loaded without a console error, a parse error or any
 request to the network; each picture is the size asked for and far from blank; the panel
 titles and the four figures are in the rendered pages' text; the report prints on A4.
@@ -213,7 +214,8 @@ def main():
     os.makedirs(work)
     base = os.path.join(work, "wave_llc")
     svg_path, html_path = base + ".svg", base + ".html"
-    result = subprocess.run([args.rerorev, "-c", args.control, "--breakdown", "--plot", svg_path,
+    result = subprocess.run([args.rerorev, "-c", args.control, "--rule", "legacy", "--breakdown",
+                             "--plot", svg_path,
                              "--report", html_path], stdout=subprocess.PIPE,
                             stderr=subprocess.PIPE, timeout=60)
     if result.returncode != 0:
