@@ -38,7 +38,8 @@ mkdir -p "$logs"
 # What the stages need beyond the toolchain and the build's own packages: the formatter,
 # the external programs some tests run and the package checker.
 deps_stage() {
-  scripts/install-deps.sh clang-format ngspice chromium-headless-shell lintian
+  scripts/install-deps.sh clang-format ngspice chromium-headless-shell lintian \
+    python3-dev pybind11-dev python3-pytest python3-numpy
 }
 
 formatting_stage() {
