@@ -92,8 +92,7 @@ void analyse_waveforms(const AnalysisSettings& settings, TableResult* result) {
   analyse_columns(settings, result->waveforms, result);
 }
 
-void analyse_view(const AnalysisSettings& settings, const WaveformView& view,
-                  TableResult* result) {
+void analyse_view(const AnalysisSettings& settings, const WaveformView& view, TableResult* result) {
   const std::span<const double> columns[] = {view.time, view.vm,    view.vdhi, view.id1,
                                              view.id2,  view.vload, view.iload};
   for (std::size_t q = 1; q < kQuantities; ++q) {

@@ -59,8 +59,7 @@ void analyse_waveforms(const AnalysisSettings& settings, TableResult* result);
 // copied but, with a deskew, the three current columns (into `result.waveforms`). Columns
 // of different lengths are the result's error. `result.waveforms` holds no table, so the
 // view is what a plot of the result would take.
-void analyse_view(const AnalysisSettings& settings, const WaveformView& view,
-                  TableResult* result);
+void analyse_view(const AnalysisSettings& settings, const WaveformView& view, TableResult* result);
 
 }  // namespace rerorev
 

@@ -73,7 +73,8 @@ std::int32_t bracket_interval(const double* xx, std::int32_t n, double x) noexce
   return bracket([xx](std::int32_t k) { return xx[k - 1]; }, n, x);
 }
 
-bool place_window(const WaveformView& w, const Window& window, WindowRows* rows, std::string* error) {
+bool place_window(const WaveformView& w, const Window& window, WindowRows* rows,
+                  std::string* error) {
   const std::size_t n = w.rows();
   if (n < 2) {
     *error = n == 0 ? "the table holds no rows" : "the table holds one row: a window needs two";

@@ -36,7 +36,12 @@ struct WaveformView {
   WaveformView() = default;
   // Implicit: every reader of a view also takes the table it views.
   WaveformView(const Waveforms& w) noexcept
-      : time(w.time), vm(w.vm), vdhi(w.vdhi), id1(w.id1), id2(w.id2), vload(w.vload),
+      : time(w.time),
+        vm(w.vm),
+        vdhi(w.vdhi),
+        id1(w.id1),
+        id2(w.id2),
+        vload(w.vload),
         iload(w.iload) {}
 
   std::size_t rows() const noexcept { return time.size(); }
