@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include "analysis/analyse.h"
@@ -76,11 +77,17 @@ bool read_control(const std::string& path, AnalysisSettings* settings, std::stri
   }
   if (!settings->from) settings->from = start;
   std::string_view trimmed = trim_file_name(std::string_view(name, kNameWidth));
-  std::filesystem::path named{std::string(trimmed)};
-  if (!trimmed.empty() && named.is_relative()) {
-    named = std::filesystem::path(path).parent_path() / named;
+  // A byte-order mark an editor put before the name is not part of it.
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  if (trimmed.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+    trimmed = trim_file_name(trimmed.substr(kByteOrderMark.size()));
   }
-  *table = trimmed.empty() ? std::string() : named.lexically_normal().string();
+  // Relative to the control file's folder as the file system goes there: "lnk/../t.txt"
+  // is left for the system to resolve, since lnk may be a link to another folder.
+  std::filesystem::path named{std::string(trimmed)};
+  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  if (!trimmed.empty() && named.is_relative() && !folder.empty()) named = folder / named;
+  *table = trimmed.empty() ? std::string() : named.string();
   return true;
 }
 
@@ -140,7 +147,11 @@ int run_analysis_mode(int argc, char** argv) {
   std::string text;
   switch (parse_options(argc, argv, &options, &text)) {
     case ParseOutcome::kDone:
-      return write_out(text) && std::fflush(stdout) == 0 ? 0 : 1;
+      if (!write_out(text) || std::fflush(stdout) != 0) {
+        print_error("standard output: the text could not be written");
+        return 1;
+      }
+      return 0;
     case ParseOutcome::kUsageError:
       std::fprintf(stderr, "%s\nTry 'rerorev --help' for more information.\n", text.c_str());
       return 2;
@@ -176,9 +187,16 @@ int run_analysis_mode(int argc, char** argv) {
   }
 
   const std::vector<PicturePaths> pictures = picture_paths(options.tables, options.pictures);
-  if (!options.pictures.directory.empty()) {
-    std::error_code ignored;
-    std::filesystem::create_directories(options.pictures.directory, ignored);
+  std::set<std::string> taken;  // the inputs and every picture, by what they name
+  if (options.pictures.wanted()) {
+    std::vector<std::string> inputs = options.tables;
+    if (!options.control.empty()) inputs.push_back(options.control);
+    const std::string refused = check_picture_paths(inputs, pictures, &taken);
+    if (!refused.empty()) {
+      std::fprintf(stderr, "rerorev: %s\nTry 'rerorev --help' for more information.\n",
+                   refused.c_str());
+      return 2;
+    }
   }
   bool failed = false;
   bool written = true;
@@ -188,25 +206,18 @@ int run_analysis_mode(int argc, char** argv) {
   bool first = true;
   for (std::size_t i = 0; i < options.tables.size(); ++i) {
     for (TableResult& result : analyse_table(options.tables[i], settings)) {
+      std::string picture_error;
       if (result.ok && options.pictures.wanted()) {
-        PicturePaths paths = pictures[i];
-        if (result.step > 0) {
-          // One picture per step: the step's number before the extension.
-          for (std::string* path : {&paths.plot, &paths.report}) {
-            if (path->empty()) continue;
-            const std::size_t dot = path->rfind('.');
-            const std::string step = "-step" + std::to_string(result.step);
-            path->insert(dot == std::string::npos ? path->size() : dot, step);
-          }
-        }
+        // One picture per step: the step's number in the file's name.
+        const PicturePaths paths =
+            result.step > 0 ? step_picture_paths(pictures[i], result.step, &taken) : pictures[i];
         std::string error;
         const std::vector<ReportTable> tables = result.breakdown
                                                     ? breakdown_report_tables(*result.breakdown)
                                                     : std::vector<ReportTable>();
         if (!write_pictures(result, paths, options.pictures, report_settings(result, options),
                             tables, &result.warnings, &error)) {
-          result.ok = false;
-          result.error = error;
+          picture_error = error;
         }
       }
       for (const std::string& warning : result.warnings) print_error("warning: " + warning);
@@ -214,6 +225,12 @@ int run_analysis_mode(int argc, char** argv) {
         result.ok = false;
         result.error = result_name(result) + ": " + std::to_string(result.warnings.size()) +
                        (result.warnings.size() == 1 ? " warning" : " warnings") + " with --strict";
+      }
+      if (!picture_error.empty()) {
+        // The figures stand, with the message beside them; the run fails.
+        failed = true;
+        print_error(picture_error);
+        if (result.ok) result.error = picture_error;
       }
       if (!result.ok) {
         failed = true;
