@@ -59,7 +59,12 @@ void warn_figures(const TableResult& r, std::vector<std::string>* warnings) {
 // infinite: the first such row is named.
 void warn_not_finite(const Waveforms& w, const WindowRows& rows, const std::string& name,
                      std::vector<std::string>* warnings) {
-  const std::vector<double>* const columns[] = {&w.time, &w.vm,  &w.vdhi, &w.id1,
+  if (!std::isfinite(rows.to - rows.from)) {
+    warnings->push_back(name + ": the window from " + number_text(rows.from) + " to " +
+                        number_text(rows.to) +
+                        " is not a finite length of time: the mean powers are not figures");
+  }
+  const std::vector<double>* const columns[] = {&w.time, &w.vm,    &w.vdhi, &w.id1,
                                                 &w.id2,  &w.vload, &w.iload};
   const std::size_t last = rows.end_on_row ? rows.last : std::min(rows.last + 1, w.rows() - 1);
   for (std::size_t k = rows.first; k <= last; ++k) {
@@ -82,9 +87,9 @@ bool check_deskew(const Waveforms& w, const Window& window, double deskew, const
   const double first = w.time.front() + deskew;
   const double last = w.time.back() + deskew;
   if (!(first < window.to && last > window.from)) {
-    *error = name + ": --deskew " + number_text(deskew) + " s moves the currents out of the window " +
-             number_text(window.from) + " to " + number_text(window.to) +
-             " s: no shifted row is left in it";
+    *error = name + ": --deskew " + number_text(deskew) +
+             " s moves the currents out of the window " + number_text(window.from) + " to " +
+             number_text(window.to) + " s: no shifted row is left in it";
     return false;
   }
   if (std::fabs(deskew) > 0.1 * (window.to - window.from)) {
@@ -115,8 +120,8 @@ void analyse_waveforms(const AnalysisSettings& settings, TableResult* result) {
     return;
   }
   if (settings.deskew != 0) {
-    if (!check_deskew(w, result->window, settings.deskew, result_name(*result),
-                      &result->warnings, &result->error)) {
+    if (!check_deskew(w, result->window, settings.deskew, result_name(*result), &result->warnings,
+                      &result->error)) {
       return;
     }
     deskew_currents(result->waveforms, settings.deskew);

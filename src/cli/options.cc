@@ -134,8 +134,8 @@ bool parse_conduction(const std::vector<std::string>& given, ConductionModel::Ki
       return false;
     }
     if ((low && named_low) || ((high || !second.empty()) && named_high)) {
-      *error = std::string(option) + ": the " +
-               (low && named_low ? "low" : "high") + " side's value is given twice";
+      *error = std::string(option) + ": the " + (low && named_low ? "low" : "high") +
+               " side's value is given twice";
       return false;
     }
     named_low = named_low || low;
@@ -317,8 +317,7 @@ ParseOutcome parse_options(int argc, const char* const* argv, Options* options, 
       return usage_error(std::string(name) + ": no file name given");
     }
   }
-  if ((app.count("--plot-from") > 0 || app.count("--plot-to") > 0) &&
-      !options->pictures.wanted()) {
+  if ((app.count("--plot-from") > 0 || app.count("--plot-to") > 0) && !options->pictures.wanted()) {
     return usage_error("--plot-from and --plot-to need --plot, --report or --plot-dir");
   }
   if (options->from && options->to && !(*options->from < *options->to)) {

@@ -86,8 +86,8 @@ std::string check_picture_paths(const std::vector<std::string>& inputs,
 
 PicturePaths step_picture_paths(const PicturePaths& paths, int step, std::set<std::string>* taken) {
   PicturePaths stepped;
-  for (auto [from, to] : {std::pair{&paths.plot, &stepped.plot},
-                          std::pair{&paths.report, &stepped.report}}) {
+  for (auto [from, to] :
+       {std::pair{&paths.plot, &stepped.plot}, std::pair{&paths.report, &stepped.report}}) {
     if (from->empty()) continue;
     *to = unique_output_path(step_output_path(*from, step), file_identity, taken);
   }
@@ -126,7 +126,7 @@ bool write_pictures(const TableResult& result, const PicturePaths& paths,
                     std::string* error) {
   if (paths.plot.empty() && paths.report.empty()) return true;
   PlotRequest request;
-  request.table_name = result.table;
+  request.table_name = result_name(result);  // with its step: two steps' plots differ
   request.figures = {result.figures.low_side_loss_w, result.figures.high_side_loss_w,
                      result.figures.load_power_w, result.figures.switching_loss_percent};
   request.column_names = {result.column_names[1], result.column_names[2], result.column_names[3],
@@ -142,11 +142,12 @@ bool write_pictures(const TableResult& result, const PicturePaths& paths,
   request.from = options.from;
   request.to = options.to;
   const Plot plot = render_plot(result.waveforms, result.window, request);
-  for (const std::string& w : plot.warnings) warnings->push_back(result.table + ": plot: " + w);
+  for (const std::string& w : plot.warnings)
+    warnings->push_back(result_name(result) + ": plot: " + w);
   if (!paths.plot.empty() && !write_file(paths.plot, plot.svg, options, error)) return false;
   if (!paths.report.empty()) {
     ReportInput input;
-    input.table_name = result.table;
+    input.table_name = request.table_name;
     input.figures = request.figures;
     input.tables = tables;
     input.settings = settings;

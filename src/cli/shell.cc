@@ -1,5 +1,6 @@
 #include "cli/shell.h"
 
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <set>
@@ -143,6 +144,12 @@ std::vector<ReportSetting> report_settings(const TableResult& r, const Options& 
 
 int run_analysis_mode(int argc, char** argv) {
   set_call_chain_wanted(false);
+#ifdef SIGXFSZ
+  // A picture past the file-size limit is a failed write with its message, not the end
+  // of the run. SIGPIPE keeps its default: a reader that goes away ends the run, as it
+  // ends any filter.
+  std::signal(SIGXFSZ, SIG_IGN);
+#endif
   Options options;
   std::string text;
   switch (parse_options(argc, argv, &options, &text)) {

@@ -1,7 +1,6 @@
 #include <windows.h>
 
 #include <algorithm>
-
 #include <filesystem>
 
 #include "platform/output_file.h"
@@ -54,8 +53,8 @@ bool replace_file(const std::string& path, std::string_view bytes, std::string* 
   for (unsigned n = 0; n < 100 && h == INVALID_HANDLE_VALUE; ++n) {
     temporary = folder + "\\." + target.filename().string() + "." +
                 std::to_string(GetCurrentProcessId()) + "-" + std::to_string(n);
-    h = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW,
-                    FILE_ATTRIBUTE_NORMAL, nullptr);
+    h = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                    nullptr);
     if (h == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
   }
   if (h == INVALID_HANDLE_VALUE) {

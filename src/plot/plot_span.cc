@@ -122,8 +122,8 @@ PlotSpan choose_plot_span(const Waveforms& waveforms, const Window& window,
       lowest = std::min(lowest, t);
       highest = std::max(highest, t);
     }
-    warnings.push_back("the plot span from " + time_text(span.from) + " to " +
-                       time_text(span.to) + " is not a finite length of time; the plot shows " +
+    warnings.push_back("the plot span from " + time_text(span.from) + " to " + time_text(span.to) +
+                       " is not a finite length of time; the plot shows " +
                        (lowest <= highest ? "the finite times of the window's rows" : "0 to 1 s"));
     constexpr double kHalfLargest = std::numeric_limits<double>::max() / 2;
     span.from = lowest <= highest ? std::max(lowest, -kHalfLargest) : 0.0;
