@@ -77,6 +77,8 @@ TEST(AnalysisHostile, JsonIsAlwaysUtf8) {
   nlohmann::json j;
   ASSERT_NO_THROW(j = nlohmann::json::parse(r.out)) << r.out;  // the parser checks UTF-8
   ASSERT_EQ(j.size(), 4u);
+  // Windows takes byte names through its code page: they never reach the JSON as bytes.
+  if (e2e::runs_through_wine()) return;
   EXPECT_EQ(j[0]["table"], "lat" + kReplacement + ".txt");
   EXPECT_TRUE(j[0].contains("low_side_loss_w"));
   EXPECT_TRUE(j[1].contains("low_side_loss_w")) << j[1];
@@ -287,13 +289,15 @@ TEST(AnalysisHostile, FailedPictureWrite) {
     std::vector<std::string> args;
     std::uint64_t file_size_limit;
     std::string err;
+    bool posix_only;
   } const cases[] = {
-      {{"--plot", "old.svg", "t.txt"}, 4096, "rerorev: old.svg: File too large\n"},
-      {{"--report", "old.svg", "t.txt"}, 4096, "rerorev: old.svg: File too large\n"},
-      {{"--plot", "dir", "t.txt"}, 0, "rerorev: dir: not a regular file"},
-      {{"--plot", "/dev/full", "t.txt"}, 0, "rerorev: /dev/full: not a regular file"},
+      {{"--plot", "old.svg", "t.txt"}, 4096, "rerorev: old.svg: File too large\n", true},
+      {{"--report", "old.svg", "t.txt"}, 4096, "rerorev: old.svg: File too large\n", true},
+      {{"--plot", "dir", "t.txt"}, 0, "rerorev: dir: not a regular file", false},
+      {{"--plot", "/dev/full", "t.txt"}, 0, "rerorev: /dev/full: not a regular file", true},
   };
   for (const Case& c : cases) {
+    if (c.posix_only && e2e::runs_through_wine()) continue;  // a POSIX limit or device
     for (const char* format : {"text", "csv", "json"}) {
       e2e::Setup setup;
       setup.args = c.args;
@@ -326,9 +330,12 @@ TEST(AnalysisHostile, ControlFileTableName) {
       {"far/deep/ctl.txt", "../t.txt" + numbers},
       {"bom.txt", "\xEF\xBB\xBFt.txt" + numbers},
   };
-  e2e::Run r = run_with({"--format", "csv", "-c", "lnk/ctl.txt"}, files, {{"lnk", "far/deep"}});
-  EXPECT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.out.find("\nlnk/../t.txt,,400,"), std::string::npos) << r.out;
+  e2e::Run r;
+  if (!e2e::runs_through_wine()) {  // Windows takes ".." by the name, not through a link
+    r = run_with({"--format", "csv", "-c", "lnk/ctl.txt"}, files, {{"lnk", "far/deep"}});
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("\nlnk/../t.txt,,400,"), std::string::npos) << r.out;
+  }
   r = run_with({"--format", "csv", "-c", "bom.txt"}, files);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("\nt.txt,,500,"), std::string::npos) << r.out;
@@ -350,6 +357,7 @@ TEST(AnalysisHostile, CsvNamesStayData) {
 // Standard output that fails: --help and --version say so; a closed pipe ends the run as
 // it ends any filter.
 TEST(AnalysisHostile, StandardOutputThatFails) {
+  if (e2e::runs_through_wine()) GTEST_SKIP() << "POSIX stream conditions";
   for (const char* option : {"--help", "--version"}) {
     e2e::Setup setup;
     setup.args = {option};
@@ -358,7 +366,6 @@ TEST(AnalysisHostile, StandardOutputThatFails) {
     EXPECT_EQ(r.status, 1) << option;
     EXPECT_EQ(r.err, "rerorev: standard output: the text could not be written\n") << option;
   }
-  if (e2e::runs_through_wine()) return;
   e2e::Setup setup;
   setup.args = {"--help"};
   setup.stdout_stream = e2e::Stream::kClosedPipe;
