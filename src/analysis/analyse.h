@@ -63,6 +63,7 @@ struct TableResult {
   // What the table holds (`--columns KEY=none` leaves a quantity out): a switch's figures
   // need its current and its voltage, the load's its voltage and current. A figure not
   // measured is NaN; the switching loss needs all three.
+  bool drain_measured = true;  // a vdhi column, or --bus
   bool low_side_measured = true;
   bool high_side_measured = true;
   bool load_measured = true;
@@ -76,6 +77,12 @@ std::string result_name(const TableResult& r);
 
 // The figures of waveforms already loaded (`result.table` and `waveforms` set).
 void analyse_waveforms(const AnalysisSettings& settings, TableResult* result);
+
+// The figures of columns held by the caller (`result.table` set), read in place: nothing is
+// copied but, with a deskew, the three current columns (into `result.waveforms`). Columns
+// of different lengths are the result's error. `result.waveforms` holds no table, so the
+// view is what a plot of the result would take.
+void analyse_view(const AnalysisSettings& settings, const WaveformView& view, TableResult* result);
 
 // The figures of columns just read (`table`, `columns`, `column_names`, `column_units` and
 // `waveforms` set; a column 0 is a quantity left out): the quantities left out filled in,
