@@ -266,8 +266,7 @@ TEST(AnalysisHostile, PictureNamesAndFolders) {
   EXPECT_NE(r.files_after["c/s-step1-2.svg"].find("c/s.raw (step 1)"), std::string::npos)
       << names(r.files_after);
   EXPECT_EQ(r.files_after.count("c/s-step2.svg"), 1u);
-  r = run_with({"--plot", "my.dir/plot.SVG", "s.raw"},
-               {{"s.raw", stepped}, {"my.dir/.keep", ""}});
+  r = run_with({"--plot", "my.dir/plot.SVG", "s.raw"}, {{"s.raw", stepped}, {"my.dir/.keep", ""}});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(whole_svg(r.files_after["my.dir/plot-step1.SVG"])) << names(r.files_after);
   EXPECT_TRUE(whole_svg(r.files_after["my.dir/plot-step2.SVG"]));
