@@ -150,7 +150,8 @@ void drop_unmeasured(const TableResult& r, Breakdown* b) {
     if (measured) continue;
     *side = SwitchBreakdown{};
     side->measured = false;
-    std::erase_if(b->messages, [name](const std::string& m) { return m.rfind(name, 0) == 0; });
+    const std::string_view prefix = name;  // a lambda cannot capture a structured binding
+    std::erase_if(b->messages, [prefix](const std::string& m) { return m.rfind(prefix, 0) == 0; });
   }
   if (!r.drain_measured) {  // the dead times come from both switches' voltages
     const double none = std::numeric_limits<double>::quiet_NaN();
