@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "analysis/analyse.h"
@@ -9,6 +10,7 @@
 #include "checks/fatal.h"
 #include "cli/breakdown_format.h"
 #include "cli/options.h"
+#include "cli/printer.h"
 #include "cli/result_format.h"
 #include "platform/input_file.h"
 #include "textio/control_values.h"
@@ -91,7 +93,7 @@ int list_columns(const Options& options) {
   for (const std::string& table : options.tables) {
     TraceList list;
     std::string error;
-    if (!list_traces(table, options.read, &list, &error)) {
+    if (!list_traces(table, options.analysis.read, &list, &error)) {
       print_error(error);
       failed = true;
       continue;
@@ -150,15 +152,7 @@ int run_analysis_mode(int argc, char** argv) {
 
   if (options.list_columns) return list_columns(options);
 
-  AnalysisSettings settings;
-  settings.read = options.read;
-  settings.deskew = options.deskew;
-  settings.breakdown = options.breakdown;
-  settings.from = options.from;
-  settings.to = options.to;
-  settings.columns = options.columns;
-  settings.rule = options.rule;
-  settings.threads = options.threads;
+  AnalysisSettings& settings = options.analysis;
   if (!options.control.empty()) {
     std::string table;
     std::string error;
@@ -181,11 +175,9 @@ int run_analysis_mode(int argc, char** argv) {
     std::filesystem::create_directories(options.pictures.directory, ignored);
   }
   bool failed = false;
-  bool written = true;
-  if (options.format == OutputFormat::kCsv)
-    written = write_out(csv_heading(options.breakdown.has_value()));
-  if (options.format == OutputFormat::kJson) written = write_out("[");
-  bool first = true;
+  const std::unique_ptr<ResultPrinter> printer =
+      make_printer(options.output, settings.breakdown.has_value());
+  bool written = write_out(printer->begin());
   for (std::size_t i = 0; i < options.tables.size(); ++i) {
     for (TableResult& result : analyse_table(options.tables[i], settings)) {
       if (result.ok && options.pictures.wanted()) {
@@ -219,22 +211,10 @@ int run_analysis_mode(int argc, char** argv) {
         failed = true;
         print_error(result.error);
       }
-      switch (options.format) {
-        case OutputFormat::kText:
-          written = written && write_out((!first && result.ok ? "\n" : "") + text_block(result));
-          break;
-        case OutputFormat::kCsv:
-          written = written && write_out(csv_line(result, options.breakdown.has_value()));
-          break;
-        case OutputFormat::kJson:
-          written = written && write_out((!first ? ",\n" : "\n") + json_object(result));
-          break;
-      }
-      if (result.ok) first = false;
-      if (options.format == OutputFormat::kJson) first = false;
+      written = written && write_out(printer->result(result));
     }
   }
-  if (options.format == OutputFormat::kJson) written = written && write_out("\n]\n");
+  written = written && write_out(printer->end());
   if (std::fflush(stdout) != 0 || std::ferror(stdout) || !written) {
     print_error("standard output: the figures could not be written");
     return 1;
