@@ -150,7 +150,9 @@ waveforms. Without arguments, runs the console calculator on input.txt.
       --rule RULE         legacy: product of the step's mean current and mean voltage,
                           the console run's rule (default); trapezoid: mean of the step's
                           instantaneous powers
-      --format FORMAT     text (default), csv or json
+      --format FORMAT     text (default), csv, json, or jsonl: one JSON object per line
+                          without the enclosing array
+      --no-header         CSV without its heading line (split runs' outputs concatenate)
       --strict            treat warnings as errors
       --input-format F    auto (default: from the content), text (the console run's
                           tables), delimited (CSV: comma, semicolon or tab), ngspice-raw,
@@ -207,6 +209,8 @@ ParseOutcome parse_options(int argc, const char* const* argv, Options* options, 
   app.add_option("--columns", columns);
   app.add_option("--rule", rule);
   app.add_option("--format", format);
+  bool no_header = false;
+  app.add_flag("--no-header", no_header);
   app.add_flag("--strict", options->strict);
   std::string input_format = "auto";
   app.add_option("--input-format", input_format);
@@ -222,8 +226,8 @@ ParseOutcome parse_options(int argc, const char* const* argv, Options* options, 
   app.add_flag("--breakdown", breakdown);
   app.add_option("--on-level", on_level);
   app.add_option("--off-level", off_level);
-  app.add_option("--rds-on", rds_on)->expected(1)->take_all();
-  app.add_option("--vce-sat", vce_sat)->expected(1)->take_all();
+  app.add_option("--rds-on", rds_on)->expected(1)->allow_extra_args(false)->take_all();
+  app.add_option("--vce-sat", vce_sat)->expected(1)->allow_extra_args(false)->take_all();
   app.add_option("--deskew", deskew);
   std::string plot_from;
   std::string plot_to;
@@ -297,9 +301,16 @@ ParseOutcome parse_options(int argc, const char* const* argv, Options* options, 
     options->output.format = OutputFormat::kCsv;
   } else if (format == "json") {
     options->output.format = OutputFormat::kJson;
+  } else if (format == "jsonl") {
+    options->output.format = OutputFormat::kJsonLines;
   } else {
-    return usage_error("--format: '" + format + "' is not text, csv or json");
+    return usage_error("--format: '" + format +
+                       "' is not text, csv or json (or jsonl: an object per line)");
   }
+  if (no_header && options->output.format != OutputFormat::kCsv) {
+    return usage_error("--no-header: only --format csv has a heading line");
+  }
+  options->output.header = !no_header;
   if (app.count("--deskew") > 0) {
     if (!parse_quantity(deskew, &options->analysis.deskew) ||
         !std::isfinite(options->analysis.deskew)) {

@@ -26,13 +26,14 @@ class TextPrinter final : public ResultPrinter {
 // The heading, then a line per table (per switch with a breakdown).
 class CsvPrinter final : public ResultPrinter {
  public:
-  explicit CsvPrinter(bool breakdown) : breakdown_(breakdown) {}
-  std::string begin() override { return csv_heading(breakdown_); }
+  CsvPrinter(bool breakdown, bool header) : breakdown_(breakdown), header_(header) {}
+  std::string begin() override { return header_ ? csv_heading(breakdown_) : std::string(); }
   std::string result(const TableResult& r) override { return csv_line(r, breakdown_); }
   std::string end() override { return {}; }
 
  private:
   bool breakdown_;
+  bool header_;
 };
 
 // An array of objects, one per table, each on lines of its own.
@@ -50,14 +51,24 @@ class JsonPrinter final : public ResultPrinter {
   bool first_ = true;
 };
 
+// One object per table on a line of its own, nothing around them.
+class JsonLinesPrinter final : public ResultPrinter {
+ public:
+  std::string begin() override { return {}; }
+  std::string result(const TableResult& r) override { return json_object(r, -1) + "\n"; }
+  std::string end() override { return {}; }
+};
+
 }  // namespace
 
 std::unique_ptr<ResultPrinter> make_printer(const OutputOptions& options, bool breakdown) {
   switch (options.format) {
     case OutputFormat::kCsv:
-      return std::make_unique<CsvPrinter>(breakdown);
+      return std::make_unique<CsvPrinter>(breakdown, options.header);
     case OutputFormat::kJson:
       return std::make_unique<JsonPrinter>();
+    case OutputFormat::kJsonLines:
+      return std::make_unique<JsonLinesPrinter>();
     case OutputFormat::kText:
       break;
   }

@@ -10,10 +10,16 @@
 
 namespace rerorev {
 
-enum class OutputFormat { kText, kCsv, kJson };
+enum class OutputFormat {
+  kText,
+  kCsv,
+  kJson,       // one array of objects
+  kJsonLines,  // one object per line, no array: the outputs of split runs concatenate
+};
 
 struct OutputOptions {
   OutputFormat format = OutputFormat::kText;  // --format
+  bool header = true;                         // CSV's heading line; --no-header leaves it out
 };
 
 class ResultPrinter {

@@ -71,14 +71,14 @@ std::string csv_line(const TableResult& r, bool breakdown) {
          breakdown_csv_fields(r.breakdown->high_side, "high_side") + ",\n";
 }
 
-std::string json_object(const TableResult& r) {
+std::string json_object(const TableResult& r, int indent) {
   nlohmann::ordered_json j;
   j["table"] = r.table;
   if (r.step > 0) j["step"] = r.step;
   if (!r.ok) {
     j["error"] = r.error;
     if (!r.warnings.empty()) j["warnings"] = r.warnings;
-    return j.dump(2);
+    return j.dump(indent);
   }
   const LossFigures& f = r.figures;
   j["rows"] = r.rows;
@@ -99,7 +99,7 @@ std::string json_object(const TableResult& r) {
   j["columns"] = columns;
   if (r.breakdown) j["breakdown"] = breakdown_json(*r.breakdown);
   j["warnings"] = r.warnings;
-  return j.dump(2);
+  return j.dump(indent);
 }
 
 }  // namespace rerorev
