@@ -90,6 +90,10 @@ bool parse_level(std::string_view text, Level* level) {
   } else if (!text.empty() && (text.back() == 'V' || text.back() == 'v')) {
     percent = false;
   }
+  // A percentage has no unit letter: not "5A", "5s" or "5V%".
+  if (percent && !text.empty() &&
+      std::string_view("sSaAvV").find(text.back()) != std::string_view::npos)
+    return false;
   double value = 0;
   if (!parse_quantity(text, &value) || !std::isfinite(value)) return false;
   level->value = value;
