@@ -53,18 +53,17 @@ rerorev::Waveforms make_table(std::size_t rows) {
 
 // Four phases per switch and cycle over the whole table.
 void add_phases(rerorev::PlotRequest& request, double end) {
-  using rerorev::PhaseKind;
+  using rerorev::Phase;
   for (double t0 = 0; t0 + kPeriod <= end; t0 += kPeriod) {
-    request.high_side_phases.push_back({t0, t0 + 0.02 * kPeriod, PhaseKind::kTurnOn});
+    request.high_side_phases.push_back({t0, t0 + 0.02 * kPeriod, Phase::kTurnOn});
     request.high_side_phases.push_back(
-        {t0 + 0.02 * kPeriod, t0 + 0.1 * kPeriod, PhaseKind::kReverseConduction});
+        {t0 + 0.02 * kPeriod, t0 + 0.1 * kPeriod, Phase::kReverseConduction});
     request.high_side_phases.push_back(
-        {t0 + 0.1 * kPeriod, t0 + 0.5 * kPeriod, PhaseKind::kConduction});
-    request.high_side_phases.push_back(
-        {t0 + 0.5 * kPeriod, t0 + 0.52 * kPeriod, PhaseKind::kTurnOff});
-    for (const rerorev::PhaseSpan& p : std::vector<rerorev::PhaseSpan>(
+        {t0 + 0.1 * kPeriod, t0 + 0.5 * kPeriod, Phase::kConduction});
+    request.high_side_phases.push_back({t0 + 0.5 * kPeriod, t0 + 0.52 * kPeriod, Phase::kTurnOff});
+    for (const rerorev::PhaseInterval& p : std::vector<rerorev::PhaseInterval>(
              request.high_side_phases.end() - 4, request.high_side_phases.end())) {
-      request.low_side_phases.push_back({p.start + 0.5 * kPeriod, p.end + 0.5 * kPeriod, p.kind});
+      request.low_side_phases.push_back({p.start + 0.5 * kPeriod, p.end + 0.5 * kPeriod, p.phase});
     }
   }
 }
@@ -92,7 +91,10 @@ int main(int argc, char** argv) {
                         Case{"whole table", true, false}, Case{"whole table", true, true}}) {
     rerorev::PlotRequest request;
     request.table_name = "bench.txt";
-    request.figures = {0.5, 0.5, 384, 0.27};
+    request.figures = {.low_side_loss_w = 0.5,
+                       .high_side_loss_w = 0.5,
+                       .load_power_w = 384,
+                       .switching_loss_percent = 0.27};
     if (c.whole) {
       request.from = w.time.front();
       request.to = w.time.back();

@@ -31,9 +31,6 @@ struct PicturePaths {
 std::vector<PicturePaths> picture_paths(const std::vector<std::string>& tables,
                                         const PictureOptions& options);
 
-// A switch's phases as the plots shade them: every interval but the off ones, in order.
-std::vector<PhaseSpan> plot_phases(const SwitchBreakdown& s);
-
 // Draws and writes the pictures of `result`. `settings` are the options shown in the
 // report. Plot warnings are added to `warnings`. False with a message when a file cannot
 // be written.
