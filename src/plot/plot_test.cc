@@ -12,34 +12,23 @@
 #include <string_view>
 #include <vector>
 
+#include "model/synthetic_bridge.h"
+
 namespace rerorev {
 namespace {
 
 constexpr double kPeriod = 10e-6;
-constexpr double kStep = 10e-9;
 
-// A 100 kHz half bridge on a 400 V bus, 10 ns rows: switch node, drain, the two switch
-// currents (half sines), a 48 V load with ripple into 6 ohms.
+// A quiet 100 kHz half bridge on a 400 V bus, 10 ns rows: 200 ns edges, a 3 A tank
+// current, a 48 V load with ripple into 6 ohms.
 Waveforms llc(std::size_t rows) {
-  Waveforms w;
-  const double pi = std::acos(-1.0);
-  for (std::size_t i = 0; i < rows; ++i) {
-    const double t = static_cast<double>(i) * kStep;
-    const double phase = std::fmod(t, kPeriod) / kPeriod;
-    const double high = phase < 0.02   ? phase / 0.02
-                        : phase < 0.5  ? 1
-                        : phase < 0.52 ? (0.52 - phase) / 0.02
-                                       : 0;
-    const double current = 3 * std::sin(2 * pi * phase - 0.4);
-    w.time.push_back(t);
-    w.vm.push_back(400 * high);
-    w.vdhi.push_back(400);
-    w.id1.push_back(phase >= 0.5 ? -current : 0);
-    w.id2.push_back(phase < 0.5 ? current : 0);
-    w.vload.push_back(48 + 0.05 * std::sin(4 * pi * phase));
-    w.iload.push_back(w.vload.back() / 6);
-  }
-  return w;
+  synthetic::HalfBridge b = synthetic::quiet({});
+  b.dead_time = 0.02 * kPeriod;
+  b.tank_peak = 3.0;
+  b.tank_lag = 0.4;
+  b.load_ripple = 0.05;
+  b.load_current = 8.0;
+  return synthetic::half_bridge(b, rows);
 }
 
 PlotRequest request_for(const std::string& name) {
