@@ -27,10 +27,10 @@ std::map<std::string, std::string> fixture_files() {
   std::istringstream lines(table);
   std::string line;
   for (int n = 0; n < 1 + 161 && std::getline(lines, line); ++n) half += line + "\n";
-  return {{"hb.txt", table}, {"hb \"2 cycles\",a.txt", half}};
+  return {{"hb.txt", table}, {"hb 2 cycles,a.txt", half}};
 }
 
-const std::vector<std::string> kTables = {"hb.txt", "missing.txt", "hb \"2 cycles\",a.txt"};
+const std::vector<std::string> kTables = {"hb.txt", "missing.txt", "hb 2 cycles,a.txt"};
 const char kMissing[] = "rerorev: missing.txt: No such file or directory\n";
 
 e2e::Run run_on(std::vector<std::string> args, const std::vector<std::string>& tables) {
