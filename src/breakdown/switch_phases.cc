@@ -462,7 +462,6 @@ void summarise(const PowerTrace& trace, const std::vector<CycleStart>& starts,
 
 }  // namespace
 
-
 SwitchBreakdown break_down_switch(const PowerTrace& trace, Window window, SwitchLevels levels,
                                   ConductionModel conduction) {
   SwitchBreakdown out;

@@ -46,7 +46,7 @@ struct LossFigures {
 
 // Integrates the window. With the legacy rule, a window from a row time to the last row
 // gives the console run's bits.
-LossFigures integrate_window(const Waveforms& w, const WindowRows& rows, Rule rule) noexcept;
+LossFigures integrate_window(const WaveformView& w, const WindowRows& rows, Rule rule) noexcept;
 
 }  // namespace rerorev
 

@@ -76,8 +76,9 @@ WindowRows place_window(std::span<const double> time, const Window& window) noex
   return placed;
 }
 
-bool place_window(const Waveforms& w, const Window& window, WindowRows* rows, std::string* error) {
-  const WindowRows placed = place_window(std::span<const double>(w.time.data(), w.rows()), window);
+bool place_window(const WaveformView& w, const Window& window, WindowRows* rows,
+                  std::string* error) {
+  const WindowRows placed = place_window(w.time, window);
   auto outside = [&](const char* which, double t) {
     return std::string("window ") + which + " " + number_text(t) +
            " lies outside the table's time " + number_text(w.time.front()) + " to " +

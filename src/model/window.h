@@ -51,7 +51,8 @@ WindowRows place_window(std::span<const double> time, const Window& window) noex
 
 // The same on a table's time column; false with a message when the window does not lie
 // within the table's time or holds no step.
-bool place_window(const Waveforms& w, const Window& window, WindowRows* rows, std::string* error);
+bool place_window(const WaveformView& w, const Window& window, WindowRows* rows,
+                  std::string* error);
 
 }  // namespace rerorev
 
