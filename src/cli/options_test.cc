@@ -65,7 +65,7 @@ TEST(CommandLineNumbers, Times) {
     for (const char* option : {"--from", "--to", "--deskew", "--plot-from"}) {
       Options options;
       std::string text;
-      const ParseOutcome outcome = parse({option, c.text}, &options, &text);
+      const ParseOutcome outcome = parse({option, c.text, "--plot", "p.svg"}, &options, &text);
       if (std::isnan(c.value)) {
         EXPECT_EQ(outcome, ParseOutcome::kUsageError) << option << " " << c.text;
         EXPECT_EQ(text, std::string("rerorev: ") + option + ": '" + c.text + "' is not a time");
@@ -128,7 +128,7 @@ TEST(CommandLineNumbers, ColumnLists) {
       {"vm='V(sw)',id1=\"I(a,b)\"", "vm:'V(sw)' id1:'I(a,b)'"},
       {"vm='2'", "vm:'2'"},
       {"vm=2x,", "vm:'2x'"},
-      {"iload=7,iload=6", "iload:7 iload:6"},
+      {"iload=7,iload=6", "rerorev: --columns: iload is given twice"},
       {"vx=2",
        "rerorev: --columns: unknown quantity 'vx' (the keys are time, vm, vdhi, id1, "
        "id2, vload, iload)"},
