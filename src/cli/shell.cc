@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "analysis/joined.h"
 #include "cli/breakdown_format.h"
 #include "cli/options.h"
+#include "cli/printer.h"
 #include "cli/result_format.h"
 #include "cli/run_settings.h"
 
@@ -32,7 +34,7 @@ int list_columns(const Options& options) {
   for (const std::string& table : options.tables) {
     TraceList list;
     std::string error;
-    if (!list_traces(table, options.read, &list, &error)) {
+    if (!list_traces(table, options.analysis.read, &list, &error)) {
       print_error(error);
       failed = true;
       continue;
@@ -72,8 +74,8 @@ std::vector<ReportSetting> report_settings(const TableResult& r, const Options& 
   }
   settings.push_back({"columns", columns});
   std::string corrections;
-  for (std::size_t q = 1; q < options.corrections.size(); ++q) {
-    const ProbeCorrection& c = options.corrections[q];
+  for (std::size_t q = 1; q < options.analysis.corrections.size(); ++q) {
+    const ProbeCorrection& c = options.analysis.corrections[q];
     if (c.factor == 1 && c.offset == 0) continue;
     corrections += std::string(corrections.empty() ? "" : ", ") + keys[q] + " times " +
                    exact_number(c.factor) +
@@ -135,11 +137,9 @@ int run_analysis_mode(int argc, char** argv) {
     }
   }
   bool failed = false;
-  bool written = true;
-  if (options.format == OutputFormat::kCsv)
-    written = write_out(csv_heading(options.breakdown.has_value()));
-  if (options.format == OutputFormat::kJson) written = write_out("[");
-  bool first = true;
+  const std::unique_ptr<ResultPrinter> printer =
+      make_printer(options.output, settings.breakdown.has_value());
+  bool written = write_out(printer->begin());
   for (std::size_t i = 0; i < tables.size(); ++i) {
     std::vector<TableResult> results;
     if (options.join) {
@@ -178,22 +178,10 @@ int run_analysis_mode(int argc, char** argv) {
         failed = true;
         print_error(result.error);
       }
-      switch (options.format) {
-        case OutputFormat::kText:
-          written = written && write_out((!first && result.ok ? "\n" : "") + text_block(result));
-          break;
-        case OutputFormat::kCsv:
-          written = written && write_out(csv_line(result, options.breakdown.has_value()));
-          break;
-        case OutputFormat::kJson:
-          written = written && write_out((!first ? ",\n" : "\n") + json_object(result));
-          break;
-      }
-      if (result.ok) first = false;
-      if (options.format == OutputFormat::kJson) first = false;
+      written = written && write_out(printer->result(result));
     }
   }
-  if (options.format == OutputFormat::kJson) written = written && write_out("\n]\n");
+  written = written && write_out(printer->end());
   if (std::fflush(stdout) != 0 || std::ferror(stdout) || !written) {
     print_error("standard output: the figures could not be written");
     return 1;
