@@ -89,13 +89,15 @@ int list_columns(const Options& options) {
   bool failed = false;
   std::string out;
   for (const std::string& table : options.tables) {
-    TraceList list;
+    TableInput input;
     std::string error;
-    if (!list_traces(table, options.read, &list, &error)) {
+    // The header alone: no value is read, but a stepped run's time for its steps.
+    if (!open_table(table, options.read, &input, &error) || !count_steps(&input, &error)) {
       print_error(error);
       failed = true;
       continue;
     }
+    const TraceList& list = input.list();
     out += table + " (" + std::string(format_name(list.format));
     if (list.steps > 0) out += ", " + std::to_string(list.steps) + " steps";
     if (list.plots.size() > 1)
