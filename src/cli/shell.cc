@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <new>
 #include <string>
 
 #include "analysis/analyse.h"
@@ -134,9 +135,63 @@ std::vector<ReportSetting> report_settings(const TableResult& r, const Options& 
   return settings;
 }
 
+// One table's results; memory that runs out in its analysis is its error, and the other
+// tables are still analysed.
+std::vector<TableResult> table_results(const std::string& table, const AnalysisSettings& settings) {
+  try {
+    return analyse_table(table, settings);
+  } catch (const std::bad_alloc&) {
+    TableResult failed;
+    failed.table = table;
+    failed.error = table + ": not enough memory to analyse the table";
+    return {failed};
+  }
+}
+
+// The plot and the report of one result: a stepped run's with the step's number.
+void write_step_pictures(PicturePaths paths, const Options& options, TableResult* result) {
+  if (result->step > 0) {
+    // One picture per step: the step's number before the extension.
+    for (std::string* path : {&paths.plot, &paths.report}) {
+      if (path->empty()) continue;
+      const std::size_t dot = path->rfind('.');
+      const std::string step = "-step" + std::to_string(result->step);
+      path->insert(dot == std::string::npos ? path->size() : dot, step);
+    }
+  }
+  std::string error;
+  const std::vector<ReportTable> tables =
+      result->breakdown ? breakdown_report_tables(*result->breakdown) : std::vector<ReportTable>();
+  if (!write_pictures(*result, paths, options.pictures, report_settings(*result, options), tables,
+                      &result->warnings, &error)) {
+    result->ok = false;
+    result->error = error;
+  }
+}
+
 }  // namespace
 
+// The analysis mode from the command line to the status.
+int run_analysis(int argc, char** argv);
+
 int run_analysis_mode(int argc, char** argv) {
+  // The one place the analysis mode ends: whatever escapes a table ends the run here, with
+  // a message and status 1.
+  try {
+    return run_analysis(argc, argv);
+  } catch (const std::bad_alloc&) {
+    print_error("not enough memory");
+  } catch (const RunFailure& failure) {
+    std::string_view line = last_diagnostic();
+    line = line.substr(0, line.find('\n'));
+    print_error(failure.file.empty() ? std::string(line) : failure.file + ": " + std::string(line));
+  } catch (const QuietStop&) {
+  }
+  std::fflush(stdout);
+  return 1;
+}
+
+int run_analysis(int argc, char** argv) {
   set_call_chain_wanted(false);
   Options options;
   std::string text;
@@ -189,48 +244,42 @@ int run_analysis_mode(int argc, char** argv) {
   if (options.format == OutputFormat::kJson) written = write_out("[");
   bool first = true;
   for (std::size_t i = 0; i < options.tables.size(); ++i) {
-    for (TableResult& result : analyse_table(options.tables[i], settings)) {
-      if (result.ok && options.pictures.wanted()) {
-        PicturePaths paths = pictures[i];
-        if (result.step > 0) {
-          // One picture per step: the step's number before the extension.
-          for (std::string* path : {&paths.plot, &paths.report}) {
-            if (path->empty()) continue;
-            const std::size_t dot = path->rfind('.');
-            const std::string step = "-step" + std::to_string(result.step);
-            path->insert(dot == std::string::npos ? path->size() : dot, step);
-          }
+    for (TableResult& result : table_results(options.tables[i], settings)) {
+      try {
+        if (result.ok && options.pictures.wanted()) {
+          write_step_pictures(pictures[i], options, &result);
         }
-        std::string error;
-        const std::vector<ReportTable> tables = result.breakdown
-                                                    ? breakdown_report_tables(*result.breakdown)
-                                                    : std::vector<ReportTable>();
-        if (!write_pictures(result, paths, options.pictures, report_settings(result, options),
-                            tables, &result.warnings, &error)) {
-          result.ok = false;
-          result.error = error;
-        }
-      }
-      for (const std::string& warning : result.warnings) print_error("warning: " + warning);
-      if (result.ok && options.strict && !result.warnings.empty()) {
+      } catch (const std::bad_alloc&) {
         result.ok = false;
-        result.error = result_name(result) + ": " + std::to_string(result.warnings.size()) +
-                       (result.warnings.size() == 1 ? " warning" : " warnings") + " with --strict";
+        result.error = result_name(result) + ": not enough memory for its pictures";
       }
-      if (!result.ok) {
+      try {
+        for (const std::string& warning : result.warnings) print_error("warning: " + warning);
+        if (result.ok && options.strict && !result.warnings.empty()) {
+          result.ok = false;
+          result.error = result_name(result) + ": " + std::to_string(result.warnings.size()) +
+                         (result.warnings.size() == 1 ? " warning" : " warnings") +
+                         " with --strict";
+        }
+        if (!result.ok) {
+          failed = true;
+          print_error(result.error);
+        }
+        switch (options.format) {
+          case OutputFormat::kText:
+            written = written && write_out((!first && result.ok ? "\n" : "") + text_block(result));
+            break;
+          case OutputFormat::kCsv:
+            written = written && write_out(csv_line(result, options.breakdown.has_value()));
+            break;
+          case OutputFormat::kJson:
+            written = written && write_out((!first ? ",\n" : "\n") + json_object(result));
+            break;
+        }
+      } catch (const std::bad_alloc&) {
+        // Its record could not be made: the message stands for it.
         failed = true;
-        print_error(result.error);
-      }
-      switch (options.format) {
-        case OutputFormat::kText:
-          written = written && write_out((!first && result.ok ? "\n" : "") + text_block(result));
-          break;
-        case OutputFormat::kCsv:
-          written = written && write_out(csv_line(result, options.breakdown.has_value()));
-          break;
-        case OutputFormat::kJson:
-          written = written && write_out((!first ? ",\n" : "\n") + json_object(result));
-          break;
+        print_error(result_name(result) + ": not enough memory for its figures' output");
       }
       if (result.ok) first = false;
       if (options.format == OutputFormat::kJson) first = false;
