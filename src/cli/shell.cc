@@ -93,7 +93,8 @@ int list_columns(const Options& options) {
     TableInput input;
     std::string error;
     // The header alone: no value is read, but a stepped run's time for its steps.
-    if (!open_table(table, options.read, &input, &error) || !count_steps(&input, &error)) {
+    if (!open_table(table, options.read, &input, &error, TableNeed::kHeader) ||
+        !count_steps(&input, &error)) {
       print_error(error);
       failed = true;
       continue;

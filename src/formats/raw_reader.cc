@@ -406,8 +406,9 @@ bool read_raw_plot(std::string_view bytes, const std::string& name, RawDialect d
 
 bool open_raw_plot(std::string_view bytes, const std::string& name, RawDialect dialect,
                    const ReadOptions& options, std::vector<RawPlot>* plots, std::size_t* index,
-                   std::vector<std::string>* warnings, std::string* error) {
-  if (!parse_raw_plots(bytes, dialect, name, plots, error)) return false;
+                   std::vector<std::string>* warnings, std::string* error,
+                   std::uint64_t file_size) {
+  if (!parse_raw_headers(bytes, file_size, dialect, name, plots, error)) return false;
   if (!select_plot(*plots, options, name, index, warnings, error)) return false;
   return check_plot((*plots)[*index], name, error);
 }

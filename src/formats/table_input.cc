@@ -10,6 +10,9 @@ namespace rerorev {
 
 namespace {
 
+// How much of a raw file that cannot be mapped is read for its headers alone.
+constexpr std::size_t kHeaderBytes = std::size_t{16} << 20;
+
 // Closes a handle nothing else has taken over yet.
 struct HeldHandle {
   FileHandle handle;
@@ -61,7 +64,7 @@ const std::vector<std::string>& TableInput::column_names() const noexcept {
 }
 
 bool open_table(const std::string& path, const ReadOptions& options, TableInput* input,
-                std::string* error) {
+                std::string* error, TableNeed need) {
   input->path_ = path;
   input->options_ = options;
   InputFile file;
@@ -81,7 +84,13 @@ bool open_table(const std::string& path, const ReadOptions& options, TableInput*
       return open_text(input, file, head, &input->text_, &input->text_error_, &input->list_, error);
     }
     held.handle = kNoFile;  // the bytes own it from here
-    if (!input->bytes_.adopt(file, path, head, error)) return false;
+    if (!input->bytes_.adopt(
+            file, path, head, error,
+            need == TableNeed::kHeader ? kHeaderBytes : static_cast<std::size_t>(-1))) {
+      return false;
+    }
+    const std::uint64_t file_size =
+        file.size >= 0 ? static_cast<std::uint64_t>(file.size) : input->bytes_.bytes().size();
     const std::string_view content = input->bytes_.bytes();
     bool ok = false;
     if (format == InputFormat::kDelimited) {
@@ -95,7 +104,7 @@ bool open_table(const std::string& path, const ReadOptions& options, TableInput*
       input->dialect_ =
           format == InputFormat::kNgspiceRaw ? RawDialect::kNgspice : RawDialect::kLtspice;
       ok = open_raw_plot(content, path, input->dialect_, options, &input->plots_, &input->plot_,
-                         &input->open_warnings_, error);
+                         &input->open_warnings_, error, file_size);
       if (ok) describe_raw_plot(input->plots_, input->plot_, input->dialect_, &input->list_);
     }
     if (input->bytes_.changed()) {
@@ -110,7 +119,11 @@ bool open_table(const std::string& path, const ReadOptions& options, TableInput*
 }
 
 bool count_steps(TableInput* input, std::string* error) {
-  if (input->plots_.empty()) return true;
+  if (input->plots_.empty() || !input->plots_[input->plot_].stepped) return true;
+  if (!input->bytes_.whole()) {
+    *error = input->path_ + ": not enough memory for the time values that count the steps";
+    return false;
+  }
   try {
     if (!count_raw_steps(input->bytes_.bytes(), input->path_, input->dialect_,
                          input->plots_[input->plot_], &input->list_.steps, error)) {
@@ -157,6 +170,10 @@ bool read_table(TableInput* input, const std::vector<std::size_t>& wanted, int t
       return false;
     }
     return true;
+  }
+  if (!input->bytes_.whole()) {
+    *error = path + ": not enough memory to read the file";
+    return false;
   }
   input->bytes_.will_read_all();
   const std::string_view content = input->bytes_.bytes();

@@ -25,6 +25,8 @@
 
 namespace rerorev {
 
+enum class TableNeed;
+
 class TableInput {
  public:
   const std::string& path() const noexcept { return path_; }
@@ -41,7 +43,8 @@ class TableInput {
   const std::string& empty_error() const noexcept { return text_error_; }
 
  private:
-  friend bool open_table(const std::string&, const ReadOptions&, TableInput*, std::string*);
+  friend bool open_table(const std::string&, const ReadOptions&, TableInput*, std::string*,
+                         TableNeed);
   friend bool count_steps(TableInput*, std::string*);
   friend bool read_table(TableInput*, const std::vector<std::size_t>&, int, std::vector<TraceData>*,
                          std::vector<std::string>*, std::string*);
@@ -59,9 +62,13 @@ class TableInput {
   std::vector<std::string> open_warnings_;  // given with the values
 };
 
+// What the table is opened for: its values, or its header alone (--list-columns), for
+// which a raw file too large for memory is read only as far as its headers.
+enum class TableNeed { kValues, kHeader };
+
 // Opens `path` and reads what the format and the names need.
 bool open_table(const std::string& path, const ReadOptions& options, TableInput* input,
-                std::string* error);
+                std::string* error, TableNeed need = TableNeed::kValues);
 
 // list().steps of a stepped raw run (its time trace decoded); nothing for other tables.
 bool count_steps(TableInput* input, std::string* error);

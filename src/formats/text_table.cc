@@ -134,7 +134,11 @@ bool TextTable::read_rows(const ColumnIndices& columns, Waveforms* out,
         if (used > 0) {
           const std::uint64_t estimate =
               total / used * kSampleRows + total % used * kSampleRows / used + kSampleRows;
-          reserve_all(out, static_cast<std::size_t>(estimate + estimate / 16));
+          try {
+            reserve_all(out, static_cast<std::size_t>(estimate + estimate / 16));
+          } catch (const std::bad_alloc&) {
+            // No room to size them ahead: they grow as they fill, as far as memory allows.
+          }
         }
       }
     }

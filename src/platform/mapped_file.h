@@ -32,13 +32,17 @@ class MappedFile {
   // been read off it (a regular file is mapped from its start whatever was read; a stream
   // goes on from there). The handle is closed here, on success or failure. Throws
   // std::bad_alloc when a stream's bytes do not fit in memory.
+  // With `most` given, a regular file that cannot be mapped is read only up to `most`
+  // bytes (for a reader that needs its beginning alone).
   bool adopt(const InputFile& file, const std::string& path, std::string_view head,
-             std::string* error);
+             std::string* error, std::size_t most = static_cast<std::size_t>(-1));
 
   // Asks the system to read the rest of the file ahead: the whole content will be used.
   void will_read_all() const noexcept;
 
   std::string_view bytes() const noexcept { return {data_, size_}; }
+  // Whether bytes() holds the whole file (else its first `most` bytes).
+  bool whole() const noexcept { return !cut_; }
 
   // Whether the file was shortened under the map or its size or time of change differs
   // from when it was opened: what was read from it may be wrong.
@@ -55,6 +59,7 @@ class MappedFile {
   std::int64_t size_seen_ = -1;
   std::int64_t changed_seen_ = 0;  // the file's time of change, in nanoseconds
   std::string buffer_;             // the bytes, when they were read instead
+  bool cut_ = false;               // buffer_ holds only the file's beginning
 };
 
 // Asks the system to back [data, data + size) of fresh memory with large pages, where it

@@ -1,11 +1,12 @@
 // POSIX: mmap(2) for regular files, read(2) into memory for the rest.
 //
 // A mapped page past the end of a file that another program has shortened raises SIGBUS
-// when it is touched. The guard below answers it for the mappings it knows: it maps a
-// page of zeros over the faulting one, notes that the file changed and returns, so the
-// read goes on (over zeros) to the reader's end, where changed() turns it into the
-// table's error. Mapping over the page is all the handler does; it needs no lock, and a
-// fault outside the known mappings is left to the handler that was there before.
+// when it is touched. The guard below answers it for the mappings it knows: it maps
+// zeros over the faulting page and the rest of the mapping, notes that the file changed
+// and returns, so the read goes on (over zeros) to the reader's end, where changed() turns
+// it into the table's error. Mapping over the pages is all the handler does; it needs no
+// lock, and a fault outside the known mappings is left to the handler that was there
+// before.
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -13,6 +14,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cstdint>
 #include <cstring>
@@ -46,9 +48,13 @@ void on_bus_error(int, siginfo_t* info, void*) {
   for (GuardSlot& slot : g_guard) {
     const std::uintptr_t begin = slot.begin.load(std::memory_order_acquire);
     if (begin == 0 || at < begin || at >= slot.end.load(std::memory_order_acquire)) continue;
-    void* page = reinterpret_cast<void*>(at - at % g_page);
-    if (mmap(page, g_page, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) !=
-        MAP_FAILED) {
+    // The file ends before this page now: every page from here to the mapping's end is
+    // zeros at once, so that the read meets one fault, not one per page.
+    const std::uintptr_t first = at - at % g_page;
+    const std::uintptr_t end = slot.end.load(std::memory_order_acquire);
+    const std::size_t length = (end - first + g_page - 1) / g_page * g_page;
+    if (mmap(reinterpret_cast<void*>(first), length, PROT_READ,
+             MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) != MAP_FAILED) {
       slot.hit.store(true, std::memory_order_release);
       return;
     }
@@ -112,6 +118,7 @@ void MappedFile::release() noexcept {
   data_ = nullptr;
   size_ = 0;
   size_seen_ = -1;
+  cut_ = false;
   buffer_.clear();
 }
 
@@ -127,7 +134,7 @@ bool MappedFile::open(const std::string& path, std::string* error) {
 }
 
 bool MappedFile::adopt(const InputFile& file, const std::string& path, std::string_view head,
-                       std::string* error) {
+                       std::string* error, std::size_t most) {
   release();
   const int fd = static_cast<int>(file.handle);
   handle_ = file.handle;
@@ -160,11 +167,12 @@ bool MappedFile::adopt(const InputFile& file, const std::string& path, std::stri
     // Some file systems cannot map, and a limit on the address space may refuse a large
     // file: read the file instead.
   }
+  if (!S_ISREG(info.st_mode)) most = static_cast<std::size_t>(-1);  // a stream is read once
   try {
-    buffer_.assign(head);
+    buffer_.assign(head.substr(0, std::min(head.size(), most)));
     char block[64 * 1024];
-    for (;;) {
-      const ssize_t count = read(fd, block, sizeof block);
+    while (buffer_.size() < most) {
+      const ssize_t count = read(fd, block, std::min(sizeof block, most - buffer_.size()));
       if (count < 0) {
         if (errno == EINTR) continue;
         const int number = errno;
@@ -178,6 +186,7 @@ bool MappedFile::adopt(const InputFile& file, const std::string& path, std::stri
     release();
     throw;
   }
+  cut_ = buffer_.size() == most && static_cast<std::int64_t>(most) < size_seen_;
   data_ = buffer_.data();
   size_ = buffer_.size();
   return true;
@@ -190,7 +199,7 @@ bool MappedFile::changed() const noexcept {
   if (fstat(static_cast<int>(handle_), &info) != 0) return false;
   return static_cast<std::int64_t>(info.st_size) != size_seen_ ||
          change_time(info) != changed_seen_ ||
-         (mapping_ == nullptr && buffer_.size() != static_cast<std::size_t>(size_seen_));
+         (mapping_ == nullptr && !cut_ && buffer_.size() != static_cast<std::size_t>(size_seen_));
 }
 
 void MappedFile::will_read_all() const noexcept {

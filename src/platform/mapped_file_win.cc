@@ -1,6 +1,7 @@
 // Windows: the file is read into memory (the readers touch every byte of a binary file
 // anyway; a mapping would save the copy only). A file another program shortens or grows
 // during the read shows as a count of bytes other than its size at the open.
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -19,6 +20,7 @@ void MappedFile::release() noexcept {
   data_ = nullptr;
   size_ = 0;
   size_seen_ = -1;
+  cut_ = false;
   buffer_.clear();
 }
 
@@ -34,15 +36,17 @@ bool MappedFile::open(const std::string& path, std::string* error) {
 }
 
 bool MappedFile::adopt(const InputFile& file, const std::string& path, std::string_view head,
-                       std::string* error) {
+                       std::string* error, std::size_t most) {
   release();
   handle_ = file.handle;
   size_seen_ = file.size;
+  if (size_seen_ < 0) most = static_cast<std::size_t>(-1);  // a stream is read once
   try {
-    buffer_.assign(head);
+    buffer_.assign(head.substr(0, std::min(head.size(), most)));
     char block[64 * 1024];
-    for (;;) {
-      const std::ptrdiff_t count = platform_read(handle_, block, sizeof block);
+    while (buffer_.size() < most) {
+      const std::ptrdiff_t count =
+          platform_read(handle_, block, std::min(sizeof block, most - buffer_.size()));
       if (count < 0) {
         release();
         *error = path + ": the file cannot be read";
@@ -57,13 +61,14 @@ bool MappedFile::adopt(const InputFile& file, const std::string& path, std::stri
   }
   platform_close(handle_);
   handle_ = kNoFile;
+  cut_ = buffer_.size() == most && static_cast<std::int64_t>(most) < size_seen_;
   data_ = buffer_.data();
   size_ = buffer_.size();
   return true;
 }
 
 bool MappedFile::changed() const noexcept {
-  return size_seen_ >= 0 && buffer_.size() != static_cast<std::size_t>(size_seen_);
+  return size_seen_ >= 0 && !cut_ && buffer_.size() != static_cast<std::size_t>(size_seen_);
 }
 
 void MappedFile::will_read_all() const noexcept {}
