@@ -42,12 +42,11 @@ bool read_head(const InputFile& file, const std::string& path, std::string* head
   return true;
 }
 
-bool open_text(TableInput* input, const InputFile& file, const std::string& head,
-               std::unique_ptr<TextTable>* text, std::string* text_error, TraceList* list,
-               std::string* error) {
+bool open_text(const std::string& path, const InputFile& file, const std::string& head,
+               TextTable* text, std::string* text_error, TraceList* list, std::string* error) {
   list->format = InputFormat::kText;
-  if (!(*text)->open(input->path(), file, head, error)) {
-    if (!(*text)->empty()) return false;
+  if (!text->open(path, file, head, error)) {
+    if (!text->empty()) return false;
     *text_error = std::move(*error);  // an empty table lists no names
     error->clear();
     return true;
@@ -66,7 +65,6 @@ const std::vector<std::string>& TableInput::column_names() const noexcept {
 bool open_table(const std::string& path, const ReadOptions& options, TableInput* input,
                 std::string* error, TableNeed need) {
   input->path_ = path;
-  input->options_ = options;
   InputFile file;
   std::string reason;
   if (!open_input_file(path, &file, &reason)) {
@@ -81,7 +79,8 @@ bool open_table(const std::string& path, const ReadOptions& options, TableInput*
     if (format == InputFormat::kText) {
       input->text_ = std::make_unique<TextTable>();
       held.handle = kNoFile;  // the text table owns it from here
-      return open_text(input, file, head, &input->text_, &input->text_error_, &input->list_, error);
+      return open_text(path, file, head, input->text_.get(), &input->text_error_, &input->list_,
+                       error);
     }
     held.handle = kNoFile;  // the bytes own it from here
     if (!input->bytes_.adopt(

@@ -50,7 +50,6 @@ class TableInput {
                          std::vector<std::string>*, std::string*);
 
   std::string path_;
-  ReadOptions options_;
   TraceList list_;
   std::unique_ptr<TextTable> text_;  // kText
   std::string text_error_;           // kText: an empty file, told when the rows are read
