@@ -38,6 +38,8 @@ class TableInput {
   // The names a column given by name is looked for among: the text table's heading split
   // at blanks, tabs and commas as the rows are, else list().names.
   const std::vector<std::string>& column_names() const noexcept;
+  // A raw plot of a stepped run (read_table gives one TraceData per step).
+  bool stepped() const noexcept { return !plots_.empty() && plots_[plot_].stepped; }
   // A text table without a single line: the failure its rows give ("... is empty ..."),
   // which comes before any column is looked for; else empty.
   const std::string& empty_error() const noexcept { return text_error_; }
