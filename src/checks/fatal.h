@@ -1,8 +1,9 @@
 // The fatal end of a run. A failed check, open or read raises a catalogue message: the
 // diagnostic (the message line and the call chain of the place that raised it) is composed
-// there and carried up as a RunFailure; the console shell writes it on standard error and
-// ends the process with the message number as its exit status, the analysis mode turns it
-// into a message of its own. Nothing in the shared core ends the process.
+// there and carried up as a RunFailure; the console shell catches it at its top, writes it
+// on standard error and returns the message number as the exit status, which main
+// returns; the analysis mode turns it into a message of its own. Nothing in the shared
+// core ends the process.
 #ifndef RERO_CHECKS_FATAL_H_
 #define RERO_CHECKS_FATAL_H_
 

@@ -174,6 +174,7 @@ int run_analysis(int argc, char** argv) {
         result.ok = false;
         result.error = result_name(result) + ": not enough memory for its pictures";
       }
+      bool recorded = true;
       try {
         for (const std::string& warning : result.warnings) print_error("warning: " + warning);
         if (result.ok && options.strict && !result.warnings.empty()) {
@@ -199,11 +200,12 @@ int run_analysis(int argc, char** argv) {
         }
       } catch (const std::bad_alloc&) {
         // Its record could not be made: the message stands for it.
+        recorded = false;
         failed = true;
         print_error(result_name(result) + ": not enough memory for its figures' output");
       }
-      if (result.ok) first = false;
-      if (options.format == OutputFormat::kJson) first = false;
+      if (recorded && result.ok) first = false;
+      if (recorded && options.format == OutputFormat::kJson) first = false;
     }
   }
   if (options.format == OutputFormat::kJson) written = written && write_out("\n]\n");
