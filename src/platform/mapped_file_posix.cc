@@ -50,11 +50,12 @@ void on_bus_error(int, siginfo_t* info, void*) {
     if (begin == 0 || at < begin || at >= slot.end.load(std::memory_order_acquire)) continue;
     // The file ends before this page now: every page from here to the mapping's end is
     // zeros at once, so that the read meets one fault, not one per page.
-    const std::uintptr_t first = at - at % g_page;
+    const std::uintptr_t into_page = at % g_page;
+    char* const first = static_cast<char*>(info->si_addr) - into_page;
     const std::uintptr_t end = slot.end.load(std::memory_order_acquire);
-    const std::size_t length = (end - first + g_page - 1) / g_page * g_page;
-    if (mmap(reinterpret_cast<void*>(first), length, PROT_READ,
-             MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) != MAP_FAILED) {
+    const std::size_t length = (end - (at - into_page) + g_page - 1) / g_page * g_page;
+    if (mmap(first, length, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED, -1, 0) !=
+        MAP_FAILED) {
       slot.hit.store(true, std::memory_order_release);
       return;
     }
