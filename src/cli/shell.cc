@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <new>
 #include <set>
 #include <string>
@@ -10,6 +11,7 @@
 #include "analysis/analyse.h"
 #include "cli/breakdown_format.h"
 #include "cli/options.h"
+#include "cli/printer.h"
 #include "cli/result_format.h"
 #include "cli/run_settings.h"
 
@@ -33,7 +35,7 @@ int list_columns(const Options& options) {
     TableInput input;
     std::string error;
     // The header alone: no value is read, but a stepped run's time for its steps.
-    if (!open_table(table, options.read, &input, &error, TableNeed::kHeader) ||
+    if (!open_table(table, options.analysis.read, &input, &error, TableNeed::kHeader) ||
         !count_steps(&input, &error)) {
       print_error(error);
       failed = true;
@@ -157,11 +159,9 @@ int run_analysis(int argc, char** argv) {
     }
   }
   bool failed = false;
-  bool written = true;
-  if (options.format == OutputFormat::kCsv)
-    written = write_out(csv_heading(options.breakdown.has_value()));
-  if (options.format == OutputFormat::kJson) written = write_out("[");
-  bool first = true;
+  const std::unique_ptr<ResultPrinter> printer =
+      make_printer(options.output, settings.breakdown.has_value());
+  bool written = write_out(printer->begin());
   for (std::size_t i = 0; i < options.tables.size(); ++i) {
     for (TableResult& result : table_results(options.tables[i], settings)) {
       std::string picture_error;
@@ -183,8 +183,8 @@ int run_analysis(int argc, char** argv) {
         picture_error = result_name(result) + ": not enough memory for its pictures";
       }
       // Memory that runs out for the table's record is its error too: the message stands
-      // for the record, and the other tables are still reported.
-      bool recorded = true;
+      // for the record (a printer changes nothing until its record is made), and the other
+      // tables are still reported.
       try {
         for (const std::string& warning : result.warnings) print_error("warning: " + warning);
         if (result.ok && options.strict && !result.warnings.empty()) {
@@ -203,27 +203,14 @@ int run_analysis(int argc, char** argv) {
           failed = true;
           print_error(result.error);
         }
-        switch (options.format) {
-          case OutputFormat::kText:
-            written = written && write_out((!first && result.ok ? "\n" : "") + text_block(result));
-            break;
-          case OutputFormat::kCsv:
-            written = written && write_out(csv_line(result, options.breakdown.has_value()));
-            break;
-          case OutputFormat::kJson:
-            written = written && write_out((!first ? ",\n" : "\n") + json_object(result));
-            break;
-        }
+        written = written && write_out(printer->result(result));
       } catch (const std::bad_alloc&) {
-        recorded = false;
         failed = true;
         print_error(result_name(result) + ": not enough memory for its figures' output");
       }
-      if (recorded && result.ok) first = false;
-      if (recorded && options.format == OutputFormat::kJson) first = false;
     }
   }
-  if (options.format == OutputFormat::kJson) written = written && write_out("\n]\n");
+  written = written && write_out(printer->end());
   if (std::fflush(stdout) != 0 || std::ferror(stdout) || !written) {
     print_error("standard output: the figures could not be written");
     return 1;

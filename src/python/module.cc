@@ -174,14 +174,14 @@ ReadColumns read_columns(const std::string& path, const Options& options, int st
   ReadColumns out;
   std::string error;
   TableInput input;  // the table is opened once, for its names and its values
-  if (!open_table(path, options.read, &input, &error)) throw Failure(error);
+  if (!open_table(path, options.analysis.read, &input, &error)) throw Failure(error);
   const TraceList& list = input.list();
   const bool text = list.format == InputFormat::kText;
-  const bool chosen = !options.columns.empty();
+  const bool chosen = !options.analysis.columns.empty();
   ColumnIndices columns{};
   if (chosen || text) {
-    if (!resolve_columns(options.columns, ColumnIndices{1, 2, 3, 4, 5, 6, 7}, list.names, path,
-                         &columns, &error)) {
+    if (!resolve_columns(options.analysis.columns, ColumnIndices{1, 2, 3, 4, 5, 6, 7}, list.names,
+                         path, &columns, &error)) {
       throw Failure(error);
     }
   }
@@ -201,7 +201,8 @@ ReadColumns read_columns(const std::string& path, const Options& options, int st
     for (std::size_t k = 0; k < list.names.size(); ++k) wanted.push_back(k);
   }
   std::vector<TraceData> data;
-  if (!read_table(&input, wanted, text ? options.threads : 1, &data, &out.warnings, &error)) {
+  if (!read_table(&input, wanted, text ? options.analysis.threads : 1, &data, &out.warnings,
+                  &error)) {
     throw Failure(error);
   }
   if (text) {
@@ -256,7 +257,7 @@ py::list list_columns(const py::object& path, const py::object& input_format,
   const TraceList list = without_gil([&] {
     TraceList got;
     std::string error;
-    if (!list_traces(table, options.read, &got, &error)) throw Failure(error);
+    if (!list_traces(table, options.analysis.read, &got, &error)) throw Failure(error);
     return got;
   });
   py::list names;
