@@ -7,9 +7,8 @@
 #include <tuple>
 
 #include "analysis/joined.h"
-#include "formats/text_table.h"
+#include "formats/table_input.h"
 #include "model/deskew.h"
-#include "platform/input_file.h"
 #include "platform/processors.h"
 
 namespace rerorev {
@@ -295,42 +294,20 @@ std::string result_name(const TableResult& r) {
 
 namespace {
 
-TableResult analyse_text_table(const std::string& path, const AnalysisSettings& settings) {
-  TableResult result;
-  result.table = path;
-  TextTable table;
-  if (!table.open(path, &result.error)) return result;
-  if (!resolve_columns(settings.columns, settings.defaults, table.names(), path, &result.columns,
-                       &result.error)) {
-    return result;
-  }
-  if (settings.bus) result.columns[2] = 0;
-  ColumnIndices read_columns = result.columns;  // a quantity left out reads the time again
-  for (int& column : read_columns) column = column == 0 ? read_columns[0] : column;
-  for (std::size_t q = 0; q < result.columns.size(); ++q) {
-    if (result.columns[q] == 0) continue;
-    const auto index = static_cast<std::size_t>(result.columns[q] - 1);
-    if (index < table.names().size()) {
-      result.column_names[q] = table.names()[index];
-      result.column_units[q] = unit_in_name(result.column_names[q]).value_or(SignalUnit{});
-    }
-  }
-  if (!table.read(read_columns, &result.waveforms, &result.warnings, &result.error,
-                  settings.threads > 0 ? settings.threads : available_processors())) {
-    return result;
-  }
-  analyse_read_columns(settings, false, &result);
-  return result;
-}
-
-// A simulator's raw file or delimited text: its traces by number or name.
-std::vector<TableResult> analyse_traces(const std::string& path, const TraceList& list,
-                                        const ReadOptions& read, const AnalysisSettings& settings) {
+// The traces by number or name; a text table's by its heading's words.
+std::vector<TableResult> analyse_input(TableInput* input, const AnalysisSettings& settings) {
+  const std::string& path = input->path();
+  const bool text = input->format() == InputFormat::kText;
+  if (!text && has_channel_times(input->list())) return {analyse_joined({input}, settings)};
   TableResult failed;
   failed.table = path;
+  if (!input->empty_error().empty()) {
+    failed.error = input->empty_error();  // before any column is looked for
+    return {failed};
+  }
+  const std::vector<std::string>& names = input->column_names();
   ColumnIndices columns{};
-  if (!resolve_columns(settings.columns, settings.defaults, list.names, path, &columns,
-                       &failed.error)) {
+  if (!resolve_columns(settings.columns, settings.defaults, names, path, &columns, &failed.error)) {
     return {failed};
   }
   if (settings.bus) columns[2] = 0;
@@ -340,17 +317,19 @@ std::vector<TableResult> analyse_traces(const std::string& path, const TraceList
       wanted.push_back(static_cast<std::size_t>(columns[0] - 1));
       continue;
     }
-    if (static_cast<std::size_t>(columns[q]) > list.names.size()) {
+    if (!text && static_cast<std::size_t>(columns[q]) > names.size()) {
       failed.error = path + ": column " + std::to_string(columns[q]) + " for " + kQuantityKeys[q] +
-                     " lies past the file's " + std::to_string(list.names.size()) + " traces";
+                     " lies past the file's " + std::to_string(names.size()) + " traces";
       return {failed};
     }
     wanted.push_back(static_cast<std::size_t>(columns[q] - 1));
   }
+  const int threads = settings.threads > 0 ? settings.threads : available_processors();
   std::vector<TraceData> data;
   std::vector<std::string> warnings;
-  if (!read_traces(path, read, wanted, &data, &warnings, &failed.error)) {
-    failed.warnings = warnings;
+  if (!read_table(input, wanted, threads, &data, &warnings, &failed.error)) {
+    // A text table's warnings are those of the rows read, which are thrown away.
+    if (!text) failed.warnings = std::move(warnings);
     return {failed};
   }
   std::vector<TableResult> results;
@@ -361,8 +340,13 @@ std::vector<TableResult> analyse_traces(const std::string& path, const TraceList
     r.columns = columns;
     r.warnings = warnings;
     for (std::size_t q = 0; q < columns.size(); ++q) {
-      r.column_names[q] = list.names[wanted[q]];
-      if (wanted[q] < list.units.size()) r.column_units[q] = list.units[wanted[q]];
+      if (wanted[q] >= names.size()) continue;
+      r.column_names[q] = names[wanted[q]];
+      if (text) {
+        r.column_units[q] = unit_in_name(names[wanted[q]]).value_or(SignalUnit{});
+      } else if (wanted[q] < input->list().units.size()) {
+        r.column_units[q] = input->list().units[wanted[q]];
+      }
     }
     std::vector<double>* targets[] = {&r.waveforms.time, &r.waveforms.vm,  &r.waveforms.vdhi,
                                       &r.waveforms.id1,  &r.waveforms.id2, &r.waveforms.vload,
@@ -383,40 +367,15 @@ std::vector<TableResult> analyse_traces(const std::string& path, const TraceList
 }  // namespace
 
 std::vector<TableResult> analyse_table(const std::string& path, const AnalysisSettings& settings) {
+  TableInput input;
   TableResult failed;
   failed.table = path;
-  // The format from the first bytes alone: a text table is then read as a stream, never
-  // mapped whole.
-  InputFile file;
-  std::string reason;
-  if (!open_input_file(path, &file, &reason)) {
-    failed.error = path + ": " + reason;
-    return {failed};
-  }
-  std::string head(kDetectBytes, '\0');
-  std::size_t got = 0;
-  while (got < head.size()) {
-    const std::ptrdiff_t count = platform_read(file.handle, head.data() + got, head.size() - got);
-    if (count <= 0) break;
-    got += static_cast<std::size_t>(count);
-  }
-  platform_close(file.handle);
-  head.resize(got);
-  // Built in place: a braced list would copy the waveforms.
-  std::vector<TableResult> results;
-  ReadOptions read = settings.read;
-  read.format = resolve_format(head, settings.read);  // found once, from these bytes
-  TraceList list;
-  if (read.format == InputFormat::kText) {
-    results.push_back(analyse_text_table(path, settings));
-  } else if (!list_traces(path, read, &list, &failed.error)) {
-    results.push_back(std::move(failed));
-  } else if (has_channel_times(list)) {
-    results.push_back(analyse_joined({path}, settings));
-  } else {
-    results = analyse_traces(path, list, read, settings);
-  }
-  return results;
+  if (!open_table(path, settings.read, &input, &failed.error)) return {failed};
+  return analyse_input(&input, settings);
+}
+
+std::vector<TableResult> analyse_table(TableInput* input, const AnalysisSettings& settings) {
+  return analyse_input(input, settings);
 }
 
 }  // namespace rerorev

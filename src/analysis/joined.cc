@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "platform/processors.h"
 #include "util/ascii.h"
 
 namespace rerorev {
@@ -43,11 +44,12 @@ std::size_t first_stall(const std::vector<double>& time) {
 }
 
 // A file's channels, each with its own time column (the nearest time column to its left).
-bool read_channels(const std::string& path, const AnalysisSettings& settings, Source* source,
+bool read_channels(TableInput* input, const AnalysisSettings& settings, Source* source,
                    std::vector<Channel>* channels, std::vector<std::string>* warnings,
                    std::string* error) {
-  TraceList list;
-  if (!list_traces(path, settings.read, &list, error)) return false;
+  const std::string& path = input->path();
+  if (!count_steps(input, error)) return false;
+  TraceList list = input->list();
   if (list.format == InputFormat::kText) {
     *error = path +
              ": a table in the console run's format: channels are joined from delimited text "
@@ -63,12 +65,11 @@ bool read_channels(const std::string& path, const AnalysisSettings& settings, So
     *error = path + ": no channel beside the time";
     return false;
   }
-  ReadOptions read = settings.read;
-  read.format = list.format;
   std::vector<std::size_t> wanted(list.names.size());
   for (std::size_t k = 0; k < wanted.size(); ++k) wanted[k] = k;
   std::vector<TraceData> data;
-  if (!read_traces(path, read, wanted, &data, warnings, error)) return false;
+  const int threads = settings.threads > 0 ? settings.threads : available_processors();
+  if (!read_table(input, wanted, threads, &data, warnings, error)) return false;
   if (data.size() != 1) {
     *error = path + ": channels are joined from one plot or step";
     return false;
@@ -156,12 +157,31 @@ bool has_channel_times(const TraceList& list) {
 
 TableResult analyse_joined(const std::vector<std::string>& paths,
                            const AnalysisSettings& settings) {
-  TableResult r;
-  for (const std::string& path : paths) r.table += (r.table.empty() ? "" : "+") + path;
-  std::vector<Source> sources(paths.size());
-  std::vector<Channel> channels;
+  std::vector<TableInput> inputs(paths.size());
+  std::vector<TableInput*> open;
   for (std::size_t f = 0; f < paths.size(); ++f) {
-    if (!read_channels(paths[f], settings, &sources[f], &channels, &r.warnings, &r.error)) {
+    std::string error;
+    if (!open_table(paths[f], settings.read, &inputs[f], &error)) {
+      TableResult r;
+      for (const std::string& path : paths) r.table += (r.table.empty() ? "" : "+") + path;
+      r.error = error;
+      return r;
+    }
+    open.push_back(&inputs[f]);
+  }
+  return analyse_joined(open, settings);
+}
+
+TableResult analyse_joined(const std::vector<TableInput*>& inputs,
+                           const AnalysisSettings& settings) {
+  TableResult r;
+  for (const TableInput* input : inputs) {
+    r.table += (r.table.empty() ? "" : "+") + input->path();
+  }
+  std::vector<Source> sources(inputs.size());
+  std::vector<Channel> channels;
+  for (std::size_t f = 0; f < inputs.size(); ++f) {
+    if (!read_channels(inputs[f], settings, &sources[f], &channels, &r.warnings, &r.error)) {
       return r;
     }
   }

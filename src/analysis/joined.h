@@ -11,6 +11,7 @@
 
 #include "analysis/analyse.h"
 #include "formats/formats.h"
+#include "formats/table_input.h"
 
 namespace rerorev {
 
@@ -22,6 +23,10 @@ bool has_channel_times(const TraceList& list);
 // does not cover the window, a name held by several files and named without its file, a
 // time column that does not increase and a file of several steps are each an error.
 TableResult analyse_joined(const std::vector<std::string>& paths, const AnalysisSettings& settings);
+
+// The same on tables already open (each is read once, here).
+TableResult analyse_joined(const std::vector<TableInput*>& inputs,
+                           const AnalysisSettings& settings);
 
 }  // namespace rerorev
 

@@ -73,36 +73,6 @@ bool select_plot(const std::vector<RawPlot>& plots, const ReadOptions& options,
   return true;
 }
 
-// Without --raw-plot, a file of several transient plots (a loop that appends one plot per
-// point) is a sweep: the transient plots in order, each with the first one's traces.
-bool sweep_plots(const std::vector<RawPlot>& plots, const ReadOptions& options,
-                 const std::string& name, std::vector<std::size_t>* sweep, std::string* error) {
-  sweep->clear();
-  if (!options.raw_plot.empty()) return true;
-  for (std::size_t i = 0; i < plots.size(); ++i) {
-    if (is_transient(plots[i])) sweep->push_back(i);
-  }
-  if (sweep->size() < 2) {
-    sweep->clear();
-    return true;
-  }
-  const RawPlot& first = plots[(*sweep)[0]];
-  for (std::size_t k = 1; k < sweep->size(); ++k) {
-    const RawPlot& plot = plots[(*sweep)[k]];
-    bool same = plot.variables.size() == first.variables.size();
-    for (std::size_t v = 0; same && v < plot.variables.size(); ++v) {
-      same = equals_ignoring_case(plot.variables[v].name, first.variables[v].name);
-    }
-    if (!same) {
-      *error = name + ": transient plot " + std::to_string((*sweep)[k] + 1) +
-               " holds other traces than plot " + std::to_string((*sweep)[0] + 1) +
-               ", so the plots are no sweep; --raw-plot picks one";
-      return false;
-    }
-  }
-  return true;
-}
-
 bool check_plot(const RawPlot& plot, const std::string& name, std::string* error) {
   if (plot.complex) {
     *error = name + ": plot '" + plot.plotname +
@@ -115,14 +85,6 @@ bool check_plot(const RawPlot& plot, const std::string& name, std::string* error
     return false;
   }
   return true;
-}
-
-bool open_plot(std::string_view bytes, const std::string& name, RawDialect dialect,
-               const ReadOptions& options, std::vector<RawPlot>* plots, std::size_t* index,
-               std::string* error) {
-  if (!parse_raw_plots(bytes, dialect, name, plots, error)) return false;
-  if (!select_plot(*plots, options, name, index, error)) return false;
-  return check_plot((*plots)[*index], name, error);
 }
 
 template <typename T>
@@ -371,9 +333,11 @@ std::vector<std::size_t> step_starts(const std::vector<double>& time) {
   return starts;
 }
 
-bool read_plot_traces(std::string_view bytes, const std::string& name, RawDialect dialect,
-                      const RawPlot& plot, const std::vector<std::size_t>& wanted,
-                      std::vector<TraceData>* out, std::string* error) {
+}  // namespace
+
+bool read_raw_plot(std::string_view bytes, const std::string& name, RawDialect dialect,
+                   const RawPlot& plot, const std::vector<std::size_t>& wanted,
+                   std::vector<TraceData>* out, std::string* error) {
   for (std::size_t trace : wanted) {
     if (trace >= plot.variables.size()) {
       *error = name + ": trace " + std::to_string(trace + 1) + " is wanted, but plot '" +
@@ -435,15 +399,65 @@ bool read_plot_traces(std::string_view bytes, const std::string& name, RawDialec
   return true;
 }
 
-}  // namespace
+bool open_raw_plot(std::string_view bytes, const std::string& name, RawDialect dialect,
+                   const ReadOptions& options, std::vector<RawPlot>* plots, std::size_t* index,
+                   std::vector<std::string>* warnings, std::string* error,
+                   std::uint64_t file_size) {
+  if (!parse_raw_headers(bytes, file_size, dialect, name, plots, error)) return false;
+  static_cast<void>(warnings);  // no choice is odd: several transient plots are a sweep
+  if (!select_plot(*plots, options, name, index, error)) return false;
+  return check_plot((*plots)[*index], name, error);
+}
 
-bool list_raw_traces(std::string_view bytes, const std::string& name, RawDialect dialect,
-                     const ReadOptions& options, TraceList* out, std::string* error) {
-  std::vector<RawPlot> plots;
-  std::size_t index = 0;
-  if (!open_plot(bytes, name, dialect, options, &plots, &index, error)) return false;
-  std::vector<std::size_t> sweep;
-  if (!sweep_plots(plots, options, name, &sweep, error)) return false;
+bool raw_sweep_plots(const std::vector<RawPlot>& plots, const ReadOptions& options,
+                     const std::string& name, std::vector<std::size_t>* sweep, std::string* error) {
+  sweep->clear();
+  if (!options.raw_plot.empty()) return true;
+  for (std::size_t i = 0; i < plots.size(); ++i) {
+    if (is_transient(plots[i])) sweep->push_back(i);
+  }
+  if (sweep->size() < 2) {
+    sweep->clear();
+    return true;
+  }
+  const RawPlot& first = plots[(*sweep)[0]];
+  for (std::size_t k = 1; k < sweep->size(); ++k) {
+    const RawPlot& plot = plots[(*sweep)[k]];
+    bool same = plot.variables.size() == first.variables.size();
+    for (std::size_t v = 0; same && v < plot.variables.size(); ++v) {
+      same = equals_ignoring_case(plot.variables[v].name, first.variables[v].name);
+    }
+    if (!same) {
+      *error = name + ": transient plot " + std::to_string((*sweep)[k] + 1) +
+               " holds other traces than plot " + std::to_string((*sweep)[0] + 1) +
+               ", so the plots are no sweep; --raw-plot picks one";
+      return false;
+    }
+  }
+  return true;
+}
+
+bool read_raw_sweep(std::string_view bytes, const std::string& name, RawDialect dialect,
+                    const std::vector<RawPlot>& plots, const std::vector<std::size_t>& sweep,
+                    const std::vector<std::size_t>& wanted, std::vector<TraceData>* out,
+                    std::string* error) {
+  out->clear();
+  std::vector<TraceData> one;
+  for (std::size_t p : sweep) {
+    if (!read_raw_plot(bytes, name, dialect, plots[p], wanted, &one, error)) {
+      out->clear();
+      return false;
+    }
+    for (TraceData& data : one) {
+      data.step = static_cast<int>(out->size()) + 1;
+      out->push_back(std::move(data));
+    }
+  }
+  return true;
+}
+
+void describe_raw_plot(const std::vector<RawPlot>& plots, std::size_t index, RawDialect dialect,
+                       TraceList* out) {
   const RawPlot& plot = plots[index];
   out->format =
       dialect == RawDialect::kNgspice ? InputFormat::kNgspiceRaw : InputFormat::kLtspiceRaw;
@@ -462,13 +476,32 @@ bool list_raw_traces(std::string_view bytes, const std::string& name, RawDialect
   out->plots.clear();
   for (const RawPlot& p : plots) out->plots.push_back(p.plotname);
   out->plot = index;
-  out->steps = static_cast<int>(sweep.size());
-  if (sweep.empty() && plot.stepped) {
-    std::vector<TraceData> steps;
-    if (!read_plot_traces(bytes, name, dialect, plot, {0}, &steps, error)) return false;
-    out->steps = static_cast<int>(steps.size());
-  }
+  out->steps = 0;
+}
+
+bool count_raw_steps(std::string_view bytes, const std::string& name, RawDialect dialect,
+                     const RawPlot& plot, int* steps, std::string* error) {
+  *steps = 0;
+  if (!plot.stepped) return true;
+  std::vector<TraceData> data;
+  if (!read_raw_plot(bytes, name, dialect, plot, {0}, &data, error)) return false;
+  *steps = static_cast<int>(data.size());
   return true;
+}
+
+bool list_raw_traces(std::string_view bytes, const std::string& name, RawDialect dialect,
+                     const ReadOptions& options, TraceList* out, std::string* error) {
+  std::vector<RawPlot> plots;
+  std::size_t index = 0;
+  if (!open_raw_plot(bytes, name, dialect, options, &plots, &index, nullptr, error)) return false;
+  describe_raw_plot(plots, index, dialect, out);
+  std::vector<std::size_t> sweep;
+  if (!raw_sweep_plots(plots, options, name, &sweep, error)) return false;
+  if (!sweep.empty()) {
+    out->steps = static_cast<int>(sweep.size());
+    return true;
+  }
+  return count_raw_steps(bytes, name, dialect, plots[index], &out->steps, error);
 }
 
 bool read_raw_traces(std::string_view bytes, const std::string& name, RawDialect dialect,
@@ -477,25 +510,13 @@ bool read_raw_traces(std::string_view bytes, const std::string& name, RawDialect
                      std::string* error) {
   std::vector<RawPlot> plots;
   std::size_t index = 0;
-  (void)warnings;
-  if (!open_plot(bytes, name, dialect, options, &plots, &index, error)) return false;
-  std::vector<std::size_t> sweep;
-  if (!sweep_plots(plots, options, name, &sweep, error)) return false;
-  if (sweep.empty())
-    return read_plot_traces(bytes, name, dialect, plots[index], wanted, out, error);
-  out->clear();
-  std::vector<TraceData> one;
-  for (std::size_t p : sweep) {
-    if (!read_plot_traces(bytes, name, dialect, plots[p], wanted, &one, error)) {
-      out->clear();
-      return false;
-    }
-    for (TraceData& data : one) {
-      data.step = static_cast<int>(out->size()) + 1;
-      out->push_back(std::move(data));
-    }
+  if (!open_raw_plot(bytes, name, dialect, options, &plots, &index, warnings, error)) {
+    return false;
   }
-  return true;
+  std::vector<std::size_t> sweep;
+  if (!raw_sweep_plots(plots, options, name, &sweep, error)) return false;
+  if (!sweep.empty()) return read_raw_sweep(bytes, name, dialect, plots, sweep, wanted, out, error);
+  return read_raw_plot(bytes, name, dialect, plots[index], wanted, out, error);
 }
 
 }  // namespace rerorev
