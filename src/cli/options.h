@@ -29,6 +29,8 @@ struct Options {
   std::optional<BreakdownOptions> breakdown;  // --breakdown
   PictureOptions pictures;
   int threads = 0;  // --threads; 0: one per processor
+  std::string sweep;         // --sweep FILE.csv: the tables and their parameters
+  std::string sweep_report;  // --sweep-report FILE.html
 };
 
 enum class ParseOutcome {

@@ -1,5 +1,6 @@
 #include "cli/shell.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -9,8 +10,15 @@
 #include "checks/fatal.h"
 #include "cli/breakdown_format.h"
 #include "cli/options.h"
+#include "cli/ordered_pool.h"
+#include "cli/output_file.h"
+#include "cli/progress.h"
 #include "cli/result_format.h"
+#include "formats/sweep_file.h"
 #include "platform/input_file.h"
+#include "platform/processors.h"
+#include "platform/terminal.h"
+#include "plot/sweep_report.h"
 #include "textio/control_values.h"
 #include "textio/units.h"
 
@@ -18,10 +26,20 @@ namespace rerorev {
 
 namespace {
 
+#ifndef RERO_VERSION
+#define RERO_VERSION "unknown"
+#endif
+
 constexpr int kControlUnit = 81;
 constexpr std::size_t kNameWidth = 68;
+// The most tables analysed at once.
+constexpr std::size_t kMostWorkers = 256;
+
+// The progress line of the sweep at hand, if one is shown: a message clears it first.
+Progress* active_progress = nullptr;
 
 void print_error(const std::string& message) {
+  if (active_progress != nullptr) active_progress->clear();
   std::fprintf(stderr, "rerorev: %s\n", message.c_str());
 }
 
@@ -132,6 +150,119 @@ std::vector<ReportSetting> report_settings(const TableResult& r, const Options& 
   return settings;
 }
 
+// The result of the step a sweep line asks for, or a failed result that says why there is
+// none.
+std::vector<TableResult> pick_step(std::vector<TableResult> results, const SweepEntry& entry) {
+  if (results.size() == 1 && !results[0].ok && results[0].step == 0) return results;
+  for (TableResult& r : results) {
+    if (r.step == entry.step) return {std::move(r)};
+  }
+  TableResult failed;
+  failed.table = entry.table;
+  failed.step = entry.step;
+  const bool stepped = !results.empty() && results[0].step > 0;
+  failed.error = entry.table + ": step " + std::to_string(entry.step) +
+                 (stepped ? " is not in the run (it has " + std::to_string(results.size()) +
+                                (results.size() == 1 ? " step)" : " steps)")
+                          : " asked for, but the file is not a stepped run");
+  return {failed};
+}
+
+// The log's values for the result's step, after the sweep file's (a name the sweep file
+// gives keeps its value); a warning when the log lists fewer steps than the run has.
+void add_step_values(const std::vector<std::vector<Parameter>>& steps, TableResult* result) {
+  if (steps.empty() || result->step <= 0) return;
+  if (static_cast<std::size_t>(result->step) > steps.size()) {
+    result->warnings.push_back(result_name(*result) + ": the simulator's log lists " +
+                               std::to_string(steps.size()) +
+                               " steps: this step's values are not known");
+    return;
+  }
+  for (const Parameter& p : steps[static_cast<std::size_t>(result->step) - 1]) {
+    const bool given = std::any_of(result->parameters.begin(), result->parameters.end(),
+                                   [&](const Parameter& q) { return q.name == p.name; });
+    if (!given) result->parameters.push_back(p);
+  }
+}
+
+// One picture per step: the step's number before the extension.
+std::string step_path(std::string path, int step) {
+  if (step <= 0) return path;
+  const std::size_t dot = path.rfind('.');
+  path.insert(dot == std::string::npos ? path.size() : dot, "-step" + std::to_string(step));
+  return path;
+}
+
+// The result's plot and report; a file that cannot be written fails the result.
+void draw_pictures(PicturePaths paths, const Options& options, TableResult* result) {
+  for (std::string* path : {&paths.plot, &paths.report}) {
+    if (!path->empty()) *path = step_path(*path, result->step);
+  }
+  std::string error;
+  const std::vector<ReportTable> tables = result->breakdown
+                                              ? breakdown_report_tables(*result->breakdown)
+                                              : std::vector<ReportTable>();
+  if (!write_pictures(*result, paths, options.pictures, report_settings(*result, options), tables,
+                      &result->warnings, &error)) {
+    result->ok = false;
+    result->error = error;
+  }
+}
+
+// A path as a relative address in a page: the bytes outside the unreserved ones and the
+// slash percent-encoded.
+std::string link_to(const std::string& target, const std::string& page) {
+  namespace fs = std::filesystem;
+  std::error_code code;
+  const fs::path from = fs::absolute(fs::path(page), code).parent_path().lexically_normal();
+  const fs::path to = fs::absolute(fs::path(target), code).lexically_normal();
+  fs::path relative = to.lexically_relative(from);
+  if (relative.empty()) relative = to;
+  const std::string text = relative.generic_string();
+  std::string out;
+  const char* const hex = "0123456789ABCDEF";
+  for (char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if ((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') ||
+        c == '-' || c == '.' || c == '_' || c == '~' || c == '/') {
+      out += c;
+    } else {
+      out += '%';
+      out += hex[u >> 4];
+      out += hex[u & 15];
+    }
+  }
+  return out;
+}
+
+// One row of the sweep's page.
+SweepPoint sweep_point(const TableResult& r, const std::vector<std::string>& names,
+                       const PicturePaths& paths, const std::string& page) {
+  SweepPoint point;
+  point.name = result_name(r);
+  for (const std::string& name : names) {
+    const auto p = std::find_if(r.parameters.begin(), r.parameters.end(),
+                                [&](const Parameter& q) { return q.name == name; });
+    point.values.push_back(p == r.parameters.end() ? std::string() : p->text);
+    point.numbers.push_back(p != r.parameters.end() && p->is_number
+                                ? std::optional<double>(p->number)
+                                : std::nullopt);
+  }
+  point.ok = r.ok;
+  point.error = r.error;
+  point.warnings = r.warnings.size();
+  if (!r.ok) return point;
+  point.low_side_loss_w = r.figures.low_side_loss_w;
+  point.high_side_loss_w = r.figures.high_side_loss_w;
+  point.load_power_w = r.figures.load_power_w;
+  point.switching_loss_percent = r.figures.switching_loss_percent;
+  if (r.breakdown && r.breakdown->ok)
+    point.hard_turn_ons = r.breakdown->low_side.hard_turn_ons + r.breakdown->high_side.hard_turn_ons;
+  const std::string& target = !paths.report.empty() ? paths.report : paths.plot;
+  if (!target.empty()) point.link = link_to(step_path(target, r.step), page);
+  return point;
+}
+
 }  // namespace
 
 int run_analysis_mode(int argc, char** argv) {
@@ -175,40 +306,76 @@ int run_analysis_mode(int argc, char** argv) {
     }
   }
 
-  const std::vector<PicturePaths> pictures = picture_paths(options.tables, options.pictures);
+  // The work: the sweep file's lines, then the tables named on the command line.
+  Sweep sweep;
+  if (!options.sweep.empty()) {
+    std::string error;
+    if (!read_sweep_file(options.sweep, &sweep, &error)) {
+      print_error(error);
+      return 1;
+    }
+  }
+  for (const std::string& table : options.tables) {
+    SweepEntry entry;
+    entry.table = table;
+    sweep.entries.push_back(std::move(entry));
+  }
+  std::vector<std::string> tables;
+  tables.reserve(sweep.entries.size());
+  for (const SweepEntry& entry : sweep.entries) tables.push_back(entry.table);
+  // A stepped run's values from the simulator's log beside it, read before the heading
+  // so that the heading names them.
+  std::vector<std::vector<std::vector<Parameter>>> step_values(tables.size());
+  std::vector<std::string> parameter_names = sweep.names;
+  for (std::size_t i = 0; i < tables.size(); ++i) {
+    step_values[i] = read_step_log(tables[i]);
+    for (const std::vector<Parameter>& step : step_values[i]) {
+      for (const Parameter& p : step) {
+        if (std::find(parameter_names.begin(), parameter_names.end(), p.name) ==
+            parameter_names.end())
+          parameter_names.push_back(p.name);
+      }
+    }
+  }
+
+  const std::vector<PicturePaths> pictures = picture_paths(tables, options.pictures);
   if (!options.pictures.directory.empty()) {
     std::error_code ignored;
     std::filesystem::create_directories(options.pictures.directory, ignored);
   }
+
+  // Each table on a worker: read, analysed, its pictures drawn, its waveforms let go; the
+  // caller's thread then writes the results in the order given.
+  std::vector<std::vector<TableResult>> done(tables.size());
+  auto analyse = [&](std::size_t i, int threads) {
+    const SweepEntry& entry = sweep.entries[i];
+    AnalysisSettings mine = settings;
+    mine.threads = threads;
+    std::vector<TableResult> results = analyse_table(entry.table, mine);
+    if (entry.step > 0) results = pick_step(std::move(results), entry);
+    for (TableResult& result : results) {
+      result.parameters = entry.parameters;
+      add_step_values(step_values[i], &result);
+      if (result.ok && options.pictures.wanted()) draw_pictures(pictures[i], options, &result);
+      result.waveforms = Waveforms();
+    }
+    done[i] = std::move(results);
+  };
+
+  const int total_threads = settings.threads > 0 ? settings.threads : available_processors();
+  Progress progress(tables.size() > 1 && standard_error_is_terminal(), stderr);
+  active_progress = &progress;
+  SweepReportInput report;
+  report.title = options.sweep;
+  report.parameter_names = parameter_names;
   bool failed = false;
   bool written = true;
   if (options.format == OutputFormat::kCsv)
     written = write_out(csv_heading(options.breakdown.has_value()));
   if (options.format == OutputFormat::kJson) written = write_out("[");
   bool first = true;
-  for (std::size_t i = 0; i < options.tables.size(); ++i) {
-    for (TableResult& result : analyse_table(options.tables[i], settings)) {
-      if (result.ok && options.pictures.wanted()) {
-        PicturePaths paths = pictures[i];
-        if (result.step > 0) {
-          // One picture per step: the step's number before the extension.
-          for (std::string* path : {&paths.plot, &paths.report}) {
-            if (path->empty()) continue;
-            const std::size_t dot = path->rfind('.');
-            const std::string step = "-step" + std::to_string(result.step);
-            path->insert(dot == std::string::npos ? path->size() : dot, step);
-          }
-        }
-        std::string error;
-        const std::vector<ReportTable> tables = result.breakdown
-                                                    ? breakdown_report_tables(*result.breakdown)
-                                                    : std::vector<ReportTable>();
-        if (!write_pictures(result, paths, options.pictures, report_settings(result, options),
-                            tables, &result.warnings, &error)) {
-          result.ok = false;
-          result.error = error;
-        }
-      }
+  auto emit = [&](std::size_t i) {
+    for (TableResult& result : done[i]) {
       for (const std::string& warning : result.warnings) print_error("warning: " + warning);
       if (result.ok && options.strict && !result.warnings.empty()) {
         result.ok = false;
@@ -232,6 +399,27 @@ int run_analysis_mode(int argc, char** argv) {
       }
       if (result.ok) first = false;
       if (options.format == OutputFormat::kJson) first = false;
+      if (!options.sweep_report.empty())
+        report.points.push_back(sweep_point(result, parameter_names, pictures[i],
+                                            options.sweep_report));
+    }
+    done[i].clear();
+  };
+  auto show = [&](const PoolProgress& now) {
+    progress.show(now.done, now.total, tables[now.current]);
+  };
+  const int workers = static_cast<int>(std::min<std::size_t>(
+      {static_cast<std::size_t>(total_threads), tables.size(), kMostWorkers}));
+  run_in_order(tables.size(), workers, total_threads, 2 * static_cast<std::size_t>(workers),
+               analyse, emit, show);
+  progress.clear();
+  active_progress = nullptr;
+  if (!options.sweep_report.empty()) {
+    report.program = std::string("rerorev ") + RERO_VERSION;
+    std::string error;
+    if (!replace_file(options.sweep_report, render_sweep_report(report), &error)) {
+      print_error(error);
+      failed = true;
     }
   }
   if (options.format == OutputFormat::kJson) written = written && write_out("\n]\n");
