@@ -15,6 +15,7 @@
 #include "cli/progress.h"
 #include "cli/result_format.h"
 #include "formats/sweep_file.h"
+#include "platform/allocator.h"
 #include "platform/input_file.h"
 #include "platform/processors.h"
 #include "platform/terminal.h"
@@ -410,6 +411,7 @@ int run_analysis_mode(int argc, char** argv) {
   };
   const int workers = static_cast<int>(std::min<std::size_t>(
       {static_cast<std::size_t>(total_threads), tables.size(), kMostWorkers}));
+  if (workers > 1) keep_table_sized_blocks();
   run_in_order(tables.size(), workers, total_threads, 2 * static_cast<std::size_t>(workers),
                analyse, emit, show);
   progress.clear();
