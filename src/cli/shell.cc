@@ -298,7 +298,7 @@ int run_analysis_mode(int argc, char** argv) {
       print_error(error);
       return 1;
     }
-    if (options.tables.empty()) {
+    if (options.tables.empty() && options.sweep.empty()) {
       if (table.empty()) {
         print_error(options.control + ": the control file names no table");
         return 1;
@@ -307,6 +307,15 @@ int run_analysis_mode(int argc, char** argv) {
     }
   }
 
+  if (!options.sweep_report.empty()) {
+    // Found out now, not after the sweep.
+    const std::filesystem::path folder = std::filesystem::path(options.sweep_report).parent_path();
+    std::error_code code;
+    if (!folder.empty() && !std::filesystem::is_directory(folder, code)) {
+      print_error(options.sweep_report + ": the folder " + folder.string() + " does not exist");
+      return 1;
+    }
+  }
   // The work: the sweep file's lines, then the tables named on the command line.
   Sweep sweep;
   if (!options.sweep.empty()) {

@@ -26,6 +26,7 @@ th { background: #f0f0f0; }
 td.number { text-align: right; font-variant-numeric: tabular-nums; white-space: nowrap; }
 tr.failed td { color: #8a1c00; }
 .charts { display: grid; grid-template-columns: repeat(auto-fill, minmax(380px, 1fr)); gap: 12px; }
+.chart { margin: 0; }
 .chart svg { display: block; width: 100%; height: auto; }
 .chart a circle:hover { stroke-width: 3; }
 .failed-list li { color: #8a1c00; word-break: break-all; }
@@ -90,6 +91,14 @@ bool extent(const std::vector<double>& values, double* lo, double* hi) {
   return true;
 }
 
+// A tick's label: with the axis's SI prefix where the quantity takes one (W, a
+// parameter), the plain number where it does not (%, a count).
+std::string tick_label(const Tick& t, const AxisTicks& axis, bool prefixed) {
+  if (prefixed || axis.prefix_exponent == 0)
+    return t.label + std::string(si_prefix(axis.prefix_exponent));
+  return format_shortest(t.value);
+}
+
 void chart(std::string& out, const std::string& title, const std::string& unit,
            const std::vector<Series>& series, const std::vector<double>& x,
            const std::string& x_name, const std::vector<const SweepPoint*>& points) {
@@ -146,7 +155,7 @@ void chart(std::string& out, const std::string& title, const std::string& unit,
     out += "\" y=\"";
     append_coordinate(out, py(t.value) + 4);
     out += "\" text-anchor=\"end\">";
-    add(out, t.label + std::string(si_prefix(yt.prefix_exponent)));
+    add(out, tick_label(t, yt, unit == "W"));
     out += "</text>\n";
   }
   const AxisTicks xt = make_ticks(x_lo, x_hi, 7);
@@ -156,7 +165,7 @@ void chart(std::string& out, const std::string& title, const std::string& unit,
     out += "\" y=\"";
     append_coordinate(out, kTop + plot_h + 15);
     out += "\" text-anchor=\"middle\">";
-    add(out, t.label + std::string(si_prefix(xt.prefix_exponent)));
+    add(out, tick_label(t, xt, true));
     out += "</text>\n";
   }
   out += "<text x=\"";
