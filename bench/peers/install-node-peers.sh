@@ -8,6 +8,6 @@ root="$(cd "$here/../.." && pwd)"
 command -v npm >/dev/null || "$root/scripts/install-deps.sh" nodejs npm
 cd "$here/node"
 if [ ! -d node_modules/@duckdb/node-api ] || [ ! -d node_modules/nodejs-polars ]; then
-  npm install --no-audit --no-fund --save-exact=false >/dev/null
+  npm ci --no-audit --no-fund >/dev/null
 fi
 node -e 'require("@duckdb/node-api"); require("nodejs-polars")'
