@@ -6,22 +6,18 @@
 #include <string>
 
 #include "analysis/analyse.h"
-#include "checks/catalogue.h"
-#include "checks/fatal.h"
 #include "cli/breakdown_format.h"
 #include "cli/options.h"
 #include "cli/ordered_pool.h"
 #include "cli/output_file.h"
 #include "cli/progress.h"
 #include "cli/result_format.h"
+#include "cli/run_settings.h"
 #include "formats/sweep_file.h"
 #include "platform/allocator.h"
-#include "platform/input_file.h"
 #include "platform/processors.h"
 #include "platform/terminal.h"
 #include "plot/sweep_report.h"
-#include "textio/control_values.h"
-#include "textio/units.h"
 
 namespace rerorev {
 
@@ -31,8 +27,6 @@ namespace {
 #define RERO_VERSION "unknown"
 #endif
 
-constexpr int kControlUnit = 81;
-constexpr std::size_t kNameWidth = 68;
 // The most tables analysed at once.
 constexpr std::size_t kMostWorkers = 256;
 
@@ -46,61 +40,6 @@ void print_error(const std::string& message) {
 
 bool write_out(const std::string& text) {
   return text.empty() || std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
-}
-
-// The control file's window start and columns, and the table it names (relative to the
-// control file's folder).
-bool read_control(const std::string& path, AnalysisSettings* settings, std::string* table,
-                  std::string* error) {
-  InputFile file;
-  std::string reason;
-  if (!open_input_file(path, &file, &reason)) {
-    *error = path + ": " + reason;
-    return false;
-  }
-  UnitConnection& connection = units().connect(kControlUnit);
-  connection.connect(kControlUnit, path, file.handle, true);
-  char name[kNameWidth];
-  double start = 0;
-  std::int32_t columns[6] = {};
-  try {
-    read_control_values(kControlUnit, {name,
-                                       kNameWidth,
-                                       &start,
-                                       {&columns[0], &columns[1], &columns[2], &columns[3],
-                                        &columns[4], &columns[5]}});
-  } catch (const RunFailure& failure) {
-    close_unit(kControlUnit);
-    if (failure.number == msg::kEndOfFile) {
-      *error = path +
-               ": the control file ends before its eight records (the table's name, "
-               "the window start and six column numbers) are read";
-    } else if (failure.value.empty()) {
-      *error = path + ":" + std::to_string(failure.record) + ": the record gives no value";
-    } else {
-      *error =
-          path + ":" + std::to_string(failure.record) + ": '" + failure.value + "' is not a number";
-    }
-    return false;
-  }
-  close_unit(kControlUnit);
-  const char* const keys[] = {"vm", "vdhi", "id1", "id2", "vload", "iload"};
-  for (int q = 0; q < 6; ++q) {
-    if (columns[q] < 1) {
-      *error = path + ": the column number " + std::to_string(columns[q]) + " for " + keys[q] +
-               " is not a column (they count from 1)";
-      return false;
-    }
-    settings->defaults[static_cast<std::size_t>(q) + 1] = columns[q];
-  }
-  if (!settings->from) settings->from = start;
-  std::string_view trimmed = trim_file_name(std::string_view(name, kNameWidth));
-  std::filesystem::path named{std::string(trimmed)};
-  if (!trimmed.empty() && named.is_relative()) {
-    named = std::filesystem::path(path).parent_path() / named;
-  }
-  *table = trimmed.empty() ? std::string() : named.lexically_normal().string();
-  return true;
 }
 
 // --list-columns: each table's columns or traces with their numbers.
@@ -283,28 +222,10 @@ int run_analysis_mode(int argc, char** argv) {
   if (options.list_columns) return list_columns(options);
 
   AnalysisSettings settings;
-  settings.read = options.read;
-  settings.deskew = options.deskew;
-  settings.breakdown = options.breakdown;
-  settings.from = options.from;
-  settings.to = options.to;
-  settings.columns = options.columns;
-  settings.rule = options.rule;
-  settings.threads = options.threads;
-  if (!options.control.empty()) {
-    std::string table;
-    std::string error;
-    if (!read_control(options.control, &settings, &table, &error)) {
-      print_error(error);
-      return 1;
-    }
-    if (options.tables.empty() && options.sweep.empty()) {
-      if (table.empty()) {
-        print_error(options.control + ": the control file names no table");
-        return 1;
-      }
-      options.tables.push_back(table);
-    }
+  std::string error;
+  if (!run_settings(&options, &settings, &error)) {
+    print_error(error);
+    return 1;
   }
 
   if (!options.sweep_report.empty()) {
@@ -319,7 +240,6 @@ int run_analysis_mode(int argc, char** argv) {
   // The work: the sweep file's lines, then the tables named on the command line.
   Sweep sweep;
   if (!options.sweep.empty()) {
-    std::string error;
     if (!read_sweep_file(options.sweep, &sweep, &error)) {
       print_error(error);
       return 1;
@@ -427,7 +347,6 @@ int run_analysis_mode(int argc, char** argv) {
   active_progress = nullptr;
   if (!options.sweep_report.empty()) {
     report.program = std::string("rerorev ") + RERO_VERSION;
-    std::string error;
     if (!replace_file(options.sweep_report, render_sweep_report(report), &error)) {
       print_error(error);
       failed = true;
