@@ -109,9 +109,10 @@ std::vector<TableResult> pick_step(std::vector<TableResult> results, const Sweep
 }
 
 // The log's values for the result's step, after the sweep file's (a name the sweep file
-// gives keeps its value); a warning when the log lists fewer steps than the run has.
+// gives keeps its value) for a step that was analysed; a warning when the log lists fewer
+// steps than the run has.
 void add_step_values(const std::vector<std::vector<Parameter>>& steps, TableResult* result) {
-  if (steps.empty() || result->step <= 0) return;
+  if (steps.empty() || result->step <= 0 || !result->ok) return;
   if (static_cast<std::size_t>(result->step) > steps.size()) {
     result->warnings.push_back(result_name(*result) + ": the simulator's log lists " +
                                std::to_string(steps.size()) +
@@ -301,7 +302,7 @@ int run_analysis_mode(int argc, char** argv) {
   bool failed = false;
   bool written = true;
   if (options.format == OutputFormat::kCsv)
-    written = write_out(csv_heading(options.breakdown.has_value()));
+    written = write_out(csv_heading(options.breakdown.has_value(), parameter_names));
   if (options.format == OutputFormat::kJson) written = write_out("[");
   bool first = true;
   auto emit = [&](std::size_t i) {
@@ -321,7 +322,7 @@ int run_analysis_mode(int argc, char** argv) {
           written = written && write_out((!first && result.ok ? "\n" : "") + text_block(result));
           break;
         case OutputFormat::kCsv:
-          written = written && write_out(csv_line(result, options.breakdown.has_value()));
+          written = written && write_out(csv_line(result, options.breakdown.has_value(), parameter_names));
           break;
         case OutputFormat::kJson:
           written = written && write_out((!first ? ",\n" : "\n") + json_object(result));
