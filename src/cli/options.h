@@ -28,7 +28,7 @@ struct Options {
   double deskew = 0;
   std::optional<BreakdownOptions> breakdown;  // --breakdown
   PictureOptions pictures;
-  int threads = 0;  // --threads; 0: one per processor
+  int threads = 0;           // --threads; 0: one per processor
   std::string sweep;         // --sweep FILE.csv: the tables and their parameters
   std::string sweep_report;  // --sweep-report FILE.html
 };

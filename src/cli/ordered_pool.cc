@@ -23,8 +23,8 @@ void run_in_order(std::size_t count, int workers, int total_threads, std::size_t
                   const std::function<void(std::size_t)>& emit,
                   const std::function<void(const PoolProgress&)>& progress) {
   if (count == 0) return;
-  workers = static_cast<int>(std::clamp<std::size_t>(static_cast<std::size_t>(std::max(workers, 1)),
-                                                     1, count));
+  workers = static_cast<int>(
+      std::clamp<std::size_t>(static_cast<std::size_t>(std::max(workers, 1)), 1, count));
   total_threads = std::max(total_threads, 1);
   ahead = std::max(ahead, static_cast<std::size_t>(workers));
   PoolProgress state;

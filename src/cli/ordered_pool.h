@@ -9,7 +9,7 @@
 namespace rerorev {
 
 struct PoolProgress {
-  std::size_t done = 0;     // items finished, in any order
+  std::size_t done = 0;  // items finished, in any order
   std::size_t total = 0;
   std::size_t current = 0;  // the item most recently started
 };
@@ -20,8 +20,8 @@ struct PoolProgress {
 // `ahead` items are started and not yet emitted: what they hold is bounded by that, not
 // by `count`. `threads` is the share of `total_threads` an item may use itself:
 // total_threads over the items that can run beside it (the workers, or fewer near the
-// end), at least 1. `progress`, when given, is called on the caller's thread whenever an item starts or
-// ends. An exception from `work` is thrown again on the caller's thread when its item's
+// end), at least 1. `progress`, when given, is called on the caller's thread whenever an item
+// starts or ends. An exception from `work` is thrown again on the caller's thread when its item's
 // turn comes, after the workers have stopped.
 void run_in_order(std::size_t count, int workers, int total_threads, std::size_t ahead,
                   const std::function<void(std::size_t, int)>& work,

@@ -51,11 +51,11 @@ TEST(RunInOrder, SharesTheThreadsBetweenTheItemsInFlight) {
     std::vector<int> shares;
   };
   const Case cases[] = {
-      {1, 8, 8, {8}},                 // one large table: every thread
-      {3, 1, 6, {6, 6, 6}},           // in sequence, each gets all
-      {5, 4, 8, {2, 2, 2, 4, 8}},     // more as fewer are left to start
-      {4, 8, 8, {2, 2, 4, 8}},        // fewer tables than threads
-      {3, 4, 2, {1, 1, 2}},           // never below one
+      {1, 8, 8, {8}},              // one large table: every thread
+      {3, 1, 6, {6, 6, 6}},        // in sequence, each gets all
+      {5, 4, 8, {2, 2, 2, 4, 8}},  // more as fewer are left to start
+      {4, 8, 8, {2, 2, 4, 8}},     // fewer tables than threads
+      {3, 4, 2, {1, 1, 2}},        // never below one
   };
   for (const Case& c : cases) {
     std::mutex mutex;

@@ -18,7 +18,10 @@ TEST(Progress, LineCutsALongNameOnACharacter) {
   const Case cases[] = {
       {0, 3, "a.txt", 60, "[0/3] a.txt"},
       {12, 200, "sweep/point_12.txt", 10, "[12/200] ...int_12.txt"},
-      {1, 2, "ab\xC2\xB5" "cd", 3, "[1/2] ...cd"},  // never half of the micro sign
+      {1, 2,
+       "ab\xC2\xB5"
+       "cd",
+       3, "[1/2] ...cd"},  // never half of the micro sign
       {2, 2, "abc", 3, "[2/2] abc"},
   };
   for (const Case& c : cases) EXPECT_EQ(progress_line(c.done, c.total, c.table, c.width), c.line);
@@ -41,8 +44,7 @@ std::string written(bool on) {
 }
 
 TEST(Progress, RedrawsInPlaceAndClearsOnlyWhenOn) {
-  EXPECT_EQ(written(true),
-            "\r[1/2] a.txt\033[K\r\033[K\r[2/2] b.txt\033[K\r\033[K");
+  EXPECT_EQ(written(true), "\r[1/2] a.txt\033[K\r\033[K\r[2/2] b.txt\033[K\r\033[K");
   EXPECT_EQ(written(false), "");
 }
 

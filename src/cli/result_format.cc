@@ -83,15 +83,15 @@ std::string csv_line(const TableResult& r, bool breakdown,
   const std::string step = r.step > 0 ? std::to_string(r.step) : std::string();
   const std::string table = csv_field(r.table) + parameter_fields(r, parameters);
   if (!r.ok) {
-    return table + "," + step + ",,,,,,,," +
-           (breakdown ? breakdown_csv_empty() : std::string()) + "," + csv_field(r.error) + "\n";
+    return table + "," + step + ",,,,,,,," + (breakdown ? breakdown_csv_empty() : std::string()) +
+           "," + csv_field(r.error) + "\n";
   }
   const LossFigures& f = r.figures;
   const std::string figures =
-      table + "," + step + "," + std::to_string(r.rows) + "," +
-      exact_number(r.window.from) + "," + exact_number(r.window.to) + "," + rule_name(r.rule) +
-      "," + exact_number(f.low_side_loss_w) + "," + exact_number(f.high_side_loss_w) + "," +
-      exact_number(f.load_power_w) + "," + exact_number(f.switching_loss_percent);
+      table + "," + step + "," + std::to_string(r.rows) + "," + exact_number(r.window.from) + "," +
+      exact_number(r.window.to) + "," + rule_name(r.rule) + "," + exact_number(f.low_side_loss_w) +
+      "," + exact_number(f.high_side_loss_w) + "," + exact_number(f.load_power_w) + "," +
+      exact_number(f.switching_loss_percent);
   if (!breakdown) return figures + ",\n";
   if (!r.breakdown) return figures + breakdown_csv_empty() + ",\n";
   // One line per switch.

@@ -140,9 +140,8 @@ void draw_pictures(PicturePaths paths, const Options& options, TableResult* resu
     if (!path->empty()) *path = step_path(*path, result->step);
   }
   std::string error;
-  const std::vector<ReportTable> tables = result->breakdown
-                                              ? breakdown_report_tables(*result->breakdown)
-                                              : std::vector<ReportTable>();
+  const std::vector<ReportTable> tables =
+      result->breakdown ? breakdown_report_tables(*result->breakdown) : std::vector<ReportTable>();
   if (!write_pictures(*result, paths, options.pictures, report_settings(*result, options), tables,
                       &result->warnings, &error)) {
     result->ok = false;
@@ -164,8 +163,8 @@ std::string link_to(const std::string& target, const std::string& page) {
   const char* const hex = "0123456789ABCDEF";
   for (char c : text) {
     const auto u = static_cast<unsigned char>(c);
-    if ((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') ||
-        c == '-' || c == '.' || c == '_' || c == '~' || c == '/') {
+    if ((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || c == '-' ||
+        c == '.' || c == '_' || c == '~' || c == '/') {
       out += c;
     } else {
       out += '%';
@@ -185,9 +184,8 @@ SweepPoint sweep_point(const TableResult& r, const std::vector<std::string>& nam
     const auto p = std::find_if(r.parameters.begin(), r.parameters.end(),
                                 [&](const Parameter& q) { return q.name == name; });
     point.values.push_back(p == r.parameters.end() ? std::string() : p->text);
-    point.numbers.push_back(p != r.parameters.end() && p->is_number
-                                ? std::optional<double>(p->number)
-                                : std::nullopt);
+    point.numbers.push_back(
+        p != r.parameters.end() && p->is_number ? std::optional<double>(p->number) : std::nullopt);
   }
   point.ok = r.ok;
   point.error = r.error;
@@ -198,7 +196,8 @@ SweepPoint sweep_point(const TableResult& r, const std::vector<std::string>& nam
   point.load_power_w = r.figures.load_power_w;
   point.switching_loss_percent = r.figures.switching_loss_percent;
   if (r.breakdown && r.breakdown->ok)
-    point.hard_turn_ons = r.breakdown->low_side.hard_turn_ons + r.breakdown->high_side.hard_turn_ons;
+    point.hard_turn_ons =
+        r.breakdown->low_side.hard_turn_ons + r.breakdown->high_side.hard_turn_ons;
   const std::string& target = !paths.report.empty() ? paths.report : paths.plot;
   if (!target.empty()) point.link = link_to(step_path(target, r.step), page);
   return point;
@@ -322,7 +321,8 @@ int run_analysis_mode(int argc, char** argv) {
           written = written && write_out((!first && result.ok ? "\n" : "") + text_block(result));
           break;
         case OutputFormat::kCsv:
-          written = written && write_out(csv_line(result, options.breakdown.has_value(), parameter_names));
+          written = written &&
+                    write_out(csv_line(result, options.breakdown.has_value(), parameter_names));
           break;
         case OutputFormat::kJson:
           written = written && write_out((!first ? ",\n" : "\n") + json_object(result));
@@ -331,8 +331,8 @@ int run_analysis_mode(int argc, char** argv) {
       if (result.ok) first = false;
       if (options.format == OutputFormat::kJson) first = false;
       if (!options.sweep_report.empty())
-        report.points.push_back(sweep_point(result, parameter_names, pictures[i],
-                                            options.sweep_report));
+        report.points.push_back(
+            sweep_point(result, parameter_names, pictures[i], options.sweep_report));
     }
     done[i].clear();
   };

@@ -168,8 +168,7 @@ Parameter make_parameter(std::string name, std::string_view text) {
   return p;
 }
 
-bool parse_sweep(std::string_view text, const std::string& path, Sweep* sweep,
-                 std::string* error) {
+bool parse_sweep(std::string_view text, const std::string& path, Sweep* sweep, std::string* error) {
   *sweep = Sweep();
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   std::vector<std::string> heading;
@@ -222,9 +221,8 @@ bool parse_sweep(std::string_view text, const std::string& path, Sweep* sweep,
       continue;
     }
     if (fields.size() != heading.size()) {
-      *error = where + std::to_string(fields.size()) +
-               (fields.size() == 1 ? " field" : " fields") + " where the heading names " +
-               std::to_string(heading.size());
+      *error = where + std::to_string(fields.size()) + (fields.size() == 1 ? " field" : " fields") +
+               " where the heading names " + std::to_string(heading.size());
       return false;
     }
     SweepEntry entry;
@@ -289,7 +287,8 @@ std::vector<std::vector<Parameter>> parse_step_log(std::string_view content) {
       const std::string_view word = line.substr(start, i - start);
       const std::size_t equals = word.find('=');
       if (equals == std::string_view::npos || equals == 0) continue;
-      values.push_back(make_parameter(std::string(word.substr(0, equals)), word.substr(equals + 1)));
+      values.push_back(
+          make_parameter(std::string(word.substr(0, equals)), word.substr(equals + 1)));
     }
     if (!values.empty()) steps.push_back(std::move(values));
   }

@@ -37,8 +37,7 @@ struct Sweep {
 // any case; `step` optional), then one line per table; fields separated by commas,
 // quoted with "" for a quote; blank lines and a UTF-8 byte-order mark ignored. False with
 // a message naming `path` and the line.
-bool parse_sweep(std::string_view text, const std::string& path, Sweep* sweep,
-                 std::string* error);
+bool parse_sweep(std::string_view text, const std::string& path, Sweep* sweep, std::string* error);
 
 // Reads the sweep file at `path` (opened once). Relative table names are made relative
 // to the file's folder.

@@ -29,12 +29,13 @@ TEST(SweepFile, ParametersNumbersAndText) {
 TEST(SweepFile, TablesStepsAndParameters) {
   Sweep sweep;
   std::string error;
-  ASSERT_TRUE(parse_sweep("\xEF\xBB\xBFvin,Table,corner,Step\r\n"
-                          "10,a.txt,ff,\r\n"
-                          "\n"
-                          "20, \"b, c.raw\" ,\"say \"\"hi\"\"\",3\n"
-                          ",d.txt,,\n",
-                          "s.csv", &sweep, &error))
+  ASSERT_TRUE(
+      parse_sweep("\xEF\xBB\xBFvin,Table,corner,Step\r\n"
+                  "10,a.txt,ff,\r\n"
+                  "\n"
+                  "20, \"b, c.raw\" ,\"say \"\"hi\"\"\",3\n"
+                  ",d.txt,,\n",
+                  "s.csv", &sweep, &error))
       << error;
   EXPECT_EQ(sweep.names, (std::vector<std::string>{"vin", "corner"}));
   ASSERT_EQ(sweep.entries.size(), 3u);
@@ -67,7 +68,8 @@ TEST(SweepFile, MistakesNameTheLine) {
       {"table,step\na,0\n", "s.csv:2: step '0' is not a step number (1, 2, ...)"},
       {"table,step\na,x\n", "s.csv:2: step 'x' is not a step number (1, 2, ...)"},
       {"table\n\"a\n", "s.csv:2: a quoted field is not closed on its line"},
-      {"table\na\0b\n"sv, "s.csv:2: the line holds a NUL byte: a sweep file is 8-bit or UTF-8 CSV text"},
+      {"table\na\0b\n"sv,
+       "s.csv:2: the line holds a NUL byte: a sweep file is 8-bit or UTF-8 CSV text"},
   };
   for (const Case& c : cases) {
     Sweep sweep;

@@ -1,6 +1,6 @@
-#include "platform/allocator.h"
-
 #include <cstdlib>  // defines __GLIBC__ on the GNU C library
+
+#include "platform/allocator.h"
 
 #if defined(__GLIBC__)
 #include <malloc.h>

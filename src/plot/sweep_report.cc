@@ -138,8 +138,7 @@ void chart(std::string& out, const std::string& title, const std::string& unit,
   out += "<rect x=\"" + std::to_string(static_cast<int>(kLeft)) + "\" y=\"" +
          std::to_string(static_cast<int>(kTop)) + "\" width=\"" +
          std::to_string(static_cast<int>(plot_w)) + "\" height=\"" +
-         std::to_string(static_cast<int>(plot_h)) +
-         "\" fill=\"#fbfbfb\" stroke=\"#999999\"/>\n";
+         std::to_string(static_cast<int>(plot_h)) + "\" fill=\"#fbfbfb\" stroke=\"#999999\"/>\n";
   const AxisTicks yt = make_ticks(y_lo, y_hi, 6);
   for (const Tick& t : yt.ticks) {
     out += "<line x1=\"";
@@ -184,7 +183,8 @@ void chart(std::string& out, const std::string& title, const std::string& unit,
     std::stable_sort(order.begin(), order.end(),
                      [&](std::size_t a, std::size_t b) { return x[a] < x[b]; });
     if (order.size() > 1) {
-      out += "<polyline fill=\"none\" stroke=\"" + line.colour + "\" stroke-width=\"1.2\" points=\"";
+      out +=
+          "<polyline fill=\"none\" stroke=\"" + line.colour + "\" stroke-width=\"1.2\" points=\"";
       for (std::size_t k : order) {
         append_coordinate(out, px(x[k]));
         out += ',';
@@ -258,8 +258,7 @@ std::string render_sweep_report(const SweepReportInput& input) {
   out += "<header>\n<h1>Switch losses across the sweep</h1>\n<p class=\"sweep-name\">";
   std::size_t failures = 0;
   for (const SweepPoint& p : input.points) failures += !p.ok;
-  out += std::to_string(input.points.size()) +
-         (input.points.size() == 1 ? " result" : " results");
+  out += std::to_string(input.points.size()) + (input.points.size() == 1 ? " result" : " results");
   if (failures > 0) out += ", " + std::to_string(failures) + " failed";
   if (!input.title.empty()) {
     out += "; sweep file ";
@@ -286,20 +285,18 @@ std::string render_sweep_report(const SweepReportInput& input) {
   const double nan = std::nan("");
   out += "<section>\n<h2>Charts</h2>\n<div class=\"charts\">\n";
   chart(out, "Switch loss", "W",
-        {{"low side", "#1f5fa8",
-          values([](const SweepPoint& p) { return p.low_side_loss_w; })},
-         {"high side", "#c4451c",
-          values([](const SweepPoint& p) { return p.high_side_loss_w; })}},
+        {{"low side", "#1f5fa8", values([](const SweepPoint& p) { return p.low_side_loss_w; })},
+         {"high side", "#c4451c", values([](const SweepPoint& p) { return p.high_side_loss_w; })}},
         x, x_name, shown);
   chart(out, "Load power", "W",
         {{"load", "#2b7a2b", values([](const SweepPoint& p) { return p.load_power_w; })}}, x,
         x_name, shown);
-  chart(out, "Switching loss", "%",
-        {{"switching loss", "#7a3b9a",
-          values([](const SweepPoint& p) { return p.switching_loss_percent; })}},
+  chart(out, "Switching loss", "%", {{"switching loss", "#7a3b9a", values([](const SweepPoint& p) {
+                                        return p.switching_loss_percent;
+                                      })}},
         x, x_name, shown);
-  const bool breakdown = std::any_of(shown.begin(), shown.end(),
-                                     [](const SweepPoint* p) { return p->hard_turn_ons.has_value(); });
+  const bool breakdown = std::any_of(
+      shown.begin(), shown.end(), [](const SweepPoint* p) { return p->hard_turn_ons.has_value(); });
   if (breakdown) {
     chart(out, "Hard turn-ons", "",
           {{"both switches", "#8a6d00", values([&](const SweepPoint& p) {
@@ -315,8 +312,9 @@ std::string render_sweep_report(const SweepReportInput& input) {
     add(out, name);
     out += "</th>";
   }
-  out += "<th>low-side loss</th><th>high-side loss</th><th>load power</th>"
-         "<th>switching loss</th>";
+  out +=
+      "<th>low-side loss</th><th>high-side loss</th><th>load power</th>"
+      "<th>switching loss</th>";
   if (breakdown) out += "<th>hard turn-ons</th>";
   out += "<th>warnings</th></tr></thead>\n<tbody>\n";
   for (const SweepPoint& p : input.points) {

@@ -12,8 +12,8 @@
 namespace rerorev {
 
 struct SweepPoint {
-  std::string name;                 // the table, and its step when it has one
-  std::vector<std::string> values;  // one per parameter name; empty where it has none
+  std::string name;                            // the table, and its step when it has one
+  std::vector<std::string> values;             // one per parameter name; empty where it has none
   std::vector<std::optional<double>> numbers;  // the same values where they are numbers
   bool ok = false;
   std::string error;  // when not ok
@@ -22,7 +22,7 @@ struct SweepPoint {
   double load_power_w = 0;
   double switching_loss_percent = 0;
   std::optional<std::size_t> hard_turn_ons;  // both switches', where the breakdown ran
-  std::string link;                  // the table's own report or plot; empty: none
+  std::string link;                          // the table's own report or plot; empty: none
   std::size_t warnings = 0;
 };
 

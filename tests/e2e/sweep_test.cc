@@ -45,8 +45,7 @@ std::string text_table(const std::vector<std::vector<double>>& p) {
 
 std::vector<std::string> lines_of(const std::string& text) {
   std::vector<std::string> lines;
-  for (std::size_t at = 0, next; (next = text.find('\n', at)) != std::string::npos;
-       at = next + 1)
+  for (std::size_t at = 0, next; (next = text.find('\n', at)) != std::string::npos; at = next + 1)
     lines.push_back(text.substr(at, next - at));
   return lines;
 }
@@ -74,8 +73,8 @@ TEST(Sweep, ParametersInCsvAfterTheTable) {
   const e2e::Run r = run_with({"--format", "csv", "--sweep", "runs/sweep.csv"}, files);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "rerorev: runs/gone.txt: No such file or directory\n");
-  EXPECT_EQ(r.out, "table,vin,corner" + after_table(p[0]) + "\n" +
-                       "runs/a.txt,380,\"slow, hot\"" + after_table(p[1]) + "\n" +
+  EXPECT_EQ(r.out, "table,vin,corner" + after_table(p[0]) + "\n" + "runs/a.txt,380,\"slow, hot\"" +
+                       after_table(p[1]) + "\n" +
                        "runs/gone.txt,400,typical,,,,,,,,,,runs/gone.txt: No such file or "
                        "directory\n" +
                        "runs/b.txt,420," + after_table(p[2]) + "\n");
@@ -111,15 +110,19 @@ std::string utf16(const std::string& text) {
 // in UTF-16 or 8-bit); a `step` column picks one step, and a step the run lacks fails.
 TEST(Sweep, SteppedRunTakesItsValuesFromTheLog) {
   rb::Plot plot;
-  plot.variables = {{"time", "time"},         {"V(sw)", "voltage"},
-                    {"V(drain)", "voltage"},  {"I(Vlow)", "device_current"},
-                    {"I(Vhigh)", "device_current"}, {"V(out)", "voltage"},
+  plot.variables = {{"time", "time"},
+                    {"V(sw)", "voltage"},
+                    {"V(drain)", "voltage"},
+                    {"I(Vlow)", "device_current"},
+                    {"I(Vhigh)", "device_current"},
+                    {"V(out)", "voltage"},
                     {"I(Rload)", "device_current"}};
   plot.flags = "real forward stepped";
   plot.points = points(600, 3.0);
   const auto second = points(600, 5.0);
   plot.points.insert(plot.points.end(), second.begin(), second.end());
-  const std::string log = "Circuit: * half bridge\n.step vin=380 rload=10\n.step vin=420 rload=10\n";
+  const std::string log =
+      "Circuit: * half bridge\n.step vin=380 rload=10\n.step vin=420 rload=10\n";
   for (const std::string& bytes : {log, utf16(log)}) {
     const std::map<std::string, std::string> files = {
         {"st.raw", rb::ltspice(plot)},
@@ -165,8 +168,7 @@ TEST(Sweep, BadSweepFileNamesItsLine) {
   const e2e::Run none = run_with({"--sweep", "nothing.csv"}, kTables);
   EXPECT_EQ(none.status, 1);
   EXPECT_EQ(none.err, "rerorev: nothing.csv: No such file or directory\n");
-  const e2e::Run folder =
-      run_with({"--sweep-report", "no/such/page.html", "runs/a.txt"}, kTables);
+  const e2e::Run folder = run_with({"--sweep-report", "no/such/page.html", "runs/a.txt"}, kTables);
   EXPECT_EQ(folder.status, 1);
   EXPECT_EQ(folder.err, "rerorev: no/such/page.html: the folder no/such does not exist\n");
 }
