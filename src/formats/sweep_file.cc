@@ -297,8 +297,8 @@ std::vector<std::vector<Parameter>> parse_step_log(std::string_view content) {
 
 std::vector<std::vector<Parameter>> read_step_log(const std::string& raw_path) {
   std::filesystem::path log{raw_path};
+  if (!equals_ignoring_case(log.extension().string(), ".raw")) return {};
   log.replace_extension(".log");
-  if (log.string() == raw_path) return {};
   std::error_code code;
   if (!std::filesystem::is_regular_file(log, code)) return {};
   std::string content;

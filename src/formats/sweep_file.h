@@ -47,8 +47,8 @@ bool read_sweep_file(const std::string& path, Sweep* sweep, std::string* error);
 // log may be UTF-16LE (with or without its byte-order mark) or 8-bit.
 std::vector<std::vector<Parameter>> parse_step_log(std::string_view content);
 
-// The log beside a raw file (`run.raw` -> `run.log`), read when it is there; nothing
-// when there is none or it lists no step.
+// The log beside a raw file (`run.raw` -> `run.log`, any case), read when it is there;
+// nothing for a file not named .raw, when there is no log or it lists no step.
 std::vector<std::vector<Parameter>> read_step_log(const std::string& raw_path);
 
 }  // namespace rerorev
