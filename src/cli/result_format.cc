@@ -21,6 +21,21 @@ std::string csv_field(const std::string& text) {
   return quoted + "\"";
 }
 
+// JSON text is UTF-8: bytes that are not (a Latin-1 file name, a heading or a value quoted
+// from a binary file) become U+FFFD rather than stopping the output.
+std::string json_text(const nlohmann::ordered_json& j) {
+  return j.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+// A text field (a table's name, a message) that a spreadsheet would run as a formula
+// (=, +, -, @, or a tab or CR before one) is kept as text by a leading apostrophe.
+std::string csv_text(const std::string& text) {
+  if (!text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos) {
+    return csv_field("'" + text);
+  }
+  return csv_field(text);
+}
+
 // The result's value of each named parameter, as CSV fields after the table's: a number
 // in its shortest exact form, text quoted where it must be, nothing where it has none.
 std::string parameter_fields(const TableResult& r, const std::vector<std::string>& names) {
@@ -29,7 +44,7 @@ std::string parameter_fields(const TableResult& r, const std::vector<std::string
     out += ',';
     for (const Parameter& p : r.parameters) {
       if (p.name != name) continue;
-      out += p.is_number ? exact_number(p.number) : csv_field(p.text);
+      out += p.is_number ? exact_number(p.number) : csv_text(p.text);
       break;
     }
   }
@@ -70,7 +85,7 @@ std::string text_block(const TableResult& r) {
 
 std::string csv_heading(bool breakdown, const std::vector<std::string>& parameters) {
   std::string names;
-  for (const std::string& name : parameters) names += "," + csv_field(name);
+  for (const std::string& name : parameters) names += "," + csv_text(name);
   return "table" + names +
          std::string(
              ",step,rows,from,to,rule,low_side_loss_w,high_side_loss_w,"
@@ -81,22 +96,24 @@ std::string csv_heading(bool breakdown, const std::vector<std::string>& paramete
 std::string csv_line(const TableResult& r, bool breakdown,
                      const std::vector<std::string>& parameters) {
   const std::string step = r.step > 0 ? std::to_string(r.step) : std::string();
-  const std::string table = csv_field(r.table) + parameter_fields(r, parameters);
+  const std::string table = csv_text(r.table) + parameter_fields(r, parameters);
   if (!r.ok) {
-    return table + "," + step + ",,,,,,,," + (breakdown ? breakdown_csv_empty() : std::string()) +
-           "," + csv_field(r.error) + "\n";
+    return table + "," + step + ",,,,,,,," +
+           (breakdown ? breakdown_csv_empty() : std::string()) + "," + csv_text(r.error) + "\n";
   }
   const LossFigures& f = r.figures;
   const std::string figures =
-      table + "," + step + "," + std::to_string(r.rows) + "," + exact_number(r.window.from) + "," +
-      exact_number(r.window.to) + "," + rule_name(r.rule) + "," + exact_number(f.low_side_loss_w) +
-      "," + exact_number(f.high_side_loss_w) + "," + exact_number(f.load_power_w) + "," +
-      exact_number(f.switching_loss_percent);
-  if (!breakdown) return figures + ",\n";
-  if (!r.breakdown) return figures + breakdown_csv_empty() + ",\n";
+      table + "," + step + "," + std::to_string(r.rows) + "," +
+      exact_number(r.window.from) + "," + exact_number(r.window.to) + "," + rule_name(r.rule) +
+      "," + exact_number(f.low_side_loss_w) + "," + exact_number(f.high_side_loss_w) + "," +
+      exact_number(f.load_power_w) + "," + exact_number(f.switching_loss_percent);
+  // A picture that could not be written: its message beside the figures.
+  const std::string end = "," + csv_text(r.error) + "\n";
+  if (!breakdown) return figures + end;
+  if (!r.breakdown) return figures + breakdown_csv_empty() + end;
   // One line per switch.
-  return figures + breakdown_csv_fields(r.breakdown->low_side, "low_side") + ",\n" + figures +
-         breakdown_csv_fields(r.breakdown->high_side, "high_side") + ",\n";
+  return figures + breakdown_csv_fields(r.breakdown->low_side, "low_side") + end + figures +
+         breakdown_csv_fields(r.breakdown->high_side, "high_side") + end;
 }
 
 std::string json_object(const TableResult& r) {
@@ -117,7 +134,7 @@ std::string json_object(const TableResult& r) {
   if (!r.ok) {
     j["error"] = r.error;
     if (!r.warnings.empty()) j["warnings"] = r.warnings;
-    return j.dump(2);
+    return json_text(j);
   }
   const LossFigures& f = r.figures;
   j["rows"] = r.rows;
@@ -138,7 +155,8 @@ std::string json_object(const TableResult& r) {
   j["columns"] = columns;
   if (r.breakdown) j["breakdown"] = breakdown_json(*r.breakdown);
   j["warnings"] = r.warnings;
-  return j.dump(2);
+  if (!r.error.empty()) j["error"] = r.error;  // a picture that could not be written
+  return json_text(j);
 }
 
 }  // namespace rerorev

@@ -1,18 +1,21 @@
 #include "cli/shell.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <mutex>
+#include <set>
 #include <string>
 
 #include "analysis/analyse.h"
 #include "cli/breakdown_format.h"
 #include "cli/options.h"
 #include "cli/ordered_pool.h"
-#include "cli/output_file.h"
 #include "cli/progress.h"
 #include "cli/result_format.h"
 #include "cli/run_settings.h"
+#include "platform/output_file.h"
 #include "formats/sweep_file.h"
 #include "platform/allocator.h"
 #include "platform/processors.h"
@@ -126,27 +129,26 @@ void add_step_values(const std::vector<std::vector<Parameter>>& steps, TableResu
   }
 }
 
-// One picture per step: the step's number before the extension.
-std::string step_path(std::string path, int step) {
-  if (step <= 0) return path;
-  const std::size_t dot = path.rfind('.');
-  path.insert(dot == std::string::npos ? path.size() : dot, "-step" + std::to_string(step));
-  return path;
-}
+// A result as a worker leaves it: the figures (its waveforms let go), the message of a
+// picture that could not be written (the figures stand beside it), and the picture a page
+// across the sweep links to.
+struct Finished {
+  TableResult result;
+  std::string picture_error;
+  std::string picture;  // the report, else the plot; empty: none
+};
 
-// The result's plot and report; a file that cannot be written fails the result.
-void draw_pictures(PicturePaths paths, const Options& options, TableResult* result) {
-  for (std::string* path : {&paths.plot, &paths.report}) {
-    if (!path->empty()) *path = step_path(*path, result->step);
+// Draws and writes the result's plot and report.
+void draw_pictures(const PicturePaths& paths, const Options& options, Finished* finished) {
+  const TableResult& result = finished->result;
+  const std::vector<ReportTable> tables = result.breakdown
+                                              ? breakdown_report_tables(*result.breakdown)
+                                              : std::vector<ReportTable>();
+  if (!write_pictures(result, paths, options.pictures, report_settings(result, options), tables,
+                      &finished->result.warnings, &finished->picture_error)) {
+    return;
   }
-  std::string error;
-  const std::vector<ReportTable> tables =
-      result->breakdown ? breakdown_report_tables(*result->breakdown) : std::vector<ReportTable>();
-  if (!write_pictures(*result, paths, options.pictures, report_settings(*result, options), tables,
-                      &result->warnings, &error)) {
-    result->ok = false;
-    result->error = error;
-  }
+  finished->picture = !paths.report.empty() ? paths.report : paths.plot;
 }
 
 // A path as a relative address in a page: the bytes outside the unreserved ones and the
@@ -177,7 +179,7 @@ std::string link_to(const std::string& target, const std::string& page) {
 
 // One row of the sweep's page.
 SweepPoint sweep_point(const TableResult& r, const std::vector<std::string>& names,
-                       const PicturePaths& paths, const std::string& page) {
+                       const std::string& picture, const std::string& page) {
   SweepPoint point;
   point.name = result_name(r);
   for (const std::string& name : names) {
@@ -198,8 +200,7 @@ SweepPoint sweep_point(const TableResult& r, const std::vector<std::string>& nam
   if (r.breakdown && r.breakdown->ok)
     point.hard_turn_ons =
         r.breakdown->low_side.hard_turn_ons + r.breakdown->high_side.hard_turn_ons;
-  const std::string& target = !paths.report.empty() ? paths.report : paths.plot;
-  if (!target.empty()) point.link = link_to(step_path(target, r.step), page);
+  if (!picture.empty()) point.link = link_to(picture, page);
   return point;
 }
 
@@ -207,11 +208,21 @@ SweepPoint sweep_point(const TableResult& r, const std::vector<std::string>& nam
 
 int run_analysis_mode(int argc, char** argv) {
   set_call_chain_wanted(false);
+#ifdef SIGXFSZ
+  // A picture past the file-size limit is a failed write with its message, not the end
+  // of the run. SIGPIPE keeps its default: a reader that goes away ends the run, as it
+  // ends any filter.
+  std::signal(SIGXFSZ, SIG_IGN);
+#endif
   Options options;
   std::string text;
   switch (parse_options(argc, argv, &options, &text)) {
     case ParseOutcome::kDone:
-      return write_out(text) && std::fflush(stdout) == 0 ? 0 : 1;
+      if (!write_out(text) || std::fflush(stdout) != 0) {
+        print_error("standard output: the text could not be written");
+        return 1;
+      }
+      return 0;
     case ParseOutcome::kUsageError:
       std::fprintf(stderr, "%s\nTry 'rerorev --help' for more information.\n", text.c_str());
       return 2;
@@ -269,27 +280,49 @@ int run_analysis_mode(int argc, char** argv) {
   }
 
   const std::vector<PicturePaths> pictures = picture_paths(tables, options.pictures);
-  if (!options.pictures.directory.empty()) {
-    std::error_code ignored;
-    std::filesystem::create_directories(options.pictures.directory, ignored);
+  std::set<std::string> taken;  // the inputs and every picture, by what they name
+  if (options.pictures.wanted() || !options.sweep_report.empty()) {
+    std::vector<std::string> inputs = tables;
+    if (!options.control.empty()) inputs.push_back(options.control);
+    if (!options.sweep.empty()) inputs.push_back(options.sweep);
+    std::vector<PicturePaths> outputs = pictures;
+    if (!options.sweep_report.empty()) outputs.push_back({std::string(), options.sweep_report});
+    const std::string refused = check_picture_paths(inputs, outputs, &taken);
+    if (!refused.empty()) {
+      std::fprintf(stderr, "rerorev: %s\nTry 'rerorev --help' for more information.\n",
+                   refused.c_str());
+      return 2;
+    }
   }
 
   // Each table on a worker: read, analysed, its pictures drawn, its waveforms let go; the
   // caller's thread then writes the results in the order given.
-  std::vector<std::vector<TableResult>> done(tables.size());
+  std::vector<std::vector<Finished>> done(tables.size());
+  std::mutex taken_mutex;  // the step pictures' names are made unique against `taken`
   auto analyse = [&](std::size_t i, int threads) {
     const SweepEntry& entry = sweep.entries[i];
     AnalysisSettings mine = settings;
     mine.threads = threads;
     std::vector<TableResult> results = analyse_table(entry.table, mine);
     if (entry.step > 0) results = pick_step(std::move(results), entry);
-    for (TableResult& result : results) {
-      result.parameters = entry.parameters;
-      add_step_values(step_values[i], &result);
-      if (result.ok && options.pictures.wanted()) draw_pictures(pictures[i], options, &result);
-      result.waveforms = Waveforms();
+    std::vector<Finished> finished(results.size());
+    for (std::size_t k = 0; k < results.size(); ++k) {
+      Finished& f = finished[k];
+      f.result = std::move(results[k]);
+      f.result.parameters = entry.parameters;
+      add_step_values(step_values[i], &f.result);
+      if (f.result.ok && options.pictures.wanted()) {
+        PicturePaths paths = pictures[i];
+        if (f.result.step > 0) {
+          // One picture per step: the step's number in the file's name.
+          const std::lock_guard<std::mutex> lock(taken_mutex);
+          paths = step_picture_paths(pictures[i], f.result.step, &taken);
+        }
+        draw_pictures(paths, options, &f);
+      }
+      f.result.waveforms = Waveforms();
     }
-    done[i] = std::move(results);
+    done[i] = std::move(finished);
   };
 
   const int total_threads = settings.threads > 0 ? settings.threads : available_processors();
@@ -305,12 +338,20 @@ int run_analysis_mode(int argc, char** argv) {
   if (options.format == OutputFormat::kJson) written = write_out("[");
   bool first = true;
   auto emit = [&](std::size_t i) {
-    for (TableResult& result : done[i]) {
+    for (Finished& finished : done[i]) {
+      TableResult& result = finished.result;
+      const std::string& picture_error = finished.picture_error;
       for (const std::string& warning : result.warnings) print_error("warning: " + warning);
       if (result.ok && options.strict && !result.warnings.empty()) {
         result.ok = false;
         result.error = result_name(result) + ": " + std::to_string(result.warnings.size()) +
                        (result.warnings.size() == 1 ? " warning" : " warnings") + " with --strict";
+      }
+      if (!picture_error.empty()) {
+        // The figures stand, with the message beside them; the run fails.
+        failed = true;
+        print_error(picture_error);
+        if (result.ok) result.error = picture_error;
       }
       if (!result.ok) {
         failed = true;
@@ -332,7 +373,7 @@ int run_analysis_mode(int argc, char** argv) {
       if (options.format == OutputFormat::kJson) first = false;
       if (!options.sweep_report.empty())
         report.points.push_back(
-            sweep_point(result, parameter_names, pictures[i], options.sweep_report));
+            sweep_point(result, parameter_names, finished.picture, options.sweep_report));
     }
     done[i].clear();
   };
