@@ -98,6 +98,18 @@ peak_kib() {
 sweep_kib=$(peak_kib "${on_cores[@]}" "$rerorev" --format csv --sweep sweep.csv)
 one_table_kib=$(peak_kib "$rerorev" --threads 1 --format csv point_0001.txt)
 eight_tables_kib=$(peak_kib "${on_cores[@]}" "$rerorev" --format csv $(head -n "$cores" list.txt))
+# The processor time (user and system) of a run: the work itself, whatever the load.
+cpu_s() {
+  local best=""
+  for _ in 1 2 3; do
+    local s
+    s=$(/usr/bin/time -f '%U %S' "$@" 2>&1 >/dev/null </dev/null | tail -n 1 | awk '{ printf "%.2f", $1 + $2 }')
+    if [ -z "$best" ] || awk -v a="$s" -v b="$best" 'BEGIN { exit !(a < b) }'; then best=$s; fi
+  done
+  echo "$best"
+}
+one_cpu=$(cpu_s "${on_cores[@]}" "$rerorev" --threads 1 --format csv --sweep sweep.csv)
+cores_cpu=$(cpu_s "${on_cores[@]}" "$rerorev" --format csv --sweep sweep.csv)
 mib() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
 ratio() { awk -v r="$1" 'BEGIN { printf "%.2f", r }'; }
 per_second() { awk -v n="$tables" -v ms="$1" 'BEGIN { printf "%.0f", n / (ms / 1000) }'; }
@@ -134,7 +146,9 @@ figures agree with rerorev's to within 1e-9.
 Peak resident memory (the largest of three runs under \`/usr/bin/time -v\`): the whole
 sweep on $cores cores $(mib "$sweep_kib") MiB, $cores tables on $cores cores $(mib "$eight_tables_kib") MiB,
 one table on one thread $(mib "$one_table_kib") MiB: bounded by the tables in flight, not
-by the sweep.
+by the sweep. Processor time (user and system, the least of three runs): $one_cpu s on one
+thread, $cores_cpu s on $cores threads: the work does not grow with the threads, and the
+pairs' ratio is bounded by the share of the $cores cores the machine's other work leaves.
 
 ## Target
 
