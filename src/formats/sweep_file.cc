@@ -259,11 +259,17 @@ bool read_sweep_file(const std::string& path, Sweep* sweep, std::string* error) 
   std::string content;
   if (!read_whole(path, kMostSweepBytes, &content, error)) return false;
   if (!parse_sweep(content, path, sweep, error)) return false;
-  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  // The sweep file's folder as written, up to its last separator, so that a message names
+  // a table the way the sweep file's own name was spelt ("runs/a.txt").
+#ifdef _WIN32
+  const std::size_t cut = path.find_last_of("/\\:");
+#else
+  const std::size_t cut = path.rfind('/');
+#endif
+  if (cut == std::string::npos) return true;
+  const std::string folder = path.substr(0, cut + 1);
   for (SweepEntry& entry : sweep->entries) {
-    const std::filesystem::path named{entry.table};
-    if (named.is_relative() && !folder.empty())
-      entry.table = (folder / named).lexically_normal().string();
+    if (std::filesystem::path(entry.table).is_relative()) entry.table = folder + entry.table;
   }
   return true;
 }
