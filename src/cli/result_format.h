@@ -24,9 +24,10 @@ std::string csv_heading(bool breakdown, const std::vector<std::string>& paramete
 std::string csv_line(const TableResult& r, bool breakdown,
                      const std::vector<std::string>& parameters = {});
 
-// One JSON object per table (a failed one holds `table` and `error`), without a line end;
-// a sweep's result has `parameters` (numbers as numbers, the rest as strings).
-std::string json_object(const TableResult& r);
+// One JSON object per table (a failed one holds `table` and `error`), without a line end:
+// indented by `indent` spaces a level, or on one line with -1. A sweep's result has
+// `parameters` (numbers as numbers, the rest as strings).
+std::string json_object(const TableResult& r, int indent = 2);
 
 }  // namespace rerorev
 

@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string>
@@ -12,12 +13,13 @@
 #include "cli/breakdown_format.h"
 #include "cli/options.h"
 #include "cli/ordered_pool.h"
+#include "cli/printer.h"
 #include "cli/progress.h"
 #include "cli/result_format.h"
 #include "cli/run_settings.h"
-#include "platform/output_file.h"
 #include "formats/sweep_file.h"
 #include "platform/allocator.h"
+#include "platform/output_file.h"
 #include "platform/processors.h"
 #include "platform/terminal.h"
 #include "plot/sweep_report.h"
@@ -52,7 +54,7 @@ int list_columns(const Options& options) {
   for (const std::string& table : options.tables) {
     TraceList list;
     std::string error;
-    if (!list_traces(table, options.read, &list, &error)) {
+    if (!list_traces(table, options.analysis.read, &list, &error)) {
       print_error(error);
       failed = true;
       continue;
@@ -141,9 +143,8 @@ struct Finished {
 // Draws and writes the result's plot and report.
 void draw_pictures(const PicturePaths& paths, const Options& options, Finished* finished) {
   const TableResult& result = finished->result;
-  const std::vector<ReportTable> tables = result.breakdown
-                                              ? breakdown_report_tables(*result.breakdown)
-                                              : std::vector<ReportTable>();
+  const std::vector<ReportTable> tables =
+      result.breakdown ? breakdown_report_tables(*result.breakdown) : std::vector<ReportTable>();
   if (!write_pictures(result, paths, options.pictures, report_settings(result, options), tables,
                       &finished->result.warnings, &finished->picture_error)) {
     return;
@@ -332,11 +333,9 @@ int run_analysis_mode(int argc, char** argv) {
   report.title = options.sweep;
   report.parameter_names = parameter_names;
   bool failed = false;
-  bool written = true;
-  if (options.format == OutputFormat::kCsv)
-    written = write_out(csv_heading(options.breakdown.has_value(), parameter_names));
-  if (options.format == OutputFormat::kJson) written = write_out("[");
-  bool first = true;
+  const std::unique_ptr<ResultPrinter> printer =
+      make_printer(options.output, settings.breakdown.has_value(), parameter_names);
+  bool written = write_out(printer->begin());
   auto emit = [&](std::size_t i) {
     for (Finished& finished : done[i]) {
       TableResult& result = finished.result;
@@ -357,20 +356,7 @@ int run_analysis_mode(int argc, char** argv) {
         failed = true;
         print_error(result.error);
       }
-      switch (options.format) {
-        case OutputFormat::kText:
-          written = written && write_out((!first && result.ok ? "\n" : "") + text_block(result));
-          break;
-        case OutputFormat::kCsv:
-          written = written &&
-                    write_out(csv_line(result, options.breakdown.has_value(), parameter_names));
-          break;
-        case OutputFormat::kJson:
-          written = written && write_out((!first ? ",\n" : "\n") + json_object(result));
-          break;
-      }
-      if (result.ok) first = false;
-      if (options.format == OutputFormat::kJson) first = false;
+      written = written && write_out(printer->result(result));
       if (!options.sweep_report.empty())
         report.points.push_back(
             sweep_point(result, parameter_names, finished.picture, options.sweep_report));
@@ -394,7 +380,7 @@ int run_analysis_mode(int argc, char** argv) {
       failed = true;
     }
   }
-  if (options.format == OutputFormat::kJson) written = written && write_out("\n]\n");
+  written = written && write_out(printer->end());
   if (std::fflush(stdout) != 0 || std::ferror(stdout) || !written) {
     print_error("standard output: the figures could not be written");
     return 1;

@@ -259,8 +259,8 @@ bool read_sweep_file(const std::string& path, Sweep* sweep, std::string* error) 
   std::string content;
   if (!read_whole(path, kMostSweepBytes, &content, error)) return false;
   if (!parse_sweep(content, path, sweep, error)) return false;
-  // The sweep file's folder as written, up to its last separator, so that a message names
-  // a table the way the sweep file's own name was spelt ("runs/a.txt").
+    // The sweep file's folder as written, up to its last separator, so that a message names
+    // a table the way the sweep file's own name was spelt ("runs/a.txt").
 #ifdef _WIN32
   const std::size_t cut = path.find_last_of("/\\:");
 #else

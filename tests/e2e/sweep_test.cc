@@ -202,3 +202,32 @@ TEST(Sweep, ManyTablesOnSeveralThreadsGiveTheBytesOfOne) {
 }
 
 }  // namespace
+
+// A sweep split into parts: CSV parts after the first without their heading, and JSON
+// lines, concatenate to what one call over the whole sweep writes.
+TEST(Sweep, PartsOfASweepConcatenateWithoutEdits) {
+  auto files = kTables;
+  files["runs/all.csv"] = "table,vin\na.txt,380\nb.txt,400\nmissing.txt,420\na.txt,440\n";
+  files["runs/one.csv"] = "table,vin\na.txt,380\nb.txt,400\n";
+  files["runs/two.csv"] = "table,vin\nmissing.txt,420\na.txt,440\n";
+  const std::vector<std::vector<std::string>> formats = {{"--format", "csv"},
+                                                         {"--format", "jsonl"}};
+  for (const std::vector<std::string>& format : formats) {
+    auto call = [&](const char* sweep, bool heading) {
+      std::vector<std::string> args = format;
+      if (!heading) args.push_back("--no-header");
+      args.push_back("--sweep");
+      args.push_back(sweep);
+      return run_with(args, files);
+    };
+    const bool csv = format[1] == "csv";
+    const e2e::Run whole = call("runs/all.csv", true);
+    const e2e::Run one = call("runs/one.csv", true);
+    const e2e::Run two = call("runs/two.csv", !csv);
+    EXPECT_EQ(whole.status, 1) << format[1];
+    EXPECT_EQ(one.status, 0) << format[1];
+    EXPECT_EQ(two.status, 1) << format[1];
+    EXPECT_EQ(one.out + two.out, whole.out) << format[1];
+    EXPECT_EQ(one.err + two.err, whole.err) << format[1];
+  }
+}
