@@ -214,9 +214,10 @@ waveforms. Without arguments, runs the console calculator on input.txt.
       --plot-from T, --plot-to T
                           the span the plot's main panels show (default: the window's last
                           two switching cycles)
-      --sweep FILE.csv    the tables of a sweep and their parameters: a `table` column,
-                          an optional `step` column (one step of a stepped run) and any
-                          others; each result carries its parameters
+      --sweep FILE.csv    the tables of a sweep and their parameters: a table column, an
+                          optional step column (one step of a stepped run) and any
+                          others, the parameters each result carries; TABLE may be left
+                          out
       --sweep-report FILE.html
                           one page across the sweep: every result with its parameters,
                           charts of the figures against the first numeric parameter, the

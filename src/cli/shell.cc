@@ -369,7 +369,9 @@ int run_analysis_mode(int argc, char** argv) {
   const int workers = static_cast<int>(std::min<std::size_t>(
       {static_cast<std::size_t>(total_threads), tables.size(), kMostWorkers}));
   if (workers > 1) keep_table_sized_blocks();
-  run_in_order(tables.size(), workers, total_threads, 2 * static_cast<std::size_t>(workers),
+  // Finished results hold their figures only, so the workers may run well ahead of a slow
+  // table before they wait for it.
+  run_in_order(tables.size(), workers, total_threads, 4 * static_cast<std::size_t>(workers),
                analyse, emit, show);
   progress.clear();
   active_progress = nullptr;
