@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <memory>
 #include <mutex>
+#include <new>
 #include <set>
 #include <string>
 
@@ -52,13 +53,16 @@ int list_columns(const Options& options) {
   bool failed = false;
   std::string out;
   for (const std::string& table : options.tables) {
-    TraceList list;
+    TableInput input;
     std::string error;
-    if (!list_traces(table, options.analysis.read, &list, &error)) {
+    // The header alone: no value is read, but a stepped run's time for its steps.
+    if (!open_table(table, options.analysis.read, &input, &error, TableNeed::kHeader) ||
+        !count_steps(&input, &error)) {
       print_error(error);
       failed = true;
       continue;
     }
+    const TraceList& list = input.list();
     out += table + " (" + std::string(format_name(list.format));
     if (list.steps > 0) out += ", " + std::to_string(list.steps) + " steps";
     if (list.plots.size() > 1)
@@ -93,6 +97,19 @@ std::vector<ReportSetting> report_settings(const TableResult& r, const Options& 
   settings.push_back({"columns", columns});
   if (!options.control.empty()) settings.push_back({"control file", options.control});
   return settings;
+}
+
+// One table's results; memory that runs out in its analysis is its error, and the other
+// tables are still analysed.
+std::vector<TableResult> table_results(const std::string& table, const AnalysisSettings& settings) {
+  try {
+    return analyse_table(table, settings);
+  } catch (const std::bad_alloc&) {
+    TableResult failed;
+    failed.table = table;
+    failed.error = table + ": not enough memory to analyse the table";
+    return {failed};
+  }
 }
 
 // The result of the step a sweep line asks for, or a failed result that says why there is
@@ -207,7 +224,27 @@ SweepPoint sweep_point(const TableResult& r, const std::vector<std::string>& nam
 
 }  // namespace
 
+// The analysis mode from the command line to the status.
+int run_analysis(int argc, char** argv);
+
 int run_analysis_mode(int argc, char** argv) {
+  // The one place the analysis mode ends: whatever escapes a table ends the run here, with
+  // a message and status 1.
+  try {
+    return run_analysis(argc, argv);
+  } catch (const std::bad_alloc&) {
+    print_error("not enough memory");
+  } catch (const RunFailure& failure) {
+    std::string_view line = last_diagnostic();
+    line = line.substr(0, line.find('\n'));
+    print_error(failure.file.empty() ? std::string(line) : failure.file + ": " + std::string(line));
+  } catch (const QuietStop&) {
+  }
+  std::fflush(stdout);
+  return 1;
+}
+
+int run_analysis(int argc, char** argv) {
   set_call_chain_wanted(false);
 #ifdef SIGXFSZ
   // A picture past the file-size limit is a failed write with its message, not the end
@@ -304,7 +341,7 @@ int run_analysis_mode(int argc, char** argv) {
     const SweepEntry& entry = sweep.entries[i];
     AnalysisSettings mine = settings;
     mine.threads = threads;
-    std::vector<TableResult> results = analyse_table(entry.table, mine);
+    std::vector<TableResult> results = table_results(entry.table, mine);
     if (entry.step > 0) results = pick_step(std::move(results), entry);
     std::vector<Finished> finished(results.size());
     for (std::size_t k = 0; k < results.size(); ++k) {
@@ -313,13 +350,17 @@ int run_analysis_mode(int argc, char** argv) {
       f.result.parameters = entry.parameters;
       add_step_values(step_values[i], &f.result);
       if (f.result.ok && options.pictures.wanted()) {
-        PicturePaths paths = pictures[i];
-        if (f.result.step > 0) {
-          // One picture per step: the step's number in the file's name.
-          const std::lock_guard<std::mutex> lock(taken_mutex);
-          paths = step_picture_paths(pictures[i], f.result.step, &taken);
+        try {
+          PicturePaths paths = pictures[i];
+          if (f.result.step > 0) {
+            // One picture per step: the step's number in the file's name.
+            const std::lock_guard<std::mutex> lock(taken_mutex);
+            paths = step_picture_paths(pictures[i], f.result.step, &taken);
+          }
+          draw_pictures(paths, options, &f);
+        } catch (const std::bad_alloc&) {
+          f.picture_error = result_name(f.result) + ": not enough memory for its pictures";
         }
-        draw_pictures(paths, options, &f);
       }
       f.result.waveforms = Waveforms();
     }
@@ -340,23 +381,32 @@ int run_analysis_mode(int argc, char** argv) {
     for (Finished& finished : done[i]) {
       TableResult& result = finished.result;
       const std::string& picture_error = finished.picture_error;
-      for (const std::string& warning : result.warnings) print_error("warning: " + warning);
-      if (result.ok && options.strict && !result.warnings.empty()) {
-        result.ok = false;
-        result.error = result_name(result) + ": " + std::to_string(result.warnings.size()) +
-                       (result.warnings.size() == 1 ? " warning" : " warnings") + " with --strict";
-      }
-      if (!picture_error.empty()) {
-        // The figures stand, with the message beside them; the run fails.
+      // Memory that runs out for the table's record is its error too: the message stands
+      // for the record (a printer changes nothing until its record is made), and the other
+      // tables are still reported.
+      try {
+        for (const std::string& warning : result.warnings) print_error("warning: " + warning);
+        if (result.ok && options.strict && !result.warnings.empty()) {
+          result.ok = false;
+          result.error = result_name(result) + ": " + std::to_string(result.warnings.size()) +
+                         (result.warnings.size() == 1 ? " warning" : " warnings") +
+                         " with --strict";
+        }
+        if (!picture_error.empty()) {
+          // The figures stand, with the message beside them; the run fails.
+          failed = true;
+          print_error(picture_error);
+          if (result.ok) result.error = picture_error;
+        }
+        if (!result.ok) {
+          failed = true;
+          print_error(result.error);
+        }
+        written = written && write_out(printer->result(result));
+      } catch (const std::bad_alloc&) {
         failed = true;
-        print_error(picture_error);
-        if (result.ok) result.error = picture_error;
+        print_error(result_name(result) + ": not enough memory for its figures' output");
       }
-      if (!result.ok) {
-        failed = true;
-        print_error(result.error);
-      }
-      written = written && write_out(printer->result(result));
       if (!options.sweep_report.empty())
         report.points.push_back(
             sweep_point(result, parameter_names, finished.picture, options.sweep_report));
