@@ -11,6 +11,7 @@
 #include "analysis/columns.h"
 #include "breakdown/breakdown.h"
 #include "formats/formats.h"
+#include "formats/sweep_file.h"
 #include "formats/table_input.h"
 #include "model/loss_rules.h"
 #include "model/waveforms.h"
@@ -61,6 +62,9 @@ struct TableResult {
   // The unit each mapped column was read in (its values are now in s, V and A).
   std::array<SignalUnit, kQuantities> column_units;
   std::optional<Breakdown> breakdown;
+  // A sweep's values for this result: its sweep file line's, then the simulator log's for
+  // its step; empty outside a sweep.
+  std::vector<Parameter> parameters;
   // What the table holds (`--columns KEY=none` leaves a quantity out): a switch's figures
   // need its current and its voltage, the load's its voltage and current. A figure not
   // measured is NaN; the switching loss needs all three.

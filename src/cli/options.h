@@ -25,6 +25,8 @@ struct Options {
   bool list_columns = false;  // print each table's columns or traces, analyse nothing
   bool join = false;          // --join: the tables' channels make one table
   PictureOptions pictures;
+  std::string sweep;         // --sweep FILE.csv: the tables and their parameters
+  std::string sweep_report;  // --sweep-report FILE.html
 };
 
 enum class ParseOutcome {
