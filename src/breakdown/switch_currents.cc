@@ -19,7 +19,7 @@ std::size_t row_at_or_after(const PowerTrace& trace, std::size_t first, std::siz
   return first + static_cast<std::size_t>(std::lower_bound(begin, end, t) - begin);
 }
 
-// A least-squares polynomial of degree 1 or 2 in x = (t - centre) / scale.
+// A polynomial of degree 1 or 2 in x = (t - centre) / scale.
 struct Trend {
   double centre = 0.0;
   double scale = 1.0;
@@ -33,6 +33,15 @@ struct Trend {
   }
 };
 
+// A row's share of the time within rows [begin, end): half the steps on either side, so
+// that the rows a simulator crowds onto an edge weigh no more than the time they span.
+double weight(const PowerTrace& trace, std::size_t begin, std::size_t end, std::size_t k) {
+  const double before = k > begin ? trace.time[k] - trace.time[k - 1] : 0.0;
+  const double after = k + 1 < end ? trace.time[k + 1] - trace.time[k] : 0.0;
+  return 0.5 * (before + after);
+}
+
+// The time-weighted least-squares trend of the current over rows [begin, end).
 Trend fit(const PowerTrace& trace, std::size_t begin, std::size_t end, int degree) {
   Trend trend;
   const std::size_t n = end - begin;
@@ -47,7 +56,7 @@ Trend fit(const PowerTrace& trace, std::size_t begin, std::size_t end, int degre
   for (std::size_t k = begin; k < end; ++k) {
     const double x = (trace.time[k] - trend.centre) / trend.scale;
     const double y = trace.current[k];
-    double p = 1.0;
+    double p = weight(trace, begin, end, k);
     for (int e = 0; e < 5; ++e) {
       sx[e] += p;
       if (e < 3) sy[e] += p * y;
@@ -77,9 +86,9 @@ Trend fit(const PowerTrace& trace, std::size_t begin, std::size_t end, int degre
   double squares = 0.0;
   for (std::size_t k = begin; k < end; ++k) {
     const double d = trace.current[k] - trend.at(trace.time[k]);
-    squares += d * d;
+    squares += weight(trace, begin, end, k) * d * d;
   }
-  trend.rms = std::sqrt(squares / static_cast<double>(n));
+  trend.rms = std::sqrt(squares / sx[0]);
   trend.ok = std::isfinite(trend.c[0]) && std::isfinite(trend.c[1]) && std::isfinite(trend.c[2]);
   return trend;
 }
@@ -140,25 +149,43 @@ double cut_current(const PowerTrace& trace, std::size_t first, std::size_t last,
   last = std::min(last, trace.rows() - 1);
   const std::size_t on_begin = row_at_or_after(trace, first, last, on_since);
   const std::size_t on_end = row_at_or_after(trace, first, last, edge);  // rows before the edge
-  const std::size_t fit_begin = row_at_or_after(trace, on_begin, last, edge - 0.25 * on_time);
-  const std::size_t fit_end =
+  const double span = 0.2 * on_time;
+  std::size_t fit_end =
       std::min(on_end, row_at_or_after(trace, on_begin, last, edge - 0.05 * on_time));
-  const Trend coarse = fit(trace, fit_begin, fit_end, 2);
-  if (!coarse.ok) return kNotANumber;
-  // The departure: the first row after the fit that leaves the trend; the rows up to it
-  // follow it.
-  std::size_t follows = fit_end - 1;
-  for (std::size_t k = fit_end; k < on_end; ++k) {
-    const double expected = coarse.at(trace.time[k]);
-    const double tolerance =
-        std::fmax(std::fmax(4.0 * coarse.rms, noise_threshold), 0.02 * std::fabs(expected));
-    if (!(std::fabs(trace.current[k] - expected) <= tolerance)) break;
-    follows = k;
+  // The trend over the stretch before `fit_end`, and the rows after it that follow it; the
+  // stretch moves on to the last row that follows until the very next row departs, so
+  // that the trend is never carried far.
+  Trend trend;
+  std::size_t follows = 0;
+  for (int moves = 0; moves < 256; ++moves) {
+    if (fit_end <= on_begin) return kNotANumber;
+    const std::size_t fit_begin =
+        row_at_or_after(trace, on_begin, last, trace.time[fit_end - 1] - span);
+    trend = fit(trace, fit_begin, fit_end, 2);
+    if (!trend.ok) return kNotANumber;
+    follows = fit_end - 1;
+    const double reach = trace.time[fit_end - 1] + 0.01 * on_time;
+    for (std::size_t k = fit_end; k < on_end && (k == fit_end || trace.time[k] <= reach); ++k) {
+      const double expected = trend.at(trace.time[k]);
+      const double tolerance = std::fmax(noise_threshold, 0.05 * std::fabs(expected));
+      // Towards zero: the current moving into capacitances outside the switch. A current
+      // that turns away from the trend the other way (the rectifier ending its conduction,
+      // the gate's charge through the drain) is still the switch's.
+      const double towards_zero =
+          expected >= 0.0 ? expected - trace.current[k] : trace.current[k] - expected;
+      if (!(towards_zero <= tolerance)) break;
+      follows = k;
+    }
+    if (follows + 1 == fit_end || follows + 1 == on_end) break;
+    fit_end = follows + 1;
   }
-  const double departure = trace.time[follows];
-  const std::size_t refit_begin = row_at_or_after(trace, on_begin, last, departure - 0.2 * on_time);
-  const Trend refit = fit(trace, refit_begin, follows + 1, 2);
-  const double cut = refit.ok ? refit.at(departure) : coarse.at(departure);
+  // The current's level over the last 1 % of the on time up to there (at least four rows):
+  // a straight line, taken at its end.
+  const double at = trace.time[follows];
+  std::size_t line_begin = row_at_or_after(trace, on_begin, last, at - 0.01 * on_time);
+  line_begin = std::min(line_begin, follows >= on_begin + 3 ? follows - 3 : on_begin);
+  const Trend line = fit(trace, line_begin, follows + 1, 1);
+  const double cut = line.ok ? line.at(at) : trend.at(at);
   return std::isfinite(cut) ? cut : kNotANumber;
 }
 

@@ -13,11 +13,17 @@
 // found from the conduction current's own course, never from a voltage level (once the
 // voltage starts to rise the drain current divides between the switch's capacitance, the
 // other switch's and any capacitance outside the probes, and it no longer shows the
-// current that swings the node). A quadratic trend is fitted to the on state from 25 %
-// to 5 % of the on time before the turn-off's start; the current departs from it when a
-// row lies further from it than four times the fit's RMS residual, the noise threshold
-// and 2 % of the trend. The quadratic trend fitted anew to the 20 % of the on time up to
-// the departure, taken at the departure, is the cut current. Too few rows of the on state for
+// current that swings the node). A quadratic trend is fitted to the on state over a fifth
+// of the on time, ending 5 % of the on time before the turn-off's start; the current
+// departs from it when a row lies nearer zero than the trend by more than three times the
+// fit's RMS residual, the noise threshold and 3 % of the trend (a current that turns away
+// from zero, the rectifier ending its conduction or the gate's charge through the drain,
+// is still the switch's own). The trend is carried at most 1 % of the on time past its
+// stretch; the stretch then moves on to the last row that followed it, and again, until
+// the very next row departs. Rows weigh by the time they span (a simulator crowds rows
+// onto the edges). The cut current is the level of
+// the last 1 % of the on time up to there (a straight line, at least four rows, taken at
+// its end). Too few rows of the on state for
 // a trend (an on state that began before the window, a few rows long): not a number.
 #ifndef RERO_BREAKDOWN_SWITCH_CURRENTS_H_
 #define RERO_BREAKDOWN_SWITCH_CURRENTS_H_

@@ -248,7 +248,7 @@ class Walker {
     }
     if (zone == Zone::kMiddle) open_run(zone_, at);
     if (zone == Zone::kOff && before != Zone::kOff) off_entry_ = at;
-    if (zone == Zone::kOn && before != Zone::kOn) on_entry_ = at.t;
+    if (zone == Zone::kOn && before != Zone::kOn && before != Zone::kNone) on_entry_ = at.t;
     zone_ = zone;
   }
 
@@ -352,7 +352,7 @@ class Walker {
   bool positive_since_placed_ = true;
   std::pair<TracePoint, TracePoint> positive_since_step_;  // the step it lies in, if not placed
   TracePoint off_entry_;
-  double on_entry_ = 0.0;
+  double on_entry_ = kNotANumber;  // not known while the window began in the on state
   bool cycle_open_ = false;
   std::array<double, kPhaseCount> open_{};
   std::vector<CycleStart> cycle_starts_;

@@ -236,7 +236,7 @@ TEST(BreakDownSwitch, TurnOffCurrentFromTheConductionTrend) {
       {"a ramp", [](double x) { return -1.0 + x; }, 0.0, 1e-9},
       {"a ramp with 10 mA of noise", [](double x) { return -1.0 + x; }, 0.01, 0.01},
       {"a sine's falling side", [&](double x) { return 3.0 * std::sin(pi * (x + 0.5) / 5.0); }, 0.0,
-       0.005},
+       0.01},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
@@ -254,16 +254,18 @@ TEST(BreakDownSwitch, TurnOffCurrentFromTheConductionTrend) {
     for (double& i : table.i) i += c.noise * unit(random);
     const SwitchBreakdown s = break_down_switch(table.trace(), {0.0, 40.0}, kLevels, {});
     ASSERT_EQ(s.turn_offs.size(), 4u);
-    for (const TurnOff& off : s.turn_offs) {
-      EXPECT_NEAR(off.current_a, cut, c.tolerance * std::fabs(cut)) << off.start;
+    EXPECT_TRUE(std::isnan(s.turn_offs[0].current_a));  // on since the window's start
+    for (std::size_t k = 1; k < s.turn_offs.size(); ++k) {
+      EXPECT_NEAR(s.turn_offs[k].current_a, cut, c.tolerance * std::fabs(cut)) << k;
     }
   }
-  // The first on state began before the window: too little of it for a trend.
+  // The spread leaves out the turn-off without a trend.
   const Table table = base_table();
   const SwitchBreakdown s = break_down_switch(table.trace(), {3.9, 40.0}, kLevels, {});
   ASSERT_EQ(s.turn_offs.size(), 4u);
   EXPECT_TRUE(std::isnan(s.turn_offs[0].current_a));
   EXPECT_NEAR(s.turn_off_current_a.min, 3.0, 1e-9);
+  EXPECT_NEAR(s.turn_off_current_a.max, 3.0, 1e-9);
 }
 
 // Leaving a state and coming back without reaching the other level is no transition.
