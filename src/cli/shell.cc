@@ -129,6 +129,10 @@ std::vector<ReportSetting> report_settings(const TableResult& r, const Options& 
   }
   settings.push_back({"columns", columns});
   if (!options.control.empty()) settings.push_back({"control file", options.control});
+  if (r.breakdown && r.breakdown->ok) {
+    for (ReportSetting& s : breakdown_report_settings(*r.breakdown))
+      settings.push_back(std::move(s));
+  }
   return settings;
 }
 
