@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "analysis/mapping_check.h"
 #include "formats/text_table.h"
 #include "model/deskew.h"
 #include "platform/input_file.h"
@@ -76,6 +77,13 @@ void analyse_waveforms(const AnalysisSettings& settings, TableResult* result) {
   }
   result->figures = integrate_window(w, rows, settings.rule);
   warn_figures(*result, &result->warnings);
+  const std::vector<std::string> doubts = mapping_doubts(w, rows, result->figures);
+  if (!doubts.empty()) {
+    std::string warning = result_name(*result) + ": the columns may be mapped wrong: ";
+    for (std::size_t k = 0; k < doubts.size(); ++k) warning += (k > 0 ? "; " : "") + doubts[k];
+    result->warnings.push_back(warning + " (rerorev --list-columns " + result->table +
+                               " lists the table's columns; --columns maps them)");
+  }
   result->ok = true;
   if (settings.breakdown) {
     Breakdown b = compute_breakdown(w, result->window, *settings.breakdown);

@@ -277,6 +277,26 @@ TEST(AnalysisBreakdown, ExampleInTextAndCsvAndAShortWindow) {
   }
 }
 
+// The example read with the default columns (which are not its own): a switching loss of
+// some 20 000 % is called out, and --strict fails.
+TEST(AnalysisTables, ColumnsThatLookMappedWrong) {
+  const std::map<std::string, std::string> files = {{"wave_llc.txt", example("wave_llc.txt")}};
+  e2e::Run r = run_with({"wave_llc.txt"}, files);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.err.find("rerorev: warning: wave_llc.txt: the columns may be mapped wrong: the "
+                       "switching loss is 20731.3 % of the load power; the high-side switch's "
+                       "loss (79238.2 W) exceeds the load power (384 W); the drain voltage's mean "
+                       "(0.925613 V) lies below the switch node's (200.015 V) (rerorev "
+                       "--list-columns wave_llc.txt lists the table's columns; --columns maps "
+                       "them)\n"),
+            std::string::npos)
+      << r.err;
+  r = run_with({"--strict", "wave_llc.txt"}, files);
+  EXPECT_EQ(r.status, 1);
+  r = run_with({"--columns", "vm=2,vdhi=5,id1=3,id2=4", "--strict", "wave_llc.txt"}, files);
+  EXPECT_EQ(r.err.find("mapped wrong"), std::string::npos) << r.err;
+}
+
 // A sweep: every table is analysed in order; the broken one is named with its line and
 // value, and the run fails.
 TEST(AnalysisSweep, BrokenTableIsReportedAndTheOthersRun) {
