@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "cli/edges.h"
 #include "cli/json_number.h"
 #include "cli/result_format.h"
 #include "plot/number_format.h"
@@ -192,6 +193,7 @@ nlohmann::ordered_json breakdown_json(const Breakdown& b) {
     o["conduction_corrected"] = s.conduction_corrected;
     o["first_cycle_start_s"] = json_number(s.first_cycle_start);
     o["last_cycle_end_s"] = json_number(s.last_cycle_end);
+    if (b.list_edges) o["edges"] = edges_json(s);
     j[low ? "low_side" : "high_side"] = o;
   }
   nlohmann::ordered_json transition;

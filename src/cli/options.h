@@ -27,6 +27,7 @@ struct Options {
   ReadOptions read;
   double deskew = 0;
   std::optional<BreakdownOptions> breakdown;  // --breakdown
+  std::string edges;  // --edges FILE.csv: every turn-on and turn-off, one line each
   PictureOptions pictures;
   int threads = 0;  // --threads; 0: one per processor
 };

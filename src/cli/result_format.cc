@@ -9,8 +9,6 @@
 
 namespace rerorev {
 
-namespace {
-
 std::string csv_field(const std::string& text) {
   if (text.find_first_of(",\"\n\r") == std::string::npos) return text;
   std::string quoted = "\"";
@@ -20,8 +18,6 @@ std::string csv_field(const std::string& text) {
   }
   return quoted + "\"";
 }
-
-}  // namespace
 
 std::string exact_number(double value) {
   if (std::isnan(value)) return "nan";

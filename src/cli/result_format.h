@@ -11,6 +11,9 @@ namespace rerorev {
 // The shortest decimal text that reads back to the same double; nan, inf, -inf.
 std::string exact_number(double value);
 
+// A CSV field: quoted when it holds a comma, a quote or a line end.
+std::string csv_field(const std::string& text);
+
 // A readable report with units; nothing for a table that failed (its error goes to
 // standard error).
 std::string text_block(const TableResult& r);

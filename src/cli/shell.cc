@@ -8,6 +8,7 @@
 #include "checks/catalogue.h"
 #include "checks/fatal.h"
 #include "cli/breakdown_format.h"
+#include "cli/edges.h"
 #include "cli/options.h"
 #include "cli/result_format.h"
 #include "platform/input_file.h"
@@ -179,6 +180,18 @@ int run_analysis_mode(int argc, char** argv) {
     }
   }
 
+  if (!options.edges.empty()) {
+    std::vector<std::string> inputs = options.tables;
+    if (!options.control.empty()) inputs.push_back(options.control);
+    for (const std::string& input : inputs) {
+      std::error_code ec;
+      if (std::filesystem::equivalent(options.edges, input, ec)) {
+        print_error("--edges: " + options.edges + " is the input " + input +
+                    "; the edges are not written over an input");
+        return 1;
+      }
+    }
+  }
   const std::vector<PicturePaths> pictures = picture_paths(options.tables, options.pictures);
   if (!options.pictures.directory.empty()) {
     std::error_code ignored;
@@ -190,6 +203,7 @@ int run_analysis_mode(int argc, char** argv) {
     written = write_out(csv_heading(options.breakdown.has_value()));
   if (options.format == OutputFormat::kJson) written = write_out("[");
   bool first = true;
+  std::string edges = edges_csv_heading();
   for (std::size_t i = 0; i < options.tables.size(); ++i) {
     for (TableResult& result : analyse_table(options.tables[i], settings)) {
       if (result.ok && options.pictures.wanted()) {
@@ -223,6 +237,7 @@ int run_analysis_mode(int argc, char** argv) {
         failed = true;
         print_error(result.error);
       }
+      if (!options.edges.empty()) edges += edges_csv_lines(result);
       switch (options.format) {
         case OutputFormat::kText:
           written = written && write_out((!first && result.ok ? "\n" : "") + text_block(result));
@@ -239,6 +254,13 @@ int run_analysis_mode(int argc, char** argv) {
     }
   }
   if (options.format == OutputFormat::kJson) written = written && write_out("\n]\n");
+  if (!options.edges.empty()) {
+    std::string error;
+    if (!replace_file(options.edges, edges, &error)) {
+      print_error(error);
+      failed = true;
+    }
+  }
   if (std::fflush(stdout) != 0 || std::ferror(stdout) || !written) {
     print_error("standard output: the figures could not be written");
     return 1;

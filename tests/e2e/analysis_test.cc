@@ -297,6 +297,57 @@ TEST(AnalysisTables, ColumnsThatLookMappedWrong) {
   EXPECT_EQ(r.err.find("mapped wrong"), std::string::npos) << r.err;
 }
 
+// --edges: one line per turn-on and turn-off, the same edges in JSON; never written over
+// an input, and only with --breakdown.
+TEST(AnalysisBreakdown, EdgesInCsvAndJson) {
+  const std::map<std::string, std::string> files = {{"input.txt", example("input.txt")},
+                                                    {"wave_llc.txt", example("wave_llc.txt")}};
+  e2e::Run r = run_with(
+      {"-c", "input.txt", "--breakdown", "--edges", "edges.csv", "--format", "json"}, files);
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(r.files_after.count("edges.csv"), 1u);
+  const auto rows = parse_csv(r.files_after.at("edges.csv"));
+  ASSERT_EQ(rows.size(), 41u);  // 10 turn-ons and 10 turn-offs per switch
+  EXPECT_EQ(rows[0], (std::vector<std::string>{"table", "step", "switch", "edge", "time_s",
+                                               "voltage_v", "current_a", "energy_j", "verdict"}));
+  const nlohmann::json b = nlohmann::json::parse(r.out)[0]["breakdown"];
+  std::size_t line = 1;
+  for (const char* side : {"low_side", "high_side"}) {
+    const nlohmann::json& edges = b[side]["edges"];
+    ASSERT_EQ(edges.size(), 20u) << side;
+    for (const nlohmann::json& e : edges) {
+      const std::vector<std::string>& row = rows[line++];
+      SCOPED_TRACE(row[4]);
+      EXPECT_EQ(row[2], side);
+      EXPECT_EQ(row[3], e["edge"]);
+      EXPECT_EQ(std::stod(row[4]), e["time_s"].get<double>());
+      if (e["edge"] == "turn_on") {
+        EXPECT_EQ(row[8], "zvs");  // the shipped example switches at zero voltage throughout
+        EXPECT_EQ(e["verdict"], "zvs");
+        EXPECT_EQ(row[5], "");
+        EXPECT_TRUE(e["voltage_v"].is_null());
+      } else if (!e["current_a"].is_null()) {
+        EXPECT_NEAR(std::stod(row[6]), 1.929, 0.002);  // the tank current at each turn-off
+      }
+    }
+  }
+  EXPECT_EQ(line, rows.size());
+  // Without --edges, JSON lists no edges.
+  r = run_with({"-c", "input.txt", "--breakdown", "--format", "json"}, files);
+  EXPECT_FALSE(nlohmann::json::parse(r.out)[0]["breakdown"]["low_side"].contains("edges"));
+
+  r = run_with({"-c", "input.txt", "--breakdown", "--edges", "wave_llc.txt"}, files);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "rerorev: --edges: wave_llc.txt is the input wave_llc.txt; the edges are not "
+            "written over an input\n");
+  EXPECT_EQ(r.files_after.at("wave_llc.txt"), files.at("wave_llc.txt"));
+  r = run_with({"--edges", "e.csv", "wave_llc.txt"}, files);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err.substr(0, r.err.find('\n')), "rerorev: --edges needs --breakdown");
+  EXPECT_EQ(r.files_after.count("e.csv"), 0u);
+}
+
 // A sweep: every table is analysed in order; the broken one is named with its line and
 // value, and the run fails.
 TEST(AnalysisSweep, BrokenTableIsReportedAndTheOthersRun) {
