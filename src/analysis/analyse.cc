@@ -19,7 +19,7 @@ std::string number_text(double value) {
   return error == std::errc() ? std::string(text, end) : std::string("?");
 }
 
-void warn_time_order(const Waveforms& w, const std::string& table,
+void warn_time_order(const WaveformView& w, const std::string& table,
                      std::vector<std::string>* warnings) {
   for (std::size_t k = 1; k < w.rows(); ++k) {
     if (!(w.time[k] > w.time[k - 1])) {
@@ -55,10 +55,8 @@ void warn_figures(const TableResult& r, std::vector<std::string>* warnings) {
   }
 }
 
-}  // namespace
-
-void analyse_waveforms(const AnalysisSettings& settings, TableResult* result) {
-  const Waveforms& w = result->waveforms;
+// The figures of columns of equal length, wherever they are held.
+void analyse_columns(const AnalysisSettings& settings, const WaveformView& w, TableResult* result) {
   result->rows = w.rows();
   result->rule = settings.rule;
   if (w.rows() == 0) {
@@ -66,7 +64,6 @@ void analyse_waveforms(const AnalysisSettings& settings, TableResult* result) {
     return;
   }
   warn_time_order(w, result_name(*result), &result->warnings);
-  if (settings.deskew != 0) deskew_currents(result->waveforms, settings.deskew);
   result->window.from = settings.from.value_or(w.time.front());
   result->window.to = settings.to.value_or(w.time.back());
   WindowRows rows;
@@ -92,6 +89,45 @@ void analyse_waveforms(const AnalysisSettings& settings, TableResult* result) {
     }
     result->breakdown = std::move(b);
   }
+}
+
+}  // namespace
+
+void analyse_waveforms(const AnalysisSettings& settings, TableResult* result) {
+  // The deskew does not change the time, so the time order is judged the same before or
+  // after it.
+  if (settings.deskew != 0) deskew_currents(result->waveforms, settings.deskew);
+  analyse_columns(settings, result->waveforms, result);
+}
+
+void analyse_view(const AnalysisSettings& settings, const WaveformView& view, TableResult* result) {
+  const std::span<const double> columns[] = {view.time, view.vm,    view.vdhi, view.id1,
+                                             view.id2,  view.vload, view.iload};
+  for (std::size_t q = 1; q < kQuantities; ++q) {
+    if (columns[q].size() != view.time.size()) {
+      result->error = result_name(*result) + ": " + kQuantityKeys[q] + " holds " +
+                      std::to_string(columns[q].size()) + " values and time " +
+                      std::to_string(view.time.size()) + ": every column needs one per row";
+      return;
+    }
+  }
+  if (settings.deskew == 0) {
+    analyse_columns(settings, view, result);
+    return;
+  }
+  // The view is never written: the shifted currents are copies in the result.
+  Waveforms& own = result->waveforms;
+  own.id1.assign(view.id1.begin(), view.id1.end());
+  own.id2.assign(view.id2.begin(), view.id2.end());
+  own.iload.assign(view.iload.begin(), view.iload.end());
+  shift_in_time(view.time, own.id1, settings.deskew);
+  shift_in_time(view.time, own.id2, settings.deskew);
+  shift_in_time(view.time, own.iload, settings.deskew);
+  WaveformView shifted = view;
+  shifted.id1 = own.id1;
+  shifted.id2 = own.id2;
+  shifted.iload = own.iload;
+  analyse_columns(settings, shifted, result);
 }
 
 std::string result_name(const TableResult& r) {
