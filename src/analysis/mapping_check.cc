@@ -17,7 +17,7 @@ std::string number_text(double value) {
 
 }  // namespace
 
-std::vector<std::string> mapping_doubts(const Waveforms& w, const WindowRows& rows,
+std::vector<std::string> mapping_doubts(const WaveformView& w, const WindowRows& rows,
                                         const LossFigures& f) {
   std::vector<std::string> doubts;
   if (f.switching_loss_percent > 100.0) {

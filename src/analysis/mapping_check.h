@@ -19,7 +19,7 @@ namespace rerorev {
 
 // The clauses, e.g. "the switching loss is 20731.3 % of the load power"; empty when
 // nothing looks wrong. The rows are the window's (`place_window`).
-std::vector<std::string> mapping_doubts(const Waveforms& w, const WindowRows& rows,
+std::vector<std::string> mapping_doubts(const WaveformView& w, const WindowRows& rows,
                                         const LossFigures& f);
 
 }  // namespace rerorev

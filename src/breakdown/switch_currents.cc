@@ -24,7 +24,6 @@ struct Trend {
   double centre = 0.0;
   double scale = 1.0;
   double c[3] = {0.0, 0.0, 0.0};
-  double rms = 0.0;  // of the residuals over the fitted rows
   bool ok = false;
 
   double at(double t) const noexcept {
@@ -32,14 +31,6 @@ struct Trend {
     return c[0] + x * (c[1] + x * c[2]);
   }
 };
-
-// A row's share of the time within rows [begin, end): half the steps on either side, so
-// that the rows a simulator crowds onto an edge weigh no more than the time they span.
-double weight(const PowerTrace& trace, std::size_t begin, std::size_t end, std::size_t k) {
-  const double before = k > begin ? trace.time[k] - trace.time[k - 1] : 0.0;
-  const double after = k + 1 < end ? trace.time[k + 1] - trace.time[k] : 0.0;
-  return 0.5 * (before + after);
-}
 
 // The time-weighted least-squares trend of the current over rows [begin, end).
 Trend fit(const PowerTrace& trace, std::size_t begin, std::size_t end, int degree) {
@@ -53,10 +44,14 @@ Trend fit(const PowerTrace& trace, std::size_t begin, std::size_t end, int degre
   // Normal equations: sums of x^k (k to 4) and of i * x^k (k to 2).
   double sx[5] = {0, 0, 0, 0, 0};
   double sy[3] = {0, 0, 0};
+  const double* time = trace.time.data();
   for (std::size_t k = begin; k < end; ++k) {
-    const double x = (trace.time[k] - trend.centre) / trend.scale;
+    const double x = (time[k] - trend.centre) / trend.scale;
     const double y = trace.current[k];
-    double p = weight(trace, begin, end, k);
+    // The row's share of the time: half the steps on either side, so that the rows a
+    // simulator crowds onto an edge weigh no more than the time they span.
+    double p = 0.5 * ((k > begin ? time[k] - time[k - 1] : 0.0) +
+                      (k + 1 < end ? time[k + 1] - time[k] : 0.0));
     for (int e = 0; e < 5; ++e) {
       sx[e] += p;
       if (e < 3) sy[e] += p * y;
@@ -83,12 +78,6 @@ Trend fit(const PowerTrace& trace, std::size_t begin, std::size_t end, int degre
     }
   }
   for (std::size_t r = 0; r < terms; ++r) trend.c[r] = a[r][terms] / a[r][r];
-  double squares = 0.0;
-  for (std::size_t k = begin; k < end; ++k) {
-    const double d = trace.current[k] - trend.at(trace.time[k]);
-    squares += weight(trace, begin, end, k) * d * d;
-  }
-  trend.rms = std::sqrt(squares / sx[0]);
   trend.ok = std::isfinite(trend.c[0]) && std::isfinite(trend.c[1]) && std::isfinite(trend.c[2]);
   return trend;
 }
@@ -100,13 +89,19 @@ double current_noise_threshold(const PowerTrace& trace, std::size_t first, std::
   if (trace.rows() == 0 || last < first) return 0.0;
   last = std::min(last, trace.rows() - 1);
   double peak = 0.0;
-  std::vector<double> changes;
   for (std::size_t k = first; k <= last; ++k) {
-    const double i = trace.current[k];
-    if (std::isfinite(i)) peak = std::fmax(peak, std::fabs(i));
-    if (k > first && trace.voltage_at(k) > off_level_v && trace.voltage_at(k - 1) > off_level_v) {
-      const double change = std::fabs(i - trace.current[k - 1]);
-      if (std::isfinite(change)) changes.push_back(change);
+    const double i = std::fabs(trace.current[k]);
+    if (i > peak && i - i == 0.0) peak = i;  // i - i is 0 for a finite i only
+  }
+  // The median from at most some 32 000 steps spread over the window: as good an estimate
+  // of the noise, at a fraction of the cost on a long table.
+  const std::size_t stride = std::max<std::size_t>(1, (last - first) / 32768);
+  std::vector<double> changes;
+  changes.reserve(std::min<std::size_t>(last - first, 32768) + 1);
+  for (std::size_t k = first + 1; k <= last; k += stride) {
+    if (trace.voltage_at(k) > off_level_v && trace.voltage_at(k - 1) > off_level_v) {
+      const double change = std::fabs(trace.current[k] - trace.current[k - 1]);
+      if (change - change == 0.0) changes.push_back(change);
     }
   }
   double deviation = 0.0;
@@ -134,7 +129,8 @@ CurrentFigures current_figures(const PowerTrace& trace, Window span) noexcept {
   for (std::size_t k = rows.first + 1; k < stop; ++k) {
     const double next = trace.current[k];
     squares += (i * i + next * next) * 0.5 * (trace.time[k] - t);
-    peak = std::fmax(peak, std::fabs(next));
+    const double m = std::fabs(next);
+    peak = m > peak ? m : peak;
     t = trace.time[k];
     i = next;
   }
@@ -167,7 +163,8 @@ double cut_current(const PowerTrace& trace, std::size_t first, std::size_t last,
     const double reach = trace.time[fit_end - 1] + 0.01 * on_time;
     for (std::size_t k = fit_end; k < on_end && (k == fit_end || trace.time[k] <= reach); ++k) {
       const double expected = trend.at(trace.time[k]);
-      const double tolerance = std::fmax(noise_threshold, 0.05 * std::fabs(expected));
+      const double share = 0.05 * std::fabs(expected);
+      const double tolerance = share > noise_threshold ? share : noise_threshold;
       // Towards zero: the current moving into capacitances outside the switch. A current
       // that turns away from the trend the other way (the rectifier ending its conduction,
       // the gate's charge through the drain) is still the switch's.
