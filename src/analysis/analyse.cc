@@ -1,5 +1,6 @@
 #include "analysis/analyse.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -55,6 +56,50 @@ void warn_figures(const TableResult& r, std::vector<std::string>* warnings) {
   }
 }
 
+// A NaN or an infinity among the rows the window integrates makes every figure NaN or
+// infinite: the first such row is named.
+void warn_not_finite(const WaveformView& w, const WindowRows& rows, const std::string& name,
+                     std::vector<std::string>* warnings) {
+  if (!std::isfinite(rows.to - rows.from)) {
+    warnings->push_back(name + ": the window from " + number_text(rows.from) + " to " +
+                        number_text(rows.to) +
+                        " is not a finite length of time: the mean powers are not figures");
+  }
+  const std::span<const double> columns[] = {w.time, w.vm, w.vdhi, w.id1, w.id2, w.vload, w.iload};
+  const std::size_t last = rows.end_on_row ? rows.last : std::min(rows.last + 1, w.rows() - 1);
+  for (std::size_t k = rows.first; k <= last; ++k) {
+    for (std::size_t q = 0; q < kQuantities; ++q) {
+      const double v = columns[q][k];
+      if (std::isfinite(v)) continue;
+      warnings->push_back(name + ": row " + std::to_string(k + 1) + " of the window holds " +
+                          number_text(v) + " for " + kQuantityKeys[q] +
+                          ": the figures are not finite numbers");
+      return;
+    }
+  }
+}
+
+// The shifted currents only mean something where the shifted table still covers the
+// window: none of it is an error, and a shift of more than a tenth of the window is
+// suspect.
+bool check_deskew(const WaveformView& w, const Window& window, double deskew,
+                  const std::string& name, std::vector<std::string>* warnings, std::string* error) {
+  const double first = w.time.front() + deskew;
+  const double last = w.time.back() + deskew;
+  if (!(first < window.to && last > window.from)) {
+    *error = name + ": --deskew " + number_text(deskew) +
+             " s moves the currents out of the window " + number_text(window.from) + " to " +
+             number_text(window.to) + " s: no shifted row is left in it";
+    return false;
+  }
+  if (std::fabs(deskew) > 0.1 * (window.to - window.from)) {
+    warnings->push_back(name + ": --deskew " + number_text(deskew) +
+                        " s is more than a tenth of the window (" +
+                        number_text(window.to - window.from) + " s)");
+  }
+  return true;
+}
+
 // The figures of columns of equal length, wherever they are held.
 void analyse_columns(const AnalysisSettings& settings, const WaveformView& w, TableResult* result) {
   result->rows = w.rows();
@@ -72,6 +117,13 @@ void analyse_columns(const AnalysisSettings& settings, const WaveformView& w, Ta
     result->error = result_name(*result) + ": " + error;
     return;
   }
+  // The currents are already shifted (the time is not): how far is judged on the time.
+  if (settings.deskew != 0 &&
+      !check_deskew(w, result->window, settings.deskew, result_name(*result), &result->warnings,
+                    &result->error)) {
+    return;
+  }
+  warn_not_finite(w, rows, result_name(*result), &result->warnings);
   result->figures = integrate_window(w, rows, settings.rule);
   warn_figures(*result, &result->warnings);
   const std::vector<std::string> doubts = mapping_doubts(w, rows, result->figures);

@@ -56,7 +56,7 @@ std::string edges_csv_heading() {
 std::string edges_csv_lines(const TableResult& r) {
   if (!r.ok || !r.breakdown) return {};
   const std::string head =
-      csv_field(r.table) + "," + (r.step > 0 ? std::to_string(r.step) : std::string()) + ",";
+      csv_text(r.table) + "," + (r.step > 0 ? std::to_string(r.step) : std::string()) + ",";
   std::string out;
   for (bool low : {true, false}) {
     const SwitchBreakdown& s = low ? r.breakdown->low_side : r.breakdown->high_side;

@@ -19,6 +19,25 @@ std::string csv_field(const std::string& text) {
   return quoted + "\"";
 }
 
+// A text field (a table's name, a message) that a spreadsheet would run as a formula
+// (=, +, -, @, or a tab or CR before one) is kept as text by a leading apostrophe.
+std::string csv_text(const std::string& text) {
+  if (!text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos) {
+    return csv_field("'" + text);
+  }
+  return csv_field(text);
+}
+
+namespace {
+
+// JSON text is UTF-8: bytes that are not (a Latin-1 file name, a heading or a value quoted
+// from a binary file) become U+FFFD rather than stopping the output.
+std::string json_text(const nlohmann::ordered_json& j) {
+  return j.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+}  // namespace
+
 std::string exact_number(double value) {
   if (std::isnan(value)) return "nan";
   if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
@@ -51,20 +70,22 @@ std::string csv_heading(bool breakdown) {
 std::string csv_line(const TableResult& r, bool breakdown) {
   const std::string step = r.step > 0 ? std::to_string(r.step) : std::string();
   if (!r.ok) {
-    return csv_field(r.table) + "," + step + ",,,,,,,," +
-           (breakdown ? breakdown_csv_empty() : std::string()) + "," + csv_field(r.error) + "\n";
+    return csv_text(r.table) + "," + step + ",,,,,,,," +
+           (breakdown ? breakdown_csv_empty() : std::string()) + "," + csv_text(r.error) + "\n";
   }
   const LossFigures& f = r.figures;
   const std::string figures =
-      csv_field(r.table) + "," + step + "," + std::to_string(r.rows) + "," +
+      csv_text(r.table) + "," + step + "," + std::to_string(r.rows) + "," +
       exact_number(r.window.from) + "," + exact_number(r.window.to) + "," + rule_name(r.rule) +
       "," + exact_number(f.low_side_loss_w) + "," + exact_number(f.high_side_loss_w) + "," +
       exact_number(f.load_power_w) + "," + exact_number(f.switching_loss_percent);
-  if (!breakdown) return figures + ",\n";
-  if (!r.breakdown) return figures + breakdown_csv_empty() + ",\n";
+  // A picture that could not be written: its message beside the figures.
+  const std::string end = "," + csv_text(r.error) + "\n";
+  if (!breakdown) return figures + end;
+  if (!r.breakdown) return figures + breakdown_csv_empty() + end;
   // One line per switch.
-  return figures + breakdown_csv_fields(r.breakdown->low_side, "low_side") + ",\n" + figures +
-         breakdown_csv_fields(r.breakdown->high_side, "high_side") + ",\n";
+  return figures + breakdown_csv_fields(r.breakdown->low_side, "low_side") + end + figures +
+         breakdown_csv_fields(r.breakdown->high_side, "high_side") + end;
 }
 
 std::string json_object(const TableResult& r) {
@@ -74,7 +95,7 @@ std::string json_object(const TableResult& r) {
   if (!r.ok) {
     j["error"] = r.error;
     if (!r.warnings.empty()) j["warnings"] = r.warnings;
-    return j.dump(2);
+    return json_text(j);
   }
   const LossFigures& f = r.figures;
   j["rows"] = r.rows;
@@ -95,7 +116,8 @@ std::string json_object(const TableResult& r) {
   j["columns"] = columns;
   if (r.breakdown) j["breakdown"] = breakdown_json(*r.breakdown);
   j["warnings"] = r.warnings;
-  return j.dump(2);
+  if (!r.error.empty()) j["error"] = r.error;  // a picture that could not be written
+  return json_text(j);
 }
 
 }  // namespace rerorev

@@ -66,11 +66,17 @@ bool read_control(const std::string& path, AnalysisSettings* settings, std::stri
   }
   if (!settings->from) settings->from = start;
   std::string_view trimmed = trim_file_name(std::string_view(name, kNameWidth));
-  std::filesystem::path named{std::string(trimmed)};
-  if (!trimmed.empty() && named.is_relative()) {
-    named = std::filesystem::path(path).parent_path() / named;
+  // A byte-order mark an editor put before the name is not part of it.
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  if (trimmed.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+    trimmed = trim_file_name(trimmed.substr(kByteOrderMark.size()));
   }
-  *table = trimmed.empty() ? std::string() : named.lexically_normal().string();
+  // Relative to the control file's folder as the file system goes there: "lnk/../t.txt"
+  // is left for the system to resolve, since lnk may be a link to another folder.
+  std::filesystem::path named{std::string(trimmed)};
+  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  if (!trimmed.empty() && named.is_relative() && !folder.empty()) named = folder / named;
+  *table = trimmed.empty() ? std::string() : named.string();
   return true;
 }
 

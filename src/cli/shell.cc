@@ -1,7 +1,9 @@
 #include "cli/shell.h"
 
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include "analysis/analyse.h"
@@ -79,11 +81,21 @@ std::vector<ReportSetting> report_settings(const TableResult& r, const Options& 
 
 int run_analysis_mode(int argc, char** argv) {
   set_call_chain_wanted(false);
+#ifdef SIGXFSZ
+  // A picture past the file-size limit is a failed write with its message, not the end
+  // of the run. SIGPIPE keeps its default: a reader that goes away ends the run, as it
+  // ends any filter.
+  std::signal(SIGXFSZ, SIG_IGN);
+#endif
   Options options;
   std::string text;
   switch (parse_options(argc, argv, &options, &text)) {
     case ParseOutcome::kDone:
-      return write_out(text) && std::fflush(stdout) == 0 ? 0 : 1;
+      if (!write_out(text) || std::fflush(stdout) != 0) {
+        print_error("standard output: the text could not be written");
+        return 1;
+      }
+      return 0;
     case ParseOutcome::kUsageError:
       std::fprintf(stderr, "%s\nTry 'rerorev --help' for more information.\n", text.c_str());
       return 2;
@@ -113,9 +125,16 @@ int run_analysis_mode(int argc, char** argv) {
     }
   }
   const std::vector<PicturePaths> pictures = picture_paths(options.tables, options.pictures);
-  if (!options.pictures.directory.empty()) {
-    std::error_code ignored;
-    std::filesystem::create_directories(options.pictures.directory, ignored);
+  std::set<std::string> taken;  // the inputs and every picture, by what they name
+  if (options.pictures.wanted()) {
+    std::vector<std::string> inputs = options.tables;
+    if (!options.control.empty()) inputs.push_back(options.control);
+    const std::string refused = check_picture_paths(inputs, pictures, &taken);
+    if (!refused.empty()) {
+      std::fprintf(stderr, "rerorev: %s\nTry 'rerorev --help' for more information.\n",
+                   refused.c_str());
+      return 2;
+    }
   }
   bool failed = false;
   bool written = true;
@@ -126,25 +145,18 @@ int run_analysis_mode(int argc, char** argv) {
   std::string edges = edges_csv_heading();
   for (std::size_t i = 0; i < options.tables.size(); ++i) {
     for (TableResult& result : analyse_table(options.tables[i], settings)) {
+      std::string picture_error;
       if (result.ok && options.pictures.wanted()) {
-        PicturePaths paths = pictures[i];
-        if (result.step > 0) {
-          // One picture per step: the step's number before the extension.
-          for (std::string* path : {&paths.plot, &paths.report}) {
-            if (path->empty()) continue;
-            const std::size_t dot = path->rfind('.');
-            const std::string step = "-step" + std::to_string(result.step);
-            path->insert(dot == std::string::npos ? path->size() : dot, step);
-          }
-        }
+        // One picture per step: the step's number in the file's name.
+        const PicturePaths paths =
+            result.step > 0 ? step_picture_paths(pictures[i], result.step, &taken) : pictures[i];
         std::string error;
         const std::vector<ReportTable> tables = result.breakdown
                                                     ? breakdown_report_tables(*result.breakdown)
                                                     : std::vector<ReportTable>();
         if (!write_pictures(result, paths, options.pictures, report_settings(result, options),
                             tables, &result.warnings, &error)) {
-          result.ok = false;
-          result.error = error;
+          picture_error = error;
         }
       }
       for (const std::string& warning : result.warnings) print_error("warning: " + warning);
@@ -152,6 +164,12 @@ int run_analysis_mode(int argc, char** argv) {
         result.ok = false;
         result.error = result_name(result) + ": " + std::to_string(result.warnings.size()) +
                        (result.warnings.size() == 1 ? " warning" : " warnings") + " with --strict";
+      }
+      if (!picture_error.empty()) {
+        // The figures stand, with the message beside them; the run fails.
+        failed = true;
+        print_error(picture_error);
+        if (result.ok) result.error = picture_error;
       }
       if (!result.ok) {
         failed = true;
