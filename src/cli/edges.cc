@@ -1,11 +1,7 @@
 #include "cli/edges.h"
 
-#include <cerrno>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
-#include <filesystem>
-#include <system_error>
+#include <limits>
 #include <vector>
 
 #include "cli/json_number.h"
@@ -82,34 +78,6 @@ nlohmann::ordered_json edges_json(const SwitchBreakdown& s) {
     list.push_back(std::move(j));
   }
   return list;
-}
-
-bool replace_file(const std::string& path, const std::string& bytes, std::string* error) {
-  namespace fs = std::filesystem;
-  const fs::path target(path);
-  const fs::path temporary =
-      target.parent_path() / ("." + target.filename().string() + ".rerorev-partial");
-  std::FILE* file = std::fopen(temporary.string().c_str(), "wb");
-  if (file == nullptr) {
-    *error = path + ": " + std::strerror(errno);
-    return false;
-  }
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  const int saved = errno;
-  const bool closed = std::fclose(file) == 0;
-  std::error_code ec;
-  if (!written || !closed) {
-    *error = path + ": " + std::strerror(written ? errno : saved);
-    fs::remove(temporary, ec);
-    return false;
-  }
-  fs::rename(temporary, target, ec);
-  if (ec) {
-    *error = path + ": " + ec.message();
-    fs::remove(temporary, ec);
-    return false;
-  }
-  return true;
 }
 
 }  // namespace rerorev

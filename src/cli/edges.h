@@ -22,10 +22,6 @@ std::string edges_csv_lines(const TableResult& r);
 
 nlohmann::ordered_json edges_json(const SwitchBreakdown& s);
 
-// Writes `bytes` to `path` whole or not at all: a temporary file in the same folder, then
-// renamed over it. False with a message that names the file.
-bool replace_file(const std::string& path, const std::string& bytes, std::string* error);
-
 }  // namespace rerorev
 
 #endif  // RERO_CLI_EDGES_H_

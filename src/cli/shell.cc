@@ -12,6 +12,7 @@
 #include "cli/options.h"
 #include "cli/result_format.h"
 #include "cli/run_settings.h"
+#include "platform/output_file.h"
 
 namespace rerorev {
 
@@ -112,18 +113,6 @@ int run_analysis_mode(int argc, char** argv) {
     return 1;
   }
 
-  if (!options.edges.empty()) {
-    std::vector<std::string> inputs = options.tables;
-    if (!options.control.empty()) inputs.push_back(options.control);
-    for (const std::string& input : inputs) {
-      std::error_code ec;
-      if (std::filesystem::equivalent(options.edges, input, ec)) {
-        print_error("--edges: " + options.edges + " is the input " + input +
-                    "; the edges are not written over an input");
-        return 1;
-      }
-    }
-  }
   const std::vector<PicturePaths> pictures = picture_paths(options.tables, options.pictures);
   std::set<std::string> taken;  // the inputs and every picture, by what they name
   if (options.pictures.wanted()) {
@@ -133,6 +122,21 @@ int run_analysis_mode(int argc, char** argv) {
     if (!refused.empty()) {
       std::fprintf(stderr, "rerorev: %s\nTry 'rerorev --help' for more information.\n",
                    refused.c_str());
+      return 2;
+    }
+  }
+  if (!options.edges.empty()) {
+    // Never over an input or a picture of this run.
+    std::vector<std::string> others = options.tables;
+    if (!options.control.empty()) others.push_back(options.control);
+    for (const PicturePaths& p : pictures) others.insert(others.end(), {p.plot, p.report});
+    const std::string edges = file_identity(options.edges);
+    for (const std::string& other : others) {
+      if (other.empty() || file_identity(other) != edges) continue;
+      std::fprintf(stderr,
+                   "rerorev: the edges file '%s' would replace '%s'\nTry 'rerorev --help' for "
+                   "more information.\n",
+                   options.edges.c_str(), other.c_str());
       return 2;
     }
   }

@@ -336,11 +336,21 @@ TEST(AnalysisBreakdown, EdgesInCsvAndJson) {
   r = run_with({"-c", "input.txt", "--breakdown", "--format", "json"}, files);
   EXPECT_FALSE(nlohmann::json::parse(r.out)[0]["breakdown"]["low_side"].contains("edges"));
 
-  r = run_with({"-c", "input.txt", "--breakdown", "--edges", "wave_llc.txt"}, files);
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(r.err,
-            "rerorev: --edges: wave_llc.txt is the input wave_llc.txt; the edges are not "
-            "written over an input\n");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"-c", "input.txt", "--breakdown", "--edges", "wave_llc.txt"},
+        std::vector<std::string>{"-c", "input.txt", "--breakdown", "--edges", "./input.txt"},
+        std::vector<std::string>{"-c", "input.txt", "--breakdown", "--plot", "p.svg", "--edges",
+                                 "p.svg"}}) {
+    r = run_with(args, files);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err.substr(0, r.err.find('\n')),
+              "rerorev: the edges file '" + args.back() + "' would replace '" +
+                  (args.back() == "p.svg"         ? "p.svg"
+                   : args.back() == "./input.txt" ? "input.txt"
+                                                  : "wave_llc.txt") +
+                  "'");
+    EXPECT_EQ(r.files_after.size(), 2u);
+  }
   EXPECT_EQ(r.files_after.at("wave_llc.txt"), files.at("wave_llc.txt"));
   r = run_with({"--edges", "e.csv", "wave_llc.txt"}, files);
   EXPECT_EQ(r.status, 2);
