@@ -5,6 +5,8 @@
 #include <limits>
 #include <vector>
 
+#include "model/window.h"
+
 namespace rerorev {
 
 namespace {
@@ -115,8 +117,8 @@ double current_noise_threshold(const PowerTrace& trace, std::size_t first, std::
 
 CurrentFigures current_figures(const PowerTrace& trace, Window span) noexcept {
   const std::size_t n = trace.rows();
-  const SpanRows rows = place_span(trace.time.first(n), span.from, span.to);
-  if (!rows.valid) return {kNotANumber, kNotANumber};
+  const WindowRows rows = place_window(trace.time.first(n), span);
+  if (!rows.placed()) return {kNotANumber, kNotANumber};
   const TracePoint start = resample_trace(trace, rows.first, rows.start_fraction, span.from);
   const TracePoint end = rows.end_on_row
                              ? row_point(trace, rows.last)

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "breakdown/switch_currents.h"
+#include "model/window.h"
 
 namespace rerorev {
 
@@ -374,7 +375,7 @@ Spread spread_of(const std::vector<double>& values) {
 }
 
 // The walk over the window's steps: the resampled start, the rows, the resampled end.
-void walk(const PowerTrace& trace, const SpanRows& rows, Window window, Walker& walker) {
+void walk(const PowerTrace& trace, const WindowRows& rows, Window window, Walker& walker) {
   const TracePoint start = resample_trace(trace, rows.first, rows.start_fraction, window.from);
   const TracePoint end = rows.end_on_row
                              ? row_point(trace, rows.last)
@@ -393,8 +394,8 @@ void walk(const PowerTrace& trace, const SpanRows& rows, Window window, Walker& 
   if (!rows.end_on_row) walker.step(a, end);
 }
 
-void summarise(const PowerTrace& trace, const SpanRows& rows, const std::vector<CycleStart>& starts,
-               SwitchBreakdown* out) {
+void summarise(const PowerTrace& trace, const WindowRows& rows,
+               const std::vector<CycleStart>& starts, SwitchBreakdown* out) {
   auto& cycles = out->cycle_energies_j;
   out->cycles = cycles.size();
   if (!cycles.empty()) {
@@ -406,8 +407,8 @@ void summarise(const PowerTrace& trace, const SpanRows& rows, const std::vector<
     // and current, not the walk's straight line between two rows' powers: the difference
     // goes to the phase at each end (the first turn-on, the last off time).
     const std::span<const double> time = trace.time.first(trace.rows());
-    const SpanRows span = place_span(time, first.t, last.t);
-    if (span.valid) {
+    const WindowRows span = place_window(time, {first.t, last.t});
+    if (span.placed()) {
       const double p_start = resample_trace(trace, span.first, span.start_fraction, first.t).p;
       const double p_end = span.end_on_row
                                ? row_point(trace, span.last).p
@@ -477,22 +478,6 @@ void summarise(const PowerTrace& trace, const SpanRows& rows, const std::vector<
 
 }  // namespace
 
-std::string_view phase_name(Phase phase) noexcept {
-  switch (phase) {
-    case Phase::kTurnOn:
-      return "turn-on";
-    case Phase::kConduction:
-      return "conduction";
-    case Phase::kReverseConduction:
-      return "reverse conduction";
-    case Phase::kTurnOff:
-      return "turn-off";
-    case Phase::kOff:
-      return "off";
-  }
-  return "?";
-}
-
 SwitchBreakdown break_down_switch(const PowerTrace& trace, Window window, SwitchLevels levels,
                                   ConductionModel conduction) {
   SwitchBreakdown out;
@@ -500,8 +485,8 @@ SwitchBreakdown break_down_switch(const PowerTrace& trace, Window window, Switch
   const std::size_t n = trace.rows();
   if (n < 2) return out;
   const std::span<const double> time = trace.time.first(n);
-  const SpanRows rows = place_span(time, window.from, window.to);
-  if (!rows.valid) return out;
+  const WindowRows rows = place_window(time, {window.from, window.to});
+  if (!rows.placed()) return out;
   out.current_threshold_a = current_noise_threshold(trace, rows.first, rows.last + 1, levels.off_v);
   Walker walker(levels, conduction, out.current_threshold_a, &out);
   walk(trace, rows, window, walker);

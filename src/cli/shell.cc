@@ -3,6 +3,7 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -10,6 +11,7 @@
 #include "cli/breakdown_format.h"
 #include "cli/edges.h"
 #include "cli/options.h"
+#include "cli/printer.h"
 #include "cli/result_format.h"
 #include "cli/run_settings.h"
 #include "platform/output_file.h"
@@ -33,7 +35,7 @@ int list_columns(const Options& options) {
   for (const std::string& table : options.tables) {
     TraceList list;
     std::string error;
-    if (!list_traces(table, options.read, &list, &error)) {
+    if (!list_traces(table, options.analysis.read, &list, &error)) {
       print_error(error);
       failed = true;
       continue;
@@ -141,11 +143,9 @@ int run_analysis_mode(int argc, char** argv) {
     }
   }
   bool failed = false;
-  bool written = true;
-  if (options.format == OutputFormat::kCsv)
-    written = write_out(csv_heading(options.breakdown.has_value()));
-  if (options.format == OutputFormat::kJson) written = write_out("[");
-  bool first = true;
+  const std::unique_ptr<ResultPrinter> printer =
+      make_printer(options.output, settings.breakdown.has_value());
+  bool written = write_out(printer->begin());
   std::string edges = edges_csv_heading();
   for (std::size_t i = 0; i < options.tables.size(); ++i) {
     for (TableResult& result : analyse_table(options.tables[i], settings)) {
@@ -180,22 +180,10 @@ int run_analysis_mode(int argc, char** argv) {
         print_error(result.error);
       }
       if (!options.edges.empty()) edges += edges_csv_lines(result);
-      switch (options.format) {
-        case OutputFormat::kText:
-          written = written && write_out((!first && result.ok ? "\n" : "") + text_block(result));
-          break;
-        case OutputFormat::kCsv:
-          written = written && write_out(csv_line(result, options.breakdown.has_value()));
-          break;
-        case OutputFormat::kJson:
-          written = written && write_out((!first ? ",\n" : "\n") + json_object(result));
-          break;
-      }
-      if (result.ok) first = false;
-      if (options.format == OutputFormat::kJson) first = false;
+      written = written && write_out(printer->result(result));
     }
   }
-  if (options.format == OutputFormat::kJson) written = written && write_out("\n]\n");
+  written = written && write_out(printer->end());
   if (!options.edges.empty()) {
     std::string error;
     if (!replace_file(options.edges, edges, &error)) {

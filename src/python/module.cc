@@ -174,12 +174,12 @@ ReadColumns read_columns(const std::string& path, const Options& options, int st
   ReadColumns out;
   TraceList list;
   std::string error;
-  if (!list_traces(path, options.read, &list, &error)) throw Failure(error);
-  const bool chosen = !options.columns.empty();
+  if (!list_traces(path, options.analysis.read, &list, &error)) throw Failure(error);
+  const bool chosen = !options.analysis.columns.empty();
   ColumnIndices columns{};
   if (chosen || list.format == InputFormat::kText) {
-    if (!resolve_columns(options.columns, ColumnIndices{1, 2, 3, 4, 5, 6, 7}, list.names, path,
-                         &columns, &error)) {
+    if (!resolve_columns(options.analysis.columns, ColumnIndices{1, 2, 3, 4, 5, 6, 7}, list.names,
+                         path, &columns, &error)) {
       throw Failure(error);
     }
   }
@@ -188,7 +188,7 @@ ReadColumns read_columns(const std::string& path, const Options& options, int st
     TextTable table;
     Waveforms waves;
     if (!table.open(path, &error) ||
-        !table.read(columns, &waves, &out.warnings, &error, options.threads)) {
+        !table.read(columns, &waves, &out.warnings, &error, options.analysis.threads)) {
       throw Failure(error);
     }
     std::vector<std::size_t> indexes;
@@ -213,7 +213,7 @@ ReadColumns read_columns(const std::string& path, const Options& options, int st
     for (std::size_t k = 0; k < list.names.size(); ++k) wanted.push_back(k);
   }
   std::vector<TraceData> data;
-  if (!read_traces(path, options.read, wanted, &data, &out.warnings, &error)) {
+  if (!read_traces(path, options.analysis.read, wanted, &data, &out.warnings, &error)) {
     throw Failure(error);
   }
   if (data.empty()) throw Failure(path + ": the file holds no points");
@@ -262,7 +262,7 @@ py::list list_columns(const py::object& path, const py::object& input_format,
   const TraceList list = without_gil([&] {
     TraceList got;
     std::string error;
-    if (!list_traces(table, options.read, &got, &error)) throw Failure(error);
+    if (!list_traces(table, options.analysis.read, &got, &error)) throw Failure(error);
     return got;
   });
   py::list names;
