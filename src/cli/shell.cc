@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <new>
 #include <set>
 #include <string>
 
@@ -33,13 +34,16 @@ int list_columns(const Options& options) {
   bool failed = false;
   std::string out;
   for (const std::string& table : options.tables) {
-    TraceList list;
+    TableInput input;
     std::string error;
-    if (!list_traces(table, options.analysis.read, &list, &error)) {
+    // The header alone: no value is read, but a stepped run's time for its steps.
+    if (!open_table(table, options.analysis.read, &input, &error, TableNeed::kHeader) ||
+        !count_steps(&input, &error)) {
       print_error(error);
       failed = true;
       continue;
     }
+    const TraceList& list = input.list();
     out += table + " (" + std::string(format_name(list.format));
     if (list.steps > 0) out += ", " + std::to_string(list.steps) + " steps";
     if (list.plots.size() > 1)
@@ -80,9 +84,42 @@ std::vector<ReportSetting> report_settings(const TableResult& r, const Options& 
   return settings;
 }
 
+// One table's results; memory that runs out in its analysis is its error, and the other
+// tables are still analysed.
+std::vector<TableResult> table_results(const std::string& table, const AnalysisSettings& settings) {
+  try {
+    return analyse_table(table, settings);
+  } catch (const std::bad_alloc&) {
+    TableResult failed;
+    failed.table = table;
+    failed.error = table + ": not enough memory to analyse the table";
+    return {failed};
+  }
+}
+
 }  // namespace
 
+// The analysis mode from the command line to the status.
+int run_analysis(int argc, char** argv);
+
 int run_analysis_mode(int argc, char** argv) {
+  // The one place the analysis mode ends: whatever escapes a table ends the run here, with
+  // a message and status 1.
+  try {
+    return run_analysis(argc, argv);
+  } catch (const std::bad_alloc&) {
+    print_error("not enough memory");
+  } catch (const RunFailure& failure) {
+    std::string_view line = last_diagnostic();
+    line = line.substr(0, line.find('\n'));
+    print_error(failure.file.empty() ? std::string(line) : failure.file + ": " + std::string(line));
+  } catch (const QuietStop&) {
+  }
+  std::fflush(stdout);
+  return 1;
+}
+
+int run_analysis(int argc, char** argv) {
   set_call_chain_wanted(false);
 #ifdef SIGXFSZ
   // A picture past the file-size limit is a failed write with its message, not the end
@@ -148,39 +185,52 @@ int run_analysis_mode(int argc, char** argv) {
   bool written = write_out(printer->begin());
   std::string edges = edges_csv_heading();
   for (std::size_t i = 0; i < options.tables.size(); ++i) {
-    for (TableResult& result : analyse_table(options.tables[i], settings)) {
+    for (TableResult& result : table_results(options.tables[i], settings)) {
       std::string picture_error;
-      if (result.ok && options.pictures.wanted()) {
-        // One picture per step: the step's number in the file's name.
-        const PicturePaths paths =
-            result.step > 0 ? step_picture_paths(pictures[i], result.step, &taken) : pictures[i];
-        std::string error;
-        const std::vector<ReportTable> tables = result.breakdown
-                                                    ? breakdown_report_tables(*result.breakdown)
-                                                    : std::vector<ReportTable>();
-        if (!write_pictures(result, paths, options.pictures, report_settings(result, options),
-                            tables, &result.warnings, &error)) {
-          picture_error = error;
+      try {
+        if (result.ok && options.pictures.wanted()) {
+          // One picture per step: the step's number in the file's name.
+          const PicturePaths paths =
+              result.step > 0 ? step_picture_paths(pictures[i], result.step, &taken) : pictures[i];
+          std::string error;
+          const std::vector<ReportTable> tables = result.breakdown
+                                                      ? breakdown_report_tables(*result.breakdown)
+                                                      : std::vector<ReportTable>();
+          if (!write_pictures(result, paths, options.pictures, report_settings(result, options),
+                              tables, &result.warnings, &error)) {
+            picture_error = error;
+          }
         }
+      } catch (const std::bad_alloc&) {
+        picture_error = result_name(result) + ": not enough memory for its pictures";
       }
-      for (const std::string& warning : result.warnings) print_error("warning: " + warning);
-      if (result.ok && options.strict && !result.warnings.empty()) {
-        result.ok = false;
-        result.error = result_name(result) + ": " + std::to_string(result.warnings.size()) +
-                       (result.warnings.size() == 1 ? " warning" : " warnings") + " with --strict";
-      }
-      if (!picture_error.empty()) {
-        // The figures stand, with the message beside them; the run fails.
+      // Memory that runs out for the table's record is its error too: the message stands
+      // for the record (a printer changes nothing until its record is made), and the other
+      // tables are still reported.
+      try {
+        for (const std::string& warning : result.warnings) print_error("warning: " + warning);
+        if (result.ok && options.strict && !result.warnings.empty()) {
+          result.ok = false;
+          result.error = result_name(result) + ": " + std::to_string(result.warnings.size()) +
+                         (result.warnings.size() == 1 ? " warning" : " warnings") +
+                         " with --strict";
+        }
+        if (!picture_error.empty()) {
+          // The figures stand, with the message beside them; the run fails.
+          failed = true;
+          print_error(picture_error);
+          if (result.ok) result.error = picture_error;
+        }
+        if (!result.ok) {
+          failed = true;
+          print_error(result.error);
+        }
+        if (!options.edges.empty()) edges += edges_csv_lines(result);
+        written = written && write_out(printer->result(result));
+      } catch (const std::bad_alloc&) {
         failed = true;
-        print_error(picture_error);
-        if (result.ok) result.error = picture_error;
+        print_error(result_name(result) + ": not enough memory for its figures' output");
       }
-      if (!result.ok) {
-        failed = true;
-        print_error(result.error);
-      }
-      if (!options.edges.empty()) edges += edges_csv_lines(result);
-      written = written && write_out(printer->result(result));
     }
   }
   written = written && write_out(printer->end());

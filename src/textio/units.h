@@ -71,6 +71,9 @@ class UnitConnection {
   std::optional<std::size_t> pass_record(char* keep, std::size_t width);
 
   void connect(int unit, std::string name, FileHandle file, bool owns_file);
+  // Right after connect: `bytes` were already read off the file (a stream read once); the
+  // records begin with them and go on with what the file gives after them.
+  void prime(std::string_view bytes);
   void disconnect() noexcept;
   // Goes on at another place of the same file: the caller has moved the file's position
   // to the start of a line that follows `records` records. The bytes read ahead are
