@@ -24,6 +24,8 @@ struct Options {
   bool list_columns = false;  // print each table's columns or traces, analyse nothing
   std::string edges;          // --edges FILE.csv: every turn-on and turn-off, one line each
   PictureOptions pictures;
+  std::string sweep;         // --sweep FILE.csv: the tables and their parameters
+  std::string sweep_report;  // --sweep-report FILE.html
 };
 
 enum class ParseOutcome {
