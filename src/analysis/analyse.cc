@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "analysis/joined.h"
+#include "analysis/mapping_check.h"
 #include "formats/table_input.h"
 #include "model/deskew.h"
 #include "platform/processors.h"
@@ -152,10 +153,12 @@ void drop_unmeasured(const TableResult& r, Breakdown* b) {
     const std::string_view prefix = name;  // a lambda cannot capture a structured binding
     std::erase_if(b->messages, [prefix](const std::string& m) { return m.rfind(prefix, 0) == 0; });
   }
-  if (!r.drain_measured) {  // the dead times come from both switches' voltages
+  if (!r.drain_measured) {  // the node's transitions come from both switches' voltages
     const double none = std::numeric_limits<double>::quiet_NaN();
-    b->low_on_after_high_off.seconds = {none, none, none};
-    b->high_on_after_low_off.seconds = {none, none, none};
+    for (DeadTime* d : {&b->low_on_after_high_off, &b->high_on_after_low_off}) {
+      d->count = 0;
+      d->seconds = {none, none, none};
+    }
   }
 }
 
@@ -230,6 +233,14 @@ void analyse_columns(const AnalysisSettings& settings, const WaveformView& w, Ta
   result->figures = integrate_window(w, rows, settings.rule);
   drop_unmeasured(*result, &result->figures);
   warn_figures(*result, &result->warnings);
+  const std::vector<std::string> doubts =
+      mapping_doubts(w, rows, result->figures, result->drain_measured);
+  if (!doubts.empty()) {
+    std::string warning = result_name(*result) + ": the columns may be mapped wrong: ";
+    for (std::size_t k = 0; k < doubts.size(); ++k) warning += (k > 0 ? "; " : "") + doubts[k];
+    result->warnings.push_back(warning + " (rerorev --list-columns " + result->table +
+                               " lists the table's columns; --columns maps them)");
+  }
   result->ok = true;
   if (settings.breakdown) {
     Breakdown b = compute_breakdown(w, result->window, *settings.breakdown);

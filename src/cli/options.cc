@@ -337,7 +337,9 @@ waveforms. Without arguments, runs the console calculator on input.txt.
                           the first file's time (a name in several files: FILE:NAME)
       --breakdown         each switch's loss per switching cycle: turn-on, conduction,
                           reverse conduction, turn-off, off; zero-voltage switching of every
-                          turn-on, the current every turn-off cuts, the dead times
+                          turn-on, the current every turn-off cuts, the node transitions
+      --edges FILE.csv    with --breakdown: one line per turn-on and turn-off (time, voltage,
+                          current, energy, verdict), and in JSON each switch's edges
       --on-level L, --off-level L
                           the breakdown's reference levels, in % of the bus (10, 10%) or
                           in volts (20V); default 10 % and 90 %
@@ -415,6 +417,7 @@ ParseOutcome parse_options(int argc, const char* const* argv, Options* options, 
   std::vector<std::string> vce_sat;
   std::string deskew;
   app.add_flag("--breakdown", breakdown);
+  app.add_option("--edges", options->edges);
   app.add_option("--on-level", on_level);
   app.add_option("--off-level", off_level);
   // One value each time, never the table after it.
@@ -544,6 +547,10 @@ ParseOutcome parse_options(int argc, const char* const* argv, Options* options, 
   if (breakdown_options && !breakdown) {
     return usage_error("--on-level, --off-level, --rds-on and --vce-sat need --breakdown");
   }
+  if (app.count("--edges") > 0 && !breakdown) return usage_error("--edges needs --breakdown");
+  if (app.count("--edges") > 0 && options->edges.empty()) {
+    return usage_error("--edges: no file name given");
+  }
   if (breakdown) {
     BreakdownOptions b;
     if (app.count("--on-level") > 0 && !parse_level(on_level, &b.on_level)) {
@@ -560,6 +567,7 @@ ParseOutcome parse_options(int argc, const char* const* argv, Options* options, 
         !parse_conduction(vce_sat, ConductionModel::Kind::kVceSat, "--vce-sat", &b, &error)) {
       return usage_error(error);
     }
+    b.list_edges = app.count("--edges") > 0;
     options->analysis.breakdown = b;
   }
   if (app.count("--bus") > 0) {

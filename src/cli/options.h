@@ -24,6 +24,7 @@ struct Options {
   bool strict = false;
   bool list_columns = false;  // print each table's columns or traces, analyse nothing
   bool join = false;          // --join: the tables' channels make one table
+  std::string edges;          // --edges FILE.csv: every turn-on and turn-off, one line each
   PictureOptions pictures;
   std::string sweep;         // --sweep FILE.csv: the tables and their parameters
   std::string sweep_report;  // --sweep-report FILE.html

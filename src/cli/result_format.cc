@@ -9,8 +9,6 @@
 
 namespace rerorev {
 
-namespace {
-
 std::string csv_field(const std::string& text) {
   if (text.find_first_of(",\"\n\r") == std::string::npos) return text;
   std::string quoted = "\"";
@@ -21,13 +19,6 @@ std::string csv_field(const std::string& text) {
   return quoted + "\"";
 }
 
-// JSON text is UTF-8: bytes that are not (a Latin-1 file name, a heading or a value quoted
-// from a binary file) become U+FFFD rather than stopping the output.
-// `indent` spaces a level, or one line with -1.
-std::string json_text(const nlohmann::ordered_json& j, int indent) {
-  return j.dump(indent, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
-}
-
 // A text field (a table's name, a message) that a spreadsheet would run as a formula
 // (=, +, -, @, or a tab or CR before one) is kept as text by a leading apostrophe.
 std::string csv_text(const std::string& text) {
@@ -35,6 +26,15 @@ std::string csv_text(const std::string& text) {
     return csv_field("'" + text);
   }
   return csv_field(text);
+}
+
+namespace {
+
+// JSON text is UTF-8: bytes that are not (a Latin-1 file name, a heading or a value quoted
+// from a binary file) become U+FFFD rather than stopping the output.
+// `indent` spaces a level, or one line with -1.
+std::string json_text(const nlohmann::ordered_json& j, int indent) {
+  return j.dump(indent, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
 // A figure the table cannot give (a quantity left out): "not measured" in the text,

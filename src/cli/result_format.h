@@ -12,6 +12,12 @@ namespace rerorev {
 // The shortest decimal text that reads back to the same double; nan, inf, -inf.
 std::string exact_number(double value);
 
+// A CSV field: quoted when it holds a comma, a quote or a line end.
+std::string csv_field(const std::string& text);
+// A CSV text field (a name, a message): as csv_field, and kept as text by a leading
+// apostrophe where a spreadsheet would run it as a formula (=, +, -, @, tab, CR first).
+std::string csv_text(const std::string& text);
+
 // A readable report with units; nothing for a table that failed (its error goes to
 // standard error).
 std::string text_block(const TableResult& r);

@@ -13,6 +13,7 @@
 #include "analysis/analyse.h"
 #include "analysis/joined.h"
 #include "cli/breakdown_format.h"
+#include "cli/edges.h"
 #include "cli/options.h"
 #include "cli/ordered_pool.h"
 #include "cli/printer.h"
@@ -108,6 +109,10 @@ std::vector<ReportSetting> report_settings(const TableResult& r, const Options& 
   }
   if (!corrections.empty()) settings.push_back({"probe corrections", corrections});
   if (!options.control.empty()) settings.push_back({"control file", options.control});
+  if (r.breakdown && r.breakdown->ok) {
+    for (ReportSetting& s : breakdown_report_settings(*r.breakdown))
+      settings.push_back(std::move(s));
+  }
   return settings;
 }
 
@@ -349,6 +354,23 @@ int run_analysis(int argc, char** argv) {
       return 2;
     }
   }
+  if (!options.edges.empty()) {
+    // Never over an input or a picture of this run.
+    std::vector<std::string> others = tables;
+    for (const std::string* other : {&options.control, &options.sweep, &options.sweep_report}) {
+      if (!other->empty()) others.push_back(*other);
+    }
+    for (const PicturePaths& p : pictures) others.insert(others.end(), {p.plot, p.report});
+    const std::string edges = file_identity(options.edges);
+    for (const std::string& other : others) {
+      if (other.empty() || file_identity(other) != edges) continue;
+      std::fprintf(stderr,
+                   "rerorev: the edges file '%s' would replace '%s'\nTry 'rerorev --help' for "
+                   "more information.\n",
+                   options.edges.c_str(), other.c_str());
+      return 2;
+    }
+  }
 
   // Each table on a worker: read, analysed, its pictures drawn, its waveforms let go; the
   // caller's thread then writes the results in the order given.
@@ -396,6 +418,7 @@ int run_analysis(int argc, char** argv) {
   const std::unique_ptr<ResultPrinter> printer =
       make_printer(options.output, settings.breakdown.has_value(), parameter_names);
   bool written = write_out(printer->begin());
+  std::string edges = edges_csv_heading();
   auto emit = [&](std::size_t i) {
     for (Finished& finished : done[i]) {
       TableResult& result = finished.result;
@@ -421,6 +444,7 @@ int run_analysis(int argc, char** argv) {
           failed = true;
           print_error(result.error);
         }
+        if (!options.edges.empty()) edges += edges_csv_lines(result);
         written = written && write_out(printer->result(result));
       } catch (const std::bad_alloc&) {
         failed = true;
@@ -452,6 +476,13 @@ int run_analysis(int argc, char** argv) {
     }
   }
   written = written && write_out(printer->end());
+  if (!options.edges.empty()) {
+    std::string error;
+    if (!replace_file(options.edges, edges, &error)) {
+      print_error(error);
+      failed = true;
+    }
+  }
   if (std::fflush(stdout) != 0 || std::ferror(stdout) || !written) {
     print_error("standard output: the figures could not be written");
     return 1;

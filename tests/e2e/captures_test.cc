@@ -199,11 +199,19 @@ TEST(MissingChannels, FiguresThatNeedThemAreNotMeasured) {
       }
     }
     EXPECT_EQ(j["switching_loss_percent"].is_null(), c.measured.size() < 3);
-    EXPECT_EQ(j["breakdown"]["low_side"]["zvs_turn_ons"],
-              whole["breakdown"]["low_side"]["zvs_turn_ons"]);
-    EXPECT_EQ(j["breakdown"]["high_side"].is_null(),
-              std::string(c.measured.back()) == "load_power_w" ? c.measured.size() < 3
-                                                               : c.measured.size() < 2);
+    // The high side's breakdown needs its current and its drain voltage, not the load.
+    const bool high = std::find_if(c.measured.begin(), c.measured.end(), [](const char* m) {
+                        return std::string(m) == "high_side_loss_w";
+                      }) != c.measured.end();
+    EXPECT_EQ(j["breakdown"]["high_side"].is_null(), !high);
+    if (std::string(c.what) == "no drain voltage") {
+      // No bus for the levels in %: the breakdown says so and finds no cycle.
+      EXPECT_NE(j["breakdown"]["messages"].dump().find("bus"), std::string::npos)
+          << j["breakdown"]["messages"];
+    } else {
+      EXPECT_EQ(j["breakdown"]["low_side"]["zvs_turn_ons"],
+                whole["breakdown"]["low_side"]["zvs_turn_ons"]);
+    }
   }
   // The same capture in text and CSV.
   const std::vector<std::string> one_switch = {"--bus", "400", "--columns",
