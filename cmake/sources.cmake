@@ -11,7 +11,7 @@ set(RERO_LAYERS
   "model:util"
   "formats:checks,model,platform,textio,util"
   "breakdown:model"
-  "plot:model"
+  "plot:model,util"
   "analysis:breakdown,checks,formats,model,platform,textio,util"
   "console:checks,platform,textio,util"
   "cli:analysis,breakdown,checks,formats,model,platform,plot,textio,util"

@@ -7,24 +7,19 @@
 #include "model/deskew.h"
 #include "platform/input_file.h"
 #include "platform/processors.h"
+#include "util/shortest.h"
 
 namespace rerorev {
 
 namespace {
-
-std::string number_text(double value) {
-  char text[32];
-  auto [end, error] = std::to_chars(text, text + sizeof text, value);
-  return error == std::errc() ? std::string(text, end) : std::string("?");
-}
 
 void warn_time_order(const Waveforms& w, const std::string& table,
                      std::vector<std::string>* warnings) {
   for (std::size_t k = 1; k < w.rows(); ++k) {
     if (!(w.time[k] > w.time[k - 1])) {
       warnings->push_back(table + ": the time does not increase at row " + std::to_string(k + 1) +
-                          " (" + number_text(w.time[k]) + " after " + number_text(w.time[k - 1]) +
-                          ")");
+                          " (" + shortest_text(w.time[k]) + " after " +
+                          shortest_text(w.time[k - 1]) + ")");
       return;
     }
   }
@@ -35,20 +30,20 @@ void warn_figures(const TableResult& r, std::vector<std::string>* warnings) {
   const std::string name = result_name(r);
   if (f.low_side_energy < 0) {
     warnings->push_back(name + ": the low-side switch's summed power is negative (" +
-                        number_text(f.low_side_energy) +
+                        shortest_text(f.low_side_energy) +
                         " J) before its absolute value is taken: is its current probe reversed?");
   }
   if (f.high_side_energy < 0) {
     warnings->push_back(name + ": the high-side switch's summed power is negative (" +
-                        number_text(f.high_side_energy) +
+                        shortest_text(f.high_side_energy) +
                         " J) before its absolute value is taken: is its current probe reversed?");
   }
   if (r.rule == Rule::kLegacy && f.drain_max - f.drain_min > 0.05 * std::fabs(f.supply)) {
     warnings->push_back(name + ": the high-side drain voltage varies from " +
-                        number_text(f.drain_min) + " to " + number_text(f.drain_max) +
+                        shortest_text(f.drain_min) + " to " + shortest_text(f.drain_max) +
                         " V over the window, more than 5 % of the supply the legacy rule takes "
                         "as constant (" +
-                        number_text(f.supply) +
+                        shortest_text(f.supply) +
                         " V at the window's end); --rule trapezoid "
                         "takes each row's");
   }

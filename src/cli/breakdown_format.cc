@@ -5,6 +5,7 @@
 
 #include "cli/json_number.h"
 #include "cli/result_format.h"
+#include "util/shortest.h"
 
 namespace rerorev {
 
@@ -85,14 +86,14 @@ std::string breakdown_csv_heading() {
 
 std::string breakdown_csv_fields(const SwitchBreakdown& s, const char* switch_name) {
   std::string f = std::string(",") + switch_name + "," + std::to_string(s.cycles) + "," +
-                  exact_number(s.switching_frequency_hz);
-  for (const PhaseFigures& p : s.phases) f += "," + exact_number(p.power_w);
-  f += "," + exact_number(s.total.power_w) + "," + std::to_string(s.zvs_turn_ons) + "," +
-       std::to_string(s.hard_turn_ons) + "," + exact_number(s.worst_turn_on_voltage_v) + "," +
-       exact_number(s.turn_off_current_a.mean);
+                  shortest_text(s.switching_frequency_hz);
+  for (const PhaseFigures& p : s.phases) f += "," + shortest_text(p.power_w);
+  f += "," + shortest_text(s.total.power_w) + "," + std::to_string(s.zvs_turn_ons) + "," +
+       std::to_string(s.hard_turn_ons) + "," + shortest_text(s.worst_turn_on_voltage_v) + "," +
+       shortest_text(s.turn_off_current_a.mean);
   for (const PhaseFigures& p : s.phases) {
-    f += "," + exact_number(p.energy_j.mean) + "," + exact_number(p.energy_j.min) + "," +
-         exact_number(p.energy_j.max);
+    f += "," + shortest_text(p.energy_j.mean) + "," + shortest_text(p.energy_j.min) + "," +
+         shortest_text(p.energy_j.max);
   }
   return f;
 }

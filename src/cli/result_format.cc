@@ -6,6 +6,7 @@
 
 #include "cli/breakdown_format.h"
 #include "cli/json_number.h"
+#include "util/shortest.h"
 
 namespace rerorev {
 
@@ -23,24 +24,16 @@ std::string csv_field(const std::string& text) {
 
 }  // namespace
 
-std::string exact_number(double value) {
-  if (std::isnan(value)) return "nan";
-  if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
-  char text[32];
-  auto [end, error] = std::to_chars(text, text + sizeof text, value);
-  return error == std::errc() ? std::string(text, end) : std::string("?");
-}
-
 std::string text_block(const TableResult& r) {
   if (!r.ok) return {};
   const LossFigures& f = r.figures;
   std::string out = result_name(r) + "\n";
-  out += "  " + std::to_string(r.rows) + " rows; window " + exact_number(r.window.from) + " s to " +
-         exact_number(r.window.to) + " s; rule " + rule_name(r.rule) + "\n";
-  out += "  low-side switch loss    " + exact_number(f.low_side_loss_w) + " W\n";
-  out += "  high-side switch loss   " + exact_number(f.high_side_loss_w) + " W\n";
-  out += "  load power              " + exact_number(f.load_power_w) + " W\n";
-  out += "  switching loss          " + exact_number(f.switching_loss_percent) + " %\n";
+  out += "  " + std::to_string(r.rows) + " rows; window " + shortest_text(r.window.from) +
+         " s to " + shortest_text(r.window.to) + " s; rule " + rule_name(r.rule) + "\n";
+  out += "  low-side switch loss    " + shortest_text(f.low_side_loss_w) + " W\n";
+  out += "  high-side switch loss   " + shortest_text(f.high_side_loss_w) + " W\n";
+  out += "  load power              " + shortest_text(f.load_power_w) + " W\n";
+  out += "  switching loss          " + shortest_text(f.switching_loss_percent) + " %\n";
   if (r.breakdown) out += breakdown_text(*r.breakdown);
   return out;
 }
@@ -61,9 +54,9 @@ std::string csv_line(const TableResult& r, bool breakdown) {
   const LossFigures& f = r.figures;
   const std::string figures =
       csv_field(r.table) + "," + step + "," + std::to_string(r.rows) + "," +
-      exact_number(r.window.from) + "," + exact_number(r.window.to) + "," + rule_name(r.rule) +
-      "," + exact_number(f.low_side_loss_w) + "," + exact_number(f.high_side_loss_w) + "," +
-      exact_number(f.load_power_w) + "," + exact_number(f.switching_loss_percent);
+      shortest_text(r.window.from) + "," + shortest_text(r.window.to) + "," + rule_name(r.rule) +
+      "," + shortest_text(f.low_side_loss_w) + "," + shortest_text(f.high_side_loss_w) + "," +
+      shortest_text(f.load_power_w) + "," + shortest_text(f.switching_loss_percent);
   if (!breakdown) return figures + ",\n";
   if (!r.breakdown) return figures + breakdown_csv_empty() + ",\n";
   // One line per switch.

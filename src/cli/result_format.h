@@ -8,9 +8,6 @@
 
 namespace rerorev {
 
-// The shortest decimal text that reads back to the same double; nan, inf, -inf.
-std::string exact_number(double value);
-
 // A readable report with units; nothing for a table that failed (its error goes to
 // standard error).
 std::string text_block(const TableResult& r);

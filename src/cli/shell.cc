@@ -13,13 +13,11 @@
 #include "platform/input_file.h"
 #include "textio/control_values.h"
 #include "textio/units.h"
+#include "util/shortest.h"
 
 namespace rerorev {
 
 namespace {
-
-constexpr int kControlUnit = 81;
-constexpr std::size_t kNameWidth = 68;
 
 void print_error(const std::string& message) {
   std::fprintf(stderr, "rerorev: %s\n", message.c_str());
@@ -119,7 +117,7 @@ std::vector<ReportSetting> report_settings(const TableResult& r, const Options& 
   settings.push_back({"table", result_name(r)});
   settings.push_back({"rows", std::to_string(r.rows)});
   settings.push_back(
-      {"window", exact_number(r.window.from) + " s to " + exact_number(r.window.to) + " s"});
+      {"window", shortest_text(r.window.from) + " s to " + shortest_text(r.window.to) + " s"});
   settings.push_back({"rule", rule_name(r.rule)});
   std::string columns;
   const char* const keys[] = {"time", "vm", "vdhi", "id1", "id2", "vload", "iload"};

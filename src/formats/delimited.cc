@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "formats/shown_text.h"
+#include "formats/utf16.h"
 
 namespace rerorev {
 
@@ -166,15 +167,11 @@ std::size_t text_start(std::string_view text) {
   return text.substr(0, 3) == "\xef\xbb\xbf" ? 3 : 0;  // a UTF-8 byte-order mark
 }
 
-bool is_utf16(std::string_view text) {
-  return text.size() >= 2 && ((text[0] == '\xff' && text[1] == '\xfe') || text[1] == '\0');
-}
-
 }  // namespace
 
 bool find_delimited_layout(std::string_view text, bool force_decimal_comma, const std::string& name,
                            DelimitedLayout* layout, std::string* error) {
-  if (is_utf16(text)) {
+  if (looks_utf16(text)) {
     *error = name + ": UTF-16 text: a delimited table is read as UTF-8 or ASCII text";
     return false;
   }

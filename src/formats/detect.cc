@@ -2,27 +2,18 @@
 #include "formats/delimited.h"
 #include "formats/formats.h"
 #include "formats/text_probe.h"
+#include "formats/utf16.h"
 #include "util/ascii.h"
 
 namespace rerorev {
 
 namespace {
 
-bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
-  return equals_ignoring_case(text.substr(0, prefix.size()), prefix);
-}
-
 bool contains_ignoring_case(std::string_view text, std::string_view part) {
   for (std::size_t i = 0; i + part.size() <= text.size(); ++i) {
     if (starts_with_ignoring_case(text.substr(i), part)) return true;
   }
   return false;
-}
-
-bool is_utf16(std::string_view head) {
-  if (head.size() >= 2 && head[0] == '\xff' && head[1] == '\xfe') return true;
-  return head.size() >= 2 && head[0] != '\0' && head[1] == '\0' &&
-         (head.size() < 4 || head[3] == '\0');
 }
 
 // An 8-bit raw header opens with "Title:" and counts its variables before they are listed;
@@ -62,7 +53,7 @@ InputFormat raw_dialect(std::string_view head) {
 InputFormat detect_format(std::string_view head) {
   const bool cut = head.size() >= kDetectBytes;
   head = head.substr(0, kDetectBytes);
-  if (is_utf16(head)) return InputFormat::kLtspiceRaw;
+  if (looks_utf16(head)) return InputFormat::kLtspiceRaw;
   std::string_view text = head;
   if (text.substr(0, 3) == "\xef\xbb\xbf") text.remove_prefix(3);
   if (is_raw_header(text)) return raw_dialect(text);

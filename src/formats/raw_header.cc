@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "formats/shown_text.h"
+#include "formats/utf16.h"
 #include "util/ascii.h"
 
 namespace rerorev {
@@ -96,10 +97,6 @@ class HeaderLines {
   std::size_t pos_ = 0;
 };
 
-bool looks_utf16(std::string_view bytes, std::size_t at) {
-  return bytes.size() >= at + 2 && bytes[at] != '\0' && bytes[at + 1] == '\0';
-}
-
 class PlotParser {
  public:
   PlotParser(std::string_view bytes, RawDialect dialect, const std::string& name,
@@ -113,7 +110,7 @@ class PlotParser {
       utf16 = true;
       start = 2;
     } else {
-      utf16 = looks_utf16(bytes_, 0);
+      utf16 = looks_utf16(bytes_);
       if (!utf16 && bytes_.substr(0, 3) == "\xef\xbb\xbf") start = 3;
     }
     while (true) {
@@ -297,7 +294,7 @@ class PlotParser {
   // Text values run to the next line that opens a plot, or to the end of the file.
   bool place_text(bool utf16, RawPlot* plot) {
     plot->values_line = lines_known_ ? line_ : 0;  // the line after 'Values:'
-    plot->utf16 = utf16 && looks_utf16(bytes_, plot->data_begin);
+    plot->utf16 = utf16 && looks_utf16(bytes_.substr(plot->data_begin));
     if (!plot->utf16) {
       const std::size_t next =
           bytes_.find("\nTitle:", plot->data_begin > 0 ? plot->data_begin - 1 : 0);

@@ -6,12 +6,12 @@
 #include "checks/fatal.h"
 #include "formats/parallel_table.h"
 #include "platform/input_file.h"
+#include "textio/control_values.h"
 
 namespace rerorev {
 
 namespace {
 
-constexpr int kTableUnit = 192;
 // Rows read before the bytes per row are measured to size the columns.
 constexpr std::size_t kSampleRows = 1024;
 

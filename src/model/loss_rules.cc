@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "util/bracket.h"
+#include "util/shortest.h"
 
 namespace rerorev {
 
@@ -14,12 +15,6 @@ namespace {
 // run resamples its window start.
 double resample(const std::vector<double>& c, std::size_t a, double f) noexcept {
   return c[a] + f * (c[a + 1] - c[a]);
-}
-
-std::string number_text(double value) {
-  char text[32];
-  auto [end, error] = std::to_chars(text, text + sizeof text, value);
-  return error == std::errc() ? std::string(text, end) : std::string("?");
 }
 
 // The point at a window end: time and the six quantities.
@@ -86,16 +81,16 @@ bool place_window(const Waveforms& w, const Window& window, WindowRows* rows, st
   const double t_first = w.time.front();
   const double t_last = w.time.back();
   auto outside = [&](const char* which, double t) {
-    *error = std::string("window ") + which + " " + number_text(t) +
-             " lies outside the table's time " + number_text(t_first) + " to " +
-             number_text(t_last);
+    *error = std::string("window ") + which + " " + shortest_text(t) +
+             " lies outside the table's time " + shortest_text(t_first) + " to " +
+             shortest_text(t_last);
     return false;
   };
   if (!(window.from >= t_first && window.from <= t_last)) return outside("start", window.from);
   if (!(window.to >= t_first && window.to <= t_last)) return outside("end", window.to);
   if (!(window.from < window.to)) {
-    *error = "window start " + number_text(window.from) + " is not before its end " +
-             number_text(window.to);
+    *error = "window start " + shortest_text(window.from) + " is not before its end " +
+             shortest_text(window.to);
     return false;
   }
   const auto count = static_cast<std::int32_t>(n);

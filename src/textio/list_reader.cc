@@ -101,9 +101,9 @@ ScannedValue ListReader::next_value() {
   if (records_.failure) std::rethrow_exception(std::exchange(records_.failure, nullptr));
   // A refusal shows the value from where it began, or from the start of the record it
   // ended on when it ran over records.
-  const bool began = value.error != ScanError::kNone || (value.kind != ValueKind::kNull &&
-                                                         value.kind != ValueKind::kSlash &&
-                                                         value.kind != ValueKind::kEnd);
+  const bool began = value.error != ScanError::kNone ||
+                     (value.kind != ValueKind::kNull && value.kind != ValueKind::kSlash &&
+                      value.kind != ValueKind::kEnd);
   if (began) value_start_ = value.records_inside > 0 ? 0 : value.start;
   switch (value.error) {
     case ScanError::kNone:
