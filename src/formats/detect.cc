@@ -21,7 +21,7 @@ bool contains_ignoring_case(std::string_view text, std::string_view part) {
 bool is_raw_header(std::string_view head) {
   if (!starts_with_ignoring_case(head, "Title:")) return false;
   while (!head.empty()) {
-    const std::size_t stop = head.find('\n');
+    const std::size_t stop = head.find_first_of("\r\n");  // LF, CR LF or a CR alone
     if (starts_with_ignoring_case(head, "No. Variables:")) return true;
     if (stop == std::string_view::npos) break;
     head.remove_prefix(stop + 1);
@@ -32,7 +32,7 @@ bool is_raw_header(std::string_view head) {
 // An 8-bit raw header: LTspice names itself on its Command line.
 InputFormat raw_dialect(std::string_view head) {
   while (!head.empty()) {
-    const std::size_t stop = head.find('\n');
+    const std::size_t stop = head.find_first_of("\r\n");  // LF, CR LF or a CR alone
     const std::string_view line = head.substr(0, stop);
     if (starts_with_ignoring_case(line, "Binary:") || starts_with_ignoring_case(line, "Values:")) {
       break;

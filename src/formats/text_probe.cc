@@ -121,7 +121,11 @@ TableProbe probe_console_table(std::string_view text, bool cut) {
 }
 
 std::vector<std::string> heading_words(std::string_view text) {
-  const std::string_view line = text.substr(0, text.find('\n'));
+  // The first line ends at its line feed, or at a CR alone (the table's lines end so).
+  const std::size_t first_end = text.find_first_of("\r\n");
+  const bool cr_alone = first_end != std::string_view::npos && text[first_end] == '\r' &&
+                        first_end + 1 < text.size() && text[first_end + 1] != '\n';
+  const std::string_view line = text.substr(0, cr_alone ? first_end : text.find('\n'));
   std::vector<std::string> words;
   std::size_t i = 0;
   while (i < line.size()) {

@@ -51,6 +51,7 @@ bool TextTable::open(const std::string& path, std::string* error) {
   size_ = file.size;
   file_ = file.handle;
   connection_.connect(kTableUnit, path, file.handle, true);
+  connection_.set_line_ends(LineEnds::kFileOwn);
   try {
     std::optional<std::string_view> heading = connection_.next_record();
     if (!heading) {
@@ -80,7 +81,9 @@ bool TextTable::read(const ColumnIndices& columns, Waveforms* out,
         return false;
       }
       if (outcome != TableRowReader::Outcome::kRow) break;
-      if (out->rows() == 1 && threads > 1 &&
+      // The threads cut the file at line feeds: a table whose lines end with a CR alone is
+      // read in sequence.
+      if (out->rows() == 1 && threads > 1 && !connection_.lines_end_at_cr() &&
           worth_reading_in_parallel(size_, connection_.offset())) {
         read_rows_in_parallel({path_, size_, &connection_, file_}, threads, &rows, out);
         break;

@@ -81,9 +81,15 @@ bool place_window(const Waveforms& w, const Window& window, WindowRows* rows, st
   const double t_first = w.time.front();
   const double t_last = w.time.back();
   auto outside = [&](const char* which, double t) {
-    *error = std::string("window ") + which + " " + shortest_text(t) +
-             " lies outside the table's time " + shortest_text(t_first) + " to " +
-             shortest_text(t_last);
+    if (t_last < t_first) {  // no span to lie in: say why
+      *error = std::string("window ") + which + " " + shortest_text(t) +
+               " cannot be placed: the table's time decreases, from " + shortest_text(t_first) +
+               " on its first row to " + shortest_text(t_last) + " on its last";
+    } else {
+      *error = std::string("window ") + which + " " + shortest_text(t) +
+               " lies outside the table's time " + shortest_text(t_first) + " to " +
+               shortest_text(t_last);
+    }
     return false;
   };
   if (!(window.from >= t_first && window.from <= t_last)) return outside("start", window.from);
