@@ -97,8 +97,11 @@ std::optional<std::string_view> UnitConnection::next_record_refilled() {
   std::size_t searched = begin_;
   for (;;) {
     const char* data = buffer_.get();
-    const bool known = line_end_known_ || find_line_end(searched > begin_ ? searched - 1 : begin_);
-    const void* line_feed = known && end_ > searched
+    // Once the line end is known, the first line is searched for it from its start.
+    if (!line_end_known_ && find_line_end(searched > begin_ ? searched - 1 : begin_)) {
+      searched = begin_;
+    }
+    const void* line_feed = line_end_known_ && end_ > searched
                                 ? std::memchr(data + searched, line_end_, end_ - searched)
                                 : nullptr;
     if (line_feed != nullptr) {
