@@ -84,6 +84,14 @@ else()
   else()
     set(CPACK_DEBIAN_PACKAGE_DEPENDS "libc6, libstdc++6, libgcc-s1")
   endif()
+  # With the Python module (cmake/python.cmake): the python3 it is built for.
+  if(RERO_PYTHON_DEPENDS)
+    if(CPACK_DEBIAN_PACKAGE_DEPENDS)
+      string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS ", ")
+    endif()
+    string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS "${RERO_PYTHON_DEPENDS}")
+    set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "${RERO_PYTHON_RECOMMENDS}")
+  endif()
   # Not stripped: the call chain after a diagnostic names routines and lines from the
   # program's own symbols and line tables.
   set(CPACK_STRIP_FILES OFF)

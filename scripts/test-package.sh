@@ -12,14 +12,15 @@ jobs="${RERO_JOBS:-$(nproc)}"
 # its GCC stage's); else one is configured here without the tests.
 build="${RERO_PACKAGE_BUILD:-$root/build-pkg}"
 
-scripts/install-deps.sh lintian
+scripts/install-deps.sh lintian python3-dev pybind11-dev python3-numpy
 
 step() { printf '\n=== %s\n' "$*"; }
 fail() { echo "test-package: $*" >&2; exit 1; }
 
 step "Debian package"
 [ -n "${RERO_PACKAGE_BUILD:-}" ] ||
-  cmake -S . -B "$build" -G Ninja -DRERO_TESTS=OFF -DRERO_WERROR=ON >/dev/null
+  cmake -S . -B "$build" -G Ninja -DRERO_TESTS=OFF -DRERO_WERROR=ON -DRERO_PYTHON=ON \
+    -DPYTHON_EXECUTABLE=/usr/bin/python3 >/dev/null
 cmake --build "$build" -j "$jobs"
 rm -rf "$build/packages"
 (cd "$build" && cpack -G DEB >/dev/null)
@@ -52,6 +53,17 @@ done
 if dpkg-deb -c "$deb" | grep -q '\.cc$'; then fail "the package holds sources"; fi
 cmp "$root/LICENSE" "$scratch/root/usr/share/doc/rerorev/copyright" ||
   fail "the copyright file is not the licence"
+
+step "the Python module, from the package's folder for Debian's python3"
+modules=("$scratch"/root/usr/lib/python3/dist-packages/rerorev.cpython-*.so)
+[ -f "${modules[0]}" ] || fail "the package lacks the Python module in /usr/lib/python3/dist-packages"
+PYTHONPATH="$scratch/root/usr/lib/python3/dist-packages" /usr/bin/python3 -c "
+import rerorev, sys
+r = rerorev.analyse(sys.argv[1], control=sys.argv[2], rule='legacy')
+print(r[0]['table'], r[0]['low_side_loss_w'])" \
+  "$scratch/root/usr/share/doc/rerorev/examples/wave_llc.txt" \
+  "$scratch/root/usr/share/doc/rerorev/examples/input.txt" ||
+  fail "the packaged Python module does not analyse the example"
 
 cp -r "$scratch/root/usr/share/doc/rerorev/examples" "$scratch/try"
 status=0

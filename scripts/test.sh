@@ -38,7 +38,8 @@ mkdir -p "$logs"
 # What the stages need beyond the toolchain and the build's own packages: the formatter,
 # the external programs some tests run and the package checker.
 deps_stage() {
-  scripts/install-deps.sh clang-format ngspice chromium-headless-shell lintian
+  scripts/install-deps.sh clang-format ngspice chromium-headless-shell lintian \
+    python3-dev pybind11-dev python3-pytest python3-numpy
 }
 
 formatting_stage() {
@@ -60,7 +61,8 @@ build_and_test() {
   ctest --test-dir "$dir" -j "$jobs" --output-on-failure "${select[@]}"
 }
 
-gcc_stage() { build_and_test all build; }
+# The GCC stage also builds the Python module for Debian's python3 and runs its tests.
+gcc_stage() { build_and_test all build -DRERO_PYTHON=ON -DPYTHON_EXECUTABLE=/usr/bin/python3; }
 clang_stage() {
   build_and_test no-external build-clang -DCMAKE_CXX_COMPILER=clang++ -DRERO_USE_BACKTRACE=OFF
 }

@@ -1,5 +1,6 @@
 #include "analysis/analyse.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 
@@ -13,7 +14,7 @@ namespace rerorev {
 
 namespace {
 
-void warn_time_order(const Waveforms& w, const std::string& table,
+void warn_time_order(const WaveformView& w, const std::string& table,
                      std::vector<std::string>* warnings) {
   for (std::size_t k = 1; k < w.rows(); ++k) {
     if (!(w.time[k] > w.time[k - 1])) {
@@ -49,10 +50,52 @@ void warn_figures(const TableResult& r, std::vector<std::string>* warnings) {
   }
 }
 
-}  // namespace
+// A NaN or an infinity among the rows the window integrates makes every figure NaN or
+// infinite: the first such row is named.
+void warn_not_finite(const WaveformView& w, const WindowRows& rows, const std::string& name,
+                     std::vector<std::string>* warnings) {
+  if (!std::isfinite(rows.to - rows.from)) {
+    warnings->push_back(name + ": the window from " + shortest_text(rows.from) + " to " +
+                        shortest_text(rows.to) +
+                        " is not a finite length of time: the mean powers are not figures");
+  }
+  const std::span<const double> columns[] = {w.time, w.vm, w.vdhi, w.id1, w.id2, w.vload, w.iload};
+  const std::size_t last = rows.end_on_row ? rows.last : std::min(rows.last + 1, w.rows() - 1);
+  for (std::size_t k = rows.first; k <= last; ++k) {
+    for (std::size_t q = 0; q < kQuantities; ++q) {
+      const double v = columns[q][k];
+      if (std::isfinite(v)) continue;
+      warnings->push_back(name + ": row " + std::to_string(k + 1) + " of the window holds " +
+                          shortest_text(v) + " for " + kQuantityKeys[q] +
+                          ": the figures are not finite numbers");
+      return;
+    }
+  }
+}
 
-void analyse_waveforms(const AnalysisSettings& settings, TableResult* result) {
-  const Waveforms& w = result->waveforms;
+// The shifted currents only mean something where the shifted table still covers the
+// window: none of it is an error, and a shift of more than a tenth of the window is
+// suspect.
+bool check_deskew(const WaveformView& w, const Window& window, double deskew,
+                  const std::string& name, std::vector<std::string>* warnings, std::string* error) {
+  const double first = w.time.front() + deskew;
+  const double last = w.time.back() + deskew;
+  if (!(first < window.to && last > window.from)) {
+    *error = name + ": --deskew " + shortest_text(deskew) +
+             " s moves the currents out of the window " + shortest_text(window.from) + " to " +
+             shortest_text(window.to) + " s: no shifted row is left in it";
+    return false;
+  }
+  if (std::fabs(deskew) > 0.1 * (window.to - window.from)) {
+    warnings->push_back(name + ": --deskew " + shortest_text(deskew) +
+                        " s is more than a tenth of the window (" +
+                        shortest_text(window.to - window.from) + " s)");
+  }
+  return true;
+}
+
+// The figures of columns of equal length, wherever they are held.
+void analyse_columns(const AnalysisSettings& settings, const WaveformView& w, TableResult* result) {
   result->rows = w.rows();
   result->rule = settings.rule;
   if (w.rows() == 0) {
@@ -60,7 +103,6 @@ void analyse_waveforms(const AnalysisSettings& settings, TableResult* result) {
     return;
   }
   warn_time_order(w, result_name(*result), &result->warnings);
-  if (settings.deskew != 0) deskew_currents(result->waveforms, settings.deskew);
   result->window.from = settings.from.value_or(w.time.front());
   result->window.to = settings.to.value_or(w.time.back());
   WindowRows rows;
@@ -69,6 +111,13 @@ void analyse_waveforms(const AnalysisSettings& settings, TableResult* result) {
     result->error = result_name(*result) + ": " + error;
     return;
   }
+  // The currents are already shifted (the time is not): how far is judged on the time.
+  if (settings.deskew != 0 &&
+      !check_deskew(w, result->window, settings.deskew, result_name(*result), &result->warnings,
+                    &result->error)) {
+    return;
+  }
+  warn_not_finite(w, rows, result_name(*result), &result->warnings);
   result->figures = integrate_window(w, rows, settings.rule);
   warn_figures(*result, &result->warnings);
   result->ok = true;
@@ -79,6 +128,45 @@ void analyse_waveforms(const AnalysisSettings& settings, TableResult* result) {
     }
     result->breakdown = std::move(b);
   }
+}
+
+}  // namespace
+
+void analyse_waveforms(const AnalysisSettings& settings, TableResult* result) {
+  // The deskew does not change the time, so the time order is judged the same before or
+  // after it.
+  if (settings.deskew != 0) deskew_currents(result->waveforms, settings.deskew);
+  analyse_columns(settings, result->waveforms, result);
+}
+
+void analyse_view(const AnalysisSettings& settings, const WaveformView& view, TableResult* result) {
+  const std::span<const double> columns[] = {view.time, view.vm,    view.vdhi, view.id1,
+                                             view.id2,  view.vload, view.iload};
+  for (std::size_t q = 1; q < kQuantities; ++q) {
+    if (columns[q].size() != view.time.size()) {
+      result->error = result_name(*result) + ": " + kQuantityKeys[q] + " holds " +
+                      std::to_string(columns[q].size()) + " values and time " +
+                      std::to_string(view.time.size()) + ": every column needs one per row";
+      return;
+    }
+  }
+  if (settings.deskew == 0) {
+    analyse_columns(settings, view, result);
+    return;
+  }
+  // The view is never written: the shifted currents are copies in the result.
+  Waveforms& own = result->waveforms;
+  own.id1.assign(view.id1.begin(), view.id1.end());
+  own.id2.assign(view.id2.begin(), view.id2.end());
+  own.iload.assign(view.iload.begin(), view.iload.end());
+  shift_in_time(view.time, own.id1, settings.deskew);
+  shift_in_time(view.time, own.id2, settings.deskew);
+  shift_in_time(view.time, own.iload, settings.deskew);
+  WaveformView shifted = view;
+  shifted.id1 = own.id1;
+  shifted.id2 = own.id2;
+  shifted.iload = own.iload;
+  analyse_columns(settings, shifted, result);
 }
 
 std::string result_name(const TableResult& r) {

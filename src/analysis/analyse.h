@@ -55,6 +55,12 @@ std::string result_name(const TableResult& r);
 // The figures of waveforms already loaded (`result.table` and `waveforms` set).
 void analyse_waveforms(const AnalysisSettings& settings, TableResult* result);
 
+// The figures of columns held by the caller (`result.table` set), read in place: nothing is
+// copied but, with a deskew, the three current columns (into `result.waveforms`). Columns
+// of different lengths are the result's error. `result.waveforms` holds no table, so the
+// view is what a plot of the result would take.
+void analyse_view(const AnalysisSettings& settings, const WaveformView& view, TableResult* result);
+
 }  // namespace rerorev
 
 #endif  // RERO_ANALYSIS_ANALYSE_H_

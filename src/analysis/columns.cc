@@ -52,6 +52,12 @@ bool parse_column_list(std::string_view list, std::vector<ColumnChoice>* choices
                key_list() + ")";
       return false;
     }
+    for (const ColumnChoice& earlier : *choices) {
+      if (earlier.quantity == quantity) {
+        *error = "--columns: " + std::string(key) + " is given twice";
+        return false;
+      }
+    }
     i = equals + 1;
     std::string value;
     bool quoted = false;

@@ -17,7 +17,7 @@ std::string number_text(double value) {
 }
 
 // The largest |VM| over the window's rows, the scale the bus is compared with.
-double switch_node_scale(const Waveforms& w, Window window) {
+double switch_node_scale(const WaveformView& w, Window window) {
   const std::size_t n = std::min(w.time.size(), w.vm.size());
   const SpanRows rows =
       place_span(std::span<const double>(w.time).first(n), window.from, window.to);
@@ -116,7 +116,7 @@ DeadTime dead_time(const std::vector<TurnOff>& turn_offs, const std::vector<Turn
   return d;
 }
 
-Breakdown compute_breakdown(const Waveforms& w, Window window, const BreakdownOptions& options) {
+Breakdown compute_breakdown(const WaveformView& w, Window window, const BreakdownOptions& options) {
   Breakdown b;
   std::string message;
   if (!check_conduction(options.low_side, "low side", &message) ||

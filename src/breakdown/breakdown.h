@@ -73,7 +73,7 @@ bool resolve_levels(const BreakdownOptions& options, double bus_v, double voltag
 // non-finite value). `which` names the switch in the message.
 bool check_conduction(const ConductionModel& model, const char* which, std::string* message);
 
-Breakdown compute_breakdown(const Waveforms& w, Window window, const BreakdownOptions& options);
+Breakdown compute_breakdown(const WaveformView& w, Window window, const BreakdownOptions& options);
 
 // The dead times from one switch's turn-offs to the other's turn-ons.
 DeadTime dead_time(const std::vector<TurnOff>& turn_offs, const std::vector<TurnOn>& turn_ons);

@@ -16,10 +16,12 @@ FinishHook g_failing_end_hook = nullptr;
 std::string* g_diagnostic_capture = nullptr;
 
 // Message and call chain together; a full path is at most 256 characters and the
-// chain has a bounded number of rows, so this always holds the whole block.
+// chain has a bounded number of rows, so this always holds the whole block. One per
+// thread: readers on several threads (a large table's, or several tables' at once) each
+// compose the diagnostic of their own failure.
 constexpr std::size_t kDiagnosticCapacity = 32768;
-char g_diagnostic[kDiagnosticCapacity];
-std::size_t g_diagnostic_size = 0;
+thread_local char g_diagnostic[kDiagnosticCapacity];
+thread_local std::size_t g_diagnostic_size = 0;
 bool g_call_chain_wanted = true;
 
 void append_template(TextBuffer& out, const char* text, std::initializer_list<Field> fields) {

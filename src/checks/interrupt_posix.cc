@@ -2,6 +2,8 @@
 // terminal. The handler only copies the prepared text, adds the interrupted address,
 // writes with write(2) and ends with _exit: nothing in it allocates or uses stdio. A
 // signal the run started with ignored is left ignored; SIGPIPE and SIGXFSZ are ignored.
+// Only the console run installs these: the analysis mode keeps the default SIGPIPE and
+// ends, as a filter does, when the reader of its output goes away.
 #include <signal.h>
 #include <ucontext.h>
 #include <unistd.h>

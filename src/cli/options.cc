@@ -96,6 +96,8 @@ namespace {
 // --rds-on / --vce-sat: VALUE for both switches, or low=VALUE / high=VALUE for one.
 bool parse_conduction(const std::vector<std::string>& given, ConductionModel::Kind kind,
                       const char* option, BreakdownOptions* b, std::string* error) {
+  bool named_low = false;
+  bool named_high = false;
   for (const std::string& text : given) {
     std::string_view value = text;
     bool low = true;
@@ -107,11 +109,38 @@ bool parse_conduction(const std::vector<std::string>& given, ConductionModel::Ki
       low = false;
       value.remove_prefix(5);
     }
+    // low=VALUE,high=VALUE gives both in one argument.
+    std::string_view second;
+    if (low && !high) {
+      const std::size_t comma = value.find(",high=");
+      if (comma != std::string_view::npos) {
+        second = value.substr(comma + 6);
+        value = value.substr(0, comma);
+      }
+    }
     double number = 0;
-    if (!parse_quantity(value, &number) || !std::isfinite(number) || number < 0) {
-      *error =
-          std::string(option) + ": '" + text + "' is not a value (VALUE, low=VALUE or high=VALUE)";
+    double second_number = 0;
+    if (!parse_quantity(value, &number) || !std::isfinite(number) || number < 0 ||
+        (!second.empty() && (!parse_quantity(second, &second_number) ||
+                             !std::isfinite(second_number) || second_number < 0))) {
+      *error = std::string(option) + ": '" + text +
+               "' is not a value (VALUE, low=VALUE, high=VALUE or low=VALUE,high=VALUE)";
       return false;
+    }
+    if ((low && named_low) || ((high || !second.empty()) && named_high)) {
+      *error = std::string(option) + ": the " + (low && named_low ? "low" : "high") +
+               " side's value is given twice";
+      return false;
+    }
+    named_low = named_low || low;
+    named_high = named_high || high || !second.empty();
+    if (!second.empty()) {
+      if (b->high_side.kind != ConductionModel::Kind::kMeasured && b->high_side.kind != kind) {
+        *error = "--rds-on and --vce-sat name the same switch";
+        return false;
+      }
+      b->high_side.kind = kind;
+      b->high_side.value = second_number;
     }
     for (auto [wanted, model] : {std::pair{low, &b->low_side}, std::pair{high, &b->high_side}}) {
       if (!wanted) continue;
@@ -216,8 +245,13 @@ ParseOutcome parse_options(int argc, const char* const* argv, Options* options, 
   app.add_flag("--breakdown", breakdown);
   app.add_option("--on-level", on_level);
   app.add_option("--off-level", off_level);
-  app.add_option("--rds-on", rds_on)->expected(1)->take_all();
-  app.add_option("--vce-sat", vce_sat)->expected(1)->take_all();
+  // One value each time, never the table after it.
+  for (auto [name, target] : {std::pair{"--rds-on", &rds_on}, std::pair{"--vce-sat", &vce_sat}}) {
+    app.add_option(name, *target)
+        ->expected(1)
+        ->allow_extra_args(false)
+        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+  }
   app.add_option("--deskew", deskew);
   std::string plot_from;
   std::string plot_to;
@@ -277,6 +311,16 @@ ParseOutcome parse_options(int argc, const char* const* argv, Options* options, 
       return time_error(name, *given);
     }
     *target = value;
+  }
+  for (auto [name, given] : {std::pair{"--plot", &options->pictures.plot},
+                             std::pair{"--report", &options->pictures.report},
+                             std::pair{"--plot-dir", &options->pictures.directory}}) {
+    if (app.count(name) > 0 && given->empty()) {
+      return usage_error(std::string(name) + ": no file name given");
+    }
+  }
+  if ((app.count("--plot-from") > 0 || app.count("--plot-to") > 0) && !options->pictures.wanted()) {
+    return usage_error("--plot-from and --plot-to need --plot, --report or --plot-dir");
   }
   if (options->from && options->to && !(*options->from < *options->to)) {
     return usage_error("--from must be before --to");

@@ -1,11 +1,10 @@
 #include "cli/pictures.h"
 
-#include <cerrno>
 #include <cmath>
-#include <cstdio>
-#include <cstring>
 #include <filesystem>
+#include <map>
 
+#include "platform/output_file.h"
 #include "plot/output_names.h"
 #include "plot/plot.h"
 
@@ -17,19 +16,19 @@ namespace {
 #define RERO_VERSION "unknown"
 #endif
 
-bool write_file(const std::string& path, const std::string& bytes, std::string* error) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) {
-    *error = path + ": " + std::strerror(errno);
-    return false;
+// Replaced whole or not at all; a --plot-dir folder is made only for a picture written.
+bool write_file(const std::string& path, const std::string& bytes, const PictureOptions& options,
+                std::string* error) {
+  if (!options.directory.empty()) {
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    std::error_code failure;
+    if (!folder.empty()) std::filesystem::create_directories(folder, failure);
+    if (failure) {
+      *error = folder.string() + ": the folder cannot be made: " + failure.message();
+      return false;
+    }
   }
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  const int saved = errno;
-  if (std::fclose(file) != 0 || !written) {
-    *error = path + ": " + std::strerror(written ? errno : saved);
-    return false;
-  }
-  return true;
+  return replace_file(path, bytes, error);
 }
 
 std::string folder_of(const std::string& path) {
@@ -50,12 +49,49 @@ std::vector<PicturePaths> picture_paths(const std::vector<std::string>& tables,
       return;
     }
     const std::string folder = !options.directory.empty() ? options.directory : folder_of(given);
-    const std::vector<std::string> names = derived_output_paths(tables, extension, folder);
+    const std::vector<std::string> names =
+        derived_output_paths(tables, extension, folder, file_identity);
     for (std::size_t i = 0; i < tables.size(); ++i) paths[i].*member = names[i];
   };
   fill(options.plot, ".svg", &PicturePaths::plot);
   if (!options.report.empty()) fill(options.report, ".html", &PicturePaths::report);
   return paths;
+}
+
+std::string check_picture_paths(const std::vector<std::string>& inputs,
+                                const std::vector<PicturePaths>& paths,
+                                std::set<std::string>* taken) {
+  std::map<std::string, std::string> input_of;
+  for (const std::string& input : inputs) input_of.emplace(file_identity(input), input);
+  std::map<std::string, std::string> output_of;
+  for (const PicturePaths& p : paths) {
+    for (const std::string* path : {&p.plot, &p.report}) {
+      if (path->empty()) continue;
+      const std::string key = file_identity(*path);
+      if (const auto input = input_of.find(key); input != input_of.end()) {
+        return "the picture '" + *path + "' would replace the input '" + input->second + "'";
+      }
+      if (const auto other = output_of.find(key); other != output_of.end()) {
+        return other->second == *path
+                   ? "'" + *path + "' is named for two pictures"
+                   : "the pictures '" + other->second + "' and '" + *path + "' are one file";
+      }
+      output_of.emplace(key, *path);
+    }
+  }
+  for (const auto& [key, name] : input_of) taken->insert(key);
+  for (const auto& [key, name] : output_of) taken->insert(key);
+  return {};
+}
+
+PicturePaths step_picture_paths(const PicturePaths& paths, int step, std::set<std::string>* taken) {
+  PicturePaths stepped;
+  for (auto [from, to] :
+       {std::pair{&paths.plot, &stepped.plot}, std::pair{&paths.report, &stepped.report}}) {
+    if (from->empty()) continue;
+    *to = unique_output_path(step_output_path(*from, step), file_identity, taken);
+  }
+  return stepped;
 }
 
 std::vector<PhaseSpan> plot_phases(const SwitchBreakdown& s) {
@@ -90,7 +126,7 @@ bool write_pictures(const TableResult& result, const PicturePaths& paths,
                     std::string* error) {
   if (paths.plot.empty() && paths.report.empty()) return true;
   PlotRequest request;
-  request.table_name = result.table;
+  request.table_name = result_name(result);  // with its step: two steps' plots differ
   request.figures = {result.figures.low_side_loss_w, result.figures.high_side_loss_w,
                      result.figures.load_power_w, result.figures.switching_loss_percent};
   request.column_names = {result.column_names[1], result.column_names[2], result.column_names[3],
@@ -106,18 +142,19 @@ bool write_pictures(const TableResult& result, const PicturePaths& paths,
   request.from = options.from;
   request.to = options.to;
   const Plot plot = render_plot(result.waveforms, result.window, request);
-  for (const std::string& w : plot.warnings) warnings->push_back(result.table + ": plot: " + w);
-  if (!paths.plot.empty() && !write_file(paths.plot, plot.svg, error)) return false;
+  for (const std::string& w : plot.warnings)
+    warnings->push_back(result_name(result) + ": plot: " + w);
+  if (!paths.plot.empty() && !write_file(paths.plot, plot.svg, options, error)) return false;
   if (!paths.report.empty()) {
     ReportInput input;
-    input.table_name = result.table;
+    input.table_name = request.table_name;
     input.figures = request.figures;
     input.tables = tables;
     input.settings = settings;
     input.warnings = result.warnings;
     for (const std::string& w : plot.warnings) input.warnings.push_back("plot: " + w);
     input.program = std::string("rerorev ") + RERO_VERSION;
-    if (!write_file(paths.report, render_report(input, plot.svg), error)) return false;
+    if (!write_file(paths.report, render_report(input, plot.svg), options, error)) return false;
   }
   return true;
 }

@@ -3,6 +3,7 @@
 #define RERO_CLI_PICTURES_H_
 
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -30,6 +31,18 @@ struct PicturePaths {
 // folder), each named after its table, in the folder of the name given or in the folder.
 std::vector<PicturePaths> picture_paths(const std::vector<std::string>& tables,
                                         const PictureOptions& options);
+
+// Refuses, before anything is written, a picture that is one of `inputs` (the tables and
+// the control file) or that another picture names too, by what the names resolve to: the
+// message, or empty when every picture is its own new file. Every input's and picture's
+// identity is then added to `taken`.
+std::string check_picture_paths(const std::vector<std::string>& inputs,
+                                const std::vector<PicturePaths>& paths,
+                                std::set<std::string>* taken);
+
+// The pictures of one step of a stepped run: "-stepN" in each file's name, made unique
+// against `taken` (inputs and every other picture), to which they are added.
+PicturePaths step_picture_paths(const PicturePaths& paths, int step, std::set<std::string>* taken);
 
 // A switch's phases as the plots shade them: every interval but the off ones, in order.
 std::vector<PhaseSpan> plot_phases(const SwitchBreakdown& s);

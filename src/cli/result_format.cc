@@ -22,6 +22,21 @@ std::string csv_field(const std::string& text) {
   return quoted + "\"";
 }
 
+// JSON text is UTF-8: bytes that are not (a Latin-1 file name, a heading or a value quoted
+// from a binary file) become U+FFFD rather than stopping the output.
+std::string json_text(const nlohmann::ordered_json& j) {
+  return j.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+}
+
+// A text field (a table's name, a message) that a spreadsheet would run as a formula
+// (=, +, -, @, or a tab or CR before one) is kept as text by a leading apostrophe.
+std::string csv_text(const std::string& text) {
+  if (!text.empty() && std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos) {
+    return csv_field("'" + text);
+  }
+  return csv_field(text);
+}
+
 }  // namespace
 
 std::string text_block(const TableResult& r) {
@@ -48,20 +63,22 @@ std::string csv_heading(bool breakdown) {
 std::string csv_line(const TableResult& r, bool breakdown) {
   const std::string step = r.step > 0 ? std::to_string(r.step) : std::string();
   if (!r.ok) {
-    return csv_field(r.table) + "," + step + ",,,,,,,," +
-           (breakdown ? breakdown_csv_empty() : std::string()) + "," + csv_field(r.error) + "\n";
+    return csv_text(r.table) + "," + step + ",,,,,,,," +
+           (breakdown ? breakdown_csv_empty() : std::string()) + "," + csv_text(r.error) + "\n";
   }
   const LossFigures& f = r.figures;
   const std::string figures =
-      csv_field(r.table) + "," + step + "," + std::to_string(r.rows) + "," +
+      csv_text(r.table) + "," + step + "," + std::to_string(r.rows) + "," +
       shortest_text(r.window.from) + "," + shortest_text(r.window.to) + "," + rule_name(r.rule) +
       "," + shortest_text(f.low_side_loss_w) + "," + shortest_text(f.high_side_loss_w) + "," +
       shortest_text(f.load_power_w) + "," + shortest_text(f.switching_loss_percent);
-  if (!breakdown) return figures + ",\n";
-  if (!r.breakdown) return figures + breakdown_csv_empty() + ",\n";
+  // A picture that could not be written: its message beside the figures.
+  const std::string end = "," + csv_text(r.error) + "\n";
+  if (!breakdown) return figures + end;
+  if (!r.breakdown) return figures + breakdown_csv_empty() + end;
   // One line per switch.
-  return figures + breakdown_csv_fields(r.breakdown->low_side, "low_side") + ",\n" + figures +
-         breakdown_csv_fields(r.breakdown->high_side, "high_side") + ",\n";
+  return figures + breakdown_csv_fields(r.breakdown->low_side, "low_side") + end + figures +
+         breakdown_csv_fields(r.breakdown->high_side, "high_side") + end;
 }
 
 std::string json_object(const TableResult& r) {
@@ -71,7 +88,7 @@ std::string json_object(const TableResult& r) {
   if (!r.ok) {
     j["error"] = r.error;
     if (!r.warnings.empty()) j["warnings"] = r.warnings;
-    return j.dump(2);
+    return json_text(j);
   }
   const LossFigures& f = r.figures;
   j["rows"] = r.rows;
@@ -92,7 +109,8 @@ std::string json_object(const TableResult& r) {
   j["columns"] = columns;
   if (r.breakdown) j["breakdown"] = breakdown_json(*r.breakdown);
   j["warnings"] = r.warnings;
-  return j.dump(2);
+  if (!r.error.empty()) j["error"] = r.error;  // a picture that could not be written
+  return json_text(j);
 }
 
 }  // namespace rerorev

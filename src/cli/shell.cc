@@ -1,19 +1,16 @@
 #include "cli/shell.h"
 
+#include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <set>
 #include <string>
 
 #include "analysis/analyse.h"
-#include "checks/catalogue.h"
-#include "checks/fatal.h"
 #include "cli/breakdown_format.h"
 #include "cli/options.h"
 #include "cli/result_format.h"
-#include "formats/shown_text.h"
-#include "platform/input_file.h"
-#include "textio/control_values.h"
-#include "textio/units.h"
+#include "cli/run_settings.h"
 #include "util/shortest.h"
 
 namespace rerorev {
@@ -26,68 +23,6 @@ void print_error(const std::string& message) {
 
 bool write_out(const std::string& text) {
   return text.empty() || std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
-}
-
-// The control file's window start and columns, and the table it names (relative to the
-// control file's folder).
-bool read_control(const std::string& path, AnalysisSettings* settings, std::string* table,
-                  std::string* error) {
-  InputFile file;
-  std::string reason;
-  if (!open_input_file(path, &file, &reason)) {
-    *error = path + ": " + reason;
-    return false;
-  }
-  UnitConnection& connection = units().connect(kControlUnit);
-  connection.connect(kControlUnit, path, file.handle, true);
-  char name[kNameWidth];
-  double start = 0;
-  std::int32_t columns[6] = {};
-  try {
-    read_control_values(kControlUnit, {name,
-                                       kNameWidth,
-                                       &start,
-                                       {&columns[0], &columns[1], &columns[2], &columns[3],
-                                        &columns[4], &columns[5]}});
-  } catch (const RunFailure& failure) {
-    close_unit(kControlUnit);
-    if (failure.number == msg::kEndOfFile) {
-      *error = path +
-               ": the control file ends before its eight records (the table's name, "
-               "the window start and six column numbers) are read";
-    } else if (failure.value.empty()) {
-      *error = path + ":" + std::to_string(failure.record) + ": the record gives no value";
-    } else {
-      // A whole number the column numbers cannot hold is out of range, not malformed.
-      std::string_view digits = failure.value;
-      if (digits.front() == '+' || digits.front() == '-') digits.remove_prefix(1);
-      const bool whole =
-          !digits.empty() && digits.find_first_not_of("0123456789") == std::string_view::npos;
-      *error =
-          path + ":" + std::to_string(failure.record) + ": '" + shown_text(failure.value, 200) +
-          (failure.number == msg::kConversion && whole ? "' is out of range for a column number"
-                                                       : "' is not a number");
-    }
-    return false;
-  }
-  close_unit(kControlUnit);
-  const char* const keys[] = {"vm", "vdhi", "id1", "id2", "vload", "iload"};
-  for (int q = 0; q < 6; ++q) {
-    if (columns[q] < 1) {
-      *error = path + ": the column number " + std::to_string(columns[q]) + " for " + keys[q] +
-               " is not a column (they count from 1)";
-      return false;
-    }
-    settings->defaults[static_cast<std::size_t>(q) + 1] = columns[q];
-  }
-  if (!settings->from) settings->from = start;
-  std::string_view trimmed = trim_file_name(std::string_view(name, kNameWidth));
-  std::filesystem::path named{std::string(trimmed)};
-  if (!trimmed.empty() && named.is_relative()) {
-    named = std::filesystem::path(path).parent_path() / named;
-  }
-  *table = trimmed.empty() ? std::string() : named.lexically_normal().string();
-  return true;
 }
 
 // --list-columns: each table's columns or traces with their numbers.
@@ -142,11 +77,21 @@ std::vector<ReportSetting> report_settings(const TableResult& r, const Options& 
 
 int run_analysis_mode(int argc, char** argv) {
   set_call_chain_wanted(false);
+#ifdef SIGXFSZ
+  // A picture past the file-size limit is a failed write with its message, not the end
+  // of the run. SIGPIPE keeps its default: a reader that goes away ends the run, as it
+  // ends any filter.
+  std::signal(SIGXFSZ, SIG_IGN);
+#endif
   Options options;
   std::string text;
   switch (parse_options(argc, argv, &options, &text)) {
     case ParseOutcome::kDone:
-      return write_out(text) && std::fflush(stdout) == 0 ? 0 : 1;
+      if (!write_out(text) || std::fflush(stdout) != 0) {
+        print_error("standard output: the text could not be written");
+        return 1;
+      }
+      return 0;
     case ParseOutcome::kUsageError:
       std::fprintf(stderr, "%s\nTry 'rerorev --help' for more information.\n", text.c_str());
       return 2;
@@ -157,34 +102,23 @@ int run_analysis_mode(int argc, char** argv) {
   if (options.list_columns) return list_columns(options);
 
   AnalysisSettings settings;
-  settings.read = options.read;
-  settings.deskew = options.deskew;
-  settings.breakdown = options.breakdown;
-  settings.from = options.from;
-  settings.to = options.to;
-  settings.columns = options.columns;
-  settings.rule = options.rule;
-  settings.threads = options.threads;
-  if (!options.control.empty()) {
-    std::string table;
-    std::string error;
-    if (!read_control(options.control, &settings, &table, &error)) {
-      print_error(error);
-      return 1;
-    }
-    if (options.tables.empty()) {
-      if (table.empty()) {
-        print_error(options.control + ": the control file names no table");
-        return 1;
-      }
-      options.tables.push_back(table);
-    }
+  std::string error;
+  if (!run_settings(&options, &settings, &error)) {
+    print_error(error);
+    return 1;
   }
 
   const std::vector<PicturePaths> pictures = picture_paths(options.tables, options.pictures);
-  if (!options.pictures.directory.empty()) {
-    std::error_code ignored;
-    std::filesystem::create_directories(options.pictures.directory, ignored);
+  std::set<std::string> taken;  // the inputs and every picture, by what they name
+  if (options.pictures.wanted()) {
+    std::vector<std::string> inputs = options.tables;
+    if (!options.control.empty()) inputs.push_back(options.control);
+    const std::string refused = check_picture_paths(inputs, pictures, &taken);
+    if (!refused.empty()) {
+      std::fprintf(stderr, "rerorev: %s\nTry 'rerorev --help' for more information.\n",
+                   refused.c_str());
+      return 2;
+    }
   }
   bool failed = false;
   bool written = true;
@@ -194,25 +128,18 @@ int run_analysis_mode(int argc, char** argv) {
   bool first = true;
   for (std::size_t i = 0; i < options.tables.size(); ++i) {
     for (TableResult& result : analyse_table(options.tables[i], settings)) {
+      std::string picture_error;
       if (result.ok && options.pictures.wanted()) {
-        PicturePaths paths = pictures[i];
-        if (result.step > 0) {
-          // One picture per step: the step's number before the extension.
-          for (std::string* path : {&paths.plot, &paths.report}) {
-            if (path->empty()) continue;
-            const std::size_t dot = path->rfind('.');
-            const std::string step = "-step" + std::to_string(result.step);
-            path->insert(dot == std::string::npos ? path->size() : dot, step);
-          }
-        }
+        // One picture per step: the step's number in the file's name.
+        const PicturePaths paths =
+            result.step > 0 ? step_picture_paths(pictures[i], result.step, &taken) : pictures[i];
         std::string error;
         const std::vector<ReportTable> tables = result.breakdown
                                                     ? breakdown_report_tables(*result.breakdown)
                                                     : std::vector<ReportTable>();
         if (!write_pictures(result, paths, options.pictures, report_settings(result, options),
                             tables, &result.warnings, &error)) {
-          result.ok = false;
-          result.error = error;
+          picture_error = error;
         }
       }
       for (const std::string& warning : result.warnings) print_error("warning: " + warning);
@@ -220,6 +147,12 @@ int run_analysis_mode(int argc, char** argv) {
         result.ok = false;
         result.error = result_name(result) + ": " + std::to_string(result.warnings.size()) +
                        (result.warnings.size() == 1 ? " warning" : " warnings") + " with --strict";
+      }
+      if (!picture_error.empty()) {
+        // The figures stand, with the message beside them; the run fails.
+        failed = true;
+        print_error(picture_error);
+        if (result.ok) result.error = picture_error;
       }
       if (!result.ok) {
         failed = true;

@@ -13,7 +13,7 @@ namespace {
 
 // c[a] + f * (c[a+1] - c[a]): the difference, its product with f, the sum, as the console
 // run resamples its window start.
-double resample(const std::vector<double>& c, std::size_t a, double f) noexcept {
+double resample(std::span<const double> c, std::size_t a, double f) noexcept {
   return c[a] + f * (c[a + 1] - c[a]);
 }
 
@@ -22,11 +22,11 @@ struct Point {
   double t, vm, vdhi, id1, id2, vload, iload;
 };
 
-Point row_point(const Waveforms& w, std::size_t k) noexcept {
+Point row_point(const WaveformView& w, std::size_t k) noexcept {
   return {w.time[k], w.vm[k], w.vdhi[k], w.id1[k], w.id2[k], w.vload[k], w.iload[k]};
 }
 
-Point resampled_point(const Waveforms& w, std::size_t a, double f, double t) noexcept {
+Point resampled_point(const WaveformView& w, std::size_t a, double f, double t) noexcept {
   return {t,
           resample(w.vm, a, f),
           resample(w.vdhi, a, f),
@@ -68,7 +68,8 @@ std::int32_t bracket_interval(const double* xx, std::int32_t n, double x) noexce
   return bracket([xx](std::int32_t k) { return xx[k - 1]; }, n, x);
 }
 
-bool place_window(const Waveforms& w, const Window& window, WindowRows* rows, std::string* error) {
+bool place_window(const WaveformView& w, const Window& window, WindowRows* rows,
+                  std::string* error) {
   const std::size_t n = w.rows();
   if (n < 2) {
     *error = n == 0 ? "the table holds no rows" : "the table holds one row: a window needs two";
@@ -131,7 +132,7 @@ bool place_window(const Waveforms& w, const Window& window, WindowRows* rows, st
   return true;
 }
 
-LossFigures integrate_window(const Waveforms& w, const WindowRows& rows, Rule rule) noexcept {
+LossFigures integrate_window(const WaveformView& w, const WindowRows& rows, Rule rule) noexcept {
   const std::size_t a = rows.first;
   const Point start = resampled_point(w, a, rows.start_fraction, rows.from);
   const bool single_step = !rows.end_on_row && rows.last == rows.first;

@@ -45,7 +45,8 @@ std::int32_t bracket_interval(const double* xx, std::int32_t n, double x) noexce
 
 // Places the window [from, to] on the table's rows. False with a message when it does not
 // lie within the table's time or holds no step.
-bool place_window(const Waveforms& w, const Window& window, WindowRows* rows, std::string* error);
+bool place_window(const WaveformView& w, const Window& window, WindowRows* rows,
+                  std::string* error);
 
 struct LossFigures {
   // Signed sums before their absolute value is taken (a negative switch energy hints at
@@ -68,7 +69,7 @@ struct LossFigures {
 
 // Integrates the window. With the legacy rule, a window from a row time to the last row
 // gives the console run's bits.
-LossFigures integrate_window(const Waveforms& w, const WindowRows& rows, Rule rule) noexcept;
+LossFigures integrate_window(const WaveformView& w, const WindowRows& rows, Rule rule) noexcept;
 
 }  // namespace rerorev
 

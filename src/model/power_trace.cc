@@ -22,15 +22,15 @@ double clamp_time(std::span<const double> time, std::size_t n, double t) noexcep
 
 }  // namespace
 
-PowerTrace low_side_trace(const Waveforms& w) noexcept {
+PowerTrace low_side_trace(const WaveformView& w) noexcept {
   return {w.time, w.vm, {}, w.id1};
 }
 
-PowerTrace high_side_trace(const Waveforms& w) noexcept {
+PowerTrace high_side_trace(const WaveformView& w) noexcept {
   return {w.time, w.vdhi, w.vm, w.id2};
 }
 
-PowerTrace load_trace(const Waveforms& w) noexcept {
+PowerTrace load_trace(const WaveformView& w) noexcept {
   return {w.time, w.vload, {}, w.iload};
 }
 

@@ -39,11 +39,11 @@ struct PowerTrace {
 };
 
 // The low-side switch: v = VM, i = AID1.
-PowerTrace low_side_trace(const Waveforms& w) noexcept;
+PowerTrace low_side_trace(const WaveformView& w) noexcept;
 // The high-side switch: v = VDHI - VM row by row (each row's drain voltage), i = AID2.
-PowerTrace high_side_trace(const Waveforms& w) noexcept;
+PowerTrace high_side_trace(const WaveformView& w) noexcept;
 // The load: v = VLOAD, i = AILOAD.
-PowerTrace load_trace(const Waveforms& w) noexcept;
+PowerTrace load_trace(const WaveformView& w) noexcept;
 
 // Where a window lies in the rows, placed by the analysis mode's rules: the start is
 // resampled between rows `first` and `first + 1` at `start_fraction`; the end is row

@@ -5,6 +5,7 @@
 #define RERO_MODEL_WAVEFORMS_H_
 
 #include <cstddef>
+#include <span>
 #include <vector>
 
 namespace rerorev {
@@ -17,6 +18,31 @@ struct Waveforms {
   std::vector<double> id2;    // current of the high-side switch
   std::vector<double> vload;  // load voltage
   std::vector<double> iload;  // load current
+
+  std::size_t rows() const noexcept { return time.size(); }
+};
+
+// The same seven columns held elsewhere (a loaded table, or arrays a caller owns): what the
+// loss rules and the breakdown read. Every column holds the same number of rows.
+struct WaveformView {
+  std::span<const double> time;
+  std::span<const double> vm;
+  std::span<const double> vdhi;
+  std::span<const double> id1;
+  std::span<const double> id2;
+  std::span<const double> vload;
+  std::span<const double> iload;
+
+  WaveformView() = default;
+  // Implicit: every reader of a view also takes the table it views.
+  WaveformView(const Waveforms& w) noexcept
+      : time(w.time),
+        vm(w.vm),
+        vdhi(w.vdhi),
+        id1(w.id1),
+        id2(w.id2),
+        vload(w.vload),
+        iload(w.iload) {}
 
   std::size_t rows() const noexcept { return time.size(); }
 };

@@ -49,24 +49,41 @@ std::string derived_output_path(std::string_view table_path, std::string_view ex
   return out + file;
 }
 
-std::vector<std::string> derived_output_paths(const std::vector<std::string>& table_paths,
-                                              std::string_view extension, std::string_view folder) {
-  std::vector<std::string> out;
-  std::set<std::string> taken;
-  for (const std::string& table : table_paths) {
-    std::string path = derived_output_path(table, extension, folder);
-    if (taken.count(path) != 0) {
-      const std::string base = path.substr(0, path.size() - extension.size());
-      for (int n = 2;; ++n) {
-        std::string candidate = base + "-" + std::to_string(n) + std::string(extension);
-        if (taken.count(candidate) == 0) {
-          path = std::move(candidate);
-          break;
-        }
-      }
+std::string step_output_path(std::string_view path, int step) {
+  const std::size_t start = name_start(path);
+  const std::string_view name = path.substr(start);
+  const std::size_t stem_size = stem(name).size();
+  std::string out(path.substr(0, start + stem_size));
+  out += "-step" + std::to_string(step);
+  out += name.substr(stem_size);
+  return out;
+}
+
+std::string unique_output_path(const std::string& path, const PathKey& key,
+                               std::set<std::string>* taken) {
+  const auto key_of = [&key](const std::string& p) { return key ? key(p) : p; };
+  std::string chosen = path;
+  std::string chosen_key = key_of(chosen);
+  if (taken->count(chosen_key) != 0) {
+    const std::size_t start = name_start(path);
+    const std::size_t stem_end = start + stem(std::string_view(path).substr(start)).size();
+    for (int n = 2;; ++n) {
+      chosen = path.substr(0, stem_end) + "-" + std::to_string(n) + path.substr(stem_end);
+      chosen_key = key_of(chosen);
+      if (taken->count(chosen_key) == 0) break;
     }
-    taken.insert(path);
-    out.push_back(std::move(path));
+  }
+  taken->insert(std::move(chosen_key));
+  return chosen;
+}
+
+std::vector<std::string> derived_output_paths(const std::vector<std::string>& table_paths,
+                                              std::string_view extension, std::string_view folder,
+                                              const PathKey& key, std::set<std::string> taken) {
+  std::vector<std::string> out;
+  out.reserve(table_paths.size());
+  for (const std::string& table : table_paths) {
+    out.push_back(unique_output_path(derived_output_path(table, extension, folder), key, &taken));
   }
   return out;
 }

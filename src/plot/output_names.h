@@ -3,6 +3,8 @@
 #ifndef RERO_PLOT_OUTPUT_NAMES_H_
 #define RERO_PLOT_OUTPUT_NAMES_H_
 
+#include <functional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,11 +20,26 @@ namespace rerorev {
 std::string derived_output_path(std::string_view table_path, std::string_view extension,
                                 std::string_view folder);
 
-// derived_output_path for each table, in order; a name already given to an earlier table
-// (two tables named alike in different folders, drawn into one folder) gets "-2", "-3", ...
-// before its extension.
+// What a path names, for telling two names of one file apart (the identity by default:
+// the text).
+using PathKey = std::function<std::string(const std::string&)>;
+
+// derived_output_path for each table, in order; a name whose key is taken (by an earlier
+// table's picture: two tables named alike in different folders, drawn into one folder, or
+// by a key in `taken`) gets "-2", "-3", ... before its extension.
 std::vector<std::string> derived_output_paths(const std::vector<std::string>& table_paths,
-                                              std::string_view extension, std::string_view folder);
+                                              std::string_view extension, std::string_view folder,
+                                              const PathKey& key = {},
+                                              std::set<std::string> taken = {});
+
+// `path` with "-stepN" before the extension of its file name (never in a folder's name):
+// ("my.dir/plot", 1) is "my.dir/plot-step1", ("c/s.svg", 2) "c/s-step2.svg".
+std::string step_output_path(std::string_view path, int step);
+
+// `path` when its key is not in `taken`, else the first of "-2", "-3", ... before the
+// extension of its file name that is not; the chosen key is added to `taken`.
+std::string unique_output_path(const std::string& path, const PathKey& key,
+                               std::set<std::string>* taken);
 
 }  // namespace rerorev
 

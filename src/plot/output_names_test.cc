@@ -43,5 +43,31 @@ TEST(OutputNames, TablesNamedAlikeGetNumbers) {
             (std::vector<std::string>{"p/wave.svg", "p/wave-2.svg", "p/wave-2-2.svg"}));
 }
 
+TEST(OutputNames, StepInTheFileName) {
+  const struct {
+    const char* path;
+    const char* expected;
+  } cases[] = {
+      {"c/s.svg", "c/s-step2.svg"},
+      {"my.dir/plot", "my.dir/plot-step2"},
+      {"my.dir/plot.svg", "my.dir/plot-step2.svg"},
+      {".hidden", ".hidden-step2"},
+      {"plot", "plot-step2"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(step_output_path(c.path, 2), c.expected) << c.path;
+}
+
+TEST(OutputNames, UniqueByWhatTheNamesResolveTo) {
+  // "./d/a.svg" and "d/a.svg" are one file: a key that drops the "./" tells.
+  const PathKey key = [](const std::string& p) { return p.rfind("./", 0) == 0 ? p.substr(2) : p; };
+  EXPECT_EQ(derived_output_paths({"d/a.txt", "./d/a.raw"}, ".svg", "", key),
+            (std::vector<std::string>{"d/a.svg", "./d/a-2.svg"}));
+  // A name taken before (an input, another picture) is skipped; the chosen key is taken.
+  std::set<std::string> taken = {"c/s-step1.svg"};
+  EXPECT_EQ(unique_output_path("c/s-step1.svg", key, &taken), "c/s-step1-2.svg");
+  EXPECT_EQ(unique_output_path("./c/s-step1.svg", key, &taken), "./c/s-step1-3.svg");
+  EXPECT_EQ(taken.count("c/s-step1-3.svg"), 1u);
+}
+
 }  // namespace
 }  // namespace rerorev

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "plot/number_format.h"
 
@@ -109,6 +110,24 @@ PlotSpan choose_plot_span(const Waveforms& waveforms, const Window& window,
                          time_text(span.to) + " is empty; the plot shows the default span");
       span = default_span();
     }
+  }
+  // A window that ends at an infinite time (a table whose time reads inf) or is wider than
+  // a double can measure: the finite times of its rows, within what a double's difference
+  // holds.
+  if (!finite(span.from) || !finite(span.to) || !finite(span.to - span.from)) {
+    double lowest = std::numeric_limits<double>::infinity();
+    double highest = -lowest;
+    for (const double t : waveforms.time) {
+      if (!finite(t) || !in_window(t, window)) continue;
+      lowest = std::min(lowest, t);
+      highest = std::max(highest, t);
+    }
+    warnings.push_back("the plot span from " + time_text(span.from) + " to " + time_text(span.to) +
+                       " is not a finite length of time; the plot shows " +
+                       (lowest <= highest ? "the finite times of the window's rows" : "0 to 1 s"));
+    constexpr double kHalfLargest = std::numeric_limits<double>::max() / 2;
+    span.from = lowest <= highest ? std::max(lowest, -kHalfLargest) : 0.0;
+    span.to = lowest <= highest ? std::min(highest, kHalfLargest) : 1.0;
   }
   // A window of one instant still gets a span a plot can be drawn over.
   if (!(span.from < span.to)) {

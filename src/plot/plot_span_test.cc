@@ -95,5 +95,34 @@ TEST(PlotSpan, NoPeriodShowsTheWholeWindow) {
   }
 }
 
+// A window that ends at an infinity (a table time that reads inf) or is longer than a
+// double measures: the finite times of its rows, a finite length.
+TEST(PlotSpan, WindowWithoutAFiniteLength) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const double largest = std::numeric_limits<double>::max();
+  const struct {
+    std::vector<double> time;
+    Window window;
+    double from, to;
+  } cases[] = {
+      {{0, 1e-6, 2e-6, inf}, {0, inf}, 0, 2e-6},
+      {{-inf, 1e-6, 2e-6}, {-inf, 2e-6}, 1e-6, 2e-6},
+      {{-largest, 0, largest}, {-largest, largest}, -largest / 2, largest / 2},
+      {{4.857e-312}, {0, inf}, 4.857e-312 * (1 - 1e-6), 4.857e-312 * (1 + 1e-6)},  // one row
+      {{inf}, {0, inf}, 0, 1},
+  };
+  for (const auto& c : cases) {
+    Waveforms w;
+    w.time = c.time;
+    w.vm.assign(c.time.size(), 1.0);
+    std::vector<std::string> warnings;
+    const PlotSpan s = choose_plot_span(w, c.window, {}, warnings);
+    EXPECT_DOUBLE_EQ(s.from, c.from) << c.time.size();
+    EXPECT_DOUBLE_EQ(s.to, c.to) << c.time.size();
+    EXPECT_TRUE(std::isfinite(s.to - s.from));
+    EXPECT_NE(warnings.back().find("is not a finite length of time"), std::string::npos);
+  }
+}
+
 }  // namespace
 }  // namespace rerorev

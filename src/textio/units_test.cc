@@ -56,8 +56,8 @@ TEST(Records, FileOwnLineEnds) {
       {"a\r\nb\r", V{"a", "b"}},  // a CR that ends the file ends its last line
       {"a\rb\rc\r", V{"a", "b", "c"}},
       {"a\rb\r\nc", V{"a", "b", "c"}},  // an LF right after a CR is part of its end
-      {"a\nb\rc\n", V{"a", "b\rc"}},  // LF lines: a CR alone inside one stays
-      {"a\r\r\nb", V{"a", "", "b"}},  // the first line's end decides
+      {"a\nb\rc\n", V{"a", "b\rc"}},    // LF lines: a CR alone inside one stays
+      {"a\r\r\nb", V{"a", "", "b"}},    // the first line's end decides
       {"\r\rx", V{"", "", "x"}},
       {"a\r\x1a\rnever read", V{"a"}},
       {block + "\r\nb\rc", V{block, "b\rc"}},
@@ -67,8 +67,8 @@ TEST(Records, FileOwnLineEnds) {
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     SCOPED_TRACE(i);
     const V got = own_records(cases[i].content);
-    EXPECT_TRUE(got == cases[i].records) << got.size() << " records, the first of "
-                                         << (got.empty() ? 0 : got[0].size()) << " bytes";
+    EXPECT_TRUE(got == cases[i].records)
+        << got.size() << " records, the first of " << (got.empty() ? 0 : got[0].size()) << " bytes";
   }
 }
 

@@ -226,6 +226,8 @@ void collect_files(Run& result, const fs::path& io) {
     if (entry.is_regular_file(ignored) && !entry.is_symlink(ignored)) {
       result.files_after[fs::relative(entry.path(), result.dir).generic_string()] =
           read_file(entry.path());
+    } else if (entry.is_directory(ignored) && !entry.is_symlink(ignored)) {
+      result.folders_after.insert(fs::relative(entry.path(), result.dir).generic_string());
     }
   }
 }

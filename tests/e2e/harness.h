@@ -24,6 +24,7 @@ struct Run {
   std::filesystem::path dir;  // the working directory of the run (its full path; removed
                               // when the run has been collected)
   std::map<std::string, std::string> files_after;  // regular files left in it, by name
+  std::set<std::string> folders_after;             // folders left in it (not links), by name
   std::set<std::string> written;  // with Setup::watch_writes: the files of the working
                                   // directory the run opened for writing or changed
 };

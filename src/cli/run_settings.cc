@@ -1,0 +1,112 @@
+#include "cli/run_settings.h"
+
+#include <filesystem>
+#include <mutex>
+
+#include "checks/catalogue.h"
+#include "checks/fatal.h"
+#include "formats/shown_text.h"
+#include "platform/input_file.h"
+#include "textio/control_values.h"
+#include "textio/units.h"
+
+namespace rerorev {
+
+namespace {
+
+// The control file's window start and columns, and the table it names (relative to the
+// control file's folder).
+bool read_control(const std::string& path, AnalysisSettings* settings, std::string* table,
+                  std::string* error) {
+  // The control file is read through the run-wide unit table: one reader at a time.
+  static std::mutex unit_table;
+  const std::lock_guard<std::mutex> hold(unit_table);
+  InputFile file;
+  std::string reason;
+  if (!open_input_file(path, &file, &reason)) {
+    *error = path + ": " + reason;
+    return false;
+  }
+  UnitConnection& connection = units().connect(kControlUnit);
+  connection.connect(kControlUnit, path, file.handle, true);
+  char name[kNameWidth];
+  double start = 0;
+  std::int32_t columns[6] = {};
+  try {
+    read_control_values(kControlUnit, {name,
+                                       kNameWidth,
+                                       &start,
+                                       {&columns[0], &columns[1], &columns[2], &columns[3],
+                                        &columns[4], &columns[5]}});
+  } catch (const RunFailure& failure) {
+    close_unit(kControlUnit);
+    if (failure.number == msg::kEndOfFile) {
+      *error = path +
+               ": the control file ends before its eight records (the table's name, "
+               "the window start and six column numbers) are read";
+    } else if (failure.value.empty()) {
+      *error = path + ":" + std::to_string(failure.record) + ": the record gives no value";
+    } else {
+      // A whole number the column numbers cannot hold is out of range, not malformed.
+      std::string_view digits = failure.value;
+      if (digits.front() == '+' || digits.front() == '-') digits.remove_prefix(1);
+      const bool whole =
+          !digits.empty() && digits.find_first_not_of("0123456789") == std::string_view::npos;
+      *error =
+          path + ":" + std::to_string(failure.record) + ": '" + shown_text(failure.value, 200) +
+          (failure.number == msg::kConversion && whole ? "' is out of range for a column number"
+                                                       : "' is not a number");
+    }
+    return false;
+  }
+  close_unit(kControlUnit);
+  const char* const keys[] = {"vm", "vdhi", "id1", "id2", "vload", "iload"};
+  for (int q = 0; q < 6; ++q) {
+    if (columns[q] < 1) {
+      *error = path + ": the column number " + std::to_string(columns[q]) + " for " + keys[q] +
+               " is not a column (they count from 1)";
+      return false;
+    }
+    settings->defaults[static_cast<std::size_t>(q) + 1] = columns[q];
+  }
+  if (!settings->from) settings->from = start;
+  std::string_view trimmed = trim_file_name(std::string_view(name, kNameWidth));
+  // A byte-order mark an editor put before the name is not part of it.
+  constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+  if (trimmed.substr(0, kByteOrderMark.size()) == kByteOrderMark) {
+    trimmed = trim_file_name(trimmed.substr(kByteOrderMark.size()));
+  }
+  // Relative to the control file's folder as the file system goes there: "lnk/../t.txt"
+  // is left for the system to resolve, since lnk may be a link to another folder.
+  std::filesystem::path named{std::string(trimmed)};
+  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  if (!trimmed.empty() && named.is_relative() && !folder.empty()) named = folder / named;
+  *table = trimmed.empty() ? std::string() : named.string();
+  return true;
+}
+
+}  // namespace
+
+bool run_settings(Options* options, AnalysisSettings* settings, std::string* error) {
+  settings->read = options->read;
+  settings->deskew = options->deskew;
+  settings->breakdown = options->breakdown;
+  settings->from = options->from;
+  settings->to = options->to;
+  settings->columns = options->columns;
+  settings->rule = options->rule;
+  settings->threads = options->threads;
+  if (options->control.empty()) return true;
+  std::string table;
+  if (!read_control(options->control, settings, &table, error)) return false;
+  if (options->tables.empty()) {
+    if (table.empty()) {
+      *error = options->control + ": the control file names no table";
+      return false;
+    }
+    options->tables.push_back(table);
+  }
+  return true;
+}
+
+}  // namespace rerorev

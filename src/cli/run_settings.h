@@ -1,0 +1,21 @@
+// The settings of one run of the analysis mode, from its command line and the control
+// file that command line names. The shell and the Python module both start here.
+#ifndef RERO_CLI_RUN_SETTINGS_H_
+#define RERO_CLI_RUN_SETTINGS_H_
+
+#include <string>
+
+#include "analysis/analyse.h"
+#include "cli/options.h"
+
+namespace rerorev {
+
+// The analysis settings of `options`, with a control file's window start (unless --from
+// gives one) and column numbers; when no TABLE is given, the control file's table is added
+// to options->tables (relative to the control file's folder). False with a message that
+// names the control file. Safe to call from several threads at once.
+bool run_settings(Options* options, AnalysisSettings* settings, std::string* error);
+
+}  // namespace rerorev
+
+#endif  // RERO_CLI_RUN_SETTINGS_H_

@@ -1,0 +1,87 @@
+#include <windows.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "platform/output_file.h"
+
+namespace rerorev {
+
+namespace {
+
+std::string reason(DWORD code) {
+  char text[256] = {};
+  const DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
+                                 nullptr, code, 0, text, sizeof text, nullptr);
+  std::string s(text, n);
+  while (!s.empty() && (s.back() == '\n' || s.back() == '\r' || s.back() == '.')) s.pop_back();
+  return s.empty() ? "error " + std::to_string(code) : s;
+}
+
+}  // namespace
+
+std::string file_identity(const std::string& path) {
+  HANDLE h = CreateFileA(path.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (h != INVALID_HANDLE_VALUE) {
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool known = GetFileInformationByHandle(h, &info) != 0;
+    CloseHandle(h);
+    if (known) {
+      return "file " + std::to_string(info.dwVolumeSerialNumber) + ":" +
+             std::to_string((static_cast<unsigned long long>(info.nFileIndexHigh) << 32) |
+                            info.nFileIndexLow);
+    }
+  }
+  std::error_code ignored;
+  std::filesystem::path full = std::filesystem::absolute(path, ignored);
+  const std::filesystem::path resolved = std::filesystem::weakly_canonical(full, ignored);
+  return "path " + (resolved.empty() ? full : resolved).lexically_normal().string();
+}
+
+bool replace_file(const std::string& path, std::string_view bytes, std::string* error) {
+  const DWORD attributes = GetFileAttributesA(path.c_str());
+  if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
+    *error = path + ": not a regular file; a picture only replaces a file";
+    return false;
+  }
+  const std::filesystem::path target(path);
+  std::string folder = target.parent_path().string();
+  if (folder.empty()) folder = ".";
+  HANDLE h = INVALID_HANDLE_VALUE;
+  std::string temporary;
+  for (unsigned n = 0; n < 100 && h == INVALID_HANDLE_VALUE; ++n) {
+    temporary = folder + "\\." + target.filename().string() + "." +
+                std::to_string(GetCurrentProcessId()) + "-" + std::to_string(n);
+    h = CreateFileA(temporary.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL,
+                    nullptr);
+    if (h == INVALID_HANDLE_VALUE && GetLastError() != ERROR_FILE_EXISTS) break;
+  }
+  if (h == INVALID_HANDLE_VALUE) {
+    *error = path + ": " + reason(GetLastError());
+    return false;
+  }
+  DWORD failure = 0;
+  std::size_t done = 0;
+  while (done < bytes.size() && failure == 0) {
+    const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
+    DWORD written = 0;
+    if (WriteFile(h, bytes.data() + done, chunk, &written, nullptr) == 0 || written == 0) {
+      failure = GetLastError() != 0 ? GetLastError() : ERROR_DISK_FULL;
+    }
+    done += written;
+  }
+  if (CloseHandle(h) == 0 && failure == 0) failure = GetLastError();
+  if (failure == 0 &&
+      MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING) == 0) {
+    failure = GetLastError();
+  }
+  if (failure != 0) {
+    DeleteFileA(temporary.c_str());
+    *error = path + ": " + reason(failure);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace rerorev

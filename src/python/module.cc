@@ -1,0 +1,370 @@
+// The Python module `rerorev`: the analysis mode's figures on files and on arrays, as
+// dicts with the JSON output's keys and values.
+#include <pybind11/numpy.h>
+#include <pybind11/pybind11.h>
+#include <pybind11/stl.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "analysis/analyse.h"
+#include "analysis/columns.h"
+#include "checks/fatal.h"
+#include "cli/options.h"
+#include "cli/run_settings.h"
+#include "formats/formats.h"
+#include "formats/text_table.h"
+#include "python/keywords.h"
+#include "python/results.h"
+
+namespace py = pybind11;
+
+namespace rerorev::python {
+
+namespace {
+
+using Array = py::array_t<double, py::array::c_style | py::array::forcecast>;
+
+// The command line of `words` parsed as the program parses it.
+Options parsed(const std::vector<std::string>& words) {
+  std::vector<const char*> argv;
+  for (const std::string& w : words) argv.push_back(w.c_str());
+  Options options;
+  std::string text;
+  if (parse_options(static_cast<int>(argv.size()), argv.data(), &options, &text) !=
+      ParseOutcome::kRun) {
+    throw Failure(without_program_name(text));
+  }
+  return options;
+}
+
+// The options the analysis of a file and of arrays share.
+void add_analysis_words(std::vector<std::string>* w, const py::object& start, const py::object& end,
+                        const py::object& rule, bool breakdown, const py::object& on_level,
+                        const py::object& off_level, const py::object& rds_on,
+                        const py::object& vce_sat, const py::object& deskew) {
+  add_value(w, "start", "--from", start);
+  add_value(w, "end", "--to", end);
+  add_value(w, "rule", "--rule", rule);
+  add_flag(w, "--breakdown", breakdown);
+  add_value(w, "on_level", "--on-level", on_level);
+  add_value(w, "off_level", "--off-level", off_level);
+  add_conduction(w, "rds_on", "--rds-on", rds_on);
+  add_conduction(w, "vce_sat", "--vce-sat", vce_sat);
+  add_value(w, "deskew", "--deskew", deskew);
+}
+
+void add_read_words(std::vector<std::string>* w, const py::object& input_format,
+                    const py::object& raw_plot, bool decimal_comma) {
+  add_value(w, "input_format", "--input-format", input_format);
+  add_value(w, "raw_plot", "--raw-plot", raw_plot);
+  add_flag(w, "--decimal-comma", decimal_comma);
+}
+
+py::list analyse(const py::object& path, const py::object& control, const py::object& columns,
+                 const py::object& start, const py::object& end, const py::object& rule,
+                 bool breakdown, const py::object& on_level, const py::object& off_level,
+                 const py::object& rds_on, const py::object& vce_sat, const py::object& deskew,
+                 const py::object& input_format, const py::object& raw_plot, bool decimal_comma,
+                 const py::object& threads) {
+  std::vector<std::string> w = {"rerorev"};
+  if (!control.is_none()) {
+    w.push_back("--control");
+    w.push_back(path_text("control", control));
+  }
+  add_columns(&w, columns);
+  add_analysis_words(&w, start, end, rule, breakdown, on_level, off_level, rds_on, vce_sat, deskew);
+  add_read_words(&w, input_format, raw_plot, decimal_comma);
+  add_value(&w, "threads", "--threads", threads);
+  if (!path.is_none()) {
+    w.push_back("--");
+    w.push_back(path_text("path", path));
+  }
+  Options options = parsed(w);
+  AnalysisSettings settings;
+  const std::vector<TableResult> results = without_gil([&] {
+    std::string error;
+    if (!run_settings(&options, &settings, &error)) throw Failure(error);
+    return analyse_table(options.tables.front(), settings);
+  });
+  return result_dicts(results);
+}
+
+py::dict analyse_arrays(const py::object& time, const py::object& vm, const py::object& vdhi,
+                        const py::object& id1, const py::object& id2, const py::object& vload,
+                        const py::object& iload, const py::object& start, const py::object& end,
+                        const py::object& rule, bool breakdown, const py::object& on_level,
+                        const py::object& off_level, const py::object& rds_on,
+                        const py::object& vce_sat, const py::object& deskew,
+                        const py::object& name) {
+  const std::string table = path_text("name", name);
+  std::vector<std::string> w = {"rerorev"};
+  add_analysis_words(&w, start, end, rule, breakdown, on_level, off_level, rds_on, vce_sat, deskew);
+  w.push_back("--");
+  w.push_back(table);
+  Options options = parsed(w);
+  // A contiguous float64 array is taken as it is; anything else is converted once here.
+  const py::object* given[kQuantities] = {&time, &vm, &vdhi, &id1, &id2, &vload, &iload};
+  std::vector<Array> arrays;
+  std::span<const double> spans[kQuantities];
+  for (std::size_t q = 0; q < kQuantities; ++q) {
+    Array a = Array::ensure(*given[q]);
+    if (!a) {
+      PyErr_Clear();
+      throw Failure(table + ": " + kQuantityKeys[q] + " is not an array of numbers");
+    }
+    if (a.ndim() != 1) {
+      throw Failure(table + ": " + kQuantityKeys[q] + " has " + std::to_string(a.ndim()) +
+                    " dimensions: one value per row is needed");
+    }
+    spans[q] = {a.data(), static_cast<std::size_t>(a.size())};
+    arrays.push_back(std::move(a));
+  }
+  WaveformView view;
+  view.time = spans[0];
+  view.vm = spans[1];
+  view.vdhi = spans[2];
+  view.id1 = spans[3];
+  view.id2 = spans[4];
+  view.vload = spans[5];
+  view.iload = spans[6];
+  std::vector<TableResult> results(1);
+  results[0].table = table;
+  without_gil([&] {
+    AnalysisSettings settings;
+    std::string error;
+    if (!run_settings(&options, &settings, &error)) throw Failure(error);
+    results[0].columns = settings.defaults;
+    analyse_view(settings, view, &results[0]);
+    return 0;
+  });
+  return result_dicts(results)[0].cast<py::dict>();
+}
+
+// A column of values handed to numpy without a copy: the array owns the vector.
+py::array_t<double> numpy_column(std::vector<double>&& values) {
+  auto* owned = new std::vector<double>(std::move(values));
+  py::capsule free(owned, [](void* p) { delete static_cast<std::vector<double>*>(p); });
+  return py::array_t<double>(static_cast<py::ssize_t>(owned->size()), owned->data(), free);
+}
+
+// The names a file's traces get as dict keys: its own, or the number where it has none;
+// a name given twice gets its number after it.
+std::vector<std::string> key_names(const std::vector<std::string>& names,
+                                   const std::vector<std::size_t>& indexes) {
+  std::vector<std::string> keys;
+  for (std::size_t k : indexes) {
+    std::string key = k < names.size() && !names[k].empty() ? names[k] : std::to_string(k + 1);
+    for (const std::string& earlier : keys) {
+      if (earlier == key) key += " (" + std::to_string(k + 1) + ")";
+    }
+    keys.push_back(key);
+  }
+  return keys;
+}
+
+struct ReadColumns {
+  std::vector<std::string> keys;
+  std::vector<std::vector<double>> columns;
+  std::vector<std::string> warnings;
+};
+
+ReadColumns read_columns(const std::string& path, const Options& options, int step) {
+  ReadColumns out;
+  TraceList list;
+  std::string error;
+  if (!list_traces(path, options.read, &list, &error)) throw Failure(error);
+  const bool chosen = !options.columns.empty();
+  ColumnIndices columns{};
+  if (chosen || list.format == InputFormat::kText) {
+    if (!resolve_columns(options.columns, ColumnIndices{1, 2, 3, 4, 5, 6, 7}, list.names, path,
+                         &columns, &error)) {
+      throw Failure(error);
+    }
+  }
+  if (list.format == InputFormat::kText) {
+    // The console run's table gives the seven quantities' columns.
+    TextTable table;
+    Waveforms waves;
+    if (!table.open(path, &error) ||
+        !table.read(columns, &waves, &out.warnings, &error, options.threads)) {
+      throw Failure(error);
+    }
+    std::vector<std::size_t> indexes;
+    for (int c : columns) indexes.push_back(static_cast<std::size_t>(c - 1));
+    out.keys = key_names(table.names(), indexes);
+    for (std::vector<double>* c : {&waves.time, &waves.vm, &waves.vdhi, &waves.id1, &waves.id2,
+                                   &waves.vload, &waves.iload}) {
+      out.columns.push_back(std::move(*c));
+    }
+    return out;
+  }
+  std::vector<std::size_t> wanted;
+  if (chosen) {
+    for (int c : columns) {
+      if (static_cast<std::size_t>(c) > list.names.size()) {
+        throw Failure(path + ": column " + std::to_string(c) + " lies past the file's " +
+                      std::to_string(list.names.size()) + " traces");
+      }
+      wanted.push_back(static_cast<std::size_t>(c - 1));
+    }
+  } else {
+    for (std::size_t k = 0; k < list.names.size(); ++k) wanted.push_back(k);
+  }
+  std::vector<TraceData> data;
+  if (!read_traces(path, options.read, wanted, &data, &out.warnings, &error)) {
+    throw Failure(error);
+  }
+  if (data.empty()) throw Failure(path + ": the file holds no points");
+  if (list.steps > 0 && step == 0) {
+    throw Failure(path + ": a stepped run of " + std::to_string(data.size()) +
+                  " steps: give step=1 to " + std::to_string(data.size()));
+  }
+  if (step < 0 || static_cast<std::size_t>(step) > data.size() || (step > 0 && list.steps == 0)) {
+    throw Failure(path + ": no step " + std::to_string(step) +
+                  (list.steps > 0 ? " (the run has " + std::to_string(data.size()) + ")"
+                                  : " (the file is not a stepped run)"));
+  }
+  out.keys = key_names(list.names, wanted);
+  out.columns = std::move(data[step > 0 ? static_cast<std::size_t>(step - 1) : 0].columns);
+  return out;
+}
+
+py::dict read_file(const py::object& path, const py::object& columns,
+                   const py::object& input_format, const py::object& raw_plot, bool decimal_comma,
+                   const py::object& step) {
+  std::vector<std::string> w = {"rerorev"};
+  add_columns(&w, columns);
+  add_read_words(&w, input_format, raw_plot, decimal_comma);
+  w.push_back("--");
+  const std::string table = path_text("path", path);
+  w.push_back(table);
+  const Options options = parsed(w);
+  const int which = step.is_none() ? 0 : step.cast<int>();
+  ReadColumns got = without_gil([&] { return read_columns(table, options, which); });
+  for (const std::string& warning : got.warnings) warn(warning);
+  py::dict out;
+  for (std::size_t k = 0; k < got.keys.size(); ++k) {
+    out[py::str(got.keys[k])] = numpy_column(std::move(got.columns[k]));
+  }
+  return out;
+}
+
+py::list list_columns(const py::object& path, const py::object& input_format,
+                      const py::object& raw_plot, bool decimal_comma) {
+  std::vector<std::string> w = {"rerorev"};
+  add_read_words(&w, input_format, raw_plot, decimal_comma);
+  w.push_back("--");
+  const std::string table = path_text("path", path);
+  w.push_back(table);
+  const Options options = parsed(w);
+  const TraceList list = without_gil([&] {
+    TraceList got;
+    std::string error;
+    if (!list_traces(table, options.read, &got, &error)) throw Failure(error);
+    return got;
+  });
+  py::list names;
+  for (const std::string& n : list.names) names.append(n);
+  return names;
+}
+
+}  // namespace
+
+}  // namespace rerorev::python
+
+PYBIND11_MODULE(rerorev, m) {
+  using namespace rerorev::python;
+  // Messages name files and places; the call chain belongs to the console run's diagnostics.
+  rerorev::set_call_chain_wanted(false);
+  m.doc() = R"doc(The switch losses of a half-bridge LLC resonant converter from waveforms.
+
+The figures are those of the program's analysis mode (`rerorev --format json`): each
+result is a dict with the keys and values of one JSON object. Files are read in every
+format the program reads (its free-format tables, delimited text, ngspice and LTspice raw
+files); arrays are read where they are.
+
+  analyse(path, ...)          the figures of a file: a list of dicts, one per step
+  analyse_arrays(time, ...)   the figures of seven arrays: one dict
+  read(path, ...)             a file's traces: a dict of name to numpy array
+  list_columns(path, ...)     a file's trace names
+
+Failures raise rerorev.Error (a ValueError) with the program's message; figures that are
+plausible but suspect give a rerorev.AnalysisWarning. The core runs without the GIL, so
+several threads can analyse at once.)doc";
+  define_errors(m);
+  const py::none none;
+
+  m.def("analyse", &analyse, py::arg("path"), py::kw_only(), py::arg("control") = none,
+        py::arg("columns") = none, py::arg("start") = none, py::arg("end") = none,
+        py::arg("rule") = "trapezoid", py::arg("breakdown") = false, py::arg("on_level") = none,
+        py::arg("off_level") = none, py::arg("rds_on") = none, py::arg("vce_sat") = none,
+        py::arg("deskew") = none, py::arg("input_format") = "auto", py::arg("raw_plot") = none,
+        py::arg("decimal_comma") = false, py::arg("threads") = none,
+        R"doc(The figures of one table file: a list with one dict per result (a stepped run
+gives one per step), each with the keys and values of the program's JSON output.
+
+path          the table (str or path); None takes the one `control` names
+control       a control file in input.txt's format: its window start, column numbers
+              and (without `path`) its table (-c)
+columns       dict of quantity to column number (from 1) or trace name:
+              {"vm": "V(sw)", "id1": 3}; quantities time, vm, vdhi, id1, id2, vload,
+              iload (--columns)
+start, end    the window, in the table's time: a number or a str such as "100u"
+              (--from, --to); default the first and the last row
+rule          "trapezoid" (default: the mean of the instantaneous powers) or "legacy"
+              (the console run's rule) (--rule)
+breakdown     add the loss breakdown per switching cycle under "breakdown" (--breakdown)
+on_level, off_level
+              the breakdown's reference levels: 10 (in %), "10%" or "20V"
+rds_on, vce_sat
+              conduction from the current: a value for both switches or
+              {"low": R, "high": R} (--rds-on, --vce-sat)
+deskew        the current probes' delay in seconds (--deskew)
+input_format  "auto", "text", "delimited", "ngspice-raw" or "ltspice-raw"
+raw_plot      a raw file's plot by name or number (--raw-plot)
+decimal_comma delimited text with a decimal comma (--decimal-comma)
+threads       threads that convert a large text table (default: one per processor)
+
+Raises rerorev.Error with the program's message ("wave.txt:12: value 3 'n/a' is not a
+number"); each warning of the JSON "warnings" list also goes to warnings.warn as a
+rerorev.AnalysisWarning.)doc");
+
+  m.def("analyse_arrays", &analyse_arrays, py::arg("time"), py::arg("vm"), py::arg("vdhi"),
+        py::arg("id1"), py::arg("id2"), py::arg("vload"), py::arg("iload"), py::kw_only(),
+        py::arg("start") = none, py::arg("end") = none, py::arg("rule") = "trapezoid",
+        py::arg("breakdown") = false, py::arg("on_level") = none, py::arg("off_level") = none,
+        py::arg("rds_on") = none, py::arg("vce_sat") = none, py::arg("deskew") = none,
+        py::arg("name") = "arrays",
+        R"doc(The figures of seven waveforms of one length: one dict with the keys and values
+of the program's JSON output ("columns" numbers the arrays 1 to 7 in this order).
+
+time   time of each row, in seconds
+vm     switch-node (mid-point) voltage: the low-side switch's voltage
+vdhi   high-side drain voltage (the supply)
+id1    current of the low-side switch
+id2    current of the high-side switch
+vload  load voltage
+iload  load current
+
+Each is a 1-D array-like of numbers; a C-contiguous float64 numpy array is read where it
+is, without a copy (with `deskew`, the three currents are copied before they are shifted).
+The other keywords are analyse()'s; `name` is the table's name in messages and in the
+"table" key. Raises rerorev.Error; warns with rerorev.AnalysisWarning.)doc");
+
+  m.def("read", &read_file, py::arg("path"), py::kw_only(), py::arg("columns") = none,
+        py::arg("input_format") = "auto", py::arg("raw_plot") = none,
+        py::arg("decimal_comma") = false, py::arg("step") = none,
+        R"doc(A file's traces as a dict of name to numpy array, in the file's order, for
+plotting: every trace of a raw file or of delimited text; the seven quantities' columns of
+a free-format table (or, with `columns` as in analyse(), just those seven). A trace without
+a name is keyed by its number (from 1). A stepped run needs `step` (from 1).
+Raises rerorev.Error with the program's message.)doc");
+
+  m.def("list_columns", &list_columns, py::arg("path"), py::kw_only(),
+        py::arg("input_format") = "auto", py::arg("raw_plot") = none,
+        py::arg("decimal_comma") = false,
+        R"doc(A file's trace or column names, in order (the first is column 1), as
+`rerorev --list-columns` prints them. Raises rerorev.Error.)doc");
+}
