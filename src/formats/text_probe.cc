@@ -94,8 +94,10 @@ class Probe {
         return fails_at(records_.size());
       }
       if (value.error != ScanError::kNone) return fails_at(next_);
-      if ((value.kind == ValueKind::kNumber || value.kind == ValueKind::kPair) &&
-          !value.real_form) {
+      // A number (or a pair's first) must read as a real; an INF / NAN word always does.
+      const bool number = value.kind == ValueKind::kNumber || value.kind == ValueKind::kPair;
+      if (number && grammar::classify_word(value.text) == grammar::NumberWord::kNone &&
+          !grammar::real_number_form(value.text)) {
         return fails_at(next_);
       }
       if (value.kind == ValueKind::kSlash) {

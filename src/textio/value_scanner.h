@@ -48,9 +48,6 @@ struct ScannedValue {
   std::size_t start = 0;           // where the value began, in the record it began on
   std::size_t end = 0;             // where the scan stopped, in the current record
   std::size_t records_inside = 0;  // records taken after the value's first character
-  // For a number or a pair: the text reads as a real (a digit in the mantissa, an exponent
-  // letter or sign that the exponent's digits end). A word always does.
-  bool real_form = false;
 };
 
 // Where a read stands: its current record and position, and whether a value stands since
@@ -71,7 +68,8 @@ struct ScanCursor {
 
 // A number text that passed the character grammar reads as a real: its mantissa holds a
 // digit, and the exponent's form (a letter with an optional sign, or a sign alone, then
-// digits; a letter may stand without digits) ends it.
+// digits; a letter may stand without digits) ends it. The list reader's conversion makes
+// the same check; the probe, which converts nothing, asks it of each number and pair.
 bool real_number_form(std::string_view text) noexcept;
 
 // A repeat count's text, or an error: an integer form must be a 32-bit integer
@@ -94,15 +92,19 @@ class ValueScanner {
 
   // The next value from where the cursor stands; the cursor moves past it.
   ScannedValue next() noexcept {
-    ScannedValue value;
+    ScannedValue value;  // returned in place: every return names it
     for (;;) {
-      if (!skip_blanks()) return finish(value);
+      if (!skip_blanks()) {
+        value.end = at_.pos;
+        return value;
+      }
       const char c = at_.record[at_.pos];
       if (c == ',') {
         value.start = at_.pos++;
         if (!at_.value_before) {  // nothing stood before this comma: a null value
           value.kind = ValueKind::kNull;
-          return finish(value);
+          value.end = at_.pos;
+          return value;
         }
         at_.value_before = false;  // the comma only ends the value before it
         continue;
@@ -110,7 +112,8 @@ class ValueScanner {
       if (c == '/') {
         value.start = at_.pos++;
         value.kind = ValueKind::kSlash;
-        return finish(value);
+        value.end = at_.pos;
+        return value;
       }
       break;
     }
@@ -119,15 +122,11 @@ class ValueScanner {
     taken_ = 0;
     scan_after_first(value, true);
     value.records_inside = taken_;
-    return finish(value);
-  }
-
- private:
-  ScannedValue& finish(ScannedValue& value) const noexcept {
     value.end = at_.pos;
     return value;
   }
 
+ private:
   bool fetch() noexcept {
     std::string_view record;
     if (!records_(record)) {
@@ -181,7 +180,6 @@ class ValueScanner {
     if (!at_asterisk) {
       value.kind = is_word ? ValueKind::kWord : ValueKind::kNumber;
       value.text = text;
-      value.real_form = is_word || real_number_form(text);
       return true;
     }
     if (!allow_repeat) return fail(value, ScanError::kSyntax);
@@ -264,7 +262,6 @@ class ValueScanner {
     if (at_.record[at_.pos] != ')') return fail(value, ScanError::kSyntax);
     ++at_.pos;
     value.text = at_.kept;
-    value.real_form = is_word || real_number_form(at_.kept);
     return true;
   }
 
