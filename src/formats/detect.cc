@@ -1,4 +1,6 @@
 // Which reader a file needs, from its first bytes.
+#include <string>
+
 #include "formats/delimited.h"
 #include "formats/formats.h"
 #include "formats/text_probe.h"
@@ -48,6 +50,24 @@ InputFormat raw_dialect(std::string_view head) {
   return InputFormat::kNgspiceRaw;
 }
 
+// Whether the first line ends with a CR alone: the text readers then cut every line at a
+// CR, and the head is judged with its lines so cut.
+bool lines_end_at_cr(std::string_view head) {
+  const std::size_t end = head.find_first_of("\r\n");
+  return end != std::string_view::npos && head[end] == '\r' && end + 1 < head.size() &&
+         head[end + 1] != '\n';
+}
+
+std::string with_line_feeds(std::string_view head) {
+  std::string lines;
+  lines.reserve(head.size());
+  for (std::size_t i = 0; i < head.size(); ++i) {
+    if (head[i] == '\r' && i + 1 < head.size() && head[i + 1] == '\n') continue;
+    lines += head[i] == '\r' ? '\n' : head[i];
+  }
+  return lines;
+}
+
 }  // namespace
 
 InputFormat detect_format(std::string_view head) {
@@ -57,6 +77,11 @@ InputFormat detect_format(std::string_view head) {
   std::string_view text = head;
   if (text.substr(0, 3) == "\xef\xbb\xbf") text.remove_prefix(3);
   if (is_raw_header(text)) return raw_dialect(text);
+  std::string cut_at_cr;
+  if (lines_end_at_cr(text)) {
+    cut_at_cr = with_line_feeds(head);
+    head = cut_at_cr;
+  }
 
   DelimitedLayout layout;
   if (probe_console_table(head, cut).reads) {

@@ -93,6 +93,9 @@ TEST(TableReading, EveryLineEndGivesTheFiguresOfLineFeeds) {
   const std::string text = table(small, text_heading, ' ', "\n");
   const std::string big = table(large, text_heading, ' ', "\n");
   const std::string csv = table(small, csv_heading, ',', "\n");
+  // The delimited reader takes E exponents only.
+  const std::string semicolons =
+      replaced(table(small, "time;vm;vdhi;id1;id2;vload;iload", ';', "\n"), 'D', "E");
   struct Case {
     const char* what;
     std::string plain;      // with line feeds
@@ -108,6 +111,7 @@ TEST(TableReading, EveryLineEndGivesTheFiguresOfLineFeeds) {
       {"CSV, CR alone", csv, replaced(csv, '\n', "\r")},
       {"CSV, CR LF, the last line without its LF", csv,
        without_last(replaced(csv, '\n', "\r\n"), 1)},
+      {"semicolons, CR alone", semicolons, replaced(semicolons, '\n', "\r")},
       {"ASCII raw file, CR alone", raw, replaced(raw, '\n', "\r")},
   };
   for (const Case& c : cases) {
