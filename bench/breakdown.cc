@@ -15,42 +15,13 @@
 #include <vector>
 
 #include "model/loss_rules.h"
-#include "synthetic_wave.h"
+#include "model/synthetic_bridge.h"
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kFrequency = 100.0e3;
-constexpr double kStep = 10.0e-9;
-constexpr double kBus = 400.0;
-constexpr double kDeadTime = 150.0e-9;
-
-using rerorev::bench::Noise;
-
-// One period's mid-point voltage: high half, slewing edges during the dead time.
-double mid_point(double t) {
-  return rerorev::bench::mid_point(t, kFrequency, kDeadTime, kBus);
-}
-
+// gen_table's bridge: 100 kHz, 10 ns rows, 400 V bus, 150 ns dead time, with noise.
 rerorev::Waveforms make_table(std::size_t rows) {
-  rerorev::Waveforms w;
-  for (auto* c : {&w.time, &w.vm, &w.vdhi, &w.id1, &w.id2, &w.vload, &w.iload}) c->reserve(rows);
-  Noise noise;
-  for (std::size_t k = 0; k < rows; ++k) {
-    const double t = static_cast<double>(k) * kStep;
-    const double phase = 2.0 * kPi * kFrequency * t;
-    const double tank = 3.2 * std::sin(phase - 0.35);
-    const double vm = mid_point(t) + 0.8 * noise.next();
-    const double high_on = vm > 0.5 * kBus ? 1.0 : 0.0;
-    w.time.push_back(t);
-    w.vm.push_back(vm);
-    w.vdhi.push_back(kBus + 1.5 * std::sin(2.0 * kPi * 120.0 * t) + 0.2 * noise.next());
-    w.id1.push_back((1.0 - high_on) * -tank + 0.01 * noise.next());
-    w.id2.push_back(high_on * tank + 0.01 * noise.next());
-    w.vload.push_back(48.0 + 0.12 * std::sin(2.0 * phase));
-    w.iload.push_back(8.0);
-  }
-  return w;
+  return rerorev::synthetic::half_bridge(rerorev::synthetic::HalfBridge{}, rows);
 }
 
 template <class F>

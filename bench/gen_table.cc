@@ -7,6 +7,7 @@
 //   gen_table ROWS blank > table.txt   blank-separated columns, 1.234567890123457D-04
 //
 // The output depends only on the arguments: the noise comes from a fixed-seed xorshift.
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -15,26 +16,9 @@
 #include <cstring>
 #include <string>
 
-#include "synthetic_wave.h"
+#include "model/synthetic_bridge.h"
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
-constexpr double kSwitchingFrequency = 100.0e3;  // Hz
-constexpr double kStep = 10.0e-9;                // s, 1000 points per period
-constexpr double kBus = 400.0;                   // V
-constexpr double kDeadTime = 150.0e-9;           // s, the mid-point slews during it
-constexpr double kPeakCurrent = 3.2;             // A, resonant tank current
-constexpr double kMagnetising = 0.9;             // A, peak of the magnetising current
-constexpr double kLoadVoltage = 48.0;            // V
-constexpr double kLoadCurrent = 4.1;             // A
-
-using rerorev::bench::Noise;
-
-// One period's mid-point voltage: high half, slewing edges during the dead time.
-double mid_point(double t) {
-  return rerorev::bench::mid_point(t, kSwitchingFrequency, kDeadTime, kBus);
-}
 
 void append_value(std::string& line, double value, bool d_exponent) {
   char text[40];
@@ -71,24 +55,12 @@ int main(int argc, char** argv) {
   } else {
     std::fputs(" TIME  VM  VDHI  ID1  ID2  VLOAD  ILOAD\n", stdout);
   }
-  Noise noise;
-  const double omega = 2.0 * kPi * kSwitchingFrequency;
+  // The bridge's default settings: 100 kHz, 10 ns rows (1000 per period), 400 V bus,
+  // 150 ns dead time, 3.2 A tank and 0.9 A magnetising peaks, 48 V and 4.1 A load.
+  rerorev::synthetic::HalfBridgeRows bridge{rerorev::synthetic::HalfBridge{}};
   std::string line;
   for (long row = 0; row < rows; ++row) {
-    const double t = static_cast<double>(row) * kStep;
-    const double phase = omega * t;
-    const double tank = kPeakCurrent * std::sin(phase - 0.35);
-    const double magnetising = kMagnetising * (std::fmod(phase / kPi, 2.0) < 1.0
-                                                   ? 2.0 * std::fmod(phase / kPi, 1.0) - 1.0
-                                                   : 1.0 - 2.0 * std::fmod(phase / kPi, 1.0));
-    const double vm = mid_point(t) + 0.8 * noise.next();
-    const double vdhi = kBus + 1.5 * std::sin(2.0 * kPi * 120.0 * t) + 0.2 * noise.next();
-    const double high_on = vm > 0.5 * kBus ? 1.0 : 0.0;
-    const double id2 = high_on * (tank + 0.1 * magnetising) + 0.01 * noise.next();
-    const double id1 = (1.0 - high_on) * -(tank + 0.1 * magnetising) + 0.01 * noise.next();
-    const double vload = kLoadVoltage + 0.12 * std::sin(2.0 * phase) + 0.01 * noise.next();
-    const double iload = kLoadCurrent * (vload / kLoadVoltage) + 0.005 * noise.next();
-    const double values[7] = {t, vm, vdhi, id1, id2, vload, iload};
+    const std::array<double, rerorev::synthetic::kColumns> values = bridge.next();
     line.clear();
     for (int i = 0; i < 7; ++i) {
       if (tab || comma) {

@@ -13,58 +13,42 @@
 #include <string>
 #include <vector>
 
+#include "model/synthetic_bridge.h"
 #include "model/waveforms.h"
 #include "plot/plot.h"
 
 namespace {
 
 constexpr double kPeriod = 10e-6;
-constexpr double kStep = 10e-9;
 
+// 200 ns edges, a 3 A tank current, a 48 V load into 6 ohms, a little noise.
 rerorev::Waveforms make_table(std::size_t rows) {
-  rerorev::Waveforms w;
-  for (std::vector<double>* v : {&w.time, &w.vm, &w.vdhi, &w.id1, &w.id2, &w.vload, &w.iload}) {
-    v->resize(rows);
-  }
-  const double pi = std::acos(-1.0);
-  std::uint64_t noise = 88172645463325252u;
-  for (std::size_t i = 0; i < rows; ++i) {
-    noise ^= noise << 13;
-    noise ^= noise >> 7;
-    noise ^= noise << 17;
-    const double jitter = static_cast<double>(noise % 2001) / 1000.0 - 1.0;
-    const double t = static_cast<double>(i) * kStep;
-    const double phase = std::fmod(t, kPeriod) / kPeriod;
-    const double high = phase < 0.02   ? phase / 0.02
-                        : phase < 0.5  ? 1
-                        : phase < 0.52 ? (0.52 - phase) / 0.02
-                                       : 0;
-    const double current = 3 * std::sin(2 * pi * phase - 0.4);
-    w.time[i] = t;
-    w.vm[i] = 400 * high + 0.2 * jitter;
-    w.vdhi[i] = 400 + 0.1 * jitter;
-    w.id1[i] = (phase >= 0.5 ? -current : 0) + 0.01 * jitter;
-    w.id2[i] = (phase < 0.5 ? current : 0) + 0.01 * jitter;
-    w.vload[i] = 48 + 0.05 * std::sin(4 * pi * phase) + 0.01 * jitter;
-    w.iload[i] = w.vload[i] / 6;
-  }
-  return w;
+  rerorev::synthetic::HalfBridge b = rerorev::synthetic::quiet({});
+  b.dead_time = 0.02 * kPeriod;
+  b.tank_peak = 3.0;
+  b.tank_lag = 0.4;
+  b.load_ripple = 0.05;
+  b.load_current = 8.0;
+  b.node_noise = 0.2;
+  b.bus_noise = 0.1;
+  b.current_noise = 0.01;
+  b.load_noise = 0.01;
+  return rerorev::synthetic::half_bridge(b, rows);
 }
 
 // Four phases per switch and cycle over the whole table.
 void add_phases(rerorev::PlotRequest& request, double end) {
-  using rerorev::PhaseKind;
+  using rerorev::Phase;
   for (double t0 = 0; t0 + kPeriod <= end; t0 += kPeriod) {
-    request.high_side_phases.push_back({t0, t0 + 0.02 * kPeriod, PhaseKind::kTurnOn});
+    request.high_side_phases.push_back({t0, t0 + 0.02 * kPeriod, Phase::kTurnOn});
     request.high_side_phases.push_back(
-        {t0 + 0.02 * kPeriod, t0 + 0.1 * kPeriod, PhaseKind::kReverseConduction});
+        {t0 + 0.02 * kPeriod, t0 + 0.1 * kPeriod, Phase::kReverseConduction});
     request.high_side_phases.push_back(
-        {t0 + 0.1 * kPeriod, t0 + 0.5 * kPeriod, PhaseKind::kConduction});
-    request.high_side_phases.push_back(
-        {t0 + 0.5 * kPeriod, t0 + 0.52 * kPeriod, PhaseKind::kTurnOff});
-    for (const rerorev::PhaseSpan& p : std::vector<rerorev::PhaseSpan>(
+        {t0 + 0.1 * kPeriod, t0 + 0.5 * kPeriod, Phase::kConduction});
+    request.high_side_phases.push_back({t0 + 0.5 * kPeriod, t0 + 0.52 * kPeriod, Phase::kTurnOff});
+    for (const rerorev::PhaseInterval& p : std::vector<rerorev::PhaseInterval>(
              request.high_side_phases.end() - 4, request.high_side_phases.end())) {
-      request.low_side_phases.push_back({p.start + 0.5 * kPeriod, p.end + 0.5 * kPeriod, p.kind});
+      request.low_side_phases.push_back({p.start + 0.5 * kPeriod, p.end + 0.5 * kPeriod, p.phase});
     }
   }
 }
@@ -92,7 +76,10 @@ int main(int argc, char** argv) {
                         Case{"whole table", true, false}, Case{"whole table", true, true}}) {
     rerorev::PlotRequest request;
     request.table_name = "bench.txt";
-    request.figures = {0.5, 0.5, 384, 0.27};
+    request.figures = {.low_side_loss_w = 0.5,
+                       .high_side_loss_w = 0.5,
+                       .load_power_w = 384,
+                       .switching_loss_percent = 0.27};
     if (c.whole) {
       request.from = w.time.front();
       request.to = w.time.back();

@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   if (outcome == rerorev::ParseOutcome::kRun) {
     fuzz::require(!options.tables.empty() || !options.control.empty(), "a run with no table");
-    for (const rerorev::ColumnChoice& c : options.columns) {
+    for (const rerorev::ColumnChoice& c : options.analysis.columns) {
       fuzz::require(c.quantity >= 0 && c.quantity < rerorev::kQuantities,
                     "a quantity out of range");
       fuzz::require(c.number > 0 || !c.name.empty(), "a column neither numbered nor named");

@@ -74,7 +74,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const double span_from = in.real();
   const double span_to = in.real();
   request.switching_period = in.real();
-  request.figures = {in.real(), in.real(), in.real(), 0.27};
+  request.figures = {.low_side_loss_w = in.real(),
+                     .high_side_loss_w = in.real(),
+                     .load_power_w = in.real(),
+                     .switching_loss_percent = 0.27};
   const std::uint8_t flags = in.byte();
   if ((flags & 1) != 0) request.from = span_from;
   if ((flags & 2) != 0) request.to = span_to;
@@ -91,8 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     w.vload.push_back(in.real());
     w.iload.push_back(in.real());
     if (row % 4 == 0) {
-      request.low_side_phases.push_back(
-          {t, w.vm.back(), static_cast<rerorev::PhaseKind>(row / 4 % 4)});
+      request.low_side_phases.push_back({t, w.vm.back(), static_cast<rerorev::Phase>(row / 4 % 4)});
     }
   }
 

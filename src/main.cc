@@ -16,5 +16,7 @@ int main(int argc, char** argv) {
   rerorev::install_interrupt_handlers();
   // Started from the desktop, the console window would close with the diagnostic in it.
   rerorev::set_failing_end_hook(rerorev::wait_if_console_owned);
-  rerorev::end_process(rerorev::run_console());
+  const int status = rerorev::run_console();
+  rerorev::finish_run(status);
+  return status;
 }

@@ -4,9 +4,8 @@
 #include <charconv>
 #include <cmath>
 
-#include "formats/text_table.h"
+#include "formats/table_input.h"
 #include "model/deskew.h"
-#include "platform/input_file.h"
 #include "platform/processors.h"
 #include "util/shortest.h"
 
@@ -175,50 +174,36 @@ std::string result_name(const TableResult& r) {
 
 namespace {
 
-TableResult analyse_text_table(const std::string& path, const AnalysisSettings& settings) {
-  TableResult result;
-  result.table = path;
-  TextTable table;
-  if (!table.open(path, &result.error)) return result;
-  if (!resolve_columns(settings.columns, settings.defaults, table.names(), path, &result.columns,
-                       &result.error)) {
-    return result;
-  }
-  for (std::size_t q = 0; q < result.columns.size(); ++q) {
-    const auto index = static_cast<std::size_t>(result.columns[q] - 1);
-    if (index < table.names().size()) result.column_names[q] = table.names()[index];
-  }
-  if (!table.read(result.columns, &result.waveforms, &result.warnings, &result.error,
-                  settings.threads > 0 ? settings.threads : available_processors())) {
-    return result;
-  }
-  analyse_waveforms(settings, &result);
-  return result;
-}
-
-// A simulator's raw file or delimited text: its traces by number or name.
-std::vector<TableResult> analyse_traces(const std::string& path, const TraceList& list,
-                                        const ReadOptions& read, const AnalysisSettings& settings) {
+// The traces by number or name; a text table's by its heading's words.
+std::vector<TableResult> analyse_input(TableInput* input, const AnalysisSettings& settings) {
+  const std::string& path = input->path();
+  const bool text = input->format() == InputFormat::kText;
   TableResult failed;
   failed.table = path;
+  if (!input->empty_error().empty()) {
+    failed.error = input->empty_error();  // before any column is looked for
+    return {failed};
+  }
+  const std::vector<std::string>& names = input->column_names();
   ColumnIndices columns{};
-  if (!resolve_columns(settings.columns, settings.defaults, list.names, path, &columns,
-                       &failed.error)) {
+  if (!resolve_columns(settings.columns, settings.defaults, names, path, &columns, &failed.error)) {
     return {failed};
   }
   std::vector<std::size_t> wanted;
   for (std::size_t q = 0; q < columns.size(); ++q) {
-    if (static_cast<std::size_t>(columns[q]) > list.names.size()) {
+    if (!text && static_cast<std::size_t>(columns[q]) > names.size()) {
       failed.error = path + ": column " + std::to_string(columns[q]) + " for " + kQuantityKeys[q] +
-                     " lies past the file's " + std::to_string(list.names.size()) + " traces";
+                     " lies past the file's " + std::to_string(names.size()) + " traces";
       return {failed};
     }
     wanted.push_back(static_cast<std::size_t>(columns[q] - 1));
   }
+  const int threads = settings.threads > 0 ? settings.threads : available_processors();
   std::vector<TraceData> data;
   std::vector<std::string> warnings;
-  if (!read_traces(path, read, wanted, &data, &warnings, &failed.error)) {
-    failed.warnings = warnings;
+  if (!read_table(input, wanted, threads, &data, &warnings, &failed.error)) {
+    // A text table's warnings are those of the rows read, which are thrown away.
+    if (!text) failed.warnings = std::move(warnings);
     return {failed};
   }
   std::vector<TableResult> results;
@@ -228,7 +213,9 @@ std::vector<TableResult> analyse_traces(const std::string& path, const TraceList
     r.step = d.step;
     r.columns = columns;
     r.warnings = warnings;
-    for (std::size_t q = 0; q < columns.size(); ++q) r.column_names[q] = list.names[wanted[q]];
+    for (std::size_t q = 0; q < columns.size(); ++q) {
+      if (wanted[q] < names.size()) r.column_names[q] = names[wanted[q]];
+    }
     std::vector<double>* targets[] = {&r.waveforms.time, &r.waveforms.vm,  &r.waveforms.vdhi,
                                       &r.waveforms.id1,  &r.waveforms.id2, &r.waveforms.vload,
                                       &r.waveforms.iload};
@@ -248,38 +235,15 @@ std::vector<TableResult> analyse_traces(const std::string& path, const TraceList
 }  // namespace
 
 std::vector<TableResult> analyse_table(const std::string& path, const AnalysisSettings& settings) {
+  TableInput input;
   TableResult failed;
   failed.table = path;
-  // The format from the first bytes alone: a text table is then read as a stream, never
-  // mapped whole.
-  InputFile file;
-  std::string reason;
-  if (!open_input_file(path, &file, &reason)) {
-    failed.error = path + ": " + reason;
-    return {failed};
-  }
-  std::string head(kDetectBytes, '\0');
-  std::size_t got = 0;
-  while (got < head.size()) {
-    const std::ptrdiff_t count = platform_read(file.handle, head.data() + got, head.size() - got);
-    if (count <= 0) break;
-    got += static_cast<std::size_t>(count);
-  }
-  platform_close(file.handle);
-  head.resize(got);
-  // Built in place: a braced list would copy the waveforms.
-  std::vector<TableResult> results;
-  ReadOptions read = settings.read;
-  read.format = resolve_format(head, settings.read);  // found once, from these bytes
-  TraceList list;
-  if (read.format == InputFormat::kText) {
-    results.push_back(analyse_text_table(path, settings));
-  } else if (!list_traces(path, read, &list, &failed.error)) {
-    results.push_back(std::move(failed));
-  } else {
-    results = analyse_traces(path, list, read, settings);
-  }
-  return results;
+  if (!open_table(path, settings.read, &input, &failed.error)) return {failed};
+  return analyse_input(&input, settings);
+}
+
+std::vector<TableResult> analyse_table(TableInput* input, const AnalysisSettings& settings) {
+  return analyse_input(input, settings);
 }
 
 }  // namespace rerorev

@@ -11,6 +11,7 @@
 #include "analysis/columns.h"
 #include "breakdown/breakdown.h"
 #include "formats/formats.h"
+#include "formats/table_input.h"
 #include "model/loss_rules.h"
 #include "model/waveforms.h"
 
@@ -48,6 +49,8 @@ struct TableResult {
 
 // Loads `path` and computes its figures: one result, or one per step of a stepped run.
 std::vector<TableResult> analyse_table(const std::string& path, const AnalysisSettings& settings);
+// The same on a table open_table opened with settings.read (its values are read here).
+std::vector<TableResult> analyse_table(TableInput* input, const AnalysisSettings& settings);
 
 // The result's name in messages and reports: the table, and its step when it has one.
 std::string result_name(const TableResult& r);

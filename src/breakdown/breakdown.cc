@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "model/power_trace.h"
+#include "model/window.h"
 
 namespace rerorev {
 
@@ -19,9 +20,9 @@ std::string number_text(double value) {
 // The largest |VM| over the window's rows, the scale the bus is compared with.
 double switch_node_scale(const WaveformView& w, Window window) {
   const std::size_t n = std::min(w.time.size(), w.vm.size());
-  const SpanRows rows =
-      place_span(std::span<const double>(w.time).first(n), window.from, window.to);
-  if (!rows.valid) return 0.0;
+  const WindowRows rows =
+      place_window(std::span<const double>(w.time).first(n), {window.from, window.to});
+  if (!rows.placed()) return 0.0;
   const std::size_t last = std::min(n - 1, rows.last + 1);
   double scale = 0.0;
   for (std::size_t k = rows.first; k <= last; ++k) scale = std::fmax(scale, std::fabs(w.vm[k]));

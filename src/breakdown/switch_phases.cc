@@ -4,6 +4,8 @@
 #include <limits>
 #include <utility>
 
+#include "model/window.h"
+
 namespace rerorev {
 
 namespace {
@@ -367,7 +369,7 @@ Spread spread_of(const std::vector<double>& values) {
 }
 
 // The walk over the window's steps: the resampled start, the rows, the resampled end.
-void walk(const PowerTrace& trace, const SpanRows& rows, Window window, Walker& walker) {
+void walk(const PowerTrace& trace, const WindowRows& rows, Window window, Walker& walker) {
   const TracePoint start = resample_trace(trace, rows.first, rows.start_fraction, window.from);
   const TracePoint end = rows.end_on_row
                              ? row_point(trace, rows.last)
@@ -399,8 +401,8 @@ void summarise(const PowerTrace& trace, const std::vector<CycleStart>& starts,
     // and current, not the walk's straight line between two rows' powers: the difference
     // goes to the phase at each end (the first turn-on, the last off time).
     const std::span<const double> time = trace.time.first(trace.rows());
-    const SpanRows span = place_span(time, first.t, last.t);
-    if (span.valid) {
+    const WindowRows span = place_window(time, {first.t, last.t});
+    if (span.placed()) {
       const double p_start = resample_trace(trace, span.first, span.start_fraction, first.t).p;
       const double p_end = span.end_on_row
                                ? row_point(trace, span.last).p
@@ -460,22 +462,6 @@ void summarise(const PowerTrace& trace, const std::vector<CycleStart>& starts,
 
 }  // namespace
 
-std::string_view phase_name(Phase phase) noexcept {
-  switch (phase) {
-    case Phase::kTurnOn:
-      return "turn-on";
-    case Phase::kConduction:
-      return "conduction";
-    case Phase::kReverseConduction:
-      return "reverse conduction";
-    case Phase::kTurnOff:
-      return "turn-off";
-    case Phase::kOff:
-      return "off";
-  }
-  return "?";
-}
-
 SwitchBreakdown break_down_switch(const PowerTrace& trace, Window window, SwitchLevels levels,
                                   ConductionModel conduction) {
   SwitchBreakdown out;
@@ -483,8 +469,8 @@ SwitchBreakdown break_down_switch(const PowerTrace& trace, Window window, Switch
   const std::size_t n = trace.rows();
   if (n < 2) return out;
   const std::span<const double> time = trace.time.first(n);
-  const SpanRows rows = place_span(time, window.from, window.to);
-  if (!rows.valid) return out;
+  const WindowRows rows = place_window(time, {window.from, window.to});
+  if (!rows.placed()) return out;
   Walker walker(levels, conduction, &out);
   walk(trace, rows, window, walker);
   walker.finish();

@@ -38,32 +38,10 @@
 #include <vector>
 
 #include "model/power_trace.h"
+#include "model/switch_phase.h"
 #include "model/waveforms.h"
 
 namespace rerorev {
-
-// The phases of a switching cycle. The five are disjoint and make up the whole cycle.
-enum class Phase {
-  kTurnOn,
-  kConduction,         // on, i >= 0
-  kReverseConduction,  // on, i < 0
-  kTurnOff,
-  kOff,
-};
-inline constexpr std::size_t kPhaseCount = 5;
-inline constexpr std::array<Phase, kPhaseCount> kPhases = {
-    Phase::kTurnOn, Phase::kConduction, Phase::kReverseConduction, Phase::kTurnOff, Phase::kOff};
-
-// "turn-on", "conduction", "reverse conduction", "turn-off", "off".
-std::string_view phase_name(Phase phase) noexcept;
-
-// A stretch of time in one phase, for the plots. Adjacent stretches of the same phase are
-// merged.
-struct PhaseInterval {
-  double start = 0.0;
-  double end = 0.0;
-  Phase phase = Phase::kOff;
-};
 
 struct TurnOn {
   double start = 0.0;  // the voltage leaves the off-level

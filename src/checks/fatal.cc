@@ -114,6 +114,15 @@ std::string_view last_diagnostic() noexcept {
   return {g_diagnostic, g_diagnostic_size};
 }
 
+void write_last_diagnostic() {
+  write_diagnostic();
+}
+
+void write_fatal(int number, std::initializer_list<Field> fields) {
+  compose_diagnostic(number, fields);
+  write_diagnostic();
+}
+
 void end_with_diagnostic(const RunFailure& failure) {
   write_diagnostic();
   end_process(failure.number);
@@ -137,6 +146,10 @@ void stop_without_text() {
   throw QuietStop{};
 }
 
+void stop_with_lines(std::string lines) {
+  throw QuietStop{std::move(lines)};
+}
+
 void set_finish_hook(FinishHook hook) noexcept {
   g_finish_hook = hook;
 }
@@ -145,10 +158,14 @@ void set_failing_end_hook(FinishHook hook) noexcept {
   g_failing_end_hook = hook;
 }
 
-void end_process(int status) {
+void finish_run(int status) {
   if (g_finish_hook != nullptr) g_finish_hook();
   std::fflush(stdout);
   if (status != 0 && g_failing_end_hook != nullptr) g_failing_end_hook();
+}
+
+void end_process(int status) {
+  finish_run(status);
 #if defined(RERO_CATCHABLE_END)
   throw ProcessEnd{status};
 #else

@@ -1,8 +1,9 @@
 // The fatal end of a run. A failed check, open or read raises a catalogue message: the
 // diagnostic (the message line and the call chain of the place that raised it) is composed
-// there and carried up as a RunFailure; the console shell writes it on standard error and
-// ends the process with the message number as its exit status, the analysis mode turns it
-// into a message of its own. Nothing in the shared core ends the process.
+// there and carried up as a RunFailure; the console shell catches it at its top, writes it
+// on standard error and returns the message number as the exit status, which main
+// returns; the analysis mode turns it into a message of its own. Nothing in the shared
+// core ends the process.
 #ifndef RERO_CHECKS_FATAL_H_
 #define RERO_CHECKS_FATAL_H_
 
@@ -50,15 +51,29 @@ struct RunFailure {
 [[noreturn]] void raise_read_error(int number, int unit, std::string_view file, long record,
                                    std::string_view value);
 
-// The quiet stop: nothing printed, open files finished, exit status 1 (a failed run).
-struct QuietStop {};
+// The quiet stop: no diagnostic, open files finished, exit status 1 (a failed run). The
+// stop may carry console lines (each ended by CR LF) that the console shell writes on
+// standard output, as they are, before it ends the run.
+struct QuietStop {
+  std::string lines;
+};
 [[noreturn]] void stop_without_text();
+[[noreturn]] void stop_with_lines(std::string lines);
 
 // The diagnostic the last raise_fatal composed, message line and call chain.
 std::string_view last_diagnostic() noexcept;
 // The console shell's end of a raised failure: the diagnostic on standard error (or the
 // capture), then end_process(number).
 [[noreturn]] void end_with_diagnostic(const RunFailure& failure);
+// The diagnostic of the last raised failure on standard error (or the capture).
+void write_last_diagnostic();
+// Composes the diagnostic of `number` (with the call chain) and writes it, without raising
+// anything: the shell's answer to running out of memory.
+void write_fatal(int number, std::initializer_list<Field> fields);
+// What end_process does before the process ends, for a shell that returns its status from
+// main: the finish hook, standard output flushed, the failing-end hook when `status` is
+// not 0.
+void finish_run(int status);
 // Writes the diagnostic of `number` and ends the process at once (for the run's last resort,
 // running out of memory).
 [[noreturn]] void end_fatal(int number, std::initializer_list<Field> fields);

@@ -84,6 +84,10 @@ bool parse_level(std::string_view text, Level* level) {
   } else if (!text.empty() && (text.back() == 'V' || text.back() == 'v')) {
     percent = false;
   }
+  // A percentage has no unit letter: not "5A", "5s" or "5V%".
+  if (percent && !text.empty() &&
+      std::string_view("sSaAvV").find(text.back()) != std::string_view::npos)
+    return false;
   double value = 0;
   if (!parse_quantity(text, &value) || !std::isfinite(value)) return false;
   level->value = value;
@@ -173,7 +177,9 @@ waveforms. Without arguments, runs the console calculator on input.txt.
       --rule RULE         legacy: product of the step's mean current and mean voltage,
                           the console run's rule (default); trapezoid: mean of the step's
                           instantaneous powers
-      --format FORMAT     text (default), csv or json
+      --format FORMAT     text (default), csv, json, or jsonl: one JSON object per line
+                          without the enclosing array
+      --no-header         CSV without its heading line (split runs' outputs concatenate)
       --strict            treat warnings as errors
       --input-format F    auto (default: from the content), text (the console run's
                           tables), delimited (CSV: comma, semicolon or tab), ngspice-raw,
@@ -230,11 +236,13 @@ ParseOutcome parse_options(int argc, const char* const* argv, Options* options, 
   app.add_option("--columns", columns);
   app.add_option("--rule", rule);
   app.add_option("--format", format);
+  bool no_header = false;
+  app.add_flag("--no-header", no_header);
   app.add_flag("--strict", options->strict);
   std::string input_format = "auto";
   app.add_option("--input-format", input_format);
-  app.add_option("--raw-plot", options->read.raw_plot);
-  app.add_flag("--decimal-comma", options->read.force_decimal_comma);
+  app.add_option("--raw-plot", options->analysis.read.raw_plot);
+  app.add_flag("--decimal-comma", options->analysis.read.force_decimal_comma);
   app.add_flag("--list-columns", options->list_columns);
   bool breakdown = false;
   std::string on_level;
@@ -294,14 +302,14 @@ ParseOutcome parse_options(int argc, const char* const* argv, Options* options, 
     if (!parse_quantity(from, &value) || !std::isfinite(value)) {
       return time_error("--from", from);
     }
-    options->from = value;
+    options->analysis.from = value;
   }
   if (!to.empty() || app.count("--to") > 0) {
     double value = 0;
     if (!parse_quantity(to, &value) || !std::isfinite(value)) {
       return time_error("--to", to);
     }
-    options->to = value;
+    options->analysis.to = value;
   }
   for (auto [name, given, target] : {std::tuple{"--plot-from", &plot_from, &options->pictures.from},
                                      std::tuple{"--plot-to", &plot_to, &options->pictures.to}}) {
@@ -322,31 +330,40 @@ ParseOutcome parse_options(int argc, const char* const* argv, Options* options, 
   if ((app.count("--plot-from") > 0 || app.count("--plot-to") > 0) && !options->pictures.wanted()) {
     return usage_error("--plot-from and --plot-to need --plot, --report or --plot-dir");
   }
-  if (options->from && options->to && !(*options->from < *options->to)) {
+  if (options->analysis.from && options->analysis.to &&
+      !(*options->analysis.from < *options->analysis.to)) {
     return usage_error("--from must be before --to");
   }
   if (app.count("--columns") > 0) {
     std::string error;
-    if (!parse_column_list(columns, &options->columns, &error)) return usage_error(error);
+    if (!parse_column_list(columns, &options->analysis.columns, &error)) return usage_error(error);
   }
   if (rule == "legacy") {
-    options->rule = Rule::kLegacy;
+    options->analysis.rule = Rule::kLegacy;
   } else if (rule == "trapezoid") {
-    options->rule = Rule::kTrapezoid;
+    options->analysis.rule = Rule::kTrapezoid;
   } else {
     return usage_error("--rule: '" + rule + "' is not legacy or trapezoid");
   }
   if (format == "text") {
-    options->format = OutputFormat::kText;
+    options->output.format = OutputFormat::kText;
   } else if (format == "csv") {
-    options->format = OutputFormat::kCsv;
+    options->output.format = OutputFormat::kCsv;
   } else if (format == "json") {
-    options->format = OutputFormat::kJson;
+    options->output.format = OutputFormat::kJson;
+  } else if (format == "jsonl") {
+    options->output.format = OutputFormat::kJsonLines;
   } else {
-    return usage_error("--format: '" + format + "' is not text, csv or json");
+    return usage_error("--format: '" + format +
+                       "' is not text, csv or json (or jsonl: an object per line)");
   }
+  if (no_header && options->output.format != OutputFormat::kCsv) {
+    return usage_error("--no-header: only --format csv has a heading line");
+  }
+  options->output.header = !no_header;
   if (app.count("--deskew") > 0) {
-    if (!parse_quantity(deskew, &options->deskew) || !std::isfinite(options->deskew)) {
+    if (!parse_quantity(deskew, &options->analysis.deskew) ||
+        !std::isfinite(options->analysis.deskew)) {
       return time_error("--deskew", deskew);
     }
   }
@@ -372,14 +389,14 @@ ParseOutcome parse_options(int argc, const char* const* argv, Options* options, 
         !parse_conduction(vce_sat, ConductionModel::Kind::kVceSat, "--vce-sat", &b, &error)) {
       return usage_error(error);
     }
-    options->breakdown = b;
+    options->analysis.breakdown = b;
   }
   const std::optional<InputFormat> read_format = format_from_name(input_format);
   if (!read_format) {
     return usage_error("--input-format: '" + input_format +
                        "' is not auto, text, delimited, ngspice-raw or ltspice-raw");
   }
-  options->read.format = *read_format;
+  options->analysis.read.format = *read_format;
   if (options->list_columns && options->tables.empty()) {
     return usage_error("--list-columns: no TABLE given");
   }
@@ -391,7 +408,7 @@ ParseOutcome parse_options(int argc, const char* const* argv, Options* options, 
       return usage_error("--threads: '" + threads + "' is not a count from 1 to " +
                          std::to_string(kMostThreads));
     }
-    options->threads = count;
+    options->analysis.threads = count;
   }
   if (options->tables.empty() && options->control.empty()) {
     return usage_error("no TABLE given (and no --control file naming one)");

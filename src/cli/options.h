@@ -9,26 +9,20 @@
 
 #include "analysis/analyse.h"
 #include "cli/pictures.h"
+#include "cli/printer.h"
 
 namespace rerorev {
-
-enum class OutputFormat { kText, kCsv, kJson };
 
 struct Options {
   std::vector<std::string> tables;
   std::string control;  // -c: a control file in input.txt's format
-  std::optional<double> from;
-  std::optional<double> to;
-  std::vector<ColumnChoice> columns;
-  Rule rule = Rule::kLegacy;
-  OutputFormat format = OutputFormat::kText;
+  // The window, the columns, the rule, how tables are read, the deskew, the breakdown and
+  // the threads, as the command line gives them (a control file fills in the rest).
+  AnalysisSettings analysis;
+  OutputOptions output;
   bool strict = false;
   bool list_columns = false;  // print each table's columns or traces, analyse nothing
-  ReadOptions read;
-  double deskew = 0;
-  std::optional<BreakdownOptions> breakdown;  // --breakdown
   PictureOptions pictures;
-  int threads = 0;  // --threads; 0: one per processor
 };
 
 enum class ParseOutcome {

@@ -94,32 +94,6 @@ PicturePaths step_picture_paths(const PicturePaths& paths, int step, std::set<st
   return stepped;
 }
 
-std::vector<PhaseSpan> plot_phases(const SwitchBreakdown& s) {
-  std::vector<PhaseSpan> spans;
-  spans.reserve(s.spans.size());
-  for (const PhaseInterval& interval : s.spans) {
-    PhaseKind kind = PhaseKind::kConduction;
-    switch (interval.phase) {
-      case Phase::kTurnOn:
-        kind = PhaseKind::kTurnOn;
-        break;
-      case Phase::kConduction:
-        kind = PhaseKind::kConduction;
-        break;
-      case Phase::kReverseConduction:
-        kind = PhaseKind::kReverseConduction;
-        break;
-      case Phase::kTurnOff:
-        kind = PhaseKind::kTurnOff;
-        break;
-      case Phase::kOff:
-        continue;
-    }
-    spans.push_back({interval.start, interval.end, kind});
-  }
-  return spans;
-}
-
 bool write_pictures(const TableResult& result, const PicturePaths& paths,
                     const PictureOptions& options, const std::vector<ReportSetting>& settings,
                     const std::vector<ReportTable>& tables, std::vector<std::string>* warnings,
@@ -127,14 +101,13 @@ bool write_pictures(const TableResult& result, const PicturePaths& paths,
   if (paths.plot.empty() && paths.report.empty()) return true;
   PlotRequest request;
   request.table_name = result_name(result);  // with its step: two steps' plots differ
-  request.figures = {result.figures.low_side_loss_w, result.figures.high_side_loss_w,
-                     result.figures.load_power_w, result.figures.switching_loss_percent};
+  request.figures = result.figures;
   request.column_names = {result.column_names[1], result.column_names[2], result.column_names[3],
                           result.column_names[4], result.column_names[5], result.column_names[6]};
   if (result.breakdown) {
     const Breakdown& b = *result.breakdown;
-    request.low_side_phases = plot_phases(b.low_side);
-    request.high_side_phases = plot_phases(b.high_side);
+    request.low_side_phases = b.low_side.spans;
+    request.high_side_phases = b.high_side.spans;
     const double f = b.low_side.switching_frequency_hz > 0 ? b.low_side.switching_frequency_hz
                                                            : b.high_side.switching_frequency_hz;
     request.switching_period = f > 0 && std::isfinite(f) ? 1.0 / f : 0.0;

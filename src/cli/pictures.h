@@ -44,9 +44,6 @@ std::string check_picture_paths(const std::vector<std::string>& inputs,
 // against `taken` (inputs and every other picture), to which they are added.
 PicturePaths step_picture_paths(const PicturePaths& paths, int step, std::set<std::string>* taken);
 
-// A switch's phases as the plots shade them: every interval but the off ones, in order.
-std::vector<PhaseSpan> plot_phases(const SwitchBreakdown& s);
-
 // Draws and writes the pictures of `result`. `settings` are the options shown in the
 // report. Plot warnings are added to `warnings`. False with a message when a file cannot
 // be written.

@@ -24,8 +24,9 @@ std::string csv_field(const std::string& text) {
 
 // JSON text is UTF-8: bytes that are not (a Latin-1 file name, a heading or a value quoted
 // from a binary file) become U+FFFD rather than stopping the output.
-std::string json_text(const nlohmann::ordered_json& j) {
-  return j.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
+// `indent` spaces a level, or one line with -1.
+std::string json_text(const nlohmann::ordered_json& j, int indent) {
+  return j.dump(indent, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
 // A text field (a table's name, a message) that a spreadsheet would run as a formula
@@ -81,14 +82,14 @@ std::string csv_line(const TableResult& r, bool breakdown) {
          breakdown_csv_fields(r.breakdown->high_side, "high_side") + end;
 }
 
-std::string json_object(const TableResult& r) {
+std::string json_object(const TableResult& r, int indent) {
   nlohmann::ordered_json j;
   j["table"] = r.table;
   if (r.step > 0) j["step"] = r.step;
   if (!r.ok) {
     j["error"] = r.error;
     if (!r.warnings.empty()) j["warnings"] = r.warnings;
-    return json_text(j);
+    return json_text(j, indent);
   }
   const LossFigures& f = r.figures;
   j["rows"] = r.rows;
@@ -110,7 +111,7 @@ std::string json_object(const TableResult& r) {
   if (r.breakdown) j["breakdown"] = breakdown_json(*r.breakdown);
   j["warnings"] = r.warnings;
   if (!r.error.empty()) j["error"] = r.error;  // a picture that could not be written
-  return json_text(j);
+  return json_text(j, indent);
 }
 
 }  // namespace rerorev

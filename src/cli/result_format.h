@@ -17,8 +17,9 @@ std::string text_block(const TableResult& r);
 std::string csv_heading(bool breakdown);
 std::string csv_line(const TableResult& r, bool breakdown);
 
-// One JSON object per table (a failed one holds `table` and `error`), without a line end.
-std::string json_object(const TableResult& r);
+// One JSON object per table (a failed one holds `table` and `error`), without a line end:
+// indented by `indent` spaces a level, or on one line with -1.
+std::string json_object(const TableResult& r, int indent = 2);
 
 }  // namespace rerorev
 

@@ -88,14 +88,7 @@ bool read_control(const std::string& path, AnalysisSettings* settings, std::stri
 }  // namespace
 
 bool run_settings(Options* options, AnalysisSettings* settings, std::string* error) {
-  settings->read = options->read;
-  settings->deskew = options->deskew;
-  settings->breakdown = options->breakdown;
-  settings->from = options->from;
-  settings->to = options->to;
-  settings->columns = options->columns;
-  settings->rule = options->rule;
-  settings->threads = options->threads;
+  *settings = options->analysis;
   if (options->control.empty()) return true;
   std::string table;
   if (!read_control(options->control, settings, &table, error)) return false;

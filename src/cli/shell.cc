@@ -3,12 +3,15 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <memory>
+#include <new>
 #include <set>
 #include <string>
 
 #include "analysis/analyse.h"
 #include "cli/breakdown_format.h"
 #include "cli/options.h"
+#include "cli/printer.h"
 #include "cli/result_format.h"
 #include "cli/run_settings.h"
 #include "util/shortest.h"
@@ -30,13 +33,16 @@ int list_columns(const Options& options) {
   bool failed = false;
   std::string out;
   for (const std::string& table : options.tables) {
-    TraceList list;
+    TableInput input;
     std::string error;
-    if (!list_traces(table, options.read, &list, &error)) {
+    // The header alone: no value is read, but a stepped run's time for its steps.
+    if (!open_table(table, options.analysis.read, &input, &error, TableNeed::kHeader) ||
+        !count_steps(&input, &error)) {
       print_error(error);
       failed = true;
       continue;
     }
+    const TraceList& list = input.list();
     out += table + " (" + std::string(format_name(list.format));
     if (list.steps > 0) out += ", " + std::to_string(list.steps) + " steps";
     if (list.plots.size() > 1)
@@ -73,9 +79,42 @@ std::vector<ReportSetting> report_settings(const TableResult& r, const Options& 
   return settings;
 }
 
+// One table's results; memory that runs out in its analysis is its error, and the other
+// tables are still analysed.
+std::vector<TableResult> table_results(const std::string& table, const AnalysisSettings& settings) {
+  try {
+    return analyse_table(table, settings);
+  } catch (const std::bad_alloc&) {
+    TableResult failed;
+    failed.table = table;
+    failed.error = table + ": not enough memory to analyse the table";
+    return {failed};
+  }
+}
+
 }  // namespace
 
+// The analysis mode from the command line to the status.
+int run_analysis(int argc, char** argv);
+
 int run_analysis_mode(int argc, char** argv) {
+  // The one place the analysis mode ends: whatever escapes a table ends the run here, with
+  // a message and status 1.
+  try {
+    return run_analysis(argc, argv);
+  } catch (const std::bad_alloc&) {
+    print_error("not enough memory");
+  } catch (const RunFailure& failure) {
+    std::string_view line = last_diagnostic();
+    line = line.substr(0, line.find('\n'));
+    print_error(failure.file.empty() ? std::string(line) : failure.file + ": " + std::string(line));
+  } catch (const QuietStop&) {
+  }
+  std::fflush(stdout);
+  return 1;
+}
+
+int run_analysis(int argc, char** argv) {
   set_call_chain_wanted(false);
 #ifdef SIGXFSZ
   // A picture past the file-size limit is a failed write with its message, not the end
@@ -121,59 +160,58 @@ int run_analysis_mode(int argc, char** argv) {
     }
   }
   bool failed = false;
-  bool written = true;
-  if (options.format == OutputFormat::kCsv)
-    written = write_out(csv_heading(options.breakdown.has_value()));
-  if (options.format == OutputFormat::kJson) written = write_out("[");
-  bool first = true;
+  const std::unique_ptr<ResultPrinter> printer =
+      make_printer(options.output, settings.breakdown.has_value());
+  bool written = write_out(printer->begin());
   for (std::size_t i = 0; i < options.tables.size(); ++i) {
-    for (TableResult& result : analyse_table(options.tables[i], settings)) {
+    for (TableResult& result : table_results(options.tables[i], settings)) {
       std::string picture_error;
-      if (result.ok && options.pictures.wanted()) {
-        // One picture per step: the step's number in the file's name.
-        const PicturePaths paths =
-            result.step > 0 ? step_picture_paths(pictures[i], result.step, &taken) : pictures[i];
-        std::string error;
-        const std::vector<ReportTable> tables = result.breakdown
-                                                    ? breakdown_report_tables(*result.breakdown)
-                                                    : std::vector<ReportTable>();
-        if (!write_pictures(result, paths, options.pictures, report_settings(result, options),
-                            tables, &result.warnings, &error)) {
-          picture_error = error;
+      try {
+        if (result.ok && options.pictures.wanted()) {
+          // One picture per step: the step's number in the file's name.
+          const PicturePaths paths =
+              result.step > 0 ? step_picture_paths(pictures[i], result.step, &taken) : pictures[i];
+          std::string error;
+          const std::vector<ReportTable> tables = result.breakdown
+                                                      ? breakdown_report_tables(*result.breakdown)
+                                                      : std::vector<ReportTable>();
+          if (!write_pictures(result, paths, options.pictures, report_settings(result, options),
+                              tables, &result.warnings, &error)) {
+            picture_error = error;
+          }
         }
+      } catch (const std::bad_alloc&) {
+        picture_error = result_name(result) + ": not enough memory for its pictures";
       }
-      for (const std::string& warning : result.warnings) print_error("warning: " + warning);
-      if (result.ok && options.strict && !result.warnings.empty()) {
-        result.ok = false;
-        result.error = result_name(result) + ": " + std::to_string(result.warnings.size()) +
-                       (result.warnings.size() == 1 ? " warning" : " warnings") + " with --strict";
-      }
-      if (!picture_error.empty()) {
-        // The figures stand, with the message beside them; the run fails.
+      // Memory that runs out for the table's record is its error too: the message stands
+      // for the record (a printer changes nothing until its record is made), and the other
+      // tables are still reported.
+      try {
+        for (const std::string& warning : result.warnings) print_error("warning: " + warning);
+        if (result.ok && options.strict && !result.warnings.empty()) {
+          result.ok = false;
+          result.error = result_name(result) + ": " + std::to_string(result.warnings.size()) +
+                         (result.warnings.size() == 1 ? " warning" : " warnings") +
+                         " with --strict";
+        }
+        if (!picture_error.empty()) {
+          // The figures stand, with the message beside them; the run fails.
+          failed = true;
+          print_error(picture_error);
+          if (result.ok) result.error = picture_error;
+        }
+        if (!result.ok) {
+          failed = true;
+          print_error(result.error);
+        }
+        written = written && write_out(printer->result(result));
+      } catch (const std::bad_alloc&) {
         failed = true;
-        print_error(picture_error);
-        if (result.ok) result.error = picture_error;
+        print_error(result_name(result) + ": not enough memory for its figures' output");
       }
-      if (!result.ok) {
-        failed = true;
-        print_error(result.error);
-      }
-      switch (options.format) {
-        case OutputFormat::kText:
-          written = written && write_out((!first && result.ok ? "\n" : "") + text_block(result));
-          break;
-        case OutputFormat::kCsv:
-          written = written && write_out(csv_line(result, options.breakdown.has_value()));
-          break;
-        case OutputFormat::kJson:
-          written = written && write_out((!first ? ",\n" : "\n") + json_object(result));
-          break;
-      }
-      if (result.ok) first = false;
-      if (options.format == OutputFormat::kJson) first = false;
     }
   }
-  if (options.format == OutputFormat::kJson) written = written && write_out("\n]\n");
+  written = written && write_out(printer->end());
   if (std::fflush(stdout) != 0 || std::ferror(stdout) || !written) {
     print_error("standard output: the figures could not be written");
     return 1;

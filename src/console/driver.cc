@@ -32,15 +32,22 @@ void run_program() {
 namespace rerorev {
 
 int run_console() {
+  // The one place the console run ends: each way out gives its status here, and main
+  // returns it.
   try {
-    run_program();
+    try {
+      run_program();
+    } catch (const QuietStop& stop) {
+      write_console_lines(stop.lines);
+      return 1;
+    }
   } catch (const RunFailure& failure) {
-    end_with_diagnostic(failure);
-  } catch (const QuietStop&) {
-    return 1;
+    write_last_diagnostic();
+    return failure.number;
   } catch (const std::bad_alloc&) {
     // Memory ran out for a file name or a long number's text.
-    end_fatal(msg::kNoMemory, {});
+    write_fatal(msg::kNoMemory, {});
+    return msg::kNoMemory;
   }
   return 0;
 }

@@ -1,5 +1,7 @@
 #include "console/locate.h"
 
+#include <string>
+
 #include "checks/checks.h"
 #include "checks/fatal.h"
 #include "textio/output.h"
@@ -18,10 +20,13 @@ double element(const double* XX, std::int32_t k) {
 
 void LOCATE(const double* XX, std::int32_t NX, double X, std::int32_t& J, std::int32_t ISRC) {
   if (NX <= 1) {
-    write_list({"Internal error Array dimenension le than 1"});
-    write_list({"function=locate"});
-    write_list({"call src=", ISRC});
-    stop_without_text();
+    // The lines go with the stop to the console shell, which writes them.
+    std::string lines;
+    ListWriter writer(&lines);
+    writer.write({"Internal error Array dimenension le than 1"});
+    writer.write({"function=locate"});
+    writer.write({"call src=", ISRC});
+    stop_with_lines(std::move(lines));
   }
   J = bracket([XX](std::int32_t k) { return element(XX, k); }, NX, X);
 }

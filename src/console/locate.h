@@ -11,7 +11,8 @@ namespace rerorev {
 
 // Sets J to the interval XX(J)..XX(J+1) that brackets X, clamped to the first and the
 // last interval; XX(1) is XX[0]. ISRC names the call site in the failure lines. With
-// NX of 1 or less the failure lines are printed and the run stops.
+// NX of 1 or less the run stops quietly (QuietStop) with the three failure lines, which
+// the console shell prints.
 void LOCATE(const double* XX, std::int32_t NX, double X, std::int32_t& J, std::int32_t ISRC);
 
 }  // namespace rerorev

@@ -23,9 +23,9 @@ void print_report(RunState& s);
 // The whole run, from the banner to the closing pause.
 void run_program();
 
-// The console shell: the whole run, with a raised failure written as its diagnostic. Returns
-// the exit status of a run that ends normally (0) or by the quiet stop (1); a diagnostic ends
-// the process with its number.
+// The console shell: the whole run, with a raised failure written as its diagnostic and a
+// quiet stop's lines on standard output. Returns the exit status: 0, 1 for the quiet stop,
+// the message number for a diagnostic. Nothing here ends the process.
 int run_console();
 
 }  // namespace rerorev

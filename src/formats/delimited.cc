@@ -280,6 +280,13 @@ bool read_delimited_traces(std::string_view text, const std::string& name,
   if (!find_delimited_layout(text, options.force_decimal_comma, name, &layout, error)) {
     return false;
   }
+  return read_delimited_rows(text, name, layout, wanted, out, warnings, error);
+}
+
+bool read_delimited_rows(std::string_view text, const std::string& name,
+                         const DelimitedLayout& layout, const std::vector<std::size_t>& wanted,
+                         std::vector<TraceData>* out, std::vector<std::string>* warnings,
+                         std::string* error) {
   const std::size_t columns = layout.names.size();
   for (std::size_t trace : wanted) {
     if (trace >= columns) {

@@ -41,6 +41,12 @@ bool delimited_head_reads(std::string_view head, bool cut, DelimitedLayout* layo
 bool list_delimited_traces(std::string_view text, const std::string& name,
                            const ReadOptions& options, TraceList* out, std::string* error);
 
+// The rows after a layout find_delimited_layout gave for the same text.
+bool read_delimited_rows(std::string_view text, const std::string& name,
+                         const DelimitedLayout& layout, const std::vector<std::size_t>& wanted,
+                         std::vector<TraceData>* out, std::vector<std::string>* warnings,
+                         std::string* error);
+
 bool read_delimited_traces(std::string_view text, const std::string& name,
                            const ReadOptions& options, const std::vector<std::size_t>& wanted,
                            std::vector<TraceData>* out, std::vector<std::string>* warnings,

@@ -5,8 +5,8 @@
 
 #include "formats/delimited.h"
 #include "formats/raw_reader.h"
+#include "formats/table_input.h"
 #include "formats/text_probe.h"
-#include "platform/mapped_file.h"
 #include "util/ascii.h"
 
 namespace rerorev {
@@ -106,18 +106,23 @@ bool read_traces_in(std::string_view content, const std::string& name, const Rea
 
 bool list_traces(const std::string& path, const ReadOptions& options, TraceList* out,
                  std::string* error) {
-  MappedFile file;
-  if (!file.open(path, error)) return false;
-  return list_traces_in(file.bytes(), path, options, out, error);
+  TableInput input;
+  if (!open_table(path, options, &input, error, TableNeed::kHeader)) return false;
+  if (!count_steps(&input, error)) return false;
+  *out = input.list();
+  return true;
 }
 
 bool read_traces(const std::string& path, const ReadOptions& options,
                  const std::vector<std::size_t>& wanted, std::vector<TraceData>* out,
                  std::vector<std::string>* warnings, std::string* error) {
-  MappedFile file;
-  if (!file.open(path, error)) return false;
-  file.will_read_all();
-  return read_traces_in(file.bytes(), path, options, wanted, out, warnings, error);
+  TableInput input;
+  if (!open_table(path, options, &input, error)) return false;
+  if (input.format() == InputFormat::kText) {
+    *error = path + ": a free-format text table, which the text table reader reads";
+    return false;
+  }
+  return read_table(&input, wanted, 1, out, warnings, error);
 }
 
 }  // namespace rerorev

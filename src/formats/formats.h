@@ -6,6 +6,8 @@
 // Every function reports failure as false plus one line in *error that begins with the
 // file's name as given ("wave.csv:12: value 3 'n/a' is not a number", "run.raw: ..."), and
 // never ends the process. Binary raw values are read through a memory map of the file.
+// A path is opened once, by open_table (table_input.h), which the functions below on paths
+// call.
 #ifndef RERO_FORMATS_FORMATS_H_
 #define RERO_FORMATS_FORMATS_H_
 
@@ -68,8 +70,8 @@ struct TraceList {
   std::size_t plot = 0;
 };
 
-// The traces of a file. kText gives the heading line's words (separated by blanks, tabs
-// or commas, quotes removed).
+// The traces of a file (open_table, table_input.h, for its header alone). kText gives the
+// heading line's words (separated by blanks, tabs or commas, quotes removed).
 bool list_traces(const std::string& path, const ReadOptions& options, TraceList* out,
                  std::string* error);
 

@@ -6,6 +6,7 @@
 
 #include "formats/formats.h"
 #include "formats/raw_builder.h"
+#include "formats/raw_header.h"
 
 namespace rerorev {
 namespace {
@@ -246,6 +247,52 @@ TEST(NgspiceRaw, TraceOutsideThePlotIsAnError) {
   std::string error;
   EXPECT_FALSE(read(raw_builder::ngspice(transient(true)), {}, {3}, &data, &error));
   EXPECT_EQ(error, "run.raw: trace 4 is wanted, but plot 'Transient Analysis' has 3");
+}
+
+}  // namespace
+}  // namespace rerorev
+
+namespace rerorev {
+namespace {
+
+// The headers from the file's beginning alone (a file too large for memory): a binary
+// plot's values need not be at hand, but what follows values that run past the beginning
+// cannot be known.
+TEST(NgspiceRaw, HeadersFromTheBeginningOfTheFile) {
+  const std::string one = raw_builder::ngspice(transient(true));
+  Plot second = transient(true);
+  second.plotname = "Transient Analysis 2";
+  const std::string two = one + raw_builder::ngspice(second);
+  const std::string ascii = raw_builder::ngspice(transient(false));
+  const std::size_t values = one.find("Binary:\n") + 8;
+  struct Case {
+    const char* what;
+    std::string file;
+    std::size_t head;
+    std::size_t plots;  // 0: fails
+  };
+  const Case cases[] = {
+      {"one plot, values cut", one, values + 3, 1},
+      {"one plot, header only", one, values, 1},
+      {"whole file", two, two.size(), 2},
+      {"second plot's header out of reach", two, one.size() - 1, 0},
+      {"text values cut", ascii, ascii.size() - 10, 0},
+  };
+  for (const Case& c : cases) {
+    std::vector<RawPlot> plots;
+    std::string error;
+    const bool ok = parse_raw_headers(std::string_view(c.file).substr(0, c.head), c.file.size(),
+                                      RawDialect::kNgspice, "run.raw", &plots, &error);
+    EXPECT_EQ(ok, c.plots > 0) << c.what << ": " << error;
+    if (ok) {
+      EXPECT_EQ(plots.size(), c.plots) << c.what;
+      EXPECT_EQ(plots[0].variables.size(), 3u) << c.what;
+      EXPECT_EQ(plots[0].points, 5u) << c.what;
+    } else {
+      EXPECT_EQ(error, "run.raw: not enough memory to read the file past the values of plot 1")
+          << c.what;
+    }
+  }
 }
 
 }  // namespace

@@ -104,9 +104,9 @@ class HeaderLines {
 
 class PlotParser {
  public:
-  PlotParser(std::string_view bytes, RawDialect dialect, const std::string& name,
-             std::string* error)
-      : bytes_(bytes), dialect_(dialect), name_(name), error_(error) {}
+  PlotParser(std::string_view bytes, std::uint64_t file_size, RawDialect dialect,
+             const std::string& name, std::string* error)
+      : bytes_(bytes), file_size_(file_size), dialect_(dialect), name_(name), error_(error) {}
 
   bool parse_all(std::vector<RawPlot>* plots) {
     std::size_t start = 0;
@@ -123,6 +123,14 @@ class PlotParser {
       if (!parse_plot(start, utf16, plots->size(), &plot)) return false;
       plots->push_back(std::move(plot));
       const RawPlot& last = plots->back();
+      if (last.data_end >= bytes_.size() && bytes_.size() < file_size_) {
+        if (last.binary && last.data_end >= file_size_) return true;
+        // Only the beginning of the file is at hand, and the values run past it: whatever
+        // follows them is not.
+        *error_ = name_ + ": not enough memory to read the file past the values of plot " +
+                  std::to_string(plots->size());
+        return false;
+      }
       HeaderLines after(bytes_, utf16);
       after.seek(last.data_end);
       if (!last.binary) {
@@ -280,7 +288,8 @@ class PlotParser {
     for (std::size_t i = 0; i < plot->variables.size(); ++i) {
       row += raw_value_width(*plot, dialect_, i);
     }
-    const std::size_t held = bytes_.size() - plot->data_begin;
+    const std::uint64_t held64 = file_size_ - plot->data_begin;
+    const std::size_t held = held64 > SIZE_MAX ? SIZE_MAX : static_cast<std::size_t>(held64);
     if (plot->points > held / row) {
       const std::uint64_t need = static_cast<std::uint64_t>(plot->points);
       *error_ = name_ + ": the values of plot " + std::to_string(index + 1) +
@@ -342,6 +351,7 @@ class PlotParser {
   }
 
   std::string_view bytes_;
+  std::uint64_t file_size_;  // bytes_.size(), or more when bytes_ is the file's beginning
   RawDialect dialect_;
   const std::string& name_;
   std::string* error_;
@@ -360,8 +370,14 @@ std::size_t raw_value_width(const RawPlot& plot, RawDialect dialect, std::size_t
 
 bool parse_raw_plots(std::string_view bytes, RawDialect dialect, const std::string& name,
                      std::vector<RawPlot>* plots, std::string* error) {
+  return parse_raw_headers(bytes, bytes.size(), dialect, name, plots, error);
+}
+
+bool parse_raw_headers(std::string_view head, std::uint64_t file_size, RawDialect dialect,
+                       const std::string& name, std::vector<RawPlot>* plots, std::string* error) {
   plots->clear();
-  return PlotParser(bytes, dialect, name, error).parse_all(plots);
+  return PlotParser(head, std::max<std::uint64_t>(file_size, head.size()), dialect, name, error)
+      .parse_all(plots);
 }
 
 }  // namespace rerorev

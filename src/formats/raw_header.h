@@ -8,6 +8,7 @@
 #define RERO_FORMATS_RAW_HEADER_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,6 +45,13 @@ std::size_t raw_value_width(const RawPlot& plot, RawDialect dialect, std::size_t
 // plot holds fewer bytes than its points need.
 bool parse_raw_plots(std::string_view bytes, RawDialect dialect, const std::string& name,
                      std::vector<RawPlot>* plots, std::string* error);
+
+// The same from the file's first bytes `head` alone, for a file of `file_size` bytes: the
+// headers of plots whose binary values lie past `head` are known from their counts. A plot
+// whose values run past `head` with more of the file after them fails ("not enough memory
+// to read the file past the values of plot N"): what follows is not at hand.
+bool parse_raw_headers(std::string_view head, std::uint64_t file_size, RawDialect dialect,
+                       const std::string& name, std::vector<RawPlot>* plots, std::string* error);
 
 }  // namespace rerorev
 

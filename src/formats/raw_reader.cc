@@ -92,14 +92,6 @@ bool check_plot(const RawPlot& plot, const std::string& name, std::string* error
   return true;
 }
 
-bool open_plot(std::string_view bytes, const std::string& name, RawDialect dialect,
-               const ReadOptions& options, std::vector<RawPlot>* plots, std::size_t* index,
-               std::vector<std::string>* warnings, std::string* error) {
-  if (!parse_raw_plots(bytes, dialect, name, plots, error)) return false;
-  if (!select_plot(*plots, options, name, index, warnings, error)) return false;
-  return check_plot((*plots)[*index], name, error);
-}
-
 template <typename T>
 T load_le(const char* p) noexcept {
   T value;
@@ -346,9 +338,11 @@ std::vector<std::size_t> step_starts(const std::vector<double>& time) {
   return starts;
 }
 
-bool read_plot_traces(std::string_view bytes, const std::string& name, RawDialect dialect,
-                      const RawPlot& plot, const std::vector<std::size_t>& wanted,
-                      std::vector<TraceData>* out, std::string* error) {
+}  // namespace
+
+bool read_raw_plot(std::string_view bytes, const std::string& name, RawDialect dialect,
+                   const RawPlot& plot, const std::vector<std::size_t>& wanted,
+                   std::vector<TraceData>* out, std::string* error) {
   for (std::size_t trace : wanted) {
     if (trace >= plot.variables.size()) {
       *error = name + ": trace " + std::to_string(trace + 1) + " is wanted, but plot '" +
@@ -410,13 +404,17 @@ bool read_plot_traces(std::string_view bytes, const std::string& name, RawDialec
   return true;
 }
 
-}  // namespace
+bool open_raw_plot(std::string_view bytes, const std::string& name, RawDialect dialect,
+                   const ReadOptions& options, std::vector<RawPlot>* plots, std::size_t* index,
+                   std::vector<std::string>* warnings, std::string* error,
+                   std::uint64_t file_size) {
+  if (!parse_raw_headers(bytes, file_size, dialect, name, plots, error)) return false;
+  if (!select_plot(*plots, options, name, index, warnings, error)) return false;
+  return check_plot((*plots)[*index], name, error);
+}
 
-bool list_raw_traces(std::string_view bytes, const std::string& name, RawDialect dialect,
-                     const ReadOptions& options, TraceList* out, std::string* error) {
-  std::vector<RawPlot> plots;
-  std::size_t index = 0;
-  if (!open_plot(bytes, name, dialect, options, &plots, &index, nullptr, error)) return false;
+void describe_raw_plot(const std::vector<RawPlot>& plots, std::size_t index, RawDialect dialect,
+                       TraceList* out) {
   const RawPlot& plot = plots[index];
   out->format =
       dialect == RawDialect::kNgspice ? InputFormat::kNgspiceRaw : InputFormat::kLtspiceRaw;
@@ -426,12 +424,25 @@ bool list_raw_traces(std::string_view bytes, const std::string& name, RawDialect
   for (const RawPlot& p : plots) out->plots.push_back(p.plotname);
   out->plot = index;
   out->steps = 0;
-  if (plot.stepped) {
-    std::vector<TraceData> steps;
-    if (!read_plot_traces(bytes, name, dialect, plot, {0}, &steps, error)) return false;
-    out->steps = static_cast<int>(steps.size());
-  }
+}
+
+bool count_raw_steps(std::string_view bytes, const std::string& name, RawDialect dialect,
+                     const RawPlot& plot, int* steps, std::string* error) {
+  *steps = 0;
+  if (!plot.stepped) return true;
+  std::vector<TraceData> data;
+  if (!read_raw_plot(bytes, name, dialect, plot, {0}, &data, error)) return false;
+  *steps = static_cast<int>(data.size());
   return true;
+}
+
+bool list_raw_traces(std::string_view bytes, const std::string& name, RawDialect dialect,
+                     const ReadOptions& options, TraceList* out, std::string* error) {
+  std::vector<RawPlot> plots;
+  std::size_t index = 0;
+  if (!open_raw_plot(bytes, name, dialect, options, &plots, &index, nullptr, error)) return false;
+  describe_raw_plot(plots, index, dialect, out);
+  return count_raw_steps(bytes, name, dialect, plots[index], &out->steps, error);
 }
 
 bool read_raw_traces(std::string_view bytes, const std::string& name, RawDialect dialect,
@@ -440,8 +451,10 @@ bool read_raw_traces(std::string_view bytes, const std::string& name, RawDialect
                      std::string* error) {
   std::vector<RawPlot> plots;
   std::size_t index = 0;
-  if (!open_plot(bytes, name, dialect, options, &plots, &index, warnings, error)) return false;
-  return read_plot_traces(bytes, name, dialect, plots[index], wanted, out, error);
+  if (!open_raw_plot(bytes, name, dialect, options, &plots, &index, warnings, error)) {
+    return false;
+  }
+  return read_raw_plot(bytes, name, dialect, plots[index], wanted, out, error);
 }
 
 }  // namespace rerorev

@@ -5,6 +5,7 @@
 #define RERO_FORMATS_RAW_READER_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -14,6 +15,29 @@
 
 namespace rerorev {
 
+// Every plot's header parsed, and the plot to read chosen (by options.raw_plot, else the
+// first transient one) and checked to be a transient analysis of real values. A choice
+// that is plausible but odd (several transient plots) is appended to *warnings, when given.
+// `bytes` may be the beginning of a file of `file_size` bytes (parse_raw_headers).
+bool open_raw_plot(std::string_view bytes, const std::string& name, RawDialect dialect,
+                   const ReadOptions& options, std::vector<RawPlot>* plots, std::size_t* index,
+                   std::vector<std::string>* warnings, std::string* error,
+                   std::uint64_t file_size = 0);
+
+// The chosen plot's traces and the file's plots as --list-columns shows them (steps 0).
+void describe_raw_plot(const std::vector<RawPlot>& plots, std::size_t index, RawDialect dialect,
+                       TraceList* out);
+
+// The steps of a stepped plot (its time trace is decoded for them); 0 for any other.
+bool count_raw_steps(std::string_view bytes, const std::string& name, RawDialect dialect,
+                     const RawPlot& plot, int* steps, std::string* error);
+
+// The values of the traces `wanted` of a plot open_raw_plot gave.
+bool read_raw_plot(std::string_view bytes, const std::string& name, RawDialect dialect,
+                   const RawPlot& plot, const std::vector<std::size_t>& wanted,
+                   std::vector<TraceData>* out, std::string* error);
+
+// open_raw_plot, then describe_raw_plot and count_raw_steps, or read_raw_plot.
 bool list_raw_traces(std::string_view bytes, const std::string& name, RawDialect dialect,
                      const ReadOptions& options, TraceList* out, std::string* error);
 

@@ -41,20 +41,36 @@ TextTable::~TextTable() {
 }
 
 bool TextTable::open(const std::string& path, std::string* error) {
-  path_ = path;
   InputFile file;
   std::string reason;
   if (!open_input_file(path, &file, &reason)) {
+    path_ = path;
     *error = path + ": " + reason;
     return false;
   }
+  return open(path, file, {}, error);
+}
+
+bool TextTable::open(const std::string& path, const InputFile& file, std::string_view head,
+                     std::string* error) {
+  path_ = path;
+  empty_ = false;
   size_ = file.size;
   file_ = file.handle;
   connection_.connect(kTableUnit, path, file.handle, true);
   connection_.set_line_ends(LineEnds::kFileOwn);
   try {
+    if (size_ >= 0 && !head.empty()) {
+      if (!seek_input_file(file_, 0)) {
+        *error = path + ": the file cannot be read from its start again";
+        return false;
+      }
+    } else {
+      connection_.prime(head);
+    }
     std::optional<std::string_view> heading = connection_.next_record();
     if (!heading) {
+      empty_ = true;
       *error = path + ": the file is empty: a table needs a heading line and rows";
       return false;
     }
@@ -66,8 +82,33 @@ bool TextTable::open(const std::string& path, std::string* error) {
   return true;
 }
 
+// A regular file from its start again, past its heading, for a read on fewer threads.
+bool TextTable::restart() {
+  if (size_ < 0 || !seek_input_file(file_, 0)) return false;
+  connection_.connect(kTableUnit, path_, file_, true);
+  connection_.set_line_ends(LineEnds::kFileOwn);
+  return connection_.next_record().has_value();
+}
+
 bool TextTable::read(const ColumnIndices& columns, Waveforms* out,
                      std::vector<std::string>* warnings, std::string* error, int threads) {
+  for (;;) {
+    try {
+      return read_rows(columns, out, warnings, error, threads);
+    } catch (const std::bad_alloc&) {
+      *out = Waveforms();
+      if (threads <= 1 || !restart()) {
+        *error = path_ + ": not enough memory for the table's rows";
+        return false;
+      }
+      threads /= 2;
+    }
+  }
+}
+
+bool TextTable::read_rows(const ColumnIndices& columns, Waveforms* out,
+                          std::vector<std::string>* warnings, std::string* error, int threads) {
+  bool parallel = false;
   TableRowReader rows(columns, names_.size());
   *out = Waveforms();
   const std::uint64_t after_heading = connection_.offset();
@@ -85,6 +126,7 @@ bool TextTable::read(const ColumnIndices& columns, Waveforms* out,
       // read in sequence.
       if (out->rows() == 1 && threads > 1 && !connection_.lines_end_at_cr() &&
           worth_reading_in_parallel(size_, connection_.offset())) {
+        parallel = true;
         read_rows_in_parallel({path_, size_, &connection_, file_}, threads, &rows, out);
         break;
       }
@@ -96,7 +138,11 @@ bool TextTable::read(const ColumnIndices& columns, Waveforms* out,
         if (used > 0) {
           const std::uint64_t estimate =
               total / used * kSampleRows + total % used * kSampleRows / used + kSampleRows;
-          reserve_all(out, static_cast<std::size_t>(estimate + estimate / 16));
+          try {
+            reserve_all(out, static_cast<std::size_t>(estimate + estimate / 16));
+          } catch (const std::bad_alloc&) {
+            // No room to size them ahead: they grow as they fill, as far as memory allows.
+          }
         }
       }
     }
@@ -105,6 +151,7 @@ bool TextTable::read(const ColumnIndices& columns, Waveforms* out,
     *out = Waveforms();
     return false;
   } catch (const std::bad_alloc&) {
+    if (parallel) throw;  // read again on fewer threads
     *error = path_ + ": not enough memory for " + std::to_string(out->rows()) + " rows";
     *out = Waveforms();
     return false;

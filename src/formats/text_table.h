@@ -8,10 +8,12 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "formats/table_rows.h"
 #include "model/waveforms.h"
+#include "platform/input_file.h"
 #include "textio/units.h"
 
 namespace rerorev {
@@ -25,6 +27,13 @@ class TextTable {
 
   // Opens the file and reads its heading. False with a message naming the file.
   bool open(const std::string& path, std::string* error);
+  // The same on a file open_input_file opened, whose first bytes `head` were already read
+  // off it: a regular file is read again from its start, a stream goes on after them. The
+  // handle is the table's from here on, whatever the outcome.
+  bool open(const std::string& path, const InputFile& file, std::string_view head,
+            std::string* error);
+  // After a failed open: the file holds no line at all.
+  bool empty() const noexcept { return empty_; }
 
   // The heading's words (split at blanks, tabs and commas), as column names.
   const std::vector<std::string>& names() const noexcept { return names_; }
@@ -35,7 +44,8 @@ class TextTable {
   // for, at least seven. False with a message naming the file, line and value; `warnings`
   // gets what is plausible but suspect; on a failure `out` is left empty. With `threads` above 1, a
   // large file is cut at line ends and converted by that many threads (parallel_table.h), with the
-  // same rows, warnings and messages.
+  // same rows, warnings and messages; when they run out of memory, the file is read again on
+  // half as many, down to one.
   bool read(const ColumnIndices& columns, Waveforms* out, std::vector<std::string>* warnings,
             std::string* error, int threads = 1);
 
@@ -46,6 +56,11 @@ class TextTable {
   std::int64_t size_ = -1;
   std::vector<std::string> names_;
   int first_row_values_ = 0;
+  bool empty_ = false;
+
+  bool read_rows(const ColumnIndices& columns, Waveforms* out, std::vector<std::string>* warnings,
+                 std::string* error, int threads);
+  bool restart();
 };
 
 // Splits a heading or a row's line into its words at blanks, tabs and commas.

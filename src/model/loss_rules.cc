@@ -1,11 +1,7 @@
 #include "model/loss_rules.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
-
-#include "util/bracket.h"
-#include "util/shortest.h"
 
 namespace rerorev {
 
@@ -62,74 +58,6 @@ void trapezoid_step(Sums& s, const Point& a, const Point& b, double dt) noexcept
 
 const char* rule_name(Rule rule) noexcept {
   return rule == Rule::kLegacy ? "legacy" : "trapezoid";
-}
-
-std::int32_t bracket_interval(const double* xx, std::int32_t n, double x) noexcept {
-  return bracket([xx](std::int32_t k) { return xx[k - 1]; }, n, x);
-}
-
-bool place_window(const WaveformView& w, const Window& window, WindowRows* rows,
-                  std::string* error) {
-  const std::size_t n = w.rows();
-  if (n < 2) {
-    *error = n == 0 ? "the table holds no rows" : "the table holds one row: a window needs two";
-    return false;
-  }
-  if (n > static_cast<std::size_t>(INT32_MAX)) {
-    *error = "the table holds more rows than the search can index";
-    return false;
-  }
-  const double t_first = w.time.front();
-  const double t_last = w.time.back();
-  auto outside = [&](const char* which, double t) {
-    if (t_last < t_first) {  // no span to lie in: say why
-      *error = std::string("window ") + which + " " + shortest_text(t) +
-               " cannot be placed: the table's time decreases, from " + shortest_text(t_first) +
-               " on its first row to " + shortest_text(t_last) + " on its last";
-    } else {
-      *error = std::string("window ") + which + " " + shortest_text(t) +
-               " lies outside the table's time " + shortest_text(t_first) + " to " +
-               shortest_text(t_last);
-    }
-    return false;
-  };
-  if (!(window.from >= t_first && window.from <= t_last)) return outside("start", window.from);
-  if (!(window.to >= t_first && window.to <= t_last)) return outside("end", window.to);
-  if (!(window.from < window.to)) {
-    *error = "window start " + shortest_text(window.from) + " is not before its end " +
-             shortest_text(window.to);
-    return false;
-  }
-  const auto count = static_cast<std::int32_t>(n);
-  WindowRows placed;
-  placed.from = window.from;
-  placed.to = window.to;
-  placed.first = static_cast<std::size_t>(bracket_interval(w.time.data(), count, window.from) - 1);
-  placed.start_fraction =
-      (window.from - w.time[placed.first]) / (w.time[placed.first + 1] - w.time[placed.first]);
-  if (window.to == t_last) {
-    placed.last = n - 1;
-    placed.end_on_row = true;
-  } else {
-    const auto j = static_cast<std::size_t>(bracket_interval(w.time.data(), count, window.to));
-    if (w.time[j] == window.to) {
-      placed.last = j;
-      placed.end_on_row = true;
-    } else {
-      placed.last = j - 1;
-      placed.end_on_row = false;
-      placed.end_fraction =
-          (window.to - w.time[placed.last]) / (w.time[placed.last + 1] - w.time[placed.last]);
-    }
-  }
-  const bool ordered = placed.end_on_row ? placed.last > placed.first : placed.last >= placed.first;
-  if (!ordered || !std::isfinite(placed.start_fraction) ||
-      (!placed.end_on_row && !std::isfinite(placed.end_fraction))) {
-    *error = "the window holds no step: the table's time does not increase through it";
-    return false;
-  }
-  *rows = placed;
-  return true;
 }
 
 LossFigures integrate_window(const WaveformView& w, const WindowRows& rows, Rule rule) noexcept {

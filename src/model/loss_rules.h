@@ -8,6 +8,7 @@
 #include <string>
 
 #include "model/waveforms.h"
+#include "model/window.h"
 
 namespace rerorev {
 
@@ -23,30 +24,6 @@ enum class Rule {
 };
 
 const char* rule_name(Rule rule) noexcept;
-
-// Where a window lies in a table's rows. The start is resampled between rows `first` and
-// `first + 1` (0-based) at fraction `start_fraction`, as the console run does; the end is
-// row `last` itself when `end_on_row`, else resampled between `last` and `last + 1` at
-// `end_fraction`.
-struct WindowRows {
-  double from = 0.0;
-  double to = 0.0;
-  std::size_t first = 0;
-  double start_fraction = 0.0;
-  std::size_t last = 0;
-  bool end_on_row = true;
-  double end_fraction = 0.0;
-};
-
-// The bracketing search over an ordered column: the 1-based J with xx[J-1]..xx[J] around
-// x, clamped to the first and the last interval; n must be at least 2. The console run's
-// search, with the same comparisons in the same order.
-std::int32_t bracket_interval(const double* xx, std::int32_t n, double x) noexcept;
-
-// Places the window [from, to] on the table's rows. False with a message when it does not
-// lie within the table's time or holds no step.
-bool place_window(const WaveformView& w, const Window& window, WindowRows* rows,
-                  std::string* error);
 
 struct LossFigures {
   // Signed sums before their absolute value is taken (a negative switch energy hints at

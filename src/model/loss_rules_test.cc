@@ -184,31 +184,6 @@ TEST(Window, EndsResampledLikeTheStart) {
   }
 }
 
-TEST(Window, RefusesWhatLiesOutsideTheTable) {
-  const Waveforms w = ramp_table();
-  struct Case {
-    double from, to;
-    const char* message;
-  };
-  const Case cases[] = {
-      {-1, 5, "window start -1 lies outside the table's time 0 to 10"},
-      {0, 11, "window end 11 lies outside the table's time 0 to 10"},
-      {5, 5, "window start 5 is not before its end 5"},
-      {NAN, 5, "window start nan lies outside"},
-  };
-  for (const Case& c : cases) {
-    WindowRows rows;
-    std::string error;
-    EXPECT_FALSE(place_window(w, {c.from, c.to}, &rows, &error));
-    EXPECT_EQ(error.rfind(c.message, 0), 0u) << error;
-  }
-  Waveforms one;
-  one.time = {1};
-  WindowRows rows;
-  std::string error;
-  EXPECT_FALSE(place_window(one, {1, 1}, &rows, &error));
-}
-
 // The legacy rule holds the supply at the window's end; the trapezoid takes each row's.
 TEST(Rules, DifferInTheHighSidesSupply) {
   Waveforms w = ramp_table();

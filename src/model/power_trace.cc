@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "model/loss_rules.h"
+#include "model/window.h"
 
 namespace rerorev {
 
@@ -34,39 +34,6 @@ PowerTrace load_trace(const WaveformView& w) noexcept {
   return {w.time, w.vload, {}, w.iload};
 }
 
-SpanRows place_span(std::span<const double> time, double from, double to) noexcept {
-  SpanRows placed;
-  const std::size_t n = time.size();
-  if (n < 2 || n > static_cast<std::size_t>(INT32_MAX)) return placed;
-  const double t_first = time[0];
-  const double t_last = time[n - 1];
-  if (!(from >= t_first && from <= t_last) || !(to >= t_first && to <= t_last) || !(from < to)) {
-    return placed;
-  }
-  const auto count = static_cast<std::int32_t>(n);
-  placed.first = static_cast<std::size_t>(bracket_interval(time.data(), count, from) - 1);
-  placed.start_fraction =
-      (from - time[placed.first]) / (time[placed.first + 1] - time[placed.first]);
-  if (to == t_last) {
-    placed.last = n - 1;
-    placed.end_on_row = true;
-  } else {
-    const auto j = static_cast<std::size_t>(bracket_interval(time.data(), count, to));
-    if (time[j] == to) {
-      placed.last = j;
-      placed.end_on_row = true;
-    } else {
-      placed.last = j - 1;
-      placed.end_on_row = false;
-      placed.end_fraction = (to - time[placed.last]) / (time[placed.last + 1] - time[placed.last]);
-    }
-  }
-  const bool ordered = placed.end_on_row ? placed.last > placed.first : placed.last >= placed.first;
-  placed.valid = ordered && std::isfinite(placed.start_fraction) &&
-                 (placed.end_on_row || std::isfinite(placed.end_fraction));
-  return placed;
-}
-
 TracePoint resample_trace(const PowerTrace& trace, std::size_t a, double fraction,
                           double t) noexcept {
   TracePoint point;
@@ -94,8 +61,8 @@ double trapezoid_energy(const PowerTrace& trace, Window window) noexcept {
   const std::span<const double> time = trace.time.first(n);
   const double from = clamp_time(time, n, window.from);
   const double to = clamp_time(time, n, window.to);
-  const SpanRows rows = place_span(time, from, to);
-  if (!rows.valid) return 0.0;
+  const WindowRows rows = place_window(time, {from, to});
+  if (!rows.placed()) return 0.0;
 
   const TracePoint start = resample_trace(trace, rows.first, rows.start_fraction, from);
   const TracePoint end = rows.end_on_row ? row_point(trace, rows.last)
@@ -124,8 +91,8 @@ double column_mean(std::span<const double> time, std::span<const double> column,
   const std::span<const double> t = time.first(n);
   const double from = clamp_time(t, n, window.from);
   const double to = clamp_time(t, n, window.to);
-  const SpanRows rows = place_span(t, from, to);
-  if (!rows.valid) {
+  const WindowRows rows = place_window(t, {from, to});
+  if (!rows.placed()) {
     // A window of zero length (or one that the time's order does not allow): the value at
     // its start, resampled between the rows around it.
     if (!(from >= t[0] && from <= t[n - 1]) || n > static_cast<std::size_t>(INT32_MAX)) {

@@ -3,7 +3,7 @@
 // and the exact trapezoid of their product over a window.
 //
 // The window's ends are placed and resampled as the analysis mode places its window
-// (`place_window` in analysis/loss_rules.h): the bracketing search, then each column
+// (`place_window` in model/window.h): the bracketing search, then each column
 // resampled on its own by a straight line through the two rows around the end,
 // c[a] + f * (c[a+1] - c[a]), and the power at the end is the product of the resampled
 // voltage and current. Every step adds (p_a + p_b) * 0.5 * dt in row order, so
@@ -44,22 +44,6 @@ PowerTrace low_side_trace(const WaveformView& w) noexcept;
 PowerTrace high_side_trace(const WaveformView& w) noexcept;
 // The load: v = VLOAD, i = AILOAD.
 PowerTrace load_trace(const WaveformView& w) noexcept;
-
-// Where a window lies in the rows, placed by the analysis mode's rules: the start is
-// resampled between rows `first` and `first + 1` at `start_fraction`; the end is row
-// `last` itself when `end_on_row`, else resampled between `last` and `last + 1` at
-// `end_fraction`. `valid` is false when the table has fewer than two rows, an end lies
-// outside the table's time, the start is not before the end, or the time does not
-// increase through the window.
-struct SpanRows {
-  bool valid = false;
-  std::size_t first = 0;
-  double start_fraction = 0.0;
-  std::size_t last = 0;
-  bool end_on_row = true;
-  double end_fraction = 0.0;
-};
-SpanRows place_span(std::span<const double> time, double from, double to) noexcept;
 
 // The resampled voltage, current and power at a window end placed between rows a and a+1.
 struct TracePoint {

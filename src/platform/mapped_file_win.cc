@@ -1,10 +1,9 @@
-// Windows: the file is read into memory with the C library (the readers touch every byte
-// of a binary file anyway; a mapping would save the copy only).
+// Windows: the file is read into memory (the readers touch every byte of a binary file
+// anyway; a mapping would save the copy only). A file another program shortens or grows
+// during the read shows as a count of bytes other than its size at the open.
+#include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <system_error>
 
 #include "platform/mapped_file.h"
 
@@ -15,38 +14,61 @@ MappedFile::~MappedFile() {
 }
 
 void MappedFile::release() noexcept {
+  if (handle_ != kNoFile) platform_close(handle_);
+  handle_ = kNoFile;
   mapping_ = nullptr;  // never set here: the bytes are always read
   data_ = nullptr;
   size_ = 0;
+  size_seen_ = -1;
+  cut_ = false;
   buffer_.clear();
 }
 
 bool MappedFile::open(const std::string& path, std::string* error) {
   release();
-  std::error_code ignored;
-  if (std::filesystem::is_directory(std::filesystem::path(path), ignored)) {
-    *error = path + ": Is a directory";
+  InputFile file;
+  std::string reason;
+  if (!open_input_file(path, &file, &reason)) {
+    *error = path + ": " + reason;
     return false;
   }
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) {
-    *error = path + ": " + std::strerror(errno);
-    return false;
+  return adopt(file, path, {}, error);
+}
+
+bool MappedFile::adopt(const InputFile& file, const std::string& path, std::string_view head,
+                       std::string* error, std::size_t most) {
+  release();
+  handle_ = file.handle;
+  size_seen_ = file.size;
+  if (size_seen_ < 0) most = static_cast<std::size_t>(-1);  // a stream is read once
+  try {
+    buffer_.assign(head.substr(0, std::min(head.size(), most)));
+    char block[64 * 1024];
+    while (buffer_.size() < most) {
+      const std::ptrdiff_t count =
+          platform_read(handle_, block, std::min(sizeof block, most - buffer_.size()));
+      if (count < 0) {
+        release();
+        *error = path + ": the file cannot be read";
+        return false;
+      }
+      if (count == 0) break;
+      buffer_.append(block, static_cast<std::size_t>(count));
+    }
+  } catch (...) {
+    release();
+    throw;
   }
-  char block[64 * 1024];
-  for (std::size_t count; (count = std::fread(block, 1, sizeof block, file)) > 0;) {
-    buffer_.append(block, count);
-  }
-  const bool failed = std::ferror(file) != 0;
-  std::fclose(file);
-  if (failed) {
-    buffer_.clear();
-    *error = path + ": the file cannot be read";
-    return false;
-  }
+  platform_close(handle_);
+  handle_ = kNoFile;
+  cut_ = buffer_.size() == most && static_cast<std::int64_t>(most) < size_seen_;
   data_ = buffer_.data();
   size_ = buffer_.size();
   return true;
+}
+
+bool MappedFile::changed() const noexcept {
+  return size_seen_ >= 0 && !cut_ && buffer_.size() != static_cast<std::size_t>(size_seen_);
 }
 
 void MappedFile::will_read_all() const noexcept {}

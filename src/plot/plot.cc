@@ -40,22 +40,27 @@ constexpr const char* kLoadCurrentColour = "#9467bd";
 constexpr const char* kStripColour = "#8c8c8c";
 constexpr const char* kWindowColour = "#1f77b4";
 
-const char* phase_colour(PhaseKind kind) noexcept {
-  switch (kind) {
-    case PhaseKind::kTurnOn:
+const char* phase_colour(Phase phase) noexcept {
+  switch (phase) {
+    case Phase::kTurnOn:
       return "#ff9f1c";
-    case PhaseKind::kConduction:
+    case Phase::kConduction:
       return "#2ec4b6";
-    case PhaseKind::kReverseConduction:
+    case Phase::kReverseConduction:
       return "#8e7dbe";
-    case PhaseKind::kTurnOff:
+    case Phase::kTurnOff:
       return "#e71d36";
+    case Phase::kOff:
+      break;
   }
   return "#cccccc";
 }
 
-constexpr PhaseKind kPhaseKinds[] = {PhaseKind::kTurnOn, PhaseKind::kConduction,
-                                     PhaseKind::kReverseConduction, PhaseKind::kTurnOff};
+// The phases the power panels shade, in the order of Phase: every one but off.
+constexpr Phase kShadedPhases[] = {Phase::kTurnOn, Phase::kConduction, Phase::kReverseConduction,
+                                   Phase::kTurnOff};
+constexpr std::size_t kShadedCount = std::size(kShadedPhases);
+static_assert(static_cast<std::size_t>(Phase::kOff) == kShadedCount, "off comes after the others");
 
 bool finite(double x) noexcept {
   return std::isfinite(x);
@@ -228,7 +233,7 @@ struct Panel {
   const char* right_unit = nullptr;  // a second axis, on the right
   bool left_zero = false;
   bool right_zero = false;
-  const std::vector<PhaseSpan>* phases = nullptr;
+  const std::vector<PhaseInterval>* phases = nullptr;
 };
 
 std::string legend_label(const char* quantity, const std::string& heading) {
@@ -335,38 +340,39 @@ std::vector<BadStretch> merged(std::vector<BadStretch> stretches, double gap) {
 
 // The phases inside the span: exact rectangles when there are few, else per pixel column
 // the phase that covers most of it.
-void draw_phases(Svg& svg, const std::vector<PhaseSpan>& phases, const TimeScale& time,
+void draw_phases(Svg& svg, const std::vector<PhaseInterval>& phases, const TimeScale& time,
                  const Frame& f) {
-  std::vector<const PhaseSpan*> inside;
-  for (const PhaseSpan& p : phases) {
+  std::vector<const PhaseInterval*> inside;
+  for (const PhaseInterval& p : phases) {
+    if (static_cast<std::size_t>(p.phase) >= kShadedCount) continue;  // off: not shaded
     if (!finite(p.start) || !finite(p.end) || !(p.end > p.start)) continue;
     if (p.end < time.t0 || p.start > time.t1) continue;
     inside.push_back(&p);
   }
-  const auto style = [](PhaseKind kind) {
+  const auto style = [](Phase phase) {
     std::string s = "fill=\"";
-    s += phase_colour(kind);
+    s += phase_colour(phase);
     s += "\" fill-opacity=\"0.30\"";
     return s;
   };
   if (inside.size() <= kMaxExactPhases) {
-    for (const PhaseSpan* p : inside) {
+    for (const PhaseInterval* p : inside) {
       const double x0 = std::clamp(time.x(p->start), f.x, f.right());
       const double x1 = std::clamp(time.x(p->end), f.x, f.right());
-      svg.rect(x0, f.y, std::max(x1 - x0, 0.3), f.height, style(p->kind));
+      svg.rect(x0, f.y, std::max(x1 - x0, 0.3), f.height, style(p->phase));
     }
     return;
   }
   const auto columns = static_cast<std::size_t>(f.width);
-  std::vector<double> cover(columns * 4, 0.0);
-  for (const PhaseSpan* p : inside) {
+  std::vector<double> cover(columns * kShadedCount, 0.0);
+  for (const PhaseInterval* p : inside) {
     const double x0 = std::clamp(time.x(p->start), f.x, f.right()) - f.x;
     const double x1 = std::clamp(time.x(p->end), f.x, f.right()) - f.x;
-    const auto kind = static_cast<std::size_t>(p->kind);
+    const auto kind = static_cast<std::size_t>(p->phase);
     for (auto c = static_cast<std::size_t>(x0); c < columns && static_cast<double>(c) < x1; ++c) {
       const double lo = std::max(x0, static_cast<double>(c));
       const double hi = std::min(x1, static_cast<double>(c + 1));
-      cover[c * 4 + kind] += std::max(hi - lo, 0.0);
+      cover[c * kShadedCount + kind] += std::max(hi - lo, 0.0);
     }
   }
   int run_kind = -1;
@@ -375,9 +381,9 @@ void draw_phases(Svg& svg, const std::vector<PhaseSpan>& phases, const TimeScale
     int kind = -1;
     if (c < columns) {
       double best = 0;
-      for (int k = 0; k < 4; ++k) {
-        if (cover[c * 4 + static_cast<std::size_t>(k)] > best) {
-          best = cover[c * 4 + static_cast<std::size_t>(k)];
+      for (int k = 0; k < static_cast<int>(kShadedCount); ++k) {
+        if (cover[c * kShadedCount + static_cast<std::size_t>(k)] > best) {
+          best = cover[c * kShadedCount + static_cast<std::size_t>(k)];
           kind = k;
         }
       }
@@ -385,7 +391,7 @@ void draw_phases(Svg& svg, const std::vector<PhaseSpan>& phases, const TimeScale
     if (kind != run_kind) {
       if (run_kind >= 0) {
         svg.rect(f.x + static_cast<double>(run_start), f.y, static_cast<double>(c - run_start),
-                 f.height, style(static_cast<PhaseKind>(run_kind)));
+                 f.height, style(kShadedPhases[static_cast<std::size_t>(run_kind)]));
       }
       run_kind = kind;
       run_start = c;
@@ -413,21 +419,7 @@ double legend_entry(Svg& svg, double x, double y, std::string_view text, const c
 
 }  // namespace
 
-const char* phase_name(PhaseKind kind) noexcept {
-  switch (kind) {
-    case PhaseKind::kTurnOn:
-      return "turn-on";
-    case PhaseKind::kConduction:
-      return "conduction";
-    case PhaseKind::kReverseConduction:
-      return "reverse conduction";
-    case PhaseKind::kTurnOff:
-      return "turn-off";
-  }
-  return "phase";
-}
-
-std::vector<std::string> figure_texts(const PlotFigures& figures) {
+std::vector<std::string> figure_texts(const LossFigures& figures) {
   return {
       "low-side loss " + format_si(figures.low_side_loss_w, 6, "W"),
       "high-side loss " + format_si(figures.high_side_loss_w, 6, "W"),
@@ -782,7 +774,7 @@ Plot render_plot(const Waveforms& w, const Window& window, const PlotRequest& re
     }
     const bool phases = p.phases != nullptr && !p.phases->empty();
     if (phases) {
-      for (PhaseKind k : kPhaseKinds) {
+      for (Phase k : kShadedPhases) {
         lx = legend_entry(svg, lx, f.y - 8, phase_name(k), phase_colour(k), true);
       }
     }

@@ -10,26 +10,11 @@
 #include <string>
 #include <vector>
 
+#include "model/loss_rules.h"
+#include "model/switch_phase.h"
 #include "model/waveforms.h"
 
 namespace rerorev {
-
-// The four figures of the analysis.
-struct PlotFigures {
-  double low_side_loss_w = 0;
-  double high_side_loss_w = 0;
-  double load_power_w = 0;
-  double switching_loss_percent = 0;
-};
-
-enum class PhaseKind { kTurnOn, kConduction, kReverseConduction, kTurnOff };
-
-// One phase of one switch, in the table's time.
-struct PhaseSpan {
-  double start = 0;
-  double end = 0;
-  PhaseKind kind = PhaseKind::kConduction;
-};
 
 // The table's headings of the mapped columns, shown beside the quantities in the legends
 // ("switch-node voltage V(sw)"); any may be empty.
@@ -39,11 +24,12 @@ struct ColumnNames {
 
 struct PlotRequest {
   std::string table_name;
-  PlotFigures figures;
+  LossFigures figures;  // the title shows the four figures of the console run
   ColumnNames column_names;
-  // The breakdown's phases per switch; empty where the breakdown did not run.
-  std::vector<PhaseSpan> low_side_phases;
-  std::vector<PhaseSpan> high_side_phases;
+  // The breakdown's phases per switch; empty where the breakdown did not run. The off
+  // stretches are not shaded.
+  std::vector<PhaseInterval> low_side_phases;
+  std::vector<PhaseInterval> high_side_phases;
   // The main panels' span (--plot-from, --plot-to); unset: the last two switching cycles.
   std::optional<double> from;
   std::optional<double> to;
@@ -66,10 +52,7 @@ Plot render_plot(const Waveforms& waveforms, const Window& window, const PlotReq
 
 // The text of the figures as the title shows them ("low-side loss 525.467 mW"), in the
 // order low side, high side, load power, switching loss.
-std::vector<std::string> figure_texts(const PlotFigures& figures);
-
-// The name of a phase as the legends show it ("turn-on").
-const char* phase_name(PhaseKind kind) noexcept;
+std::vector<std::string> figure_texts(const LossFigures& figures);
 
 }  // namespace rerorev
 

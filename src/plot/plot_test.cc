@@ -12,40 +12,32 @@
 #include <string_view>
 #include <vector>
 
+#include "model/synthetic_bridge.h"
+
 namespace rerorev {
 namespace {
 
 constexpr double kPeriod = 10e-6;
-constexpr double kStep = 10e-9;
 
-// A 100 kHz half bridge on a 400 V bus, 10 ns rows: switch node, drain, the two switch
-// currents (half sines), a 48 V load with ripple into 6 ohms.
+// A quiet 100 kHz half bridge on a 400 V bus, 10 ns rows: 200 ns edges, a 3 A tank
+// current, a 48 V load with ripple into 6 ohms.
 Waveforms llc(std::size_t rows) {
-  Waveforms w;
-  const double pi = std::acos(-1.0);
-  for (std::size_t i = 0; i < rows; ++i) {
-    const double t = static_cast<double>(i) * kStep;
-    const double phase = std::fmod(t, kPeriod) / kPeriod;
-    const double high = phase < 0.02   ? phase / 0.02
-                        : phase < 0.5  ? 1
-                        : phase < 0.52 ? (0.52 - phase) / 0.02
-                                       : 0;
-    const double current = 3 * std::sin(2 * pi * phase - 0.4);
-    w.time.push_back(t);
-    w.vm.push_back(400 * high);
-    w.vdhi.push_back(400);
-    w.id1.push_back(phase >= 0.5 ? -current : 0);
-    w.id2.push_back(phase < 0.5 ? current : 0);
-    w.vload.push_back(48 + 0.05 * std::sin(4 * pi * phase));
-    w.iload.push_back(w.vload.back() / 6);
-  }
-  return w;
+  synthetic::HalfBridge b = synthetic::quiet({});
+  b.dead_time = 0.02 * kPeriod;
+  b.tank_peak = 3.0;
+  b.tank_lag = 0.4;
+  b.load_ripple = 0.05;
+  b.load_current = 8.0;
+  return synthetic::half_bridge(b, rows);
 }
 
 PlotRequest request_for(const std::string& name) {
   PlotRequest r;
   r.table_name = name;
-  r.figures = {0.525467013074166, 0.514327957887404, 383.999554459585, 0.270780254530479};
+  r.figures = {.low_side_loss_w = 0.525467013074166,
+               .high_side_loss_w = 0.514327957887404,
+               .load_power_w = 383.999554459585,
+               .switching_loss_percent = 0.270780254530479};
   return r;
 }
 
@@ -179,10 +171,11 @@ TEST(Plot, PhasesAreShadedInTheirSwitchsPanel) {
   request.from = 180e-6;
   request.to = 200e-6;
   request.low_side_phases = {
-      {180.1e-6, 180.2e-6, PhaseKind::kTurnOn}, {180.2e-6, 182e-6, PhaseKind::kReverseConduction},
-      {182e-6, 185e-6, PhaseKind::kConduction}, {185e-6, 185.1e-6, PhaseKind::kTurnOff},
-      {150e-6, 160e-6, PhaseKind::kConduction},   // before the span
-      {190e-6, 189e-6, PhaseKind::kConduction}};  // reversed: ignored
+      {180.1e-6, 180.2e-6, Phase::kTurnOn}, {180.2e-6, 182e-6, Phase::kReverseConduction},
+      {182e-6, 185e-6, Phase::kConduction}, {185e-6, 185.1e-6, Phase::kTurnOff},
+      {185.1e-6, 190e-6, Phase::kOff},        // off: not shaded
+      {150e-6, 160e-6, Phase::kConduction},   // before the span
+      {190e-6, 189e-6, Phase::kConduction}};  // reversed: ignored
   const Plot plot = render_plot(w, whole_window(w), request);
   EXPECT_EQ(xml_fault(plot.svg), "");
   const std::size_t low = plot.svg.find("id=\"panel-low-side-power\"");
@@ -197,6 +190,7 @@ TEST(Plot, PhasesAreShadedInTheirSwitchsPanel) {
     EXPECT_EQ(count(low_panel, colour), 2u) << colour;
     EXPECT_EQ(count(high_panel, colour), 0u) << colour;
   }
+  EXPECT_EQ(count(plot.svg, "#cccccc"), 0u);  // no off stretch, no legend entry for it
   EXPECT_TRUE(contains(low_panel, "reverse conduction"));
   EXPECT_FALSE(contains(high_panel, "reverse conduction"));
 }
@@ -320,8 +314,8 @@ TEST(Plot, SizeStaysBoundedWhateverTheTable) {
   }
   for (int k = 0; k < 100000; ++k) {
     const double t = k * 0.2e-6;
-    request.low_side_phases.push_back({t, t + 0.1e-6, static_cast<PhaseKind>(k % 4)});
-    request.high_side_phases.push_back({t + 0.1e-6, t + 0.2e-6, static_cast<PhaseKind>(k % 4)});
+    request.low_side_phases.push_back({t, t + 0.1e-6, static_cast<Phase>(k % 4)});
+    request.high_side_phases.push_back({t + 0.1e-6, t + 0.2e-6, static_cast<Phase>(k % 4)});
   }
   plot = render_plot(w, whole_window(w), request);
   EXPECT_EQ(xml_fault(plot.svg), "");
@@ -366,9 +360,12 @@ TEST(Plot, HostileValuesNeverBreakTheDocument) {
     }
     request.switching_period = n % 5 == 0 ? pick(1e-9) : 0;
     for (int k = 0; k < 20; ++k) {
-      request.low_side_phases.push_back({pick(1e-7), pick(1e-7), static_cast<PhaseKind>(k % 4)});
+      request.low_side_phases.push_back({pick(1e-7), pick(1e-7), static_cast<Phase>(k % 4)});
     }
-    request.figures = {pick(1), pick(1), pick(1), pick(1)};
+    request.figures = {.low_side_loss_w = pick(1),
+                       .high_side_loss_w = pick(1),
+                       .load_power_w = pick(1),
+                       .switching_loss_percent = pick(1)};
     const Window window{ordered ? pick(1e-7) : pick(1e-6), rows * 1e-9};
     const Plot plot = render_plot(w, window, request);
     ASSERT_EQ(xml_fault(plot.svg), "") << "table " << n;

@@ -135,7 +135,7 @@ std::string render_report(const ReportInput& input, std::string_view svg) {
   add(out, input.table_name.empty() ? "(unnamed table)" : input.table_name);
   out += "</p>\n</header>\n";
 
-  const PlotFigures& f = input.figures;
+  const LossFigures& f = input.figures;
   out += "<section class=\"figures\">\n<h2>Figures</h2>\n<table>\n";
   out += "<thead><tr><th>quantity</th><th>value</th><th>as computed</th></tr></thead>\n<tbody>\n";
   figure_row(out, "Low-side switch loss", format_si(f.low_side_loss_w, 6, "W"), f.low_side_loss_w,

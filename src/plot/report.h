@@ -27,7 +27,7 @@ struct ReportSetting {
 
 struct ReportInput {
   std::string table_name;
-  PlotFigures figures;
+  LossFigures figures;
   std::vector<ReportTable> tables;      // the breakdown's; empty where it did not run
   std::vector<ReportSetting> settings;  // the options the analysis ran with, in order
   std::vector<std::string> warnings;    // the analysis's and the plot's

@@ -15,7 +15,10 @@ bool contains(std::string_view text, std::string_view part) {
 ReportInput example_input() {
   ReportInput in;
   in.table_name = "sweep <3> & \"rest\".txt";
-  in.figures = {0.525467013074166, 0.514327957887404, 383.999554459585, 0.270780254530479};
+  in.figures = {.low_side_loss_w = 0.525467013074166,
+                .high_side_loss_w = 0.514327957887404,
+                .load_power_w = 383.999554459585,
+                .switching_loss_percent = 0.270780254530479};
   ReportTable low;
   low.title = "Low-side switch";
   low.header = {"phase", "energy per cycle", "power"};

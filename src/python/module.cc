@@ -14,7 +14,7 @@
 #include "cli/options.h"
 #include "cli/run_settings.h"
 #include "formats/formats.h"
-#include "formats/text_table.h"
+#include "formats/table_input.h"
 #include "python/keywords.h"
 #include "python/results.h"
 
@@ -172,36 +172,24 @@ struct ReadColumns {
 
 ReadColumns read_columns(const std::string& path, const Options& options, int step) {
   ReadColumns out;
-  TraceList list;
   std::string error;
-  if (!list_traces(path, options.read, &list, &error)) throw Failure(error);
-  const bool chosen = !options.columns.empty();
+  TableInput input;  // the table is opened once, for its names and its values
+  if (!open_table(path, options.analysis.read, &input, &error)) throw Failure(error);
+  const TraceList& list = input.list();
+  const bool text = list.format == InputFormat::kText;
+  const bool chosen = !options.analysis.columns.empty();
   ColumnIndices columns{};
-  if (chosen || list.format == InputFormat::kText) {
-    if (!resolve_columns(options.columns, ColumnIndices{1, 2, 3, 4, 5, 6, 7}, list.names, path,
-                         &columns, &error)) {
+  if (chosen || text) {
+    if (!resolve_columns(options.analysis.columns, ColumnIndices{1, 2, 3, 4, 5, 6, 7}, list.names,
+                         path, &columns, &error)) {
       throw Failure(error);
     }
-  }
-  if (list.format == InputFormat::kText) {
-    // The console run's table gives the seven quantities' columns.
-    TextTable table;
-    Waveforms waves;
-    if (!table.open(path, &error) ||
-        !table.read(columns, &waves, &out.warnings, &error, options.threads)) {
-      throw Failure(error);
-    }
-    std::vector<std::size_t> indexes;
-    for (int c : columns) indexes.push_back(static_cast<std::size_t>(c - 1));
-    out.keys = key_names(table.names(), indexes);
-    for (std::vector<double>* c : {&waves.time, &waves.vm, &waves.vdhi, &waves.id1, &waves.id2,
-                                   &waves.vload, &waves.iload}) {
-      out.columns.push_back(std::move(*c));
-    }
-    return out;
   }
   std::vector<std::size_t> wanted;
-  if (chosen) {
+  if (text) {
+    // The console run's table gives the seven quantities' columns.
+    for (int c : columns) wanted.push_back(static_cast<std::size_t>(c - 1));
+  } else if (chosen) {
     for (int c : columns) {
       if (static_cast<std::size_t>(c) > list.names.size()) {
         throw Failure(path + ": column " + std::to_string(c) + " lies past the file's " +
@@ -213,18 +201,25 @@ ReadColumns read_columns(const std::string& path, const Options& options, int st
     for (std::size_t k = 0; k < list.names.size(); ++k) wanted.push_back(k);
   }
   std::vector<TraceData> data;
-  if (!read_traces(path, options.read, wanted, &data, &out.warnings, &error)) {
+  if (!read_table(&input, wanted, text ? options.analysis.threads : 1, &data, &out.warnings,
+                  &error)) {
     throw Failure(error);
   }
+  if (text) {
+    out.keys = key_names(input.column_names(), wanted);
+    out.columns = std::move(data.front().columns);
+    return out;
+  }
   if (data.empty()) throw Failure(path + ": the file holds no points");
-  if (list.steps > 0 && step == 0) {
+  const bool stepped = input.stepped();
+  if (stepped && step == 0) {
     throw Failure(path + ": a stepped run of " + std::to_string(data.size()) +
                   " steps: give step=1 to " + std::to_string(data.size()));
   }
-  if (step < 0 || static_cast<std::size_t>(step) > data.size() || (step > 0 && list.steps == 0)) {
+  if (step < 0 || static_cast<std::size_t>(step) > data.size() || (step > 0 && !stepped)) {
     throw Failure(path + ": no step " + std::to_string(step) +
-                  (list.steps > 0 ? " (the run has " + std::to_string(data.size()) + ")"
-                                  : " (the file is not a stepped run)"));
+                  (stepped ? " (the run has " + std::to_string(data.size()) + ")"
+                           : " (the file is not a stepped run)"));
   }
   out.keys = key_names(list.names, wanted);
   out.columns = std::move(data[step > 0 ? static_cast<std::size_t>(step - 1) : 0].columns);
@@ -262,7 +257,7 @@ py::list list_columns(const py::object& path, const py::object& input_format,
   const TraceList list = without_gil([&] {
     TraceList got;
     std::string error;
-    if (!list_traces(table, options.read, &got, &error)) throw Failure(error);
+    if (!list_traces(table, options.analysis.read, &got, &error)) throw Failure(error);
     return got;
   });
   py::list names;

@@ -179,6 +179,19 @@ void capture_standard_output(std::string* sink) noexcept {
   g_output_capture = sink;
 }
 
+void write_console_lines(std::string_view lines) {
+  while (!lines.empty()) {
+    const std::size_t end = lines.find("\r\n");
+    const std::size_t length = end == std::string_view::npos ? lines.size() : end + 2;
+    if (g_output_capture != nullptr) {
+      g_output_capture->append(lines.substr(0, length));
+    } else if (!platform_write_stdout(lines.data(), length)) {
+      raise_file_error(msg::kWriteError, kConsoleOutputUnit, kConsoleOutputName);
+    }
+    lines.remove_prefix(length);
+  }
+}
+
 void write_list(std::initializer_list<OutputItem> items) {
   ListWriter writer(g_output_capture);
   writer.write(items);

@@ -73,6 +73,10 @@ class ListWriter {
 // One output statement on standard output (unit 6).
 void write_list(std::initializer_list<OutputItem> items);
 
+// Lines a ListWriter captured (each ended by CR LF) on standard output, one write per line
+// as write_list makes them, failing as it does.
+void write_console_lines(std::string_view lines);
+
 // Harnesses that run the program in process: the lines of write_list are appended to
 // `sink` instead of going to standard output; nullptr goes back to standard output.
 void capture_standard_output(std::string* sink) noexcept;

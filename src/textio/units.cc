@@ -33,6 +33,17 @@ void UnitConnection::connect(int unit, std::string name, FileHandle file, bool o
   set_line_ends(LineEnds::kConsoleRun);
 }
 
+void UnitConnection::prime(std::string_view bytes) {
+  if (bytes.empty()) return;
+  const std::size_t capacity = std::max(kInitialBuffer, bytes.size());
+  buffer_ = std::make_unique<char[]>(capacity);
+  capacity_ = capacity;
+  std::memcpy(buffer_.get(), bytes.data(), bytes.size());
+  begin_ = 0;
+  end_ = bytes.size();
+  bytes_read_ = bytes.size();
+}
+
 void UnitConnection::disconnect() noexcept {
   if (owns_file_ && file_ != kNoFile) platform_close(file_);
   unit_ = -1;

@@ -51,7 +51,7 @@ class UnitConnection {
   // is longer than kMaxRecord). Inline for the common case, a whole line already in the
   // block buffer.
   std::optional<std::string_view> next_record() {
-    if (begin_ < end_ && !end_mark_seen_) {
+    if (begin_ < end_ && !end_mark_seen_ && line_end_known_) {
       const char* const first = buffer_.get() + begin_;
       const void* line_feed = std::memchr(first, line_end_, end_ - begin_);
       if (line_feed != nullptr) {
@@ -87,6 +87,9 @@ class UnitConnection {
   }
   // Whether the lines end at a CR alone (kFileOwn, once the first line has ended so).
   bool lines_end_at_cr() const noexcept { return line_end_ == '\r'; }
+  // Right after connect: `bytes` were already read off the file (a stream read once); the
+  // records begin with them and go on with what the file gives after them.
+  void prime(std::string_view bytes);
   void disconnect() noexcept;
   // Goes on at another place of the same file: the caller has moved the file's position
   // to the start of a line that follows `records` records. The bytes read ahead are

@@ -11,6 +11,7 @@
 
 #include "formats/raw_builder.h"
 #include "harness.h"
+#include "model/synthetic_bridge.h"
 
 namespace {
 
@@ -23,14 +24,17 @@ e2e::Run run_with(std::vector<std::string> args, std::map<std::string, std::stri
   return e2e::run(setup);
 }
 
-// Points of a switching half bridge: time, V(sw), V(drain), I(low), I(high), V(out), I(load).
-std::vector<std::vector<double>> points(int count, double t0 = 0.0) {
+// Points of a switching half bridge, with noise: time, V(sw), V(drain), I(low), I(high),
+// V(out), I(load); 200 points a period, edges of 10 points.
+std::vector<std::vector<double>> points(int count) {
+  rerorev::synthetic::HalfBridge bridge;
+  bridge.step = 5e-8;
+  bridge.dead_time = 5e-7;
+  rerorev::synthetic::HalfBridgeRows rows(bridge);
   std::vector<std::vector<double>> p;
   for (int k = 0; k < count; ++k) {
-    const double phase = std::fmod(k, 200.0) / 200.0;
-    const double i = 3.0 * std::sin(6.283185307179586 * phase);
-    p.push_back({t0 + k * 5e-8, phase < 0.5 ? 0.25 : 399.5, 400.0, phase < 0.5 ? i : 0.0,
-                 phase < 0.5 ? 0.0 : -i, 48.0 + 0.001 * k, 8.0});
+    const auto row = rows.next();
+    p.emplace_back(row.begin(), row.end());
   }
   return p;
 }

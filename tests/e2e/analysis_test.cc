@@ -95,6 +95,8 @@ TEST(AnalysisCommandLine, UsageAndInformation) {
        "rerorev: --rule: 'simpson' is not legacy or trapezoid",
        ""},
       {{"--format", "xml", "t.txt"}, 2, "rerorev: --format: 'xml' is not text, csv or json", ""},
+      {{"--no-header", "t.txt"}, 2, "rerorev: --no-header: only --format csv has a heading", ""},
+      {{"--format", "jsonl", "--no-header", "t.txt"}, 2, "rerorev: --no-header: only", ""},
       {{"--from", "soon", "t.txt"}, 2, "rerorev: --from: 'soon' is not a time", ""},
       {{"--from", "2", "--to", "1", "t.txt"}, 2, "rerorev: --from must be before --to", ""},
       {{"--columns", "vx=2", "t.txt"}, 2, "rerorev: --columns: unknown quantity 'vx'", ""},

@@ -476,13 +476,17 @@ std::string program_path(const fs::path& path) {
   return "Z:" + text;
 }
 
+void Running::close_input() {
+  if (stdin_fd_ >= 0) close(stdin_fd_);
+  stdin_fd_ = -1;
+}
+
 Run Running::finish() {
   wait_for_end(result_, pid_, seconds_);
   close_all(kept_);
   collect_files(result_, io_dir_);
   pid_ = -1;
-  close(stdin_fd_);
-  stdin_fd_ = -1;
+  close_input();
   fs::remove_all(io_dir_.parent_path());
   return result_;
 }

@@ -89,6 +89,8 @@ class Running {
   bool wait_for_output(const std::string& text, double seconds);
   // Writes `bytes` to the program's standard input.
   void write_input(const std::string& bytes);
+  // Closes the program's standard input: its reads there end.
+  void close_input();
   // Opens the named pipe `name` of the working directory for writing as soon as the
   // program has opened it for reading (waiting at most `seconds`), writes `bytes` and
   // closes it. False when the program never opened it.

@@ -1,0 +1,47 @@
+// The breakdown's formats beyond the whole-output files of tests/e2e/golden: the CSV
+// fields line up with the heading whatever columns are added, a figure that is not finite
+// is null in JSON, and the report's tables have a row per phase within their header.
+#include "cli/breakdown_format.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace rerorev {
+namespace {
+
+TEST(BreakdownFormat, CsvLinesUpJsonNullsReportRows) {
+  Breakdown b;
+  b.bus_v = 400;
+  b.low_side.cycles = 2;
+  b.low_side.phases[0].energy_j.mean = std::nan("");
+  b.high_side.turn_off_current_a.max = -std::numeric_limits<double>::infinity();
+  const std::string heading = breakdown_csv_heading();
+  const auto fields = [](const std::string& s) { return std::count(s.begin(), s.end(), ','); };
+  EXPECT_EQ(fields(breakdown_csv_fields(b.low_side, "low_side")), fields(heading));
+  EXPECT_EQ(fields(breakdown_csv_fields(b.high_side, "high_side")), fields(heading));
+  EXPECT_EQ(breakdown_csv_empty(), std::string(static_cast<std::size_t>(fields(heading)), ','));
+
+  const nlohmann::ordered_json j = breakdown_json(b);
+  EXPECT_EQ(j["bus_v"], 400.0);
+  EXPECT_EQ(j["low_side"]["cycles"], 2);
+  EXPECT_TRUE(j["low_side"]["turn_on_j"]["mean"].is_null());
+  EXPECT_TRUE(j["high_side"]["turn_off_current_spread_a"]["max"].is_null());
+  EXPECT_EQ(j["high_side"]["turn_on_j"]["mean"], 0.0);
+
+  const std::vector<ReportTable> tables = breakdown_report_tables(b);
+  ASSERT_EQ(tables.size(), 2u);
+  for (const ReportTable& t : tables) {
+    ASSERT_EQ(t.rows.size(), kPhaseCount + 2) << t.title;  // the phases, total, turn-off current
+    for (std::size_t p = 0; p < kPhaseCount; ++p) {
+      EXPECT_EQ(t.rows[p][0], phase_name(kPhases[p])) << t.title;
+    }
+    for (const auto& row : t.rows) EXPECT_LE(row.size(), t.header.size()) << t.title;
+  }
+  EXPECT_EQ(tables[0].title.rfind("Breakdown, low-side switch: 2 cycles", 0), 0u);
+}
+
+}  // namespace
+}  // namespace rerorev

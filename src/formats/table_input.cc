@@ -1,0 +1,202 @@
+#include "formats/table_input.h"
+
+#include <new>
+
+#include "formats/raw_reader.h"
+#include "formats/text_probe.h"
+#include "platform/input_file.h"
+
+namespace rerorev {
+
+namespace {
+
+// How much of a raw file that cannot be mapped is read for its headers alone.
+constexpr std::size_t kHeaderBytes = std::size_t{16} << 20;
+
+// Closes a handle nothing else has taken over yet.
+struct HeldHandle {
+  FileHandle handle;
+  explicit HeldHandle(FileHandle h) : handle(h) {}
+  HeldHandle(const HeldHandle&) = delete;
+  HeldHandle& operator=(const HeldHandle&) = delete;
+  ~HeldHandle() {
+    if (handle != kNoFile) platform_close(handle);
+  }
+};
+
+// The first bytes of the file, as many as detection looks at (fewer at its end).
+bool read_head(const InputFile& file, const std::string& path, std::string* head,
+               std::string* error) {
+  head->resize(kDetectBytes);
+  std::size_t got = 0;
+  while (got < head->size()) {
+    const std::ptrdiff_t count = platform_read(file.handle, head->data() + got, head->size() - got);
+    if (count < 0) {
+      *error = path + ": the file cannot be read";
+      return false;
+    }
+    if (count == 0) break;
+    got += static_cast<std::size_t>(count);
+  }
+  head->resize(got);
+  return true;
+}
+
+bool open_text(const std::string& path, const InputFile& file, const std::string& head,
+               TextTable* text, std::string* text_error, TraceList* list, std::string* error) {
+  list->format = InputFormat::kText;
+  if (!text->open(path, file, head, error)) {
+    if (!text->empty()) return false;
+    *text_error = std::move(*error);  // an empty table lists no names
+    error->clear();
+    return true;
+  }
+  // The listing's words come from the heading line as the format probe reads it.
+  list->names = heading_words(head);
+  return true;
+}
+
+}  // namespace
+
+const std::vector<std::string>& TableInput::column_names() const noexcept {
+  return text_ ? text_->names() : list_.names;
+}
+
+bool open_table(const std::string& path, const ReadOptions& options, TableInput* input,
+                std::string* error, TableNeed need) {
+  input->path_ = path;
+  InputFile file;
+  std::string reason;
+  if (!open_input_file(path, &file, &reason)) {
+    *error = path + ": " + reason;
+    return false;
+  }
+  HeldHandle held{file.handle};
+  try {
+    std::string head;
+    if (!read_head(file, path, &head, error)) return false;
+    const InputFormat format = resolve_format(head, options);  // found once, from these bytes
+    if (format == InputFormat::kText) {
+      input->text_ = std::make_unique<TextTable>();
+      held.handle = kNoFile;  // the text table owns it from here
+      return open_text(path, file, head, input->text_.get(), &input->text_error_, &input->list_,
+                       error);
+    }
+    held.handle = kNoFile;  // the bytes own it from here
+    if (!input->bytes_.adopt(
+            file, path, head, error,
+            need == TableNeed::kHeader ? kHeaderBytes : static_cast<std::size_t>(-1))) {
+      return false;
+    }
+    const std::uint64_t file_size =
+        file.size >= 0 ? static_cast<std::uint64_t>(file.size) : input->bytes_.bytes().size();
+    const std::string_view content = input->bytes_.bytes();
+    bool ok = false;
+    if (format == InputFormat::kDelimited) {
+      ok =
+          find_delimited_layout(content, options.force_decimal_comma, path, &input->layout_, error);
+      if (ok) {
+        input->list_.format = InputFormat::kDelimited;
+        input->list_.names = input->layout_.names;
+      }
+    } else {
+      input->dialect_ =
+          format == InputFormat::kNgspiceRaw ? RawDialect::kNgspice : RawDialect::kLtspice;
+      ok = open_raw_plot(content, path, input->dialect_, options, &input->plots_, &input->plot_,
+                         &input->open_warnings_, error, file_size);
+      if (ok) describe_raw_plot(input->plots_, input->plot_, input->dialect_, &input->list_);
+    }
+    if (input->bytes_.changed()) {
+      *error = path + ": the file changed while it was read";
+      return false;
+    }
+    return ok;
+  } catch (const std::bad_alloc&) {
+    *error = path + ": not enough memory to read the file";
+    return false;
+  }
+}
+
+bool count_steps(TableInput* input, std::string* error) {
+  if (input->plots_.empty() || !input->plots_[input->plot_].stepped) return true;
+  if (!input->bytes_.whole()) {
+    *error = input->path_ + ": not enough memory for the time values that count the steps";
+    return false;
+  }
+  try {
+    if (!count_raw_steps(input->bytes_.bytes(), input->path_, input->dialect_,
+                         input->plots_[input->plot_], &input->list_.steps, error)) {
+      return false;
+    }
+  } catch (const std::bad_alloc&) {
+    *error = input->path_ + ": not enough memory to read the file";
+    return false;
+  }
+  if (input->bytes_.changed()) {
+    *error = input->path_ + ": the file changed while it was read";
+    return false;
+  }
+  return true;
+}
+
+bool read_table(TableInput* input, const std::vector<std::size_t>& wanted, int threads,
+                std::vector<TraceData>* out, std::vector<std::string>* warnings,
+                std::string* error) {
+  out->clear();
+  const std::string& path = input->path_;
+  if (input->format() == InputFormat::kText) {
+    if (!input->text_error_.empty()) {
+      *error = input->text_error_;
+      return false;
+    }
+    if (!input->text_ || wanted.size() != kQuantities) {
+      *error = path + ": a text table is read by its seven quantities";
+      return false;
+    }
+    ColumnIndices columns{};
+    for (std::size_t q = 0; q < kQuantities; ++q) columns[q] = static_cast<int>(wanted[q]) + 1;
+    Waveforms w;
+    if (!input->text_->read(columns, &w, warnings, error, threads)) return false;
+    try {
+      TraceData data;
+      data.columns.reserve(kQuantities);
+      for (std::vector<double>* c : {&w.time, &w.vm, &w.vdhi, &w.id1, &w.id2, &w.vload, &w.iload}) {
+        data.columns.push_back(std::move(*c));
+      }
+      out->push_back(std::move(data));
+    } catch (const std::bad_alloc&) {
+      *error = path + ": not enough memory for the table's rows";
+      return false;
+    }
+    return true;
+  }
+  if (!input->bytes_.whole()) {
+    *error = path + ": not enough memory to read the file";
+    return false;
+  }
+  input->bytes_.will_read_all();
+  const std::string_view content = input->bytes_.bytes();
+  bool ok = false;
+  try {
+    warnings->insert(warnings->end(), input->open_warnings_.begin(), input->open_warnings_.end());
+    if (input->format() == InputFormat::kDelimited) {
+      ok = read_delimited_rows(content, path, input->layout_, wanted, out, warnings, error);
+    } else {
+      ok = read_raw_plot(content, path, input->dialect_, input->plots_[input->plot_], wanted, out,
+                         error);
+    }
+  } catch (const std::bad_alloc&) {
+    out->clear();
+    *error = path + ": not enough memory for the values of the traces wanted";
+    return false;
+  }
+  if (input->bytes_.changed()) {
+    out->clear();
+    *error = path + ": the file changed while it was read";
+    return false;
+  }
+  if (!ok) out->clear();
+  return ok;
+}
+
+}  // namespace rerorev
