@@ -208,8 +208,17 @@ waveforms. Without arguments, runs the console calculator on input.txt.
       --plot-from T, --plot-to T
                           the span the plot's main panels show (default: the window's last
                           two switching cycles)
-      --threads N         convert a large table on N threads (default: one per
-                          processor; 1 reads it in sequence); the figures are the same
+      --sweep FILE.csv    the tables of a sweep and their parameters: a table column, an
+                          optional step column (one step of a stepped run) and any
+                          others, the parameters each result carries; TABLE may be left
+                          out
+      --sweep-report FILE.html
+                          one page across the sweep: every result with its parameters,
+                          charts of the figures against the first numeric parameter, the
+                          failed tables
+      --threads N         N threads in all (default: one per processor; 1 reads every
+                          table in sequence): several tables at once, and a large table
+                          on several; the output and the figures are the same
   -h, --help              show this help and exit
       --version           show the version and exit
 
@@ -270,6 +279,8 @@ ParseOutcome parse_options(int argc, const char* const* argv, Options* options, 
   app.add_option("--plot-to", plot_to);
   std::string threads;
   app.add_option("--threads", threads);
+  app.add_option("--sweep", options->sweep);
+  app.add_option("--sweep-report", options->sweep_report);
   app.add_option("TABLE", options->tables);
   try {
     app.parse(argc, argv);
@@ -410,8 +421,17 @@ ParseOutcome parse_options(int argc, const char* const* argv, Options* options, 
     }
     options->analysis.threads = count;
   }
-  if (options->tables.empty() && options->control.empty()) {
-    return usage_error("no TABLE given (and no --control file naming one)");
+  if (app.count("--sweep") > 0 && options->sweep.empty()) {
+    return usage_error("--sweep: no file named");
+  }
+  if (app.count("--sweep-report") > 0 && options->sweep_report.empty()) {
+    return usage_error("--sweep-report: no file named");
+  }
+  if (!options->sweep.empty() && options->list_columns) {
+    return usage_error("--list-columns takes TABLE arguments, not --sweep");
+  }
+  if (options->tables.empty() && options->control.empty() && options->sweep.empty()) {
+    return usage_error("no TABLE given (and no --control or --sweep file naming one)");
   }
   return ParseOutcome::kRun;
 }

@@ -23,6 +23,8 @@ struct Options {
   bool strict = false;
   bool list_columns = false;  // print each table's columns or traces, analyse nothing
   PictureOptions pictures;
+  std::string sweep;         // --sweep FILE.csv: the tables and their parameters
+  std::string sweep_report;  // --sweep-report FILE.html
 };
 
 enum class ParseOutcome {

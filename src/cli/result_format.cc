@@ -38,12 +38,35 @@ std::string csv_text(const std::string& text) {
   return csv_field(text);
 }
 
+// The result's value of each named parameter, as CSV fields after the table's: a number
+// in its shortest exact form, text quoted where it must be, nothing where it has none.
+std::string parameter_fields(const TableResult& r, const std::vector<std::string>& names) {
+  std::string out;
+  for (const std::string& name : names) {
+    out += ',';
+    for (const Parameter& p : r.parameters) {
+      if (p.name != name) continue;
+      out += p.is_number ? shortest_text(p.number) : csv_text(p.text);
+      break;
+    }
+  }
+  return out;
+}
+
 }  // namespace
 
 std::string text_block(const TableResult& r) {
   if (!r.ok) return {};
   const LossFigures& f = r.figures;
   std::string out = result_name(r) + "\n";
+  if (!r.parameters.empty()) {
+    out += "  parameters:";
+    for (std::size_t k = 0; k < r.parameters.size(); ++k) {
+      const Parameter& p = r.parameters[k];
+      out += (k > 0 ? ", " : " ") + p.name + "=" + (p.is_number ? shortest_text(p.number) : p.text);
+    }
+    out += "\n";
+  }
   out += "  " + std::to_string(r.rows) + " rows; window " + shortest_text(r.window.from) +
          " s to " + shortest_text(r.window.to) + " s; rule " + rule_name(r.rule) + "\n";
   out += "  low-side switch loss    " + shortest_text(f.low_side_loss_w) + " W\n";
@@ -54,24 +77,29 @@ std::string text_block(const TableResult& r) {
   return out;
 }
 
-std::string csv_heading(bool breakdown) {
-  return std::string(
-             "table,step,rows,from,to,rule,low_side_loss_w,high_side_loss_w,"
+std::string csv_heading(bool breakdown, const std::vector<std::string>& parameters) {
+  std::string names;
+  for (const std::string& name : parameters) names += "," + csv_text(name);
+  return "table" + names +
+         std::string(
+             ",step,rows,from,to,rule,low_side_loss_w,high_side_loss_w,"
              "load_power_w,switching_loss_percent") +
          (breakdown ? breakdown_csv_heading() : std::string()) + ",error\n";
 }
 
-std::string csv_line(const TableResult& r, bool breakdown) {
+std::string csv_line(const TableResult& r, bool breakdown,
+                     const std::vector<std::string>& parameters) {
   const std::string step = r.step > 0 ? std::to_string(r.step) : std::string();
+  const std::string table = csv_text(r.table) + parameter_fields(r, parameters);
   if (!r.ok) {
-    return csv_text(r.table) + "," + step + ",,,,,,,," +
-           (breakdown ? breakdown_csv_empty() : std::string()) + "," + csv_text(r.error) + "\n";
+    return table + "," + step + ",,,,,,,," + (breakdown ? breakdown_csv_empty() : std::string()) +
+           "," + csv_text(r.error) + "\n";
   }
   const LossFigures& f = r.figures;
   const std::string figures =
-      csv_text(r.table) + "," + step + "," + std::to_string(r.rows) + "," +
-      shortest_text(r.window.from) + "," + shortest_text(r.window.to) + "," + rule_name(r.rule) +
-      "," + shortest_text(f.low_side_loss_w) + "," + shortest_text(f.high_side_loss_w) + "," +
+      table + "," + step + "," + std::to_string(r.rows) + "," + shortest_text(r.window.from) + "," +
+      shortest_text(r.window.to) + "," + rule_name(r.rule) + "," +
+      shortest_text(f.low_side_loss_w) + "," + shortest_text(f.high_side_loss_w) + "," +
       shortest_text(f.load_power_w) + "," + shortest_text(f.switching_loss_percent);
   // A picture that could not be written: its message beside the figures.
   const std::string end = "," + csv_text(r.error) + "\n";
@@ -86,6 +114,17 @@ std::string json_object(const TableResult& r, int indent) {
   nlohmann::ordered_json j;
   j["table"] = r.table;
   if (r.step > 0) j["step"] = r.step;
+  if (!r.parameters.empty()) {
+    nlohmann::ordered_json values = nlohmann::ordered_json::object();
+    for (const Parameter& p : r.parameters) {
+      if (p.is_number) {
+        values[p.name] = json_number(p.number);
+      } else {
+        values[p.name] = p.text;
+      }
+    }
+    j["parameters"] = values;
+  }
   if (!r.ok) {
     j["error"] = r.error;
     if (!r.warnings.empty()) j["warnings"] = r.warnings;

@@ -3,6 +3,7 @@
 #define RERO_CLI_RESULT_FORMAT_H_
 
 #include <string>
+#include <vector>
 
 #include "analysis/analyse.h"
 
@@ -14,11 +15,15 @@ std::string text_block(const TableResult& r);
 
 // The CSV heading and one line per table; a failed table's line holds its error.
 // With `breakdown`, each table gives one line per switch with the breakdown's columns.
-std::string csv_heading(bool breakdown);
-std::string csv_line(const TableResult& r, bool breakdown);
+// `parameters` are the sweep's parameter columns, after `table`: each line gives the
+// result's value of each (empty where it has none).
+std::string csv_heading(bool breakdown, const std::vector<std::string>& parameters = {});
+std::string csv_line(const TableResult& r, bool breakdown,
+                     const std::vector<std::string>& parameters = {});
 
 // One JSON object per table (a failed one holds `table` and `error`), without a line end:
-// indented by `indent` spaces a level, or on one line with -1.
+// indented by `indent` spaces a level, or on one line with -1. A sweep's result has
+// `parameters` (numbers as numbers, the rest as strings).
 std::string json_object(const TableResult& r, int indent = 2);
 
 }  // namespace rerorev

@@ -92,7 +92,7 @@ bool run_settings(Options* options, AnalysisSettings* settings, std::string* err
   if (options->control.empty()) return true;
   std::string table;
   if (!read_control(options->control, settings, &table, error)) return false;
-  if (options->tables.empty()) {
+  if (options->tables.empty() && options->sweep.empty()) {
     if (table.empty()) {
       *error = options->control + ": the control file names no table";
       return false;
