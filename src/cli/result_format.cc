@@ -6,6 +6,7 @@
 
 #include "cli/breakdown_format.h"
 #include "cli/json_number.h"
+#include "util/shortest.h"
 
 namespace rerorev {
 
@@ -45,7 +46,7 @@ std::string parameter_fields(const TableResult& r, const std::vector<std::string
     out += ',';
     for (const Parameter& p : r.parameters) {
       if (p.name != name) continue;
-      out += p.is_number ? exact_number(p.number) : csv_text(p.text);
+      out += p.is_number ? shortest_text(p.number) : csv_text(p.text);
       break;
     }
   }
@@ -53,14 +54,6 @@ std::string parameter_fields(const TableResult& r, const std::vector<std::string
 }
 
 }  // namespace
-
-std::string exact_number(double value) {
-  if (std::isnan(value)) return "nan";
-  if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
-  char text[32];
-  auto [end, error] = std::to_chars(text, text + sizeof text, value);
-  return error == std::errc() ? std::string(text, end) : std::string("?");
-}
 
 std::string text_block(const TableResult& r) {
   if (!r.ok) return {};
@@ -70,16 +63,16 @@ std::string text_block(const TableResult& r) {
     out += "  parameters:";
     for (std::size_t k = 0; k < r.parameters.size(); ++k) {
       const Parameter& p = r.parameters[k];
-      out += (k > 0 ? ", " : " ") + p.name + "=" + (p.is_number ? exact_number(p.number) : p.text);
+      out += (k > 0 ? ", " : " ") + p.name + "=" + (p.is_number ? shortest_text(p.number) : p.text);
     }
     out += "\n";
   }
-  out += "  " + std::to_string(r.rows) + " rows; window " + exact_number(r.window.from) + " s to " +
-         exact_number(r.window.to) + " s; rule " + rule_name(r.rule) + "\n";
-  out += "  low-side switch loss    " + exact_number(f.low_side_loss_w) + " W\n";
-  out += "  high-side switch loss   " + exact_number(f.high_side_loss_w) + " W\n";
-  out += "  load power              " + exact_number(f.load_power_w) + " W\n";
-  out += "  switching loss          " + exact_number(f.switching_loss_percent) + " %\n";
+  out += "  " + std::to_string(r.rows) + " rows; window " + shortest_text(r.window.from) +
+         " s to " + shortest_text(r.window.to) + " s; rule " + rule_name(r.rule) + "\n";
+  out += "  low-side switch loss    " + shortest_text(f.low_side_loss_w) + " W\n";
+  out += "  high-side switch loss   " + shortest_text(f.high_side_loss_w) + " W\n";
+  out += "  load power              " + shortest_text(f.load_power_w) + " W\n";
+  out += "  switching loss          " + shortest_text(f.switching_loss_percent) + " %\n";
   if (r.breakdown) out += breakdown_text(*r.breakdown);
   return out;
 }
@@ -104,10 +97,10 @@ std::string csv_line(const TableResult& r, bool breakdown,
   }
   const LossFigures& f = r.figures;
   const std::string figures =
-      table + "," + step + "," + std::to_string(r.rows) + "," + exact_number(r.window.from) + "," +
-      exact_number(r.window.to) + "," + rule_name(r.rule) + "," + exact_number(f.low_side_loss_w) +
-      "," + exact_number(f.high_side_loss_w) + "," + exact_number(f.load_power_w) + "," +
-      exact_number(f.switching_loss_percent);
+      table + "," + step + "," + std::to_string(r.rows) + "," + shortest_text(r.window.from) + "," +
+      shortest_text(r.window.to) + "," + rule_name(r.rule) + "," +
+      shortest_text(f.low_side_loss_w) + "," + shortest_text(f.high_side_loss_w) + "," +
+      shortest_text(f.load_power_w) + "," + shortest_text(f.switching_loss_percent);
   // A picture that could not be written: its message beside the figures.
   const std::string end = "," + csv_text(r.error) + "\n";
   if (!breakdown) return figures + end;

@@ -25,6 +25,7 @@
 #include "platform/processors.h"
 #include "platform/terminal.h"
 #include "plot/sweep_report.h"
+#include "util/shortest.h"
 
 namespace rerorev {
 
@@ -87,7 +88,7 @@ std::vector<ReportSetting> report_settings(const TableResult& r, const Options& 
   settings.push_back({"table", result_name(r)});
   settings.push_back({"rows", std::to_string(r.rows)});
   settings.push_back(
-      {"window", exact_number(r.window.from) + " s to " + exact_number(r.window.to) + " s"});
+      {"window", shortest_text(r.window.from) + " s to " + shortest_text(r.window.to) + " s"});
   settings.push_back({"rule", rule_name(r.rule)});
   std::string columns;
   const char* const keys[] = {"time", "vm", "vdhi", "id1", "id2", "vload", "iload"};

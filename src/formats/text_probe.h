@@ -24,7 +24,8 @@ struct TableProbe {
 // failure.
 TableProbe probe_console_table(std::string_view text, bool cut);
 
-// The words of the heading line (the first line): separated by blanks, tabs or commas; a
+// The words of the heading line (the first line, which a line feed or a CR alone ends):
+// separated by blanks, tabs or commas; a
 // word in double or single quotes loses them (a quoted word may hold blanks).
 std::vector<std::string> heading_words(std::string_view text);
 
