@@ -7,6 +7,7 @@
 #include "cli/json_number.h"
 #include "cli/result_format.h"
 #include "plot/number_format.h"
+#include "util/shortest.h"
 
 namespace rerorev {
 
@@ -27,7 +28,7 @@ std::string si(double value, const char* unit) {
 
 // A CSV field: the exact number, or nothing where nothing was measured.
 std::string csv_number(double value) {
-  return std::isnan(value) ? std::string() : exact_number(value);
+  return std::isnan(value) ? std::string() : shortest_text(value);
 }
 
 // `text` right-aligned in `width` characters (the micro sign is two bytes of UTF-8).

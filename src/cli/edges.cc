@@ -6,6 +6,7 @@
 
 #include "cli/json_number.h"
 #include "cli/result_format.h"
+#include "util/shortest.h"
 
 namespace rerorev {
 
@@ -40,7 +41,7 @@ std::vector<Edge> edges_of(const SwitchBreakdown& s) {
 }
 
 std::string field(double value) {
-  return std::isnan(value) ? std::string() : exact_number(value);
+  return std::isnan(value) ? std::string() : shortest_text(value);
 }
 
 }  // namespace

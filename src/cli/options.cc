@@ -26,17 +26,10 @@ constexpr Prefix kPrefixes[] = {{"meg", 6},       {"f", -15}, {"p", -12}, {"n", 
 
 constexpr int kMostThreads = 256;
 
-bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    if (ascii_lower(text[i]) != prefix[i]) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
-bool parse_quantity(std::string_view text, double* value) {
+bool parse_quantity(std::string_view text, double* value, bool* out_of_range) {
+  if (out_of_range != nullptr) *out_of_range = false;
   if (text.empty()) return false;
   std::size_t i = 0;
   if (text[i] == '+' || text[i] == '-') ++i;
@@ -79,6 +72,7 @@ bool parse_quantity(std::string_view text, double* value) {
   if (*first == '+') ++first;
   double result = 0;
   const auto [end, ec] = std::from_chars(first, number.data() + number.size(), result);
+  if (ec == std::errc::result_out_of_range && out_of_range != nullptr) *out_of_range = true;
   if (ec != std::errc() || end != number.data() + number.size()) return false;
   *value = result;
   return true;
@@ -465,17 +459,25 @@ ParseOutcome parse_options(int argc, const char* const* argv, Options* options, 
     *text = "rerorev: " + std::move(message);
     return ParseOutcome::kUsageError;
   };
+  // A time refused: not a time at all, or one beyond the range of a 64-bit real.
+  auto time_error = [&usage_error](const std::string& option, const std::string& given) {
+    double ignored = 0;
+    bool out_of_range = false;
+    parse_quantity(given, &ignored, &out_of_range);
+    return usage_error(option + ": '" + given +
+                       (out_of_range ? "' is out of range for a time" : "' is not a time"));
+  };
   if (!from.empty() || app.count("--from") > 0) {
     double value = 0;
     if (!parse_quantity(from, &value) || !std::isfinite(value)) {
-      return usage_error("--from: '" + from + "' is not a time");
+      return time_error("--from", from);
     }
     options->analysis.from = value;
   }
   if (!to.empty() || app.count("--to") > 0) {
     double value = 0;
     if (!parse_quantity(to, &value) || !std::isfinite(value)) {
-      return usage_error("--to: '" + to + "' is not a time");
+      return time_error("--to", to);
     }
     options->analysis.to = value;
   }
@@ -484,7 +486,7 @@ ParseOutcome parse_options(int argc, const char* const* argv, Options* options, 
     if (app.count(name) == 0) continue;
     double value = 0;
     if (!parse_quantity(*given, &value) || !std::isfinite(value)) {
-      return usage_error(std::string(name) + ": '" + *given + "' is not a time");
+      return time_error(name, *given);
     }
     *target = value;
   }
@@ -532,7 +534,7 @@ ParseOutcome parse_options(int argc, const char* const* argv, Options* options, 
   if (app.count("--deskew") > 0) {
     if (!parse_quantity(deskew, &options->analysis.deskew) ||
         !std::isfinite(options->analysis.deskew)) {
-      return usage_error("--deskew: '" + deskew + "' is not a time");
+      return time_error("--deskew", deskew);
     }
   }
   {

@@ -40,8 +40,9 @@ ParseOutcome parse_options(int argc, const char* const* argv, Options* options, 
 
 // A time or another number on the command line: a decimal number (its exponent with e or
 // E), optionally followed by an SI prefix (f p n u µ m k meg g, in any case but m and meg)
-// and a unit letter s or V or A; correctly rounded. False when it is none.
-bool parse_quantity(std::string_view text, double* value);
+// and a unit letter s or V or A; correctly rounded. False when it is none, or when it lies
+// beyond the range of a 64-bit real (then `out_of_range`, when given, is set).
+bool parse_quantity(std::string_view text, double* value, bool* out_of_range = nullptr);
 
 std::string usage_text();
 

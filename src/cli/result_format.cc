@@ -6,6 +6,7 @@
 
 #include "cli/breakdown_format.h"
 #include "cli/json_number.h"
+#include "util/shortest.h"
 
 namespace rerorev {
 
@@ -40,11 +41,11 @@ std::string json_text(const nlohmann::ordered_json& j, int indent) {
 // A figure the table cannot give (a quantity left out): "not measured" in the text,
 // an empty CSV field, null in JSON.
 std::string text_figure(double value, bool measured, const char* unit) {
-  return measured ? exact_number(value) + " " + unit : std::string("not measured");
+  return measured ? shortest_text(value) + " " + unit : std::string("not measured");
 }
 
 std::string csv_figure(double value, bool measured) {
-  return measured ? exact_number(value) : std::string();
+  return measured ? shortest_text(value) : std::string();
 }
 
 nlohmann::ordered_json json_figure(double value, bool measured) {
@@ -63,7 +64,7 @@ std::string parameter_fields(const TableResult& r, const std::vector<std::string
     out += ',';
     for (const Parameter& p : r.parameters) {
       if (p.name != name) continue;
-      out += p.is_number ? exact_number(p.number) : csv_text(p.text);
+      out += p.is_number ? shortest_text(p.number) : csv_text(p.text);
       break;
     }
   }
@@ -71,14 +72,6 @@ std::string parameter_fields(const TableResult& r, const std::vector<std::string
 }
 
 }  // namespace
-
-std::string exact_number(double value) {
-  if (std::isnan(value)) return "nan";
-  if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
-  char text[32];
-  auto [end, error] = std::to_chars(text, text + sizeof text, value);
-  return error == std::errc() ? std::string(text, end) : std::string("?");
-}
 
 std::string text_block(const TableResult& r) {
   if (!r.ok) return {};
@@ -88,12 +81,12 @@ std::string text_block(const TableResult& r) {
     out += "  parameters:";
     for (std::size_t k = 0; k < r.parameters.size(); ++k) {
       const Parameter& p = r.parameters[k];
-      out += (k > 0 ? ", " : " ") + p.name + "=" + (p.is_number ? exact_number(p.number) : p.text);
+      out += (k > 0 ? ", " : " ") + p.name + "=" + (p.is_number ? shortest_text(p.number) : p.text);
     }
     out += "\n";
   }
-  out += "  " + std::to_string(r.rows) + " rows; window " + exact_number(r.window.from) + " s to " +
-         exact_number(r.window.to) + " s; rule " + rule_name(r.rule) + "\n";
+  out += "  " + std::to_string(r.rows) + " rows; window " + shortest_text(r.window.from) +
+         " s to " + shortest_text(r.window.to) + " s; rule " + rule_name(r.rule) + "\n";
   out += "  low-side switch loss    " + text_figure(f.low_side_loss_w, r.low_side_measured, "W") +
          "\n";
   out += "  high-side switch loss   " + text_figure(f.high_side_loss_w, r.high_side_measured, "W") +
@@ -125,8 +118,8 @@ std::string csv_line(const TableResult& r, bool breakdown,
   }
   const LossFigures& f = r.figures;
   const std::string figures = table + "," + step + "," + std::to_string(r.rows) + "," +
-                              exact_number(r.window.from) + "," + exact_number(r.window.to) + "," +
-                              rule_name(r.rule) + "," +
+                              shortest_text(r.window.from) + "," + shortest_text(r.window.to) +
+                              "," + rule_name(r.rule) + "," +
                               csv_figure(f.low_side_loss_w, r.low_side_measured) + "," +
                               csv_figure(f.high_side_loss_w, r.high_side_measured) + "," +
                               csv_figure(f.load_power_w, r.load_measured) + "," +

@@ -9,9 +9,6 @@
 
 namespace rerorev {
 
-// The shortest decimal text that reads back to the same double; nan, inf, -inf.
-std::string exact_number(double value);
-
 // A CSV field: quoted when it holds a comma, a quote or a line end.
 std::string csv_field(const std::string& text);
 // A CSV text field (a name, a message): as csv_field, and kept as text by a leading

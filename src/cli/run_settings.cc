@@ -5,6 +5,7 @@
 
 #include "checks/catalogue.h"
 #include "checks/fatal.h"
+#include "formats/shown_text.h"
 #include "platform/input_file.h"
 #include "textio/control_values.h"
 #include "textio/units.h"
@@ -12,9 +13,6 @@
 namespace rerorev {
 
 namespace {
-
-constexpr int kControlUnit = 81;
-constexpr std::size_t kNameWidth = 68;
 
 // The control file's window start and columns, and the table it names (relative to the
 // control file's folder).
@@ -49,8 +47,15 @@ bool read_control(const std::string& path, AnalysisSettings* settings, std::stri
     } else if (failure.value.empty()) {
       *error = path + ":" + std::to_string(failure.record) + ": the record gives no value";
     } else {
+      // A whole number the column numbers cannot hold is out of range, not malformed.
+      std::string_view digits = failure.value;
+      if (digits.front() == '+' || digits.front() == '-') digits.remove_prefix(1);
+      const bool whole =
+          !digits.empty() && digits.find_first_not_of("0123456789") == std::string_view::npos;
       *error =
-          path + ":" + std::to_string(failure.record) + ": '" + failure.value + "' is not a number";
+          path + ":" + std::to_string(failure.record) + ": '" + shown_text(failure.value, 200) +
+          (failure.number == msg::kConversion && whole ? "' is out of range for a column number"
+                                                       : "' is not a number");
     }
     return false;
   }

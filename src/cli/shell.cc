@@ -26,6 +26,7 @@
 #include "platform/processors.h"
 #include "platform/terminal.h"
 #include "plot/sweep_report.h"
+#include "util/shortest.h"
 
 namespace rerorev {
 
@@ -90,7 +91,7 @@ std::vector<ReportSetting> report_settings(const TableResult& r, const Options& 
   settings.push_back({"table", result_name(r)});
   settings.push_back({"rows", std::to_string(r.rows)});
   settings.push_back(
-      {"window", exact_number(r.window.from) + " s to " + exact_number(r.window.to) + " s"});
+      {"window", shortest_text(r.window.from) + " s to " + shortest_text(r.window.to) + " s"});
   settings.push_back({"rule", rule_name(r.rule)});
   std::string columns;
   const char* const keys[] = {"time", "vm", "vdhi", "id1", "id2", "vload", "iload"};
@@ -104,8 +105,8 @@ std::vector<ReportSetting> report_settings(const TableResult& r, const Options& 
     const ProbeCorrection& c = options.analysis.corrections[q];
     if (c.factor == 1 && c.offset == 0) continue;
     corrections += std::string(corrections.empty() ? "" : ", ") + keys[q] + " times " +
-                   exact_number(c.factor) +
-                   (c.offset != 0 ? " plus " + exact_number(c.offset) : std::string());
+                   shortest_text(c.factor) +
+                   (c.offset != 0 ? " plus " + shortest_text(c.offset) : std::string());
   }
   if (!corrections.empty()) settings.push_back({"probe corrections", corrections});
   if (!options.control.empty()) settings.push_back({"control file", options.control});

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "formats/shown_text.h"
+#include "formats/utf16.h"
 #include "util/ascii.h"
 
 namespace rerorev {
@@ -121,9 +122,10 @@ Split split_fields(std::string_view line, char separator, std::vector<Field>* fi
 }
 
 struct RowCheck {
-  bool numbers = false;  // every value is a number (empty ones aside), and one at least
-  std::size_t bad = 0;   // else the 1-based value that is not
-  bool comma = false;    // a number with a decimal comma
+  bool numbers = false;     // every value is a number (empty ones aside), and one at least
+  std::size_t bad = 0;      // else the 1-based value that is not
+  bool comma = false;       // a number with a decimal comma
+  bool any_number = false;  // one value at least is a number
 };
 
 RowCheck check_row(const std::vector<Field>& fields, DecimalMark mark) {
@@ -134,13 +136,14 @@ RowCheck check_row(const std::vector<Field>& fields, DecimalMark mark) {
     if (text.empty()) continue;
     double value;
     if (!parse_real_field(text, mark, &value)) {
-      check.bad = k + 1;
-      return check;
+      if (check.bad == 0) check.bad = k + 1;
+      continue;
     }
     any = true;
     check.comma |= text.find(',') != std::string_view::npos;
   }
-  check.numbers = any;
+  check.numbers = any && check.bad == 0;
+  check.any_number = any;
   return check;
 }
 
@@ -166,10 +169,6 @@ std::string where(const std::string& name, std::size_t line) {
 
 std::size_t text_start(std::string_view text) {
   return text.substr(0, 3) == "\xef\xbb\xbf" ? 3 : 0;  // a UTF-8 byte-order mark
-}
-
-bool is_utf16(std::string_view text) {
-  return text.size() >= 2 && ((text[0] == '\xff' && text[1] == '\xfe') || text[1] == '\0');
 }
 
 // The fields of a data row once the settings beside it are set aside.
@@ -245,6 +244,28 @@ int find_field(const std::vector<Field>& fields, std::string_view name) {
   return -1;
 }
 
+// Whether `row`, under the heading `heading`, gives the numbers of the heading's Start and
+// Increment columns (`X,CH1,Start,Increment` then `Sequence,Volt,-6e-3,2e-6`): part of the
+// heading, not a row of values.
+bool gives_start_and_increment(std::string_view heading, std::string_view row, char separator,
+                               DecimalMark mark) {
+  std::vector<Field> names;
+  std::vector<Field> values;
+  if (split_fields(heading, separator, &names) != Split::kOk ||
+      split_fields(row, separator, &values) != Split::kOk) {
+    return false;
+  }
+  double value = 0;
+  for (const char* column : {"Start", "Increment"}) {
+    const int k = find_field(names, column);
+    if (k <= 0 || static_cast<std::size_t>(k) >= values.size() ||
+        !parse_real_field(values[static_cast<std::size_t>(k)].text, mark, &value)) {
+      return false;
+    }
+  }
+  return true;
+}
+
 // The heading (and a units row, or a start and an increment, under it) of a table whose
 // first row of numbers follows `words`, the row before that being `above` when `has_above`.
 bool take_heading(const Line& words, const Line& above, bool has_above, char separator,
@@ -309,7 +330,7 @@ bool take_heading(const Line& words, const Line& above, bool has_above, char sep
 
 bool find_delimited_layout(std::string_view text, bool force_decimal_comma, const std::string& name,
                            DelimitedLayout* layout, std::string* error) {
-  if (is_utf16(text)) {
+  if (looks_utf16(text)) {
     *error = name + ": UTF-16 text: a delimited table is read as UTF-8 or ASCII text";
     return false;
   }
@@ -323,19 +344,39 @@ bool find_delimited_layout(std::string_view text, bool force_decimal_comma, cons
     const DecimalMark mark = mark_for(separator, force_decimal_comma);
     Lines lines(text, start);
     Line line;
-    Line last_words;  // the last row that is not numbers
-    Line above;       // the one before it
+    Line last_words;  // the last row that holds no number: the heading so far
     bool have_words = false;
+    Line above;  // the row before the heading (a units row's names)
     bool have_above = false;
+    Line last_row;  // the last row that is not all numbers
+    bool have_row = false;
+    // The first row after the heading that holds numbers and words: a row of values that
+    // fails, where the data begin (so the reading names its line), not preamble.
+    Line first_mixed;
+    bool have_mixed = false;
     while (lines.next(&line) && line.number <= kLayoutLines) {
       if (is_blank_line(line.text)) continue;
       const bool split = split_fields(line.text, separator, &fields) == Split::kOk;
       const RowCheck check = split ? check_row(fields, mark) : RowCheck{};
       if (!check.numbers) {
-        above = last_words;
-        have_above = have_words;
-        last_words = line;
-        have_words = true;
+        if (!check.any_number) {
+          above = last_row;
+          have_above = have_row;
+          last_words = line;
+          have_words = true;
+          have_mixed = false;
+        } else if (have_words && !have_mixed && line.number == last_row.number + 1 &&
+                   last_row.number == last_words.number &&
+                   gives_start_and_increment(last_words.text, line.text, separator, mark)) {
+          above = last_words;  // the start and the increment under their heading
+          have_above = true;
+          last_words = line;
+        } else if (have_words && !have_mixed) {
+          first_mixed = line;
+          have_mixed = true;
+        }
+        last_row = line;
+        have_row = true;
         continue;
       }
       if (!found || fields.size() > best_count) {
@@ -343,8 +384,8 @@ bool find_delimited_layout(std::string_view text, bool force_decimal_comma, cons
         best_count = fields.size();
         layout->separator = separator;
         layout->mark = mark;
-        layout->first_data_line = line.number;
-        layout->data_offset = line.offset;
+        layout->first_data_line = have_mixed ? first_mixed.number : line.number;
+        layout->data_offset = have_mixed ? first_mixed.offset : line.offset;
         layout->heading_line = have_words ? last_words.number : 0;
         layout->decimal_comma_seen = check.comma;
         layout->names.clear();
@@ -355,6 +396,7 @@ bool find_delimited_layout(std::string_view text, bool force_decimal_comma, cons
             !take_heading(last_words, above, have_above, separator, mark, name, layout, error)) {
           return false;
         }
+        layout->heading_count = layout->names.size();
         if (layout->names.size() < best_count) layout->names.resize(best_count);
         layout->units.resize(layout->names.size());
       }
@@ -387,7 +429,7 @@ bool delimited_head_reads(std::string_view head, bool cut, DelimitedLayout* layo
     if (split_fields(line.text, found.separator, &fields) != Split::kOk) return false;
     drop_skipped(&fields, found.skipped_fields);
     if (!check_row(fields, found.mark).numbers) return false;
-    found.rows_agree &= fields.size() == found.names.size();
+    found.rows_agree &= fields.size() == found.heading_count;
   }
   if (layout != nullptr) *layout = std::move(found);
   return true;

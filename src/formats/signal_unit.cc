@@ -24,11 +24,6 @@ constexpr Prefix kPrefixes[] = {{"p", "pico", -12},   {"n", "nano", -9},    {"u"
                                 {"\xC2\xB5", "", -6}, {"\xCE\xBC", "", -6}, {"m", "milli", -3},
                                 {"k", "kilo", 3}};
 
-bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() &&
-         equals_ignoring_case(text.substr(0, prefix.size()), prefix);
-}
-
 std::optional<SignalUnit> plain_unit(std::string_view word) {
   for (const Base& base : kBases) {
     if (!base.symbol.empty() && word == base.symbol) return SignalUnit{base.dimension, 0, {}};

@@ -7,6 +7,7 @@
 #include "plot/escape.h"
 #include "plot/number_format.h"
 #include "plot/ticks.h"
+#include "util/shortest.h"
 
 namespace rerorev {
 namespace {
@@ -96,7 +97,7 @@ bool extent(const std::vector<double>& values, double* lo, double* hi) {
 std::string tick_label(const Tick& t, const AxisTicks& axis, bool prefixed) {
   if (prefixed || axis.prefix_exponent == 0)
     return t.label + std::string(si_prefix(axis.prefix_exponent));
-  return format_shortest(t.value);
+  return shortest_text(t.value);
 }
 
 void chart(std::string& out, const std::string& title, const std::string& unit,
@@ -205,7 +206,7 @@ void chart(std::string& out, const std::string& title, const std::string& unit,
       out += "\" cy=\"";
       append_coordinate(out, py(line.y[k]));
       out += "\" r=\"3.5\" fill=\"" + line.colour + "\" stroke=\"#ffffff\"><title>";
-      add(out, p.name + ": " + format_shortest(line.y[k]) + (unit.empty() ? "" : " " + unit));
+      add(out, p.name + ": " + shortest_text(line.y[k]) + (unit.empty() ? "" : " " + unit));
       out += "</title></circle>";
       if (!p.link.empty()) out += "</a>";
       out += '\n';
