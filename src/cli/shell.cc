@@ -19,8 +19,25 @@ namespace rerorev {
 
 namespace {
 
+// One message, one line: a control character a file put into it (a NUL, a CR, an escape
+// sequence) is shown escaped, never sent to the terminal or cut the message short.
 void print_error(const std::string& message) {
-  std::fprintf(stderr, "rerorev: %s\n", message.c_str());
+  std::string line = "rerorev: ";
+  for (const char c : message) {
+    const auto byte = static_cast<unsigned char>(c);
+    if ((byte >= 0x20 && byte != 0x7f) || c == '\t') {
+      line += c;
+    } else if (c == '\0' || c == '\r' || c == '\n') {
+      line += c == '\0' ? "\\0" : c == '\r' ? "\\r" : "\\n";
+    } else {
+      constexpr char kHex[] = "0123456789abcdef";
+      line += "\\x";
+      line += kHex[byte >> 4];
+      line += kHex[byte & 0xf];
+    }
+  }
+  line += '\n';
+  std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
 bool write_out(const std::string& text) {

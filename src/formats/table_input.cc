@@ -51,8 +51,8 @@ bool open_text(const std::string& path, const InputFile& file, const std::string
     error->clear();
     return true;
   }
-  // The listing's words come from the heading line as the format probe reads it.
-  list->names = heading_words(head);
+  // The listing's names are the ones the columns are looked up in.
+  list->names = text->names();
   return true;
 }
 

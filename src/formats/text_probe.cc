@@ -309,6 +309,9 @@ TableProbe probe_console_table(std::string_view text, bool cut) {
 }
 
 std::vector<std::string> heading_words(std::string_view text) {
+  // A byte-order mark that an editor or a spreadsheet put before the heading is not part
+  // of its first name.
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   const std::string_view line = text.substr(0, text.find('\n'));
   std::vector<std::string> words;
   std::size_t i = 0;
