@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # The analysis mode on a 10 000 000-row table (about 1.5 GB): on every core against one
 # thread, on two cores against one thread, against the tools a user would reach for
-# (numpy's loadtxt, pandas' read_csv, awk, each with the same sums: bench/peers/), and its
-# peak memory per row; written to bench/PARALLEL.md. Never part of the tests.
+# (numpy's loadtxt, pandas' read_csv, awk, DuckDB, Polars, each with the same sums:
+# bench/peers/), and its peak memory per row; written to bench/PARALLEL.md. Never part of
+# the tests.
 #
 #   bench/parallel.sh    # BENCH_RUNS=11 paired runs of rerorev, BENCH_PEER_RUNS=3 per peer
 #
@@ -21,6 +22,7 @@ peer_runs="${BENCH_PEER_RUNS:-3}"
 rows="${BENCH_ROWS:-10000000}"
 
 "$root/scripts/install-deps.sh" time python3-numpy python3-pandas mawk util-linux
+"$root/bench/peers/install-node-peers.sh"
 
 cmake -S "$root" -B "$build" -G Ninja -DRERO_BENCH=ON -DRERO_TESTS=OFF >/dev/null
 cmake --build "$build" -j 4 --target rerorev rero_gen_table rero_pair_time >/dev/null
@@ -29,6 +31,7 @@ pair="$build/bench/rero_pair_time"
 python=/usr/bin/python3  # Debian's, which the packages serve
 mawk=/usr/bin/mawk
 taskset=/usr/bin/taskset
+node=/usr/bin/node
 
 rm -rf "$work"
 mkdir -p "$work"
@@ -42,12 +45,14 @@ printf 'console.txt\n2.0e-5\n2\n3\n4\n5\n6\n7\n' >input.txt
 table_mib=$(awk -v b="$(stat -c %s table.txt)" 'BEGIN { printf "%.0f", b / 1048576 }')
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 
-peers=(numpy pandas awk)
+peers=(numpy pandas awk duckdb polars)
 peer_command() {  # name
   case "$1" in
     numpy) echo "$python $root/bench/peers/loss_numpy.py table.txt" ;;
     pandas) echo "$python $root/bench/peers/loss_pandas.py table.txt" ;;
     awk) echo "$mawk -F \\t -f $root/bench/peers/loss.awk table.txt" ;;
+    duckdb) echo "$node $root/bench/peers/loss_duckdb.mjs table.txt" ;;
+    polars) echo "$node $root/bench/peers/loss_polars.mjs table.txt" ;;
   esac
 }
 peer_label() {
@@ -55,13 +60,16 @@ peer_label() {
     numpy) echo "numpy $($python -c 'import numpy; print(numpy.__version__)') \`loadtxt\`" ;;
     pandas) echo "pandas $($python -c 'import pandas; print(pandas.__version__)') \`read_csv\` (C parser)" ;;
     awk) echo "mawk $(dpkg-query -W -f='${Version}' mawk)" ;;
+    duckdb) echo "DuckDB $(cd "$root/bench/peers/node" && "$node" -p 'require("@duckdb/node-api/package.json").version') \`read_csv\`, \`lead()\`" ;;
+    polars) echo "Polars $(cd "$root/bench/peers/node" && "$node" -p 'require("nodejs-polars/package.json").version') \`scanCSV\`" ;;
   esac
 }
 
 # The same figures: rerorev's (which also warms the page cache), then each peer's within
 # 1e-9 of them (their sums run in another order).
-"$rerorev" --format csv table.txt | awk -F, 'NR == 2 { print $6; print $7; print $8; print $9 }' \
-  >figures.rerorev
+"$rerorev" --format csv table.txt |
+  awk -F, 'NR == 1 { for (k = 1; k <= NF; ++k) if ($k == "low_side_loss_w") c = k; next }
+    { print $c; print $(c + 1); print $(c + 2); print $(c + 3) }' >figures.rerorev
 for p in "${peers[@]}"; do
   # shellcheck disable=SC2046
   $(peer_command "$p") >"figures.$p"
@@ -103,7 +111,7 @@ all_kib=$(peak_kib "$rerorev" table.txt)
 one_kib=$(peak_kib "$rerorev" --threads 1 table.txt)
 console_kib=$(peak_kib "$rerorev")
 declare -A peer_kib
-for p in numpy pandas; do
+for p in numpy pandas duckdb polars; do
   # shellcheck disable=SC2046
   peer_kib[$p]=$(peak_kib $(peer_command "$p"))
 done
@@ -162,6 +170,8 @@ Peak resident memory (the largest of three runs under \`/usr/bin/time -v\`):
 | rerorev \`--threads 1\` | $(mib "$one_kib") | $(per_row "$one_kib") |
 | numpy \`loadtxt\` | $(mib "${peer_kib[numpy]}") | $(per_row "${peer_kib[numpy]}") |
 | pandas \`read_csv\` | $(mib "${peer_kib[pandas]}") | $(per_row "${peer_kib[pandas]}") |
+| DuckDB | $(mib "${peer_kib[duckdb]}") | $(per_row "${peer_kib[duckdb]}") |
+| Polars | $(mib "${peer_kib[polars]}") | $(per_row "${peer_kib[polars]}") |
 | the console run on its largest table (89999 rows) | $(mib "$console_kib") | |
 
 ## Targets

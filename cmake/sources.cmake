@@ -11,12 +11,12 @@ set(RERO_LAYERS
   "model:util"
   "formats:checks,model,platform,textio,util"
   "breakdown:model"
-  "plot:model"
+  "plot:model,util"
   "analysis:breakdown,checks,formats,model,platform,textio,util"
   "console:checks,platform,textio,util"
   "cli:analysis,breakdown,checks,formats,model,platform,plot,textio,util"
   # The Python module (built with -DRERO_PYTHON=ON): a third shell on the same core.
-  "python:analysis,checks,cli,formats,model"
+  "python:analysis,checks,cli,formats,model,util"
 )
 set(RERO_SUBSYSTEMS "")
 foreach(layer IN LISTS RERO_LAYERS)

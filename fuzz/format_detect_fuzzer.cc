@@ -2,7 +2,8 @@
 // record, then reads of seven reals until the end of the file, as the table loader does)
 // against the format detection. The probe must agree with that reading exactly, and a
 // table the console run reads must be detected as the console run's text format (a
-// tab-separated table with decimal commas aside, which is meant for the delimited reader).
+// tab-separated table with decimal commas aside, which is meant for the delimited reader,
+// and a file whose lines end with a CR alone, which the analysis mode reads by those lines).
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -75,7 +76,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Raw files and UTF-16 text are judged by their first bytes, before any table rule.
     const bool raw =
         format == rerorev::InputFormat::kNgspiceRaw || format == rerorev::InputFormat::kLtspiceRaw;
-    fuzz::require(decimal_comma || raw, "a table the console run reads is not detected as text");
+    // A file whose first line ends with a CR alone has its lines cut at CRs by the analysis
+    // mode's readers, unlike the console run's records: it is judged by those lines.
+    const std::size_t first_end = content.find_first_of("\r\n");
+    const bool cr_lines = first_end != std::string_view::npos && content[first_end] == '\r' &&
+                          first_end + 1 < content.size() && content[first_end + 1] != '\n';
+    fuzz::require(decimal_comma || raw || cr_lines,
+                  "a table the console run reads is not detected as text");
   }
   return 0;
 }

@@ -4,27 +4,23 @@
 #include <charconv>
 #include <cmath>
 
+#include "analysis/mapping_check.h"
 #include "formats/table_input.h"
 #include "model/deskew.h"
 #include "platform/processors.h"
+#include "util/shortest.h"
 
 namespace rerorev {
 
 namespace {
-
-std::string number_text(double value) {
-  char text[32];
-  auto [end, error] = std::to_chars(text, text + sizeof text, value);
-  return error == std::errc() ? std::string(text, end) : std::string("?");
-}
 
 void warn_time_order(const WaveformView& w, const std::string& table,
                      std::vector<std::string>* warnings) {
   for (std::size_t k = 1; k < w.rows(); ++k) {
     if (!(w.time[k] > w.time[k - 1])) {
       warnings->push_back(table + ": the time does not increase at row " + std::to_string(k + 1) +
-                          " (" + number_text(w.time[k]) + " after " + number_text(w.time[k - 1]) +
-                          ")");
+                          " (" + shortest_text(w.time[k]) + " after " +
+                          shortest_text(w.time[k - 1]) + ")");
       return;
     }
   }
@@ -35,20 +31,20 @@ void warn_figures(const TableResult& r, std::vector<std::string>* warnings) {
   const std::string name = result_name(r);
   if (f.low_side_energy < 0) {
     warnings->push_back(name + ": the low-side switch's summed power is negative (" +
-                        number_text(f.low_side_energy) +
+                        shortest_text(f.low_side_energy) +
                         " J) before its absolute value is taken: is its current probe reversed?");
   }
   if (f.high_side_energy < 0) {
     warnings->push_back(name + ": the high-side switch's summed power is negative (" +
-                        number_text(f.high_side_energy) +
+                        shortest_text(f.high_side_energy) +
                         " J) before its absolute value is taken: is its current probe reversed?");
   }
   if (r.rule == Rule::kLegacy && f.drain_max - f.drain_min > 0.05 * std::fabs(f.supply)) {
     warnings->push_back(name + ": the high-side drain voltage varies from " +
-                        number_text(f.drain_min) + " to " + number_text(f.drain_max) +
+                        shortest_text(f.drain_min) + " to " + shortest_text(f.drain_max) +
                         " V over the window, more than 5 % of the supply the legacy rule takes "
                         "as constant (" +
-                        number_text(f.supply) +
+                        shortest_text(f.supply) +
                         " V at the window's end); --rule trapezoid "
                         "takes each row's");
   }
@@ -59,8 +55,8 @@ void warn_figures(const TableResult& r, std::vector<std::string>* warnings) {
 void warn_not_finite(const WaveformView& w, const WindowRows& rows, const std::string& name,
                      std::vector<std::string>* warnings) {
   if (!std::isfinite(rows.to - rows.from)) {
-    warnings->push_back(name + ": the window from " + number_text(rows.from) + " to " +
-                        number_text(rows.to) +
+    warnings->push_back(name + ": the window from " + shortest_text(rows.from) + " to " +
+                        shortest_text(rows.to) +
                         " is not a finite length of time: the mean powers are not figures");
   }
   const std::span<const double> columns[] = {w.time, w.vm, w.vdhi, w.id1, w.id2, w.vload, w.iload};
@@ -70,7 +66,7 @@ void warn_not_finite(const WaveformView& w, const WindowRows& rows, const std::s
       const double v = columns[q][k];
       if (std::isfinite(v)) continue;
       warnings->push_back(name + ": row " + std::to_string(k + 1) + " of the window holds " +
-                          number_text(v) + " for " + kQuantityKeys[q] +
+                          shortest_text(v) + " for " + kQuantityKeys[q] +
                           ": the figures are not finite numbers");
       return;
     }
@@ -85,15 +81,15 @@ bool check_deskew(const WaveformView& w, const Window& window, double deskew,
   const double first = w.time.front() + deskew;
   const double last = w.time.back() + deskew;
   if (!(first < window.to && last > window.from)) {
-    *error = name + ": --deskew " + number_text(deskew) +
-             " s moves the currents out of the window " + number_text(window.from) + " to " +
-             number_text(window.to) + " s: no shifted row is left in it";
+    *error = name + ": --deskew " + shortest_text(deskew) +
+             " s moves the currents out of the window " + shortest_text(window.from) + " to " +
+             shortest_text(window.to) + " s: no shifted row is left in it";
     return false;
   }
   if (std::fabs(deskew) > 0.1 * (window.to - window.from)) {
-    warnings->push_back(name + ": --deskew " + number_text(deskew) +
+    warnings->push_back(name + ": --deskew " + shortest_text(deskew) +
                         " s is more than a tenth of the window (" +
-                        number_text(window.to - window.from) + " s)");
+                        shortest_text(window.to - window.from) + " s)");
   }
   return true;
 }
@@ -124,6 +120,13 @@ void analyse_columns(const AnalysisSettings& settings, const WaveformView& w, Ta
   warn_not_finite(w, rows, result_name(*result), &result->warnings);
   result->figures = integrate_window(w, rows, settings.rule);
   warn_figures(*result, &result->warnings);
+  const std::vector<std::string> doubts = mapping_doubts(w, rows, result->figures);
+  if (!doubts.empty()) {
+    std::string warning = result_name(*result) + ": the columns may be mapped wrong: ";
+    for (std::size_t k = 0; k < doubts.size(); ++k) warning += (k > 0 ? "; " : "") + doubts[k];
+    result->warnings.push_back(warning + " (rerorev --list-columns " + result->table +
+                               " lists the table's columns; --columns maps them)");
+  }
   result->ok = true;
   if (settings.breakdown) {
     Breakdown b = compute_breakdown(w, result->window, *settings.breakdown);

@@ -11,6 +11,7 @@
 #include "analysis/columns.h"
 #include "breakdown/breakdown.h"
 #include "formats/formats.h"
+#include "formats/sweep_file.h"
 #include "formats/table_input.h"
 #include "model/loss_rules.h"
 #include "model/waveforms.h"
@@ -45,6 +46,9 @@ struct TableResult {
   // where none is known.
   std::array<std::string, kQuantities> column_names;
   std::optional<Breakdown> breakdown;
+  // A sweep's values for this result: its sweep file line's, then the simulator log's for
+  // its step; empty outside a sweep.
+  std::vector<Parameter> parameters;
 };
 
 // Loads `path` and computes its figures: one result, or one per step of a stepped run.

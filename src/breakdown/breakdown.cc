@@ -119,6 +119,7 @@ DeadTime dead_time(const std::vector<TurnOff>& turn_offs, const std::vector<Turn
 
 Breakdown compute_breakdown(const WaveformView& w, Window window, const BreakdownOptions& options) {
   Breakdown b;
+  b.list_edges = options.list_edges;
   std::string message;
   if (!check_conduction(options.low_side, "low side", &message) ||
       !check_conduction(options.high_side, "high side", &message)) {

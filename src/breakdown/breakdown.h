@@ -39,6 +39,7 @@ struct BreakdownOptions {
   Level off_level{90.0, true};  // off while above it
   ConductionModel low_side;     // --rds-on / --vce-sat for the low-side switch
   ConductionModel high_side;    // ... and for the high-side switch
+  bool list_edges = false;      // --edges: the printers list every turn-on and turn-off
 };
 
 // From one switch's turn-off start (its voltage leaves the on-level) to the other's next
@@ -62,6 +63,7 @@ struct Breakdown {
   // Sentences without a file name, e.g. "low side: no complete switching cycle in the
   // window (1 turn-on)"; the shell puts the table's name in front.
   std::vector<std::string> messages;
+  bool list_edges = false;  // from the options
 };
 
 // The levels in volts for a bus voltage; false with a message when they cannot be used

@@ -139,7 +139,7 @@ TEST(ComputeBreakdown, MessagesForWhatCannotBeBrokenDown) {
                           "low side: no complete switching cycle in the window (a cycle runs "
                           "from one turn-on to the next; 1 turn-on found)"));
   EXPECT_TRUE(has_message(b, "high side: no complete switching cycle in the window"));
-  EXPECT_EQ(b.low_side.total_w(), 0.0);
+  EXPECT_TRUE(std::isnan(b.low_side.total_w()));  // not measured, never 0
 
   for (double& v : w.vm) v = 50.0;
   b = compute_breakdown(w, {0.0, 40.0}, {});
@@ -149,6 +149,7 @@ TEST(ComputeBreakdown, MessagesForWhatCannotBeBrokenDown) {
                           "to 50 V (on below 10 V, off above 90 V)"));
   EXPECT_TRUE(has_message(b, "high side never switches"));
   EXPECT_EQ(b.low_on_after_high_off.count, 0u);
+  EXPECT_TRUE(std::isnan(b.low_on_after_high_off.seconds.mean));
 
   w = half_bridge();
   w.id1[100] = std::numeric_limits<double>::quiet_NaN();

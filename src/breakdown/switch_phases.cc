@@ -4,6 +4,7 @@
 #include <limits>
 #include <utility>
 
+#include "breakdown/switch_currents.h"
 #include "model/window.h"
 
 namespace rerorev {
@@ -59,8 +60,8 @@ struct MiddleRun {
 
 class Walker {
  public:
-  Walker(SwitchLevels levels, ConductionModel conduction, SwitchBreakdown* out)
-      : levels_(levels), conduction_(conduction), out_(out) {}
+  Walker(SwitchLevels levels, ConductionModel conduction, double threshold, SwitchBreakdown* out)
+      : levels_(levels), conduction_(conduction), threshold_(threshold), out_(out) {}
 
   void step(const TracePoint& a, const TracePoint& b) {
     if (first_point_) track(a);
@@ -224,7 +225,8 @@ class Walker {
         run_.conduction[on_phase == Phase::kReverseConduction ? 1 : 0] +=
             conduction_energy(a, b, energy);
         if (run_.entry == Zone::kOn) add_span(run_.conduction_spans, on_phase, a.t, b.t);
-        if (run_.entry == Zone::kOff && positive && !run_.positive_found) {
+        if (run_.entry == Zone::kOff && !run_.positive_found &&
+            (a.i > threshold_ || b.i > threshold_)) {
           run_.positive_found = true;
           const TracePoint& since = positive_since();
           run_.positive = since.t >= off_entry_.t ? since : off_entry_;
@@ -247,6 +249,7 @@ class Walker {
     }
     if (zone == Zone::kMiddle) open_run(zone_, at);
     if (zone == Zone::kOff && before != Zone::kOff) off_entry_ = at;
+    if (zone == Zone::kOn && before != Zone::kOn && before != Zone::kNone) on_entry_ = at.t;
     zone_ = zone;
   }
 
@@ -271,7 +274,7 @@ class Walker {
     } else if (r.entry == Zone::kOn && exit == Zone::kOff) {
       add_energy(Phase::kTurnOff, r.energy);
       add_span(out_->spans, Phase::kTurnOff, r.start.t, at.t);
-      out_->turn_offs.push_back({r.start.t, at.t, r.start.i});
+      out_->turn_offs.push_back({r.start.t, at.t, on_entry_, kNotANumber, r.energy});
     } else if (r.entry == Zone::kOn) {
       add_energy(Phase::kConduction, r.conduction[0]);
       add_energy(Phase::kReverseConduction, r.conduction[1]);
@@ -292,6 +295,7 @@ class Walker {
     TurnOn event;
     event.start = r.start.t;
     event.end = at.t;
+    event.energy_j = r.energy;
     event.zero_voltage = !r.positive_found;
     event.current_positive_at = r.positive_found ? r.positive.t : kNotANumber;
     event.voltage_v = r.positive_found ? r.positive.v : kNotANumber;
@@ -333,6 +337,7 @@ class Walker {
 
   const SwitchLevels levels_;
   const ConductionModel conduction_;
+  const double threshold_;
   SwitchBreakdown* out_;
 
   Zone zone_ = Zone::kNone;
@@ -348,6 +353,7 @@ class Walker {
   bool positive_since_placed_ = true;
   std::pair<TracePoint, TracePoint> positive_since_step_;  // the step it lies in, if not placed
   TracePoint off_entry_;
+  double on_entry_ = kNotANumber;  // not known while the window began in the on state
   bool cycle_open_ = false;
   std::array<double, kPhaseCount> open_{};
   std::vector<CycleStart> cycle_starts_;
@@ -355,7 +361,7 @@ class Walker {
 
 Spread spread_of(const std::vector<double>& values) {
   Spread s;
-  if (values.empty()) return s;
+  if (values.empty()) return s;  // not measured
   double sum = 0.0;
   s.min = values.front();
   s.max = values.front();
@@ -388,8 +394,8 @@ void walk(const PowerTrace& trace, const WindowRows& rows, Window window, Walker
   if (!rows.end_on_row) walker.step(a, end);
 }
 
-void summarise(const PowerTrace& trace, const std::vector<CycleStart>& starts,
-               SwitchBreakdown* out) {
+void summarise(const PowerTrace& trace, const WindowRows& rows,
+               const std::vector<CycleStart>& starts, SwitchBreakdown* out) {
   auto& cycles = out->cycle_energies_j;
   out->cycles = cycles.size();
   if (!cycles.empty()) {
@@ -413,8 +419,13 @@ void summarise(const PowerTrace& trace, const std::vector<CycleStart>& starts,
     }
   }
   const double duration = out->last_cycle_end - out->first_cycle_start;
-  if (!cycles.empty() && duration > 0.0) {
+  const bool measured = !cycles.empty() && duration > 0.0;
+  if (measured) {
     out->switching_frequency_hz = static_cast<double>(cycles.size()) / duration;
+    const CurrentFigures currents =
+        current_figures(trace, {out->first_cycle_start, out->last_cycle_end});
+    out->peak_current_a = currents.peak_a;
+    out->rms_current_a = currents.rms_a;
   }
 
   std::vector<double> values(cycles.size());
@@ -428,7 +439,7 @@ void summarise(const PowerTrace& trace, const std::vector<CycleStart>& starts,
     }
     sums[p] = sum;
     out->phases[p].energy_j = spread_of(values);
-    out->phases[p].power_w = duration > 0.0 ? sum / duration : 0.0;
+    out->phases[p].power_w = measured ? sum / duration : kNotMeasured;
   }
   double total = 0.0;
   for (std::size_t c = 0; c < cycles.size(); ++c) {
@@ -438,10 +449,11 @@ void summarise(const PowerTrace& trace, const std::vector<CycleStart>& starts,
     total += cycle;
   }
   out->total.energy_j = spread_of(values);
-  out->total.power_w = duration > 0.0 ? total / duration : 0.0;
-  out->total.share_percent = total != 0.0 ? 100.0 : 0.0;
+  out->total.power_w = measured ? total / duration : kNotMeasured;
+  out->total.share_percent = measured && total != 0.0 ? 100.0 : kNotMeasured;
   for (std::size_t p = 0; p < kPhaseCount; ++p) {
-    out->phases[p].share_percent = total != 0.0 ? sums[p] / total * 100.0 : 0.0;
+    out->phases[p].share_percent =
+        measured && total != 0.0 ? sums[p] / total * 100.0 : kNotMeasured;
   }
 
   for (const TurnOn& on : out->turn_ons) {
@@ -456,7 +468,11 @@ void summarise(const PowerTrace& trace, const std::vector<CycleStart>& starts,
   }
   std::vector<double> currents;
   currents.reserve(out->turn_offs.size());
-  for (const TurnOff& off : out->turn_offs) currents.push_back(off.current_a);
+  for (TurnOff& off : out->turn_offs) {
+    off.current_a = cut_current(trace, rows.first, rows.last + 1, off.on_since, off.start,
+                                out->current_threshold_a);
+    if (std::isfinite(off.current_a)) currents.push_back(off.current_a);
+  }
   out->turn_off_current_a = spread_of(currents);
 }
 
@@ -471,10 +487,11 @@ SwitchBreakdown break_down_switch(const PowerTrace& trace, Window window, Switch
   const std::span<const double> time = trace.time.first(n);
   const WindowRows rows = place_window(time, {window.from, window.to});
   if (!rows.placed()) return out;
-  Walker walker(levels, conduction, &out);
+  out.current_threshold_a = current_noise_threshold(trace, rows.first, rows.last + 1, levels.off_v);
+  Walker walker(levels, conduction, out.current_threshold_a, &out);
   walk(trace, rows, window, walker);
   walker.finish();
-  summarise(trace, walker.cycle_starts(), &out);
+  summarise(trace, rows, walker.cycle_starts(), &out);
   return out;
 }
 

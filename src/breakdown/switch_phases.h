@@ -24,16 +24,26 @@
 // stretch between the levels at its start or its end, whose phase is not known.
 //
 // Zero-voltage switching: a turn-on is zero-voltage when the voltage reaches the on-level
-// before the current has turned positive. Otherwise it is hard (or partial), and its
-// voltage is the switch's voltage at the instant the current turned positive: the first
-// instant of the turn-on with i > 0, or, when the current was already positive as the
-// voltage left the off-level, the start of that positive stretch (but not before the
-// switch last entered its off state).
+// before the current has turned positive. The current has turned positive once it rises
+// above the switch's noise threshold (breakdown/switch_currents.h): a crossing of zero
+// within the probe's noise is no turn-on. Otherwise it is hard (or partial), and its
+// voltage is the switch's voltage at the instant the current turned positive: the start
+// of the positive stretch that rose above the threshold during the turn-on, or, when the
+// current was already positive as the voltage left the off-level, the start of that
+// positive stretch (but not before the switch last entered its off state).
+//
+// A turn-off's current is the current the switch carried when its turn-off began, from
+// the conduction current's trend (breakdown/switch_currents.h), not the current at the
+// on-level, which has partly moved into capacitances by then.
+//
+// A figure that was not measured (no complete cycle, no hard turn-on, no turn-off) is
+// not a number, never 0: the printers write it as null, an empty field or words.
 #ifndef RERO_BREAKDOWN_SWITCH_PHASES_H_
 #define RERO_BREAKDOWN_SWITCH_PHASES_H_
 
 #include <array>
 #include <cstddef>
+#include <limits>
 #include <string_view>
 #include <vector>
 
@@ -44,8 +54,9 @@
 namespace rerorev {
 
 struct TurnOn {
-  double start = 0.0;  // the voltage leaves the off-level
-  double end = 0.0;    // the voltage reaches the on-level
+  double start = 0.0;     // the voltage leaves the off-level
+  double end = 0.0;       // the voltage reaches the on-level
+  double energy_j = 0.0;  // the turn-on phase's energy
   bool zero_voltage = true;
   // Hard turn-ons: when the current turned positive and the switch's voltage then.
   // Not a number for a zero-voltage turn-on.
@@ -56,21 +67,26 @@ struct TurnOn {
 struct TurnOff {
   double start = 0.0;      // the voltage leaves the on-level
   double end = 0.0;        // the voltage reaches the off-level
-  double current_a = 0.0;  // the current at the start: what the switch cuts
+  double on_since = 0.0;   // the on state before it began (or the window's start)
+  double current_a = 0.0;  // what the switch cuts: its current when the turn-off began;
+                           // not a number without enough of the on state for its trend
+  double energy_j = 0.0;   // the turn-off phase's energy
 };
 
-// Mean, minimum and maximum of a quantity over the complete cycles (or the events); all 0
-// when there are none.
+inline constexpr double kNotMeasured = std::numeric_limits<double>::quiet_NaN();
+
+// Mean, minimum and maximum of a quantity over the complete cycles (or the events); not
+// numbers when there are none.
 struct Spread {
-  double mean = 0.0;
-  double min = 0.0;
-  double max = 0.0;
+  double mean = kNotMeasured;
+  double min = kNotMeasured;
+  double max = kNotMeasured;
 };
 
 struct PhaseFigures {
-  Spread energy_j;             // per complete cycle
-  double power_w = 0.0;        // the phase's energy over the cycles divided by their span
-  double share_percent = 0.0;  // of the switch's total energy over the cycles (0 when that is 0)
+  Spread energy_j;                      // per complete cycle
+  double power_w = kNotMeasured;        // the phase's energy over the cycles over their span
+  double share_percent = kNotMeasured;  // of the switch's total energy (none when that is 0)
 };
 
 // How the on-state loss is taken: from the table's voltage and current, or, where the
@@ -93,9 +109,14 @@ struct SwitchLevels {
 
 struct SwitchBreakdown {
   std::size_t cycles = 0;  // complete switching cycles in the window
-  double first_cycle_start = 0.0;
-  double last_cycle_end = 0.0;
-  double switching_frequency_hz = 0.0;  // cycles / (last_cycle_end - first_cycle_start)
+  double first_cycle_start = kNotMeasured;
+  double last_cycle_end = kNotMeasured;
+  double switching_frequency_hz = kNotMeasured;  // cycles / (last_cycle_end - first_cycle_start)
+  // The current's peak |i| and RMS over the complete cycles.
+  double peak_current_a = kNotMeasured;
+  double rms_current_a = kNotMeasured;
+  // A current within this of zero is probe noise (breakdown/switch_currents.h).
+  double current_threshold_a = 0.0;
 
   std::array<PhaseFigures, kPhaseCount> phases;  // indexed by Phase
   PhaseFigures total;
@@ -105,8 +126,8 @@ struct SwitchBreakdown {
 
   std::size_t zvs_turn_ons = 0;  // every turn-on in the window
   std::size_t hard_turn_ons = 0;
-  double worst_turn_on_voltage_v = 0.0;  // the highest voltage of a hard turn-on; 0 if none
-  Spread turn_off_current_a;             // over every turn-off in the window
+  double worst_turn_on_voltage_v = kNotMeasured;  // the highest voltage of a hard turn-on
+  Spread turn_off_current_a;  // over every turn-off in the window with a measured current
 
   // Extremes of the switch's voltage over the window, for the messages.
   double voltage_min_v = 0.0;

@@ -102,7 +102,7 @@ TEST(BreakDownSwitch, PhasesEnergiesAndEventsOfExactCycles) {
   ASSERT_EQ(s.turn_offs.size(), 4u);
   EXPECT_EQ(s.zvs_turn_ons, 4u);
   EXPECT_EQ(s.hard_turn_ons, 0u);
-  EXPECT_EQ(s.worst_turn_on_voltage_v, 0.0);
+  EXPECT_TRUE(std::isnan(s.worst_turn_on_voltage_v));  // no hard turn-on: not measured
   EXPECT_TRUE(std::isnan(s.turn_ons[0].voltage_v));
   EXPECT_NEAR(s.turn_ons[1].start, 19.0 + kOffLevelFalling, 1e-12);
   EXPECT_NEAR(s.turn_ons[1].end, 19.0 + kOnLevelFalling, 1e-12);
@@ -183,6 +183,91 @@ TEST(BreakDownSwitch, HardTurnOnsAtTheVoltageWhenTheCurrentTurnedPositive) {
   }
 }
 
+// Probe noise on the current: a crossing of zero within the noise is no turn-on. Each
+// case adds uniform noise of the given share of the peak current (3 A) to the currents of
+// the zero-voltage fixture and of the hard one (the current crosses zero a third into the
+// fall, at 67 V); the verdicts and the hard turn-ons' voltage stay.
+TEST(BreakDownSwitch, VerdictsHoldOnNoisyCurrents) {
+  const Vertices hard = {{0, -1}, {4, 3}, {5, 3}, {5.125, 0}, {8.875, 0}, {9, -1}, {10, 2}};
+  // Zero-voltage, but the current hovers at zero while the voltage falls.
+  const Vertices hovering = {{0, -1}, {4, 3}, {5, 3}, {5.125, 0}, {10, 0}};
+  const struct {
+    const char* name;
+    const Vertices& current;
+    double noise;  // share of 3 A
+    bool zero_voltage;
+  } cases[] = {
+      {"zero-voltage, 1 mA in 3 A", kCurrent, 1e-3 / 3.0, true},
+      {"hovering at zero, 1 %", hovering, 0.01, true},
+      {"hard, 1 %", hard, 0.01, false},
+      {"hard, clean", hard, 0.0, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::mt19937_64 random(7);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    Table table = sample([](double t) { return periodic(kVoltage, t); },
+                         [&](double t) { return periodic(c.current, t); }, 40.0);
+    for (double& i : table.i) i += 3.0 * c.noise * unit(random);
+    const SwitchBreakdown s = break_down_switch(table.trace(), {0.0, 40.0}, kLevels, {});
+    // Above the noise, and far below the currents that decide.
+    EXPECT_GE(s.current_threshold_a, 3.0 * c.noise);
+    EXPECT_LE(s.current_threshold_a, 0.25);
+    ASSERT_EQ(s.turn_ons.size(), 4u);
+    EXPECT_EQ(s.zvs_turn_ons, c.zero_voltage ? 4u : 0u);
+    if (!c.zero_voltage) {
+      for (const TurnOn& on : s.turn_ons) EXPECT_NEAR(on.voltage_v, 100.0 - 99.0 / 3.0, 2.0);
+    }
+  }
+}
+
+// The current a turn-off cuts comes from the conduction current's course, not from the
+// current where the voltage crosses the on-level (by then part of it has moved into
+// capacitances). In each case the current departs from its course at 4 s, before the
+// voltage leaves the on-level (4.09 s), and falls to 1 A by 4.25 s.
+TEST(BreakDownSwitch, TurnOffCurrentFromTheConductionTrend) {
+  const double pi = 3.14159265358979323846;
+  const struct {
+    const char* name;
+    std::function<double(double)> conduction;  // over [0, 4] s within the period
+    double noise;                              // uniform, in A
+    double tolerance;                          // share of the cut current
+  } cases[] = {
+      {"a ramp", [](double x) { return -1.0 + x; }, 0.0, 1e-9},
+      {"a ramp with 10 mA of noise", [](double x) { return -1.0 + x; }, 0.01, 0.01},
+      {"a sine's falling side", [&](double x) { return 3.0 * std::sin(pi * (x + 0.5) / 5.0); }, 0.0,
+       0.01},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const double cut = c.conduction(4.0);
+    const auto current = [&](double t) {
+      const double x = t - 10.0 * std::floor(t / 10.0);
+      if (x <= 4.0) return c.conduction(x);
+      if (x <= 4.25) return cut + (x - 4.0) / 0.25 * (1.0 - cut);
+      if (x <= 5.0) return 1.0 - (x - 4.25) / 0.75;
+      return x < 9.0 ? 0.0 : -1.0;
+    };
+    std::mt19937_64 random(3);
+    std::uniform_real_distribution<double> unit(-1.0, 1.0);
+    Table table = sample([](double t) { return periodic(kVoltage, t); }, current, 40.0);
+    for (double& i : table.i) i += c.noise * unit(random);
+    const SwitchBreakdown s = break_down_switch(table.trace(), {0.0, 40.0}, kLevels, {});
+    ASSERT_EQ(s.turn_offs.size(), 4u);
+    EXPECT_TRUE(std::isnan(s.turn_offs[0].current_a));  // on since the window's start
+    for (std::size_t k = 1; k < s.turn_offs.size(); ++k) {
+      EXPECT_NEAR(s.turn_offs[k].current_a, cut, c.tolerance * std::fabs(cut)) << k;
+    }
+  }
+  // The spread leaves out the turn-off without a trend.
+  const Table table = base_table();
+  const SwitchBreakdown s = break_down_switch(table.trace(), {3.9, 40.0}, kLevels, {});
+  ASSERT_EQ(s.turn_offs.size(), 4u);
+  EXPECT_TRUE(std::isnan(s.turn_offs[0].current_a));
+  EXPECT_NEAR(s.turn_off_current_a.min, 3.0, 1e-9);
+  EXPECT_NEAR(s.turn_off_current_a.max, 3.0, 1e-9);
+}
+
 // Leaving a state and coming back without reaching the other level is no transition.
 TEST(BreakDownSwitch, ExcursionsBetweenTheLevelsStayInTheirState) {
   // Up to 50 V at 2 s during conduction, down to 50 V at 7 s during the off time.
@@ -216,13 +301,18 @@ TEST(BreakDownSwitch, WindowsThatCutCycles) {
   EXPECT_EQ(s.cycles, 2u);
   EXPECT_EQ(s.turn_ons.size(), 3u);
   EXPECT_NEAR(s.first_cycle_start, 19.0 + kOffLevelFalling, 1e-12);
-  // One turn-on (9.1 s): no complete cycle, zero figures, the events still listed.
+  // One turn-on (9.1 s): no complete cycle, so no figure per cycle (not numbers, never 0),
+  // the events still listed.
   s = break_down_switch(table.trace(), {0.0, 15.0}, kLevels, {});
   EXPECT_EQ(s.cycles, 0u);
   EXPECT_EQ(s.turn_ons.size(), 1u);
   EXPECT_EQ(s.turn_offs.size(), 2u);  // at 4.1 and 14.1 s
-  EXPECT_EQ(s.total_w(), 0.0);
-  EXPECT_EQ(s.switching_frequency_hz, 0.0);
+  for (double figure : {s.total_w(), s.switching_frequency_hz, s.total.energy_j.mean,
+                        s.phase(Phase::kConduction).share_percent, s.first_cycle_start,
+                        s.peak_current_a, s.rms_current_a}) {
+    EXPECT_TRUE(std::isnan(figure)) << figure;
+  }
+  EXPECT_NEAR(s.turn_off_current_a.mean, 3.0, 1e-9);  // the events are still measured
   // A window outside the table, or of no length: nothing.
   s = break_down_switch(table.trace(), {50.0, 60.0}, kLevels, {});
   EXPECT_TRUE(s.turn_ons.empty());

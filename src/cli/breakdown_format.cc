@@ -3,8 +3,11 @@
 #include <cmath>
 #include <cstdio>
 
+#include "cli/edges.h"
 #include "cli/json_number.h"
 #include "cli/result_format.h"
+#include "plot/number_format.h"
+#include "util/shortest.h"
 
 namespace rerorev {
 
@@ -18,11 +21,23 @@ nlohmann::ordered_json spread(const Spread& s) {
   return j;
 }
 
-// Readable text: six significant digits, engineering style.
-std::string short_number(double value) {
-  char text[40];
-  std::snprintf(text, sizeof text, "%.6g", value);
-  return text;
+// A figure for reading: four significant digits with an SI prefix (-2.182 µJ, 624.4 mW).
+std::string si(double value, const char* unit) {
+  return format_si(value, 4, unit);
+}
+
+// A CSV field: the exact number, or nothing where nothing was measured.
+std::string csv_number(double value) {
+  return std::isnan(value) ? std::string() : shortest_text(value);
+}
+
+// `text` right-aligned in `width` characters (the micro sign is two bytes of UTF-8).
+std::string right(const std::string& text, std::size_t width) {
+  std::size_t characters = 0;
+  for (char c : text) {
+    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++characters;
+  }
+  return std::string(characters < width ? width - characters : 0, ' ') + text;
 }
 
 constexpr const char* kKeys[kPhaseCount] = {"turn_on", "conduction", "reverse_conduction",
@@ -32,11 +47,44 @@ const char* side_title(bool low) {
   return low ? "low-side switch" : "high-side switch";
 }
 
+std::string count_of(std::size_t n, const char* one, const char* many) {
+  return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
 std::string verdicts(const SwitchBreakdown& s) {
   std::string out = std::to_string(s.zvs_turn_ons) + " zero-voltage and " +
-                    std::to_string(s.hard_turn_ons) + " hard turn-ons";
-  if (s.hard_turn_ons > 0) out += " (worst at " + short_number(s.worst_turn_on_voltage_v) + " V)";
+                    count_of(s.hard_turn_ons, "hard turn-on", "hard turn-ons");
+  if (s.hard_turn_ons > 0) out += " (worst at " + si(s.worst_turn_on_voltage_v, "V") + ")";
+  out += ", current threshold " + si(s.current_threshold_a, "A");
   return out;
+}
+
+// "3 complete cycles from 100.048 µs to 130.047 µs at 100.0 kHz", or the words for none.
+std::string span_words(const SwitchBreakdown& s) {
+  if (s.cycles == 0) return "no complete switching cycle";
+  return count_of(s.cycles, "complete cycle", "complete cycles") + " from " +
+         format_si(s.first_cycle_start, 6, "s") + " to " + format_si(s.last_cycle_end, 6, "s") +
+         " at " + si(s.switching_frequency_hz, "Hz");
+}
+
+std::string currents_words(const SwitchBreakdown& s) {
+  std::string out = "turn-off current ";
+  if (std::isnan(s.turn_off_current_a.mean)) {
+    out += "not measured";
+  } else {
+    out += si(s.turn_off_current_a.mean, "A") + " (" + si(s.turn_off_current_a.min, "A") + " to " +
+           si(s.turn_off_current_a.max, "A") + ")";
+  }
+  if (s.cycles > 0) {
+    out += "; peak current " + si(s.peak_current_a, "A") + ", RMS " + si(s.rms_current_a, "A");
+  }
+  return out;
+}
+
+std::string transition_words(const DeadTime& d) {
+  if (d.count == 0) return "not measured";
+  return si(d.seconds.mean, "s") + " (" + si(d.seconds.min, "s") + " to " + si(d.seconds.max, "s") +
+         ")";
 }
 
 }  // namespace
@@ -45,31 +93,33 @@ std::string breakdown_text(const Breakdown& b) {
   std::string out;
   for (bool low : {true, false}) {
     const SwitchBreakdown& s = low ? b.low_side : b.high_side;
-    out += std::string("  breakdown, ") + side_title(low) + ": " + std::to_string(s.cycles) +
-           " cycles at " + short_number(s.switching_frequency_hz) + " Hz; " + verdicts(s) + "\n";
-    char line[160];
-    std::snprintf(line, sizeof line, "    %-20s %14s %14s %14s %12s %8s\n", "phase", "J/cycle",
-                  "min J", "max J", "W", "share %");
-    out += line;
-    for (std::size_t p = 0; p < kPhaseCount; ++p) {
-      const PhaseFigures& f = s.phases[p];
-      std::snprintf(line, sizeof line, "    %-20s %14.6g %14.6g %14.6g %12.6g %8.3f\n",
-                    std::string(phase_name(kPhases[p])).c_str(), f.energy_j.mean, f.energy_j.min,
-                    f.energy_j.max, f.power_w, f.share_percent);
-      out += line;
+    out += std::string("  breakdown, ") + side_title(low) + ": " + span_words(s) + "; " +
+           verdicts(s) + "\n";
+    if (s.cycles > 0) {
+      char name[32];
+      std::snprintf(name, sizeof name, "    %-20s", "phase");
+      out += name + right("per cycle", 12) + right("min", 12) + right("max", 12) +
+             right("power", 12) + right("share %", 9) + "\n";
+      for (std::size_t p = 0; p <= kPhaseCount; ++p) {
+        const PhaseFigures& f = p < kPhaseCount ? s.phases[p] : s.total;
+        const std::string phase = p < kPhaseCount ? std::string(phase_name(kPhases[p])) : "total";
+        char share[32];
+        std::snprintf(share, sizeof share, "%.3f", f.share_percent);
+        std::snprintf(name, sizeof name, "    %-20s", phase.c_str());
+        out += name + right(si(f.energy_j.mean, "J"), 12) + right(si(f.energy_j.min, "J"), 12) +
+               right(si(f.energy_j.max, "J"), 12) + right(si(f.power_w, "W"), 12) +
+               right(share, 9) + "\n";
+      }
     }
-    std::snprintf(line, sizeof line, "    %-20s %14.6g %14.6g %14.6g %12.6g %8.3f\n", "total",
-                  s.total.energy_j.mean, s.total.energy_j.min, s.total.energy_j.max,
-                  s.total.power_w, s.total.share_percent);
-    out += line;
-    out += "    turn-off current " + short_number(s.turn_off_current_a.mean) + " A (" +
-           short_number(s.turn_off_current_a.min) + " to " +
-           short_number(s.turn_off_current_a.max) + ")\n";
+    out += "    " + currents_words(s) + "\n";
   }
-  out += "  dead time, high side off to low side on: " +
-         short_number(b.low_on_after_high_off.seconds.mean) +
-         " s; low side off to high side on: " + short_number(b.high_on_after_low_off.seconds.mean) +
-         " s (from the voltages)\n";
+  out += "  node transition, high side off to low side on: " +
+         transition_words(b.low_on_after_high_off) +
+         "; low side off to high side on: " + transition_words(b.high_on_after_low_off) +
+         " (from the voltages)\n";
+  out +=
+      "  the breakdown covers each switch's complete cycles; the losses above cover the whole "
+      "window\n";
   return out;
 }
 
@@ -80,20 +130,24 @@ std::string breakdown_csv_heading() {
   for (const char* k : kKeys) {
     for (const char* which : {"mean", "min", "max"}) h += std::string(",") + k + "_j_" + which;
   }
+  h += ",peak_current_a,rms_current_a,current_threshold_a,first_cycle_start_s,last_cycle_end_s";
   return h;
 }
 
 std::string breakdown_csv_fields(const SwitchBreakdown& s, const char* switch_name) {
   std::string f = std::string(",") + switch_name + "," + std::to_string(s.cycles) + "," +
-                  exact_number(s.switching_frequency_hz);
-  for (const PhaseFigures& p : s.phases) f += "," + exact_number(p.power_w);
-  f += "," + exact_number(s.total.power_w) + "," + std::to_string(s.zvs_turn_ons) + "," +
-       std::to_string(s.hard_turn_ons) + "," + exact_number(s.worst_turn_on_voltage_v) + "," +
-       exact_number(s.turn_off_current_a.mean);
+                  csv_number(s.switching_frequency_hz);
+  for (const PhaseFigures& p : s.phases) f += "," + csv_number(p.power_w);
+  f += "," + csv_number(s.total.power_w) + "," + std::to_string(s.zvs_turn_ons) + "," +
+       std::to_string(s.hard_turn_ons) + "," + csv_number(s.worst_turn_on_voltage_v) + "," +
+       csv_number(s.turn_off_current_a.mean);
   for (const PhaseFigures& p : s.phases) {
-    f += "," + exact_number(p.energy_j.mean) + "," + exact_number(p.energy_j.min) + "," +
-         exact_number(p.energy_j.max);
+    f += "," + csv_number(p.energy_j.mean) + "," + csv_number(p.energy_j.min) + "," +
+         csv_number(p.energy_j.max);
   }
+  f += "," + csv_number(s.peak_current_a) + "," + csv_number(s.rms_current_a) + "," +
+       csv_number(s.current_threshold_a) + "," + csv_number(s.first_cycle_start) + "," +
+       csv_number(s.last_cycle_end);
   return f;
 }
 
@@ -123,8 +177,11 @@ nlohmann::ordered_json breakdown_json(const Breakdown& b) {
     o["zvs_turn_ons"] = s.zvs_turn_ons;
     o["hard_turn_ons"] = s.hard_turn_ons;
     o["worst_turn_on_voltage_v"] = json_number(s.worst_turn_on_voltage_v);
+    o["current_threshold_a"] = json_number(s.current_threshold_a);
     o["turn_off_current_a"] = json_number(s.turn_off_current_a.mean);
     o["turn_off_current_spread_a"] = spread(s.turn_off_current_a);
+    o["peak_current_a"] = json_number(s.peak_current_a);
+    o["rms_current_a"] = json_number(s.rms_current_a);
     for (std::size_t p = 0; p < kPhaseCount; ++p) {
       o[std::string(kKeys[p]) + "_j"] = spread(s.phases[p].energy_j);
     }
@@ -137,12 +194,13 @@ nlohmann::ordered_json breakdown_json(const Breakdown& b) {
     o["conduction_corrected"] = s.conduction_corrected;
     o["first_cycle_start_s"] = json_number(s.first_cycle_start);
     o["last_cycle_end_s"] = json_number(s.last_cycle_end);
+    if (b.list_edges) o["edges"] = edges_json(s);
     j[low ? "low_side" : "high_side"] = o;
   }
-  nlohmann::ordered_json dead;
-  dead["high_off_to_low_on_s"] = spread(b.low_on_after_high_off.seconds);
-  dead["low_off_to_high_on_s"] = spread(b.high_on_after_low_off.seconds);
-  j["dead_time"] = dead;
+  nlohmann::ordered_json transition;
+  transition["falling_s"] = spread(b.low_on_after_high_off.seconds);
+  transition["rising_s"] = spread(b.high_on_after_low_off.seconds);
+  j["node_transition"] = transition;
   j["messages"] = b.messages;
   return j;
 }
@@ -152,24 +210,47 @@ std::vector<ReportTable> breakdown_report_tables(const Breakdown& b) {
   for (bool low : {true, false}) {
     const SwitchBreakdown& s = low ? b.low_side : b.high_side;
     ReportTable t;
-    t.title = std::string("Breakdown, ") + side_title(low) + ": " + std::to_string(s.cycles) +
-              " cycles at " + short_number(s.switching_frequency_hz) + " Hz, " + verdicts(s);
-    t.header = {"phase", "energy per cycle (J)", "min (J)", "max (J)", "power (W)", "share (%)"};
-    for (std::size_t p = 0; p < kPhaseCount; ++p) {
-      const PhaseFigures& f = s.phases[p];
-      t.rows.push_back({std::string(phase_name(kPhases[p])), short_number(f.energy_j.mean),
-                        short_number(f.energy_j.min), short_number(f.energy_j.max),
-                        short_number(f.power_w), short_number(f.share_percent)});
+    t.title =
+        std::string("Breakdown, ") + side_title(low) + ": " + span_words(s) + ", " + verdicts(s);
+    t.header = {"phase", "energy per cycle", "min", "max", "power", "share (%)"};
+    if (s.cycles > 0) {
+      for (std::size_t p = 0; p <= kPhaseCount; ++p) {
+        const PhaseFigures& f = p < kPhaseCount ? s.phases[p] : s.total;
+        t.rows.push_back({p < kPhaseCount ? std::string(phase_name(kPhases[p])) : "total",
+                          si(f.energy_j.mean, "J"), si(f.energy_j.min, "J"),
+                          si(f.energy_j.max, "J"), si(f.power_w, "W"),
+                          format_significant(f.share_percent, 4)});
+      }
     }
-    t.rows.push_back({"total", short_number(s.total.energy_j.mean),
-                      short_number(s.total.energy_j.min), short_number(s.total.energy_j.max),
-                      short_number(s.total.power_w), short_number(s.total.share_percent)});
-    t.rows.push_back({"turn-off current (A)", short_number(s.turn_off_current_a.mean),
-                      short_number(s.turn_off_current_a.min),
-                      short_number(s.turn_off_current_a.max)});
+    if (std::isnan(s.turn_off_current_a.mean)) {
+      t.rows.push_back({"turn-off current", "not measured"});
+    } else {
+      t.rows.push_back({"turn-off current", si(s.turn_off_current_a.mean, "A"),
+                        si(s.turn_off_current_a.min, "A"), si(s.turn_off_current_a.max, "A")});
+    }
+    if (s.cycles > 0) {
+      t.rows.push_back({"peak current", si(s.peak_current_a, "A")});
+      t.rows.push_back({"RMS current", si(s.rms_current_a, "A")});
+    }
     tables.push_back(std::move(t));
   }
   return tables;
+}
+
+std::vector<ReportSetting> breakdown_report_settings(const Breakdown& b) {
+  std::vector<ReportSetting> settings;
+  settings.push_back({"bus", si(b.bus_v, "V") + " (the high-side drain voltage's mean)"});
+  settings.push_back(
+      {"levels", "on below " + si(b.levels.on_v, "V") + ", off above " + si(b.levels.off_v, "V")});
+  settings.push_back({"node transition", "falling " + transition_words(b.low_on_after_high_off) +
+                                             ", rising " +
+                                             transition_words(b.high_on_after_low_off)});
+  for (bool low : {true, false}) {
+    const SwitchBreakdown& s = low ? b.low_side : b.high_side;
+    settings.push_back({std::string("breakdown span, ") + side_title(low),
+                        span_words(s) + " (the losses above cover the whole window)"});
+  }
+  return settings;
 }
 
 }  // namespace rerorev

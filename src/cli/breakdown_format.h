@@ -1,6 +1,8 @@
 // The loss breakdown in the analysis mode's formats: a small table per switch in the text
 // report, the per-switch columns of a CSV line, the `breakdown` object of JSON and the
-// report's tables.
+// report's tables. Text and the report give energies, powers and currents with SI prefixes
+// and four significant digits and say the span the breakdown covers; a figure that was
+// not measured is words in text, an empty field in CSV and null in JSON.
 #ifndef RERO_CLI_BREAKDOWN_FORMAT_H_
 #define RERO_CLI_BREAKDOWN_FORMAT_H_
 
@@ -25,6 +27,9 @@ std::string breakdown_csv_empty();
 nlohmann::ordered_json breakdown_json(const Breakdown& b);
 
 std::vector<ReportTable> breakdown_report_tables(const Breakdown& b);
+// The report's settings of the breakdown: the bus, the levels, the node transitions and
+// each switch's span.
+std::vector<ReportSetting> breakdown_report_settings(const Breakdown& b);
 
 }  // namespace rerorev
 

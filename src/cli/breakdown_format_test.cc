@@ -29,18 +29,25 @@ TEST(BreakdownFormat, CsvLinesUpJsonNullsReportRows) {
   EXPECT_EQ(j["low_side"]["cycles"], 2);
   EXPECT_TRUE(j["low_side"]["turn_on_j"]["mean"].is_null());
   EXPECT_TRUE(j["high_side"]["turn_off_current_spread_a"]["max"].is_null());
-  EXPECT_EQ(j["high_side"]["turn_on_j"]["mean"], 0.0);
+  // Nothing was measured on the high side (no cycle): null, never 0.
+  EXPECT_TRUE(j["high_side"]["turn_on_j"]["mean"].is_null());
+  EXPECT_TRUE(j["high_side"]["switching_frequency_hz"].is_null());
 
   const std::vector<ReportTable> tables = breakdown_report_tables(b);
   ASSERT_EQ(tables.size(), 2u);
+  // The phases, total, turn-off, peak and RMS current; without a cycle only the turn-off
+  // current, in words.
+  ASSERT_EQ(tables[0].rows.size(), kPhaseCount + 4);
+  for (std::size_t p = 0; p < kPhaseCount; ++p)
+    EXPECT_EQ(tables[0].rows[p][0], phase_name(kPhases[p]));
+  ASSERT_EQ(tables[1].rows.size(), 1u);
+  EXPECT_EQ(tables[1].rows[0], (std::vector<std::string>{"turn-off current", "not measured"}));
   for (const ReportTable& t : tables) {
-    ASSERT_EQ(t.rows.size(), kPhaseCount + 2) << t.title;  // the phases, total, turn-off current
-    for (std::size_t p = 0; p < kPhaseCount; ++p) {
-      EXPECT_EQ(t.rows[p][0], phase_name(kPhases[p])) << t.title;
-    }
     for (const auto& row : t.rows) EXPECT_LE(row.size(), t.header.size()) << t.title;
   }
-  EXPECT_EQ(tables[0].title.rfind("Breakdown, low-side switch: 2 cycles", 0), 0u);
+  EXPECT_EQ(tables[0].title.rfind("Breakdown, low-side switch: 2 complete cycles", 0), 0u);
+  EXPECT_EQ(tables[1].title.rfind("Breakdown, high-side switch: no complete switching cycle", 0),
+            0u);
 }
 
 }  // namespace

@@ -25,17 +25,10 @@ constexpr Prefix kPrefixes[] = {{"meg", 6},       {"f", -15}, {"p", -12}, {"n", 
 
 constexpr int kMostThreads = 256;
 
-bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
-  if (text.size() < prefix.size()) return false;
-  for (std::size_t i = 0; i < prefix.size(); ++i) {
-    if (ascii_lower(text[i]) != prefix[i]) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
-bool parse_quantity(std::string_view text, double* value) {
+bool parse_quantity(std::string_view text, double* value, bool* out_of_range) {
+  if (out_of_range != nullptr) *out_of_range = false;
   if (text.empty()) return false;
   std::size_t i = 0;
   if (text[i] == '+' || text[i] == '-') ++i;
@@ -78,6 +71,7 @@ bool parse_quantity(std::string_view text, double* value) {
   if (*first == '+') ++first;
   double result = 0;
   const auto [end, ec] = std::from_chars(first, number.data() + number.size(), result);
+  if (ec == std::errc::result_out_of_range && out_of_range != nullptr) *out_of_range = true;
   if (ec != std::errc() || end != number.data() + number.size()) return false;
   *value = result;
   return true;
@@ -196,7 +190,9 @@ waveforms. Without arguments, runs the console calculator on input.txt.
       --list-columns      print each TABLE's columns (or traces) with their numbers
       --breakdown         each switch's loss per switching cycle: turn-on, conduction,
                           reverse conduction, turn-off, off; zero-voltage switching of every
-                          turn-on, the current every turn-off cuts, the dead times
+                          turn-on, the current every turn-off cuts, the node transitions
+      --edges FILE.csv    with --breakdown: one line per turn-on and turn-off (time, voltage,
+                          current, energy, verdict), and in JSON each switch's edges
       --on-level L, --off-level L
                           the breakdown's reference levels, in % of the bus (10, 10%) or
                           in volts (20V); default 10 % and 90 %
@@ -214,8 +210,17 @@ waveforms. Without arguments, runs the console calculator on input.txt.
       --plot-from T, --plot-to T
                           the span the plot's main panels show (default: the window's last
                           two switching cycles)
-      --threads N         convert a large table on N threads (default: one per
-                          processor; 1 reads it in sequence); the figures are the same
+      --sweep FILE.csv    the tables of a sweep and their parameters: a table column, an
+                          optional step column (one step of a stepped run) and any
+                          others, the parameters each result carries; TABLE may be left
+                          out
+      --sweep-report FILE.html
+                          one page across the sweep: every result with its parameters,
+                          charts of the figures against the first numeric parameter, the
+                          failed tables
+      --threads N         N threads in all (default: one per processor; 1 reads every
+                          table in sequence): several tables at once, and a large table
+                          on several; the output and the figures are the same
   -h, --help              show this help and exit
       --version           show the version and exit
 
@@ -257,6 +262,7 @@ ParseOutcome parse_options(int argc, const char* const* argv, Options* options, 
   std::vector<std::string> vce_sat;
   std::string deskew;
   app.add_flag("--breakdown", breakdown);
+  app.add_option("--edges", options->edges);
   app.add_option("--on-level", on_level);
   app.add_option("--off-level", off_level);
   // One value each time, never the table after it.
@@ -276,6 +282,8 @@ ParseOutcome parse_options(int argc, const char* const* argv, Options* options, 
   app.add_option("--plot-to", plot_to);
   std::string threads;
   app.add_option("--threads", threads);
+  app.add_option("--sweep", options->sweep);
+  app.add_option("--sweep-report", options->sweep_report);
   app.add_option("TABLE", options->tables);
   try {
     app.parse(argc, argv);
@@ -302,17 +310,25 @@ ParseOutcome parse_options(int argc, const char* const* argv, Options* options, 
     *text = "rerorev: " + std::move(message);
     return ParseOutcome::kUsageError;
   };
+  // A time refused: not a time at all, or one beyond the range of a 64-bit real.
+  auto time_error = [&usage_error](const std::string& option, const std::string& given) {
+    double ignored = 0;
+    bool out_of_range = false;
+    parse_quantity(given, &ignored, &out_of_range);
+    return usage_error(option + ": '" + given +
+                       (out_of_range ? "' is out of range for a time" : "' is not a time"));
+  };
   if (!from.empty() || app.count("--from") > 0) {
     double value = 0;
     if (!parse_quantity(from, &value) || !std::isfinite(value)) {
-      return usage_error("--from: '" + from + "' is not a time");
+      return time_error("--from", from);
     }
     options->analysis.from = value;
   }
   if (!to.empty() || app.count("--to") > 0) {
     double value = 0;
     if (!parse_quantity(to, &value) || !std::isfinite(value)) {
-      return usage_error("--to: '" + to + "' is not a time");
+      return time_error("--to", to);
     }
     options->analysis.to = value;
   }
@@ -321,7 +337,7 @@ ParseOutcome parse_options(int argc, const char* const* argv, Options* options, 
     if (app.count(name) == 0) continue;
     double value = 0;
     if (!parse_quantity(*given, &value) || !std::isfinite(value)) {
-      return usage_error(std::string(name) + ": '" + *given + "' is not a time");
+      return time_error(name, *given);
     }
     *target = value;
   }
@@ -369,7 +385,7 @@ ParseOutcome parse_options(int argc, const char* const* argv, Options* options, 
   if (app.count("--deskew") > 0) {
     if (!parse_quantity(deskew, &options->analysis.deskew) ||
         !std::isfinite(options->analysis.deskew)) {
-      return usage_error("--deskew: '" + deskew + "' is not a time");
+      return time_error("--deskew", deskew);
     }
   }
   const bool breakdown_options = app.count("--on-level") + app.count("--off-level") +
@@ -377,6 +393,10 @@ ParseOutcome parse_options(int argc, const char* const* argv, Options* options, 
                                  0;
   if (breakdown_options && !breakdown) {
     return usage_error("--on-level, --off-level, --rds-on and --vce-sat need --breakdown");
+  }
+  if (app.count("--edges") > 0 && !breakdown) return usage_error("--edges needs --breakdown");
+  if (app.count("--edges") > 0 && options->edges.empty()) {
+    return usage_error("--edges: no file name given");
   }
   if (breakdown) {
     BreakdownOptions b;
@@ -394,6 +414,7 @@ ParseOutcome parse_options(int argc, const char* const* argv, Options* options, 
         !parse_conduction(vce_sat, ConductionModel::Kind::kVceSat, "--vce-sat", &b, &error)) {
       return usage_error(error);
     }
+    b.list_edges = app.count("--edges") > 0;
     options->analysis.breakdown = b;
   }
   const std::optional<InputFormat> read_format = format_from_name(input_format);
@@ -415,8 +436,17 @@ ParseOutcome parse_options(int argc, const char* const* argv, Options* options, 
     }
     options->analysis.threads = count;
   }
-  if (options->tables.empty() && options->control.empty()) {
-    return usage_error("no TABLE given (and no --control file naming one)");
+  if (app.count("--sweep") > 0 && options->sweep.empty()) {
+    return usage_error("--sweep: no file named");
+  }
+  if (app.count("--sweep-report") > 0 && options->sweep_report.empty()) {
+    return usage_error("--sweep-report: no file named");
+  }
+  if (!options->sweep.empty() && options->list_columns) {
+    return usage_error("--list-columns takes TABLE arguments, not --sweep");
+  }
+  if (options->tables.empty() && options->control.empty() && options->sweep.empty()) {
+    return usage_error("no TABLE given (and no --control or --sweep file naming one)");
   }
   return ParseOutcome::kRun;
 }

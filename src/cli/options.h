@@ -22,7 +22,10 @@ struct Options {
   OutputOptions output;
   bool strict = false;
   bool list_columns = false;  // print each table's columns or traces, analyse nothing
+  std::string edges;          // --edges FILE.csv: every turn-on and turn-off, one line each
   PictureOptions pictures;
+  std::string sweep;         // --sweep FILE.csv: the tables and their parameters
+  std::string sweep_report;  // --sweep-report FILE.html
 };
 
 enum class ParseOutcome {
@@ -35,8 +38,9 @@ ParseOutcome parse_options(int argc, const char* const* argv, Options* options, 
 
 // A time or another number on the command line: a decimal number (its exponent with e or
 // E), optionally followed by an SI prefix (f p n u µ m k meg g, in any case but m and meg)
-// and a unit letter s or V or A; correctly rounded. False when it is none.
-bool parse_quantity(std::string_view text, double* value);
+// and a unit letter s or V or A; correctly rounded. False when it is none, or when it lies
+// beyond the range of a 64-bit real (then `out_of_range`, when given, is set).
+bool parse_quantity(std::string_view text, double* value, bool* out_of_range = nullptr);
 
 std::string usage_text();
 

@@ -21,7 +21,8 @@ ParseOutcome parse(std::vector<std::string> args, Options* options, std::string*
 TEST(CommandLineNumbers, Times) {
   struct Case {
     const char* text;
-    double value;  // NAN: not a time
+    double value;               // NAN: refused
+    bool out_of_range = false;  // refused as beyond a 64-bit real, not as no time
   };
   const Case cases[] = {
       {"100u", 1e-4},
@@ -56,7 +57,8 @@ TEST(CommandLineNumbers, Times) {
       {"1ss", NAN},
       {"nan", NAN},
       {"inf", NAN},
-      {"1e400", NAN},
+      {"1e400", NAN, true},
+      {"1e-400s", NAN, true},
       {"1e", NAN},
       {"0x10", NAN},
       {"1\xC2", NAN},
@@ -68,7 +70,8 @@ TEST(CommandLineNumbers, Times) {
       const ParseOutcome outcome = parse({option, c.text, "--plot", "p.svg"}, &options, &text);
       if (std::isnan(c.value)) {
         EXPECT_EQ(outcome, ParseOutcome::kUsageError) << option << " " << c.text;
-        EXPECT_EQ(text, std::string("rerorev: ") + option + ": '" + c.text + "' is not a time");
+        EXPECT_EQ(text, std::string("rerorev: ") + option + ": '" + c.text +
+                            (c.out_of_range ? "' is out of range for a time" : "' is not a time"));
         continue;
       }
       ASSERT_EQ(outcome, ParseOutcome::kRun) << option << " " << c.text << ": " << text;

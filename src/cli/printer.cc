@@ -26,14 +26,18 @@ class TextPrinter final : public ResultPrinter {
 // The heading, then a line per table (per switch with a breakdown).
 class CsvPrinter final : public ResultPrinter {
  public:
-  CsvPrinter(bool breakdown, bool header) : breakdown_(breakdown), header_(header) {}
-  std::string begin() override { return header_ ? csv_heading(breakdown_) : std::string(); }
-  std::string result(const TableResult& r) override { return csv_line(r, breakdown_); }
+  CsvPrinter(bool breakdown, bool header, std::vector<std::string> parameters)
+      : breakdown_(breakdown), header_(header), parameters_(std::move(parameters)) {}
+  std::string begin() override {
+    return header_ ? csv_heading(breakdown_, parameters_) : std::string();
+  }
+  std::string result(const TableResult& r) override { return csv_line(r, breakdown_, parameters_); }
   std::string end() override { return {}; }
 
  private:
   bool breakdown_;
   bool header_;
+  std::vector<std::string> parameters_;
 };
 
 // An array of objects, one per table, each on lines of its own.
@@ -61,10 +65,11 @@ class JsonLinesPrinter final : public ResultPrinter {
 
 }  // namespace
 
-std::unique_ptr<ResultPrinter> make_printer(const OutputOptions& options, bool breakdown) {
+std::unique_ptr<ResultPrinter> make_printer(const OutputOptions& options, bool breakdown,
+                                            const std::vector<std::string>& parameters) {
   switch (options.format) {
     case OutputFormat::kCsv:
-      return std::make_unique<CsvPrinter>(breakdown, options.header);
+      return std::make_unique<CsvPrinter>(breakdown, options.header, parameters);
     case OutputFormat::kJson:
       return std::make_unique<JsonPrinter>();
     case OutputFormat::kJsonLines:

@@ -5,6 +5,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "analysis/analyse.h"
 
@@ -33,8 +34,10 @@ class ResultPrinter {
   virtual std::string end() = 0;
 };
 
-// `breakdown`: the run computes breakdowns, so CSV has their columns.
-std::unique_ptr<ResultPrinter> make_printer(const OutputOptions& options, bool breakdown);
+// `breakdown`: the run computes breakdowns, so CSV has their columns. `parameters`: a
+// sweep's parameter names, CSV's columns after `table`.
+std::unique_ptr<ResultPrinter> make_printer(const OutputOptions& options, bool breakdown,
+                                            const std::vector<std::string>& parameters = {});
 
 }  // namespace rerorev
 

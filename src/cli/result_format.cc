@@ -6,10 +6,9 @@
 
 #include "cli/breakdown_format.h"
 #include "cli/json_number.h"
+#include "util/shortest.h"
 
 namespace rerorev {
-
-namespace {
 
 std::string csv_field(const std::string& text) {
   if (text.find_first_of(",\"\n\r") == std::string::npos) return text;
@@ -21,13 +20,6 @@ std::string csv_field(const std::string& text) {
   return quoted + "\"";
 }
 
-// JSON text is UTF-8: bytes that are not (a Latin-1 file name, a heading or a value quoted
-// from a binary file) become U+FFFD rather than stopping the output.
-// `indent` spaces a level, or one line with -1.
-std::string json_text(const nlohmann::ordered_json& j, int indent) {
-  return j.dump(indent, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
-}
-
 // A text field (a table's name, a message) that a spreadsheet would run as a formula
 // (=, +, -, @, or a tab or CR before one) is kept as text by a leading apostrophe.
 std::string csv_text(const std::string& text) {
@@ -37,49 +29,78 @@ std::string csv_text(const std::string& text) {
   return csv_field(text);
 }
 
-}  // namespace
+namespace {
 
-std::string exact_number(double value) {
-  if (std::isnan(value)) return "nan";
-  if (std::isinf(value)) return value < 0 ? "-inf" : "inf";
-  char text[32];
-  auto [end, error] = std::to_chars(text, text + sizeof text, value);
-  return error == std::errc() ? std::string(text, end) : std::string("?");
+// JSON text is UTF-8: bytes that are not (a Latin-1 file name, a heading or a value quoted
+// from a binary file) become U+FFFD rather than stopping the output.
+// `indent` spaces a level, or one line with -1.
+std::string json_text(const nlohmann::ordered_json& j, int indent) {
+  return j.dump(indent, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
+
+// The result's value of each named parameter, as CSV fields after the table's: a number
+// in its shortest exact form, text quoted where it must be, nothing where it has none.
+std::string parameter_fields(const TableResult& r, const std::vector<std::string>& names) {
+  std::string out;
+  for (const std::string& name : names) {
+    out += ',';
+    for (const Parameter& p : r.parameters) {
+      if (p.name != name) continue;
+      out += p.is_number ? shortest_text(p.number) : csv_text(p.text);
+      break;
+    }
+  }
+  return out;
+}
+
+}  // namespace
 
 std::string text_block(const TableResult& r) {
   if (!r.ok) return {};
   const LossFigures& f = r.figures;
   std::string out = result_name(r) + "\n";
-  out += "  " + std::to_string(r.rows) + " rows; window " + exact_number(r.window.from) + " s to " +
-         exact_number(r.window.to) + " s; rule " + rule_name(r.rule) + "\n";
-  out += "  low-side switch loss    " + exact_number(f.low_side_loss_w) + " W\n";
-  out += "  high-side switch loss   " + exact_number(f.high_side_loss_w) + " W\n";
-  out += "  load power              " + exact_number(f.load_power_w) + " W\n";
-  out += "  switching loss          " + exact_number(f.switching_loss_percent) + " %\n";
+  if (!r.parameters.empty()) {
+    out += "  parameters:";
+    for (std::size_t k = 0; k < r.parameters.size(); ++k) {
+      const Parameter& p = r.parameters[k];
+      out += (k > 0 ? ", " : " ") + p.name + "=" + (p.is_number ? shortest_text(p.number) : p.text);
+    }
+    out += "\n";
+  }
+  out += "  " + std::to_string(r.rows) + " rows; window " + shortest_text(r.window.from) +
+         " s to " + shortest_text(r.window.to) + " s; rule " + rule_name(r.rule) + "\n";
+  out += "  low-side switch loss    " + shortest_text(f.low_side_loss_w) + " W\n";
+  out += "  high-side switch loss   " + shortest_text(f.high_side_loss_w) + " W\n";
+  out += "  load power              " + shortest_text(f.load_power_w) + " W\n";
+  out += "  switching loss          " + shortest_text(f.switching_loss_percent) + " %\n";
   if (r.breakdown) out += breakdown_text(*r.breakdown);
   return out;
 }
 
-std::string csv_heading(bool breakdown) {
-  return std::string(
-             "table,step,rows,from,to,rule,low_side_loss_w,high_side_loss_w,"
+std::string csv_heading(bool breakdown, const std::vector<std::string>& parameters) {
+  std::string names;
+  for (const std::string& name : parameters) names += "," + csv_text(name);
+  return "table" + names +
+         std::string(
+             ",step,rows,from,to,rule,low_side_loss_w,high_side_loss_w,"
              "load_power_w,switching_loss_percent") +
          (breakdown ? breakdown_csv_heading() : std::string()) + ",error\n";
 }
 
-std::string csv_line(const TableResult& r, bool breakdown) {
+std::string csv_line(const TableResult& r, bool breakdown,
+                     const std::vector<std::string>& parameters) {
   const std::string step = r.step > 0 ? std::to_string(r.step) : std::string();
+  const std::string table = csv_text(r.table) + parameter_fields(r, parameters);
   if (!r.ok) {
-    return csv_text(r.table) + "," + step + ",,,,,,,," +
-           (breakdown ? breakdown_csv_empty() : std::string()) + "," + csv_text(r.error) + "\n";
+    return table + "," + step + ",,,,,,,," + (breakdown ? breakdown_csv_empty() : std::string()) +
+           "," + csv_text(r.error) + "\n";
   }
   const LossFigures& f = r.figures;
   const std::string figures =
-      csv_text(r.table) + "," + step + "," + std::to_string(r.rows) + "," +
-      exact_number(r.window.from) + "," + exact_number(r.window.to) + "," + rule_name(r.rule) +
-      "," + exact_number(f.low_side_loss_w) + "," + exact_number(f.high_side_loss_w) + "," +
-      exact_number(f.load_power_w) + "," + exact_number(f.switching_loss_percent);
+      table + "," + step + "," + std::to_string(r.rows) + "," + shortest_text(r.window.from) + "," +
+      shortest_text(r.window.to) + "," + rule_name(r.rule) + "," +
+      shortest_text(f.low_side_loss_w) + "," + shortest_text(f.high_side_loss_w) + "," +
+      shortest_text(f.load_power_w) + "," + shortest_text(f.switching_loss_percent);
   // A picture that could not be written: its message beside the figures.
   const std::string end = "," + csv_text(r.error) + "\n";
   if (!breakdown) return figures + end;
@@ -93,6 +114,17 @@ std::string json_object(const TableResult& r, int indent) {
   nlohmann::ordered_json j;
   j["table"] = r.table;
   if (r.step > 0) j["step"] = r.step;
+  if (!r.parameters.empty()) {
+    nlohmann::ordered_json values = nlohmann::ordered_json::object();
+    for (const Parameter& p : r.parameters) {
+      if (p.is_number) {
+        values[p.name] = json_number(p.number);
+      } else {
+        values[p.name] = p.text;
+      }
+    }
+    j["parameters"] = values;
+  }
   if (!r.ok) {
     j["error"] = r.error;
     if (!r.warnings.empty()) j["warnings"] = r.warnings;

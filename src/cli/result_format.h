@@ -3,13 +3,17 @@
 #define RERO_CLI_RESULT_FORMAT_H_
 
 #include <string>
+#include <vector>
 
 #include "analysis/analyse.h"
 
 namespace rerorev {
 
-// The shortest decimal text that reads back to the same double; nan, inf, -inf.
-std::string exact_number(double value);
+// A CSV field: quoted when it holds a comma, a quote or a line end.
+std::string csv_field(const std::string& text);
+// A CSV text field (a name, a message): as csv_field, and kept as text by a leading
+// apostrophe where a spreadsheet would run it as a formula (=, +, -, @, tab, CR first).
+std::string csv_text(const std::string& text);
 
 // A readable report with units; nothing for a table that failed (its error goes to
 // standard error).
@@ -17,11 +21,15 @@ std::string text_block(const TableResult& r);
 
 // The CSV heading and one line per table; a failed table's line holds its error.
 // With `breakdown`, each table gives one line per switch with the breakdown's columns.
-std::string csv_heading(bool breakdown);
-std::string csv_line(const TableResult& r, bool breakdown);
+// `parameters` are the sweep's parameter columns, after `table`: each line gives the
+// result's value of each (empty where it has none).
+std::string csv_heading(bool breakdown, const std::vector<std::string>& parameters = {});
+std::string csv_line(const TableResult& r, bool breakdown,
+                     const std::vector<std::string>& parameters = {});
 
 // One JSON object per table (a failed one holds `table` and `error`), without a line end:
-// indented by `indent` spaces a level, or on one line with -1.
+// indented by `indent` spaces a level, or on one line with -1. A sweep's result has
+// `parameters` (numbers as numbers, the rest as strings).
 std::string json_object(const TableResult& r, int indent = 2);
 
 }  // namespace rerorev

@@ -5,6 +5,7 @@
 
 #include "checks/catalogue.h"
 #include "checks/fatal.h"
+#include "formats/shown_text.h"
 #include "platform/input_file.h"
 #include "textio/control_values.h"
 #include "textio/units.h"
@@ -13,9 +14,9 @@ namespace rerorev {
 
 namespace {
 
-constexpr int kControlUnit = 81;
-// The console run takes the table's name from a fixed field of 68 characters; here the
-// field is as wide as a path may be, and a name that fills it is refused, never cut.
+// The console run takes the table's name from a fixed field of kNameWidth characters;
+// here the field is as wide as a path may be, and a name that fills it is refused, never
+// cut.
 constexpr std::size_t kPathWidth = 4096;
 
 // The control file's window start and columns, and the table it names (relative to the
@@ -51,8 +52,15 @@ bool read_control(const std::string& path, AnalysisSettings* settings, std::stri
     } else if (failure.value.empty()) {
       *error = path + ":" + std::to_string(failure.record) + ": the record gives no value";
     } else {
+      // A whole number the column numbers cannot hold is out of range, not malformed.
+      std::string_view digits = failure.value;
+      if (digits.front() == '+' || digits.front() == '-') digits.remove_prefix(1);
+      const bool whole =
+          !digits.empty() && digits.find_first_not_of("0123456789") == std::string_view::npos;
       *error =
-          path + ":" + std::to_string(failure.record) + ": '" + failure.value + "' is not a number";
+          path + ":" + std::to_string(failure.record) + ": '" + shown_text(failure.value, 200) +
+          (failure.number == msg::kConversion && whole ? "' is out of range for a column number"
+                                                       : "' is not a number");
     }
     return false;
   }
@@ -94,7 +102,7 @@ bool run_settings(Options* options, AnalysisSettings* settings, std::string* err
   if (options->control.empty()) return true;
   std::string table;
   if (!read_control(options->control, settings, &table, error)) return false;
-  if (options->tables.empty()) {
+  if (options->tables.empty() && options->sweep.empty()) {
     if (table.empty()) {
       *error = options->control + ": the control file names no table";
       return false;

@@ -11,9 +11,9 @@
 namespace rerorev {
 
 // The analysis settings of `options`, with a control file's window start (unless --from
-// gives one) and column numbers; when no TABLE is given, the control file's table is added
-// to options->tables (relative to the control file's folder). False with a message that
-// names the control file. Safe to call from several threads at once.
+// gives one) and column numbers; when neither a TABLE nor a sweep file is given, the control file's
+// table is added to options->tables (relative to the control file's folder). False with a message
+// that names the control file. Safe to call from several threads at once.
 bool run_settings(Options* options, AnalysisSettings* settings, std::string* error);
 
 }  // namespace rerorev

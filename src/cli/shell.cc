@@ -1,42 +1,53 @@
 #include "cli/shell.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <set>
 #include <string>
 
 #include "analysis/analyse.h"
 #include "cli/breakdown_format.h"
+#include "cli/edges.h"
 #include "cli/options.h"
+#include "cli/ordered_pool.h"
 #include "cli/printer.h"
+#include "cli/progress.h"
 #include "cli/result_format.h"
 #include "cli/run_settings.h"
+#include "formats/shown_text.h"
+#include "formats/sweep_file.h"
+#include "platform/allocator.h"
+#include "platform/output_file.h"
+#include "platform/processors.h"
+#include "platform/terminal.h"
+#include "plot/sweep_report.h"
+#include "util/shortest.h"
 
 namespace rerorev {
 
 namespace {
 
+#ifndef RERO_VERSION
+#define RERO_VERSION "unknown"
+#endif
+
+// The most tables analysed at once.
+constexpr std::size_t kMostWorkers = 256;
+
+// The progress line of the sweep at hand, if one is shown: a message clears it first.
+Progress* active_progress = nullptr;
+
 // One message, one line: a control character a file put into it (a NUL, a CR, an escape
-// sequence) is shown escaped, never sent to the terminal or cut the message short.
+// sequence) is shown escaped as a quoted value shows it, never sent to the terminal or
+// cutting the message short.
 void print_error(const std::string& message) {
-  std::string line = "rerorev: ";
-  for (const char c : message) {
-    const auto byte = static_cast<unsigned char>(c);
-    if ((byte >= 0x20 && byte != 0x7f) || c == '\t') {
-      line += c;
-    } else if (c == '\0' || c == '\r' || c == '\n') {
-      line += c == '\0' ? "\\0" : c == '\r' ? "\\r" : "\\n";
-    } else {
-      constexpr char kHex[] = "0123456789abcdef";
-      line += "\\x";
-      line += kHex[byte >> 4];
-      line += kHex[byte & 0xf];
-    }
-  }
-  line += '\n';
+  if (active_progress != nullptr) active_progress->clear();
+  const std::string line = "rerorev: " + shown_text(message, message.size()) + "\n";
   std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
@@ -82,7 +93,7 @@ std::vector<ReportSetting> report_settings(const TableResult& r, const Options& 
   settings.push_back({"table", result_name(r)});
   settings.push_back({"rows", std::to_string(r.rows)});
   settings.push_back(
-      {"window", exact_number(r.window.from) + " s to " + exact_number(r.window.to) + " s"});
+      {"window", shortest_text(r.window.from) + " s to " + shortest_text(r.window.to) + " s"});
   settings.push_back({"rule", rule_name(r.rule)});
   std::string columns;
   const char* const keys[] = {"time", "vm", "vdhi", "id1", "id2", "vload", "iload"};
@@ -92,6 +103,10 @@ std::vector<ReportSetting> report_settings(const TableResult& r, const Options& 
   }
   settings.push_back({"columns", columns});
   if (!options.control.empty()) settings.push_back({"control file", options.control});
+  if (r.breakdown && r.breakdown->ok) {
+    for (ReportSetting& s : breakdown_report_settings(*r.breakdown))
+      settings.push_back(std::move(s));
+  }
   return settings;
 }
 
@@ -106,6 +121,116 @@ std::vector<TableResult> table_results(const std::string& table, const AnalysisS
     failed.error = table + ": not enough memory to analyse the table";
     return {failed};
   }
+}
+
+// The result of the step a sweep line asks for, or a failed result that says why there is
+// none.
+std::vector<TableResult> pick_step(std::vector<TableResult> results, const SweepEntry& entry) {
+  if (results.size() == 1 && !results[0].ok && results[0].step == 0) return results;
+  for (TableResult& r : results) {
+    if (r.step == entry.step) return {std::move(r)};
+  }
+  TableResult failed;
+  failed.table = entry.table;
+  failed.step = entry.step;
+  const bool stepped = !results.empty() && results[0].step > 0;
+  failed.error = entry.table + ": step " + std::to_string(entry.step) +
+                 (stepped ? " is not in the run (it has " + std::to_string(results.size()) +
+                                (results.size() == 1 ? " step)" : " steps)")
+                          : " asked for, but the file is not a stepped run");
+  return {failed};
+}
+
+// The log's values for the result's step, after the sweep file's (a name the sweep file
+// gives keeps its value) for a step that was analysed; a warning when the log lists fewer
+// steps than the run has.
+void add_step_values(const std::vector<std::vector<Parameter>>& steps, TableResult* result) {
+  if (steps.empty() || result->step <= 0 || !result->ok) return;
+  if (static_cast<std::size_t>(result->step) > steps.size()) {
+    result->warnings.push_back(result_name(*result) + ": the simulator's log lists " +
+                               std::to_string(steps.size()) +
+                               " steps: this step's values are not known");
+    return;
+  }
+  for (const Parameter& p : steps[static_cast<std::size_t>(result->step) - 1]) {
+    const bool given = std::any_of(result->parameters.begin(), result->parameters.end(),
+                                   [&](const Parameter& q) { return q.name == p.name; });
+    if (!given) result->parameters.push_back(p);
+  }
+}
+
+// A result as a worker leaves it: the figures (its waveforms let go), the message of a
+// picture that could not be written (the figures stand beside it), and the picture a page
+// across the sweep links to.
+struct Finished {
+  TableResult result;
+  std::string picture_error;
+  std::string picture;  // the report, else the plot; empty: none
+};
+
+// Draws and writes the result's plot and report.
+void draw_pictures(const PicturePaths& paths, const Options& options, Finished* finished) {
+  const TableResult& result = finished->result;
+  const std::vector<ReportTable> tables =
+      result.breakdown ? breakdown_report_tables(*result.breakdown) : std::vector<ReportTable>();
+  if (!write_pictures(result, paths, options.pictures, report_settings(result, options), tables,
+                      &finished->result.warnings, &finished->picture_error)) {
+    return;
+  }
+  finished->picture = !paths.report.empty() ? paths.report : paths.plot;
+}
+
+// A path as a relative address in a page: the bytes outside the unreserved ones and the
+// slash percent-encoded.
+std::string link_to(const std::string& target, const std::string& page) {
+  namespace fs = std::filesystem;
+  std::error_code code;
+  const fs::path from = fs::absolute(fs::path(page), code).parent_path().lexically_normal();
+  const fs::path to = fs::absolute(fs::path(target), code).lexically_normal();
+  fs::path relative = to.lexically_relative(from);
+  if (relative.empty()) relative = to;
+  const std::string text = relative.generic_string();
+  std::string out;
+  const char* const hex = "0123456789ABCDEF";
+  for (char c : text) {
+    const auto u = static_cast<unsigned char>(c);
+    if ((u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || c == '-' ||
+        c == '.' || c == '_' || c == '~' || c == '/') {
+      out += c;
+    } else {
+      out += '%';
+      out += hex[u >> 4];
+      out += hex[u & 15];
+    }
+  }
+  return out;
+}
+
+// One row of the sweep's page.
+SweepPoint sweep_point(const TableResult& r, const std::vector<std::string>& names,
+                       const std::string& picture, const std::string& page) {
+  SweepPoint point;
+  point.name = result_name(r);
+  for (const std::string& name : names) {
+    const auto p = std::find_if(r.parameters.begin(), r.parameters.end(),
+                                [&](const Parameter& q) { return q.name == name; });
+    point.values.push_back(p == r.parameters.end() ? std::string() : p->text);
+    point.numbers.push_back(
+        p != r.parameters.end() && p->is_number ? std::optional<double>(p->number) : std::nullopt);
+  }
+  point.ok = r.ok;
+  point.error = r.error;
+  point.warnings = r.warnings.size();
+  if (!r.ok) return point;
+  point.low_side_loss_w = r.figures.low_side_loss_w;
+  point.high_side_loss_w = r.figures.high_side_loss_w;
+  point.load_power_w = r.figures.load_power_w;
+  point.switching_loss_percent = r.figures.switching_loss_percent;
+  if (r.breakdown && r.breakdown->ok)
+    point.hard_turn_ons =
+        r.breakdown->low_side.hard_turn_ons + r.breakdown->high_side.hard_turn_ons;
+  if (!picture.empty()) point.link = link_to(picture, page);
+  return point;
 }
 
 }  // namespace
@@ -163,42 +288,128 @@ int run_analysis(int argc, char** argv) {
     return 1;
   }
 
-  const std::vector<PicturePaths> pictures = picture_paths(options.tables, options.pictures);
+  if (!options.sweep_report.empty()) {
+    // Found out now, not after the sweep.
+    const std::filesystem::path folder = std::filesystem::path(options.sweep_report).parent_path();
+    std::error_code code;
+    if (!folder.empty() && !std::filesystem::is_directory(folder, code)) {
+      print_error(options.sweep_report + ": the folder " + folder.string() + " does not exist");
+      return 1;
+    }
+  }
+  // The work: the sweep file's lines, then the tables named on the command line.
+  Sweep sweep;
+  if (!options.sweep.empty()) {
+    if (!read_sweep_file(options.sweep, &sweep, &error)) {
+      print_error(error);
+      return 1;
+    }
+  }
+  for (const std::string& table : options.tables) {
+    SweepEntry entry;
+    entry.table = table;
+    sweep.entries.push_back(std::move(entry));
+  }
+  std::vector<std::string> tables;
+  tables.reserve(sweep.entries.size());
+  for (const SweepEntry& entry : sweep.entries) tables.push_back(entry.table);
+  // A stepped run's values from the simulator's log beside it, read before the heading
+  // so that the heading names them.
+  std::vector<std::vector<std::vector<Parameter>>> step_values(tables.size());
+  std::vector<std::string> parameter_names = sweep.names;
+  for (std::size_t i = 0; i < tables.size(); ++i) {
+    step_values[i] = read_step_log(tables[i]);
+    for (const std::vector<Parameter>& step : step_values[i]) {
+      for (const Parameter& p : step) {
+        if (std::find(parameter_names.begin(), parameter_names.end(), p.name) ==
+            parameter_names.end())
+          parameter_names.push_back(p.name);
+      }
+    }
+  }
+
+  const std::vector<PicturePaths> pictures = picture_paths(tables, options.pictures);
   std::set<std::string> taken;  // the inputs and every picture, by what they name
-  if (options.pictures.wanted()) {
-    std::vector<std::string> inputs = options.tables;
+  if (options.pictures.wanted() || !options.sweep_report.empty()) {
+    std::vector<std::string> inputs = tables;
     if (!options.control.empty()) inputs.push_back(options.control);
-    const std::string refused = check_picture_paths(inputs, pictures, &taken);
+    if (!options.sweep.empty()) inputs.push_back(options.sweep);
+    std::vector<PicturePaths> outputs = pictures;
+    if (!options.sweep_report.empty()) outputs.push_back({std::string(), options.sweep_report});
+    const std::string refused = check_picture_paths(inputs, outputs, &taken);
     if (!refused.empty()) {
       std::fprintf(stderr, "rerorev: %s\nTry 'rerorev --help' for more information.\n",
                    refused.c_str());
       return 2;
     }
   }
+  if (!options.edges.empty()) {
+    // Never over an input or a picture of this run.
+    std::vector<std::string> others = tables;
+    for (const std::string* other : {&options.control, &options.sweep, &options.sweep_report}) {
+      if (!other->empty()) others.push_back(*other);
+    }
+    for (const PicturePaths& p : pictures) others.insert(others.end(), {p.plot, p.report});
+    const std::string edges = file_identity(options.edges);
+    for (const std::string& other : others) {
+      if (other.empty() || file_identity(other) != edges) continue;
+      std::fprintf(stderr,
+                   "rerorev: the edges file '%s' would replace '%s'\nTry 'rerorev --help' for "
+                   "more information.\n",
+                   options.edges.c_str(), other.c_str());
+      return 2;
+    }
+  }
+
+  // Each table on a worker: read, analysed, its pictures drawn, its waveforms let go; the
+  // caller's thread then writes the results in the order given.
+  std::vector<std::vector<Finished>> done(tables.size());
+  std::mutex taken_mutex;  // the step pictures' names are made unique against `taken`
+  auto analyse = [&](std::size_t i, int threads) {
+    const SweepEntry& entry = sweep.entries[i];
+    AnalysisSettings mine = settings;
+    mine.threads = threads;
+    std::vector<TableResult> results = table_results(entry.table, mine);
+    if (entry.step > 0) results = pick_step(std::move(results), entry);
+    std::vector<Finished> finished(results.size());
+    for (std::size_t k = 0; k < results.size(); ++k) {
+      Finished& f = finished[k];
+      f.result = std::move(results[k]);
+      f.result.parameters = entry.parameters;
+      add_step_values(step_values[i], &f.result);
+      if (f.result.ok && options.pictures.wanted()) {
+        try {
+          PicturePaths paths = pictures[i];
+          if (f.result.step > 0) {
+            // One picture per step: the step's number in the file's name.
+            const std::lock_guard<std::mutex> lock(taken_mutex);
+            paths = step_picture_paths(pictures[i], f.result.step, &taken);
+          }
+          draw_pictures(paths, options, &f);
+        } catch (const std::bad_alloc&) {
+          f.picture_error = result_name(f.result) + ": not enough memory for its pictures";
+        }
+      }
+      f.result.waveforms = Waveforms();
+    }
+    done[i] = std::move(finished);
+  };
+
+  const int total_threads = settings.threads > 0 ? settings.threads : available_processors();
+  Progress progress(tables.size() > 1 && standard_error_is_terminal(), stderr);
+  active_progress = &progress;
+  SweepReportInput report;
+  report.title = options.sweep;
+  report.parameter_names = parameter_names;
   bool failed = false;
   const std::unique_ptr<ResultPrinter> printer =
-      make_printer(options.output, settings.breakdown.has_value());
+      make_printer(options.output, settings.breakdown.has_value(), parameter_names);
   bool written = write_out(printer->begin());
-  for (std::size_t i = 0; i < options.tables.size(); ++i) {
-    for (TableResult& result : table_results(options.tables[i], settings)) {
-      std::string picture_error;
-      try {
-        if (result.ok && options.pictures.wanted()) {
-          // One picture per step: the step's number in the file's name.
-          const PicturePaths paths =
-              result.step > 0 ? step_picture_paths(pictures[i], result.step, &taken) : pictures[i];
-          std::string error;
-          const std::vector<ReportTable> tables = result.breakdown
-                                                      ? breakdown_report_tables(*result.breakdown)
-                                                      : std::vector<ReportTable>();
-          if (!write_pictures(result, paths, options.pictures, report_settings(result, options),
-                              tables, &result.warnings, &error)) {
-            picture_error = error;
-          }
-        }
-      } catch (const std::bad_alloc&) {
-        picture_error = result_name(result) + ": not enough memory for its pictures";
-      }
+  std::string edges = edges_csv_heading();
+  auto emit = [&](std::size_t i) {
+    for (Finished& finished : done[i]) {
+      TableResult& result = finished.result;
+      const std::string& picture_error = finished.picture_error;
       // Memory that runs out for the table's record is its error too: the message stands
       // for the record (a printer changes nothing until its record is made), and the other
       // tables are still reported.
@@ -220,14 +431,45 @@ int run_analysis(int argc, char** argv) {
           failed = true;
           print_error(result.error);
         }
+        if (!options.edges.empty()) edges += edges_csv_lines(result);
         written = written && write_out(printer->result(result));
       } catch (const std::bad_alloc&) {
         failed = true;
         print_error(result_name(result) + ": not enough memory for its figures' output");
       }
+      if (!options.sweep_report.empty())
+        report.points.push_back(
+            sweep_point(result, parameter_names, finished.picture, options.sweep_report));
+    }
+    done[i].clear();
+  };
+  auto show = [&](const PoolProgress& now) {
+    progress.show(now.done, now.total, tables[now.current]);
+  };
+  const int workers = static_cast<int>(std::min<std::size_t>(
+      {static_cast<std::size_t>(total_threads), tables.size(), kMostWorkers}));
+  if (workers > 1) keep_table_sized_blocks();
+  // Finished results hold their figures only, so the workers may run well ahead of a slow
+  // table before they wait for it.
+  run_in_order(tables.size(), workers, total_threads, 4 * static_cast<std::size_t>(workers),
+               analyse, emit, show);
+  progress.clear();
+  active_progress = nullptr;
+  if (!options.sweep_report.empty()) {
+    report.program = std::string("rerorev ") + RERO_VERSION;
+    if (!replace_file(options.sweep_report, render_sweep_report(report), &error)) {
+      print_error(error);
+      failed = true;
     }
   }
   written = written && write_out(printer->end());
+  if (!options.edges.empty()) {
+    std::string error;
+    if (!replace_file(options.edges, edges, &error)) {
+      print_error(error);
+      failed = true;
+    }
+  }
   if (std::fflush(stdout) != 0 || std::ferror(stdout) || !written) {
     print_error("standard output: the figures could not be written");
     return 1;

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "checks/checks.h"
+#include "textio/control_values.h"
 
 namespace rerorev {
 
@@ -15,7 +16,6 @@ inline constexpr std::int32_t kMaxRows = 89999;
 // A row read takes seven values: a column index names one of them, and every look-up of a
 // column in the row buffer is tested against these bounds.
 inline constexpr std::int32_t kRowBufferSize = 7;
-inline constexpr std::size_t kNameWidth = 68;
 
 // A one-dimensional array indexed from 1; every element access tests its subscript.
 template <std::int32_t Size>

@@ -7,8 +7,6 @@
 
 namespace rerorev {
 
-inline constexpr int kControlUnit = 81;
-inline constexpr int kTableUnit = 192;
 inline constexpr int kLocateSource = 991;
 
 // input.txt: the table's name, the window start T1 and the six column indices.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "formats/shown_text.h"
+#include "formats/utf16.h"
 
 namespace rerorev {
 
@@ -119,9 +120,10 @@ Split split_fields(std::string_view line, char separator, std::vector<Field>* fi
 }
 
 struct RowCheck {
-  bool numbers = false;  // every value is a number (empty ones aside), and one at least
-  std::size_t bad = 0;   // else the 1-based value that is not
-  bool comma = false;    // a number with a decimal comma
+  bool numbers = false;     // every value is a number (empty ones aside), and one at least
+  std::size_t bad = 0;      // else the 1-based value that is not
+  bool comma = false;       // a number with a decimal comma
+  bool any_number = false;  // one value at least is a number
 };
 
 RowCheck check_row(const std::vector<Field>& fields, DecimalMark mark) {
@@ -132,13 +134,14 @@ RowCheck check_row(const std::vector<Field>& fields, DecimalMark mark) {
     if (text.empty()) continue;
     double value;
     if (!parse_real_field(text, mark, &value)) {
-      check.bad = k + 1;
-      return check;
+      if (check.bad == 0) check.bad = k + 1;
+      continue;
     }
     any = true;
     check.comma |= text.find(',') != std::string_view::npos;
   }
-  check.numbers = any;
+  check.numbers = any && check.bad == 0;
+  check.any_number = any;
   return check;
 }
 
@@ -166,15 +169,11 @@ std::size_t text_start(std::string_view text) {
   return text.substr(0, 3) == "\xef\xbb\xbf" ? 3 : 0;  // a UTF-8 byte-order mark
 }
 
-bool is_utf16(std::string_view text) {
-  return text.size() >= 2 && ((text[0] == '\xff' && text[1] == '\xfe') || text[1] == '\0');
-}
-
 }  // namespace
 
 bool find_delimited_layout(std::string_view text, bool force_decimal_comma, const std::string& name,
                            DelimitedLayout* layout, std::string* error) {
-  if (is_utf16(text)) {
+  if (looks_utf16(text)) {
     *error = name + ": UTF-16 text: a delimited table is read as UTF-8 or ASCII text";
     return false;
   }
@@ -187,15 +186,25 @@ bool find_delimited_layout(std::string_view text, bool force_decimal_comma, cons
     const DecimalMark mark = mark_for(separator, force_decimal_comma);
     Lines lines(text, start);
     Line line;
-    Line last_words;  // the last row that is not numbers
+    Line last_words;  // the last row that holds no number: the heading so far
     bool have_words = false;
+    // The first row after the heading that holds numbers and words: a row of values that
+    // fails, where the data begin (so the reading names its line), not preamble.
+    Line first_mixed;
+    bool have_mixed = false;
     while (lines.next(&line) && line.number <= kLayoutLines) {
       if (is_blank_line(line.text)) continue;
       const bool split = split_fields(line.text, separator, &fields) == Split::kOk;
       const RowCheck check = split ? check_row(fields, mark) : RowCheck{};
       if (!check.numbers) {
-        last_words = line;
-        have_words = true;
+        if (!check.any_number) {
+          last_words = line;
+          have_words = true;
+          have_mixed = false;
+        } else if (have_words && !have_mixed) {
+          first_mixed = line;
+          have_mixed = true;
+        }
         continue;
       }
       if (!found || fields.size() > best_count) {
@@ -203,8 +212,8 @@ bool find_delimited_layout(std::string_view text, bool force_decimal_comma, cons
         best_count = fields.size();
         layout->separator = separator;
         layout->mark = mark;
-        layout->first_data_line = line.number;
-        layout->data_offset = line.offset;
+        layout->first_data_line = have_mixed ? first_mixed.number : line.number;
+        layout->data_offset = have_mixed ? first_mixed.offset : line.offset;
         layout->heading_line = have_words ? last_words.number : 0;
         layout->decimal_comma_seen = check.comma;
         layout->names.clear();

@@ -1,6 +1,8 @@
 // Delimited text as oscilloscopes and spreadsheets write it: values separated by commas,
 // semicolons, tabs (or runs of blanks); any number of preamble rows; a heading row, the last
-// row that is not numbers before the first row that is; values optionally in double quotes
+// row that holds no number before the first row of numbers (a row after the heading that
+// holds a number among other text is a row of values that fails, never preamble); values
+// optionally in double quotes
 // ("" inside for one quote). A semicolon- or tab-separated table may write its numbers with a
 // decimal comma (1,5E-3) or a decimal point, one or the other in each number.
 #ifndef RERO_FORMATS_DELIMITED_H_

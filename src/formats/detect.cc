@@ -1,16 +1,15 @@
 // Which reader a file needs, from its first bytes.
+#include <string>
+
 #include "formats/delimited.h"
 #include "formats/formats.h"
 #include "formats/text_probe.h"
+#include "formats/utf16.h"
 #include "util/ascii.h"
 
 namespace rerorev {
 
 namespace {
-
-bool starts_with_ignoring_case(std::string_view text, std::string_view prefix) {
-  return equals_ignoring_case(text.substr(0, prefix.size()), prefix);
-}
 
 bool contains_ignoring_case(std::string_view text, std::string_view part) {
   for (std::size_t i = 0; i + part.size() <= text.size(); ++i) {
@@ -19,18 +18,12 @@ bool contains_ignoring_case(std::string_view text, std::string_view part) {
   return false;
 }
 
-bool is_utf16(std::string_view head) {
-  if (head.size() >= 2 && head[0] == '\xff' && head[1] == '\xfe') return true;
-  return head.size() >= 2 && head[0] != '\0' && head[1] == '\0' &&
-         (head.size() < 4 || head[3] == '\0');
-}
-
 // An 8-bit raw header opens with "Title:" and counts its variables before they are listed;
 // a table whose heading merely begins with "Title:" does not.
 bool is_raw_header(std::string_view head) {
   if (!starts_with_ignoring_case(head, "Title:")) return false;
   while (!head.empty()) {
-    const std::size_t stop = head.find('\n');
+    const std::size_t stop = head.find_first_of("\r\n");  // LF, CR LF or a CR alone
     if (starts_with_ignoring_case(head, "No. Variables:")) return true;
     if (stop == std::string_view::npos) break;
     head.remove_prefix(stop + 1);
@@ -41,7 +34,7 @@ bool is_raw_header(std::string_view head) {
 // An 8-bit raw header: LTspice names itself on its Command line.
 InputFormat raw_dialect(std::string_view head) {
   while (!head.empty()) {
-    const std::size_t stop = head.find('\n');
+    const std::size_t stop = head.find_first_of("\r\n");  // LF, CR LF or a CR alone
     const std::string_view line = head.substr(0, stop);
     if (starts_with_ignoring_case(line, "Binary:") || starts_with_ignoring_case(line, "Values:")) {
       break;
@@ -57,15 +50,38 @@ InputFormat raw_dialect(std::string_view head) {
   return InputFormat::kNgspiceRaw;
 }
 
+// Whether the first line ends with a CR alone: the text readers then cut every line at a
+// CR, and the head is judged with its lines so cut.
+bool lines_end_at_cr(std::string_view head) {
+  const std::size_t end = head.find_first_of("\r\n");
+  return end != std::string_view::npos && head[end] == '\r' && end + 1 < head.size() &&
+         head[end + 1] != '\n';
+}
+
+std::string with_line_feeds(std::string_view head) {
+  std::string lines;
+  lines.reserve(head.size());
+  for (std::size_t i = 0; i < head.size(); ++i) {
+    if (head[i] == '\r' && i + 1 < head.size() && head[i + 1] == '\n') continue;
+    lines += head[i] == '\r' ? '\n' : head[i];
+  }
+  return lines;
+}
+
 }  // namespace
 
 InputFormat detect_format(std::string_view head) {
   const bool cut = head.size() >= kDetectBytes;
   head = head.substr(0, kDetectBytes);
-  if (is_utf16(head)) return InputFormat::kLtspiceRaw;
+  if (looks_utf16(head)) return InputFormat::kLtspiceRaw;
   std::string_view text = head;
   if (text.substr(0, 3) == "\xef\xbb\xbf") text.remove_prefix(3);
   if (is_raw_header(text)) return raw_dialect(text);
+  std::string cut_at_cr;
+  if (lines_end_at_cr(text)) {
+    cut_at_cr = with_line_feeds(head);
+    head = cut_at_cr;
+  }
 
   DelimitedLayout layout;
   if (probe_console_table(head, cut).reads) {

@@ -125,15 +125,4 @@ bool read_traces(const std::string& path, const ReadOptions& options,
   return read_table(&input, wanted, 1, out, warnings, error);
 }
 
-std::optional<std::size_t> find_trace(const std::vector<std::string>& names,
-                                      std::string_view name) noexcept {
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    if (names[i] == name) return i;
-  }
-  for (std::size_t i = 0; i < names.size(); ++i) {
-    if (equals_ignoring_case(names[i], name)) return i;
-  }
-  return std::nullopt;
-}
-
 }  // namespace rerorev

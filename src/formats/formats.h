@@ -96,11 +96,6 @@ bool read_traces_in(std::string_view content, const std::string& name, const Rea
                     const std::vector<std::size_t>& wanted, std::vector<TraceData>* out,
                     std::vector<std::string>* warnings, std::string* error);
 
-// The index of the trace called `name` (such as V(sw) or i(vil)): an exact match, else the
-// first that matches ignoring ASCII case. nullopt when none does.
-std::optional<std::size_t> find_trace(const std::vector<std::string>& names,
-                                      std::string_view name) noexcept;
-
 }  // namespace rerorev
 
 #endif  // RERO_FORMATS_FORMATS_H_

@@ -94,14 +94,5 @@ TEST(Formats, ReadsWhatIsNotARegularFile) {
 }
 #endif
 
-TEST(Formats, FindTraceIgnoresCaseButPrefersTheExactName) {
-  const std::vector<std::string> names = {"time", "v(sw)", "V(SW)", "i(Vil)"};
-  EXPECT_EQ(find_trace(names, "V(SW)"), 2u);
-  EXPECT_EQ(find_trace(names, "V(sw)"), 1u);
-  EXPECT_EQ(find_trace(names, "I(VIL)"), 3u);
-  EXPECT_EQ(find_trace(names, "v(out)"), std::nullopt);
-  EXPECT_EQ(find_trace(names, "v(s"), std::nullopt);
-}
-
 }  // namespace
 }  // namespace rerorev

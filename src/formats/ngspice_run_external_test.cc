@@ -81,7 +81,7 @@ TEST_F(NgspiceRun, RawFilesGiveTheValuesOfTheTextExport) {
     EXPECT_EQ(list.format, InputFormat::kNgspiceRaw);
     ASSERT_EQ(list.names, table.names);
     std::vector<std::size_t> wanted;
-    for (const std::string& name : table.names) wanted.push_back(*find_trace(list.names, name));
+    for (std::size_t i = 0; i < list.names.size(); ++i) wanted.push_back(i);
     std::vector<TraceData> data;
     std::vector<std::string> warnings;
     ASSERT_TRUE(read_traces(path(file), {}, wanted, &data, &warnings, &error)) << error;

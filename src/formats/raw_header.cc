@@ -6,6 +6,7 @@
 #include <system_error>
 
 #include "formats/shown_text.h"
+#include "formats/utf16.h"
 #include "util/ascii.h"
 
 namespace rerorev {
@@ -46,20 +47,25 @@ class HeaderLines {
   void seek(std::size_t pos) { pos_ = pos; }
   bool at_end() const { return pos_ + (utf16_ ? 1 : 0) >= bytes_.size(); }
 
-  // The next line without its line end (and a CR before it); false at the end.
+  // The next line without its line end (LF, CR LF or a CR alone); false at the end.
   bool next(std::string* line) {
     line->clear();
     if (at_end()) return false;
     if (!utf16_) {
-      const std::size_t stop = bytes_.find('\n', pos_);
+      const std::size_t stop = bytes_.find_first_of("\r\n", pos_);
       const std::size_t end = stop == std::string_view::npos ? bytes_.size() : stop;
       line->assign(bytes_.substr(pos_, end - pos_));
       pos_ = stop == std::string_view::npos ? bytes_.size() : stop + 1;
+      if (stop != std::string_view::npos && bytes_[stop] == '\r' && pos_ < bytes_.size() &&
+          bytes_[pos_] == '\n') {
+        ++pos_;
+      }
     } else {
       while (pos_ + 1 < bytes_.size()) {
         std::uint32_t unit = unit_at(pos_);
         pos_ += 2;
-        if (unit == '\n') break;
+        if (unit == '\r' && pos_ + 1 < bytes_.size() && unit_at(pos_) == '\n') pos_ += 2;
+        if (unit == '\n' || unit == '\r') break;
         if (unit >= 0xd800 && unit < 0xdc00 && pos_ + 1 < bytes_.size()) {
           const std::uint32_t low = unit_at(pos_);
           if (low >= 0xdc00 && low < 0xe000) {
@@ -96,10 +102,6 @@ class HeaderLines {
   std::size_t pos_ = 0;
 };
 
-bool looks_utf16(std::string_view bytes, std::size_t at) {
-  return bytes.size() >= at + 2 && bytes[at] != '\0' && bytes[at + 1] == '\0';
-}
-
 class PlotParser {
  public:
   PlotParser(std::string_view bytes, std::uint64_t file_size, RawDialect dialect,
@@ -113,7 +115,7 @@ class PlotParser {
       utf16 = true;
       start = 2;
     } else {
-      utf16 = looks_utf16(bytes_, 0);
+      utf16 = looks_utf16(bytes_);
       if (!utf16 && bytes_.substr(0, 3) == "\xef\xbb\xbf") start = 3;
     }
     while (true) {
@@ -306,10 +308,11 @@ class PlotParser {
   // Text values run to the next line that opens a plot, or to the end of the file.
   bool place_text(bool utf16, RawPlot* plot) {
     plot->values_line = lines_known_ ? line_ : 0;  // the line after 'Values:'
-    plot->utf16 = utf16 && looks_utf16(bytes_, plot->data_begin);
+    plot->utf16 = utf16 && looks_utf16(bytes_.substr(plot->data_begin));
     if (!plot->utf16) {
+      const std::size_t from = plot->data_begin > 0 ? plot->data_begin - 1 : 0;
       const std::size_t next =
-          bytes_.find("\nTitle:", plot->data_begin > 0 ? plot->data_begin - 1 : 0);
+          std::min(bytes_.find("\nTitle:", from), bytes_.find("\rTitle:", from));
       plot->data_end = next == std::string_view::npos ? bytes_.size() : next + 1;
       return true;
     }
@@ -332,8 +335,14 @@ class PlotParser {
 
   std::size_t count_lines(const RawPlot& plot) const {
     const std::string_view values = bytes_.substr(plot.data_begin, plot.data_end - plot.data_begin);
-    if (!plot.utf16)
-      return static_cast<std::size_t>(std::count(values.begin(), values.end(), '\n'));
+    if (!plot.utf16) {
+      std::size_t lines = 0;  // line feeds, and CRs alone
+      for (std::size_t i = 0; i < values.size(); ++i) {
+        lines += values[i] == '\n' ||
+                 (values[i] == '\r' && (i + 1 == values.size() || values[i + 1] != '\n'));
+      }
+      return lines;
+    }
     std::size_t lines = 0;
     for (std::size_t i = 0; i + 1 < values.size(); i += 2) {
       lines += values[i] == '\n' && values[i + 1] == '\0';

@@ -276,8 +276,8 @@ class TextValues {
   bool next(std::string_view* token) {
     while (pos_ < text_.size()) {
       const char c = text_[pos_];
-      if (c == '\n') {
-        ++line_;
+      if (c == '\n' || (c == '\r' && (pos_ + 1 == text_.size() || text_[pos_ + 1] != '\n'))) {
+        ++line_;  // a line feed, or a CR alone
       } else if (c != ' ' && c != '\t' && c != '\r') {
         break;
       }

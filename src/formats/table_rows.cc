@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "checks/catalogue.h"
+#include "formats/shown_text.h"
 #include "formats/text_table.h"
 #include "textio/list_reader.h"
 
@@ -13,7 +14,8 @@ std::string table_failure_text(const RunFailure& failure, const std::string& pat
   switch (failure.number) {
     case msg::kSyntax:
     case msg::kConversion:
-      return place + "value " + std::to_string(item) + " '" + failure.value + "' is not a number";
+      return place + "value " + std::to_string(item) + " '" + shown_text(failure.value, 200) +
+             "' is not a number";
     case msg::kBufferMemory:
       return place + "the line is too long to hold in memory";
     case msg::kReadError:
@@ -88,10 +90,11 @@ void TableRowReader::add_warnings(const std::string& path,
                         " values and is left out");
   }
   if (short_rows_ > 0) {
-    warnings->push_back(path + ":" + std::to_string(first_short_line_) + ": " +
-                        std::to_string(short_rows_) +
-                        (short_rows_ == 1 ? " row holds" : " rows hold") + " fewer than " +
-                        std::to_string(width_) + " values on its line and runs on to the next");
+    warnings->push_back(
+        path + ":" + std::to_string(first_short_line_) + ": " + std::to_string(short_rows_) +
+        (short_rows_ == 1 ? " row holds" : " rows hold") + " fewer than " + std::to_string(width_) +
+        (short_rows_ == 1 ? " values on its line and runs on to the next"
+                          : " values on their lines and run on to the next"));
   }
   if (long_rows_ > 0) {
     warnings->push_back(path + ":" + std::to_string(first_long_line_) + ": " +

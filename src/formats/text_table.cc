@@ -7,12 +7,12 @@
 #include "formats/parallel_table.h"
 #include "formats/text_probe.h"
 #include "platform/input_file.h"
+#include "textio/control_values.h"
 
 namespace rerorev {
 
 namespace {
 
-constexpr int kTableUnit = 192;
 // Rows read before the bytes per row are measured to size the columns.
 constexpr std::size_t kSampleRows = 1024;
 
@@ -59,6 +59,7 @@ bool TextTable::open(const std::string& path, const InputFile& file, std::string
   size_ = file.size;
   file_ = file.handle;
   connection_.connect(kTableUnit, path, file.handle, true);
+  connection_.set_line_ends(LineEnds::kFileOwn);
   try {
     if (size_ >= 0 && !head.empty()) {
       if (!seek_input_file(file_, 0)) {
@@ -88,6 +89,7 @@ bool TextTable::open(const std::string& path, const InputFile& file, std::string
 bool TextTable::restart() {
   if (size_ < 0 || !seek_input_file(file_, 0)) return false;
   connection_.connect(kTableUnit, path_, file_, true);
+  connection_.set_line_ends(LineEnds::kFileOwn);
   return connection_.next_record().has_value();
 }
 
@@ -123,7 +125,9 @@ bool TextTable::read_rows(const ColumnIndices& columns, Waveforms* out,
         return false;
       }
       if (outcome != TableRowReader::Outcome::kRow) break;
-      if (out->rows() == 1 && threads > 1 &&
+      // The threads cut the file at line feeds: a table whose lines end with a CR alone is
+      // read in sequence.
+      if (out->rows() == 1 && threads > 1 && !connection_.lines_end_at_cr() &&
           worth_reading_in_parallel(size_, connection_.offset())) {
         parallel = true;
         read_rows_in_parallel({path_, size_, &connection_, file_}, threads, &rows, out);

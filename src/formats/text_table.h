@@ -1,7 +1,8 @@
 // The console run's table format read without its limits: one heading record, then rows
 // of values in the free format (blanks, tabs or commas between values, a row may run over
 // several lines, null values keep the previous row's value), as many rows as the file
-// holds. The values are the console run's bits.
+// holds. The values are the console run's bits. Lines end as the file's first line ends:
+// at LF or CR LF (a CR that ends the file ends its last line too), or at a CR alone.
 #ifndef RERO_FORMATS_TEXT_TABLE_H_
 #define RERO_FORMATS_TEXT_TABLE_H_
 

@@ -1,21 +1,11 @@
 #include "model/window.h"
 
-#include <charconv>
 #include <cmath>
 
 #include "util/bracket.h"
+#include "util/shortest.h"
 
 namespace rerorev {
-
-namespace {
-
-std::string number_text(double value) {
-  char text[32];
-  auto [end, error] = std::to_chars(text, text + sizeof text, value);
-  return error == std::errc() ? std::string(text, end) : std::string("?");
-}
-
-}  // namespace
 
 std::int32_t bracket_interval(const double* xx, std::int32_t n, double x) noexcept {
   return bracket([xx](std::int32_t k) { return xx[k - 1]; }, n, x);
@@ -80,9 +70,16 @@ bool place_window(const WaveformView& w, const Window& window, WindowRows* rows,
                   std::string* error) {
   const WindowRows placed = place_window(w.time, window);
   auto outside = [&](const char* which, double t) {
-    return std::string("window ") + which + " " + number_text(t) +
-           " lies outside the table's time " + number_text(w.time.front()) + " to " +
-           number_text(w.time.back());
+    const double t_first = w.time.front();
+    const double t_last = w.time.back();
+    if (t_last < t_first) {  // no span to lie in: say why
+      return std::string("window ") + which + " " + shortest_text(t) +
+             " cannot be placed: the table's time decreases, from " + shortest_text(t_first) +
+             " on its first row to " + shortest_text(t_last) + " on its last";
+    }
+    return std::string("window ") + which + " " + shortest_text(t) +
+           " lies outside the table's time " + shortest_text(t_first) + " to " +
+           shortest_text(t_last);
   };
   switch (placed.fault) {
     case WindowFault::kNone:
@@ -104,8 +101,8 @@ bool place_window(const WaveformView& w, const Window& window, WindowRows* rows,
       *error = outside("end", window.to);
       break;
     case WindowFault::kStartNotBefore:
-      *error = "window start " + number_text(window.from) + " is not before its end " +
-               number_text(window.to);
+      *error = "window start " + shortest_text(window.from) + " is not before its end " +
+               shortest_text(window.to);
       break;
     case WindowFault::kNoStep:
       *error = "the window holds no step: the table's time does not increase through it";

@@ -124,13 +124,6 @@ std::string format_significant(double value, int significant) {
   return out;
 }
 
-std::string format_shortest(double value) {
-  if (!std::isfinite(value)) return not_finite_text(value);
-  char text[64];
-  const auto result = std::to_chars(text, text + sizeof text, value);
-  return std::string(text, result.ptr);
-}
-
 std::string format_scaled_integer(std::int64_t mantissa, int exponent) {
   exponent = std::clamp(exponent, -40, 40);
   if (mantissa == 0) return "0";

@@ -34,9 +34,6 @@ std::string format_si(double value, int significant, std::string_view unit);
 // (beyond 1e-6 .. 1e15) keep an exponent ("1.50000e-09").
 std::string format_significant(double value, int significant);
 
-// The shortest text that reads back as the same double.
-std::string format_shortest(double value);
-
 // The exact decimal text of mantissa * 10^exponent: (15, -1) is "1.5", (-2, 2) "-200",
 // (5, -3) "0.005". Exponents from -40 to 40.
 std::string format_scaled_integer(std::int64_t mantissa, int exponent);

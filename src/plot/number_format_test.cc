@@ -72,16 +72,6 @@ TEST(NumberFormat, SignificantDigitsWithoutPrefix) {
   EXPECT_EQ(format_significant(std::nan(""), 3), "NaN");
 }
 
-TEST(NumberFormat, ShortestReadsBack) {
-  for (double v : {0.525467013074166, 0.1, 1.0 / 3.0, 5e-324, 1.7976931348623157e308, -2.5}) {
-    const std::string text = format_shortest(v);
-    double back = 0;
-    std::from_chars(text.data(), text.data() + text.size(), back);
-    EXPECT_EQ(back, v) << text;
-  }
-  EXPECT_EQ(format_shortest(0.1), "0.1");
-}
-
 TEST(NumberFormat, ScaledIntegersAreExactDecimals) {
   const struct {
     std::int64_t mantissa;

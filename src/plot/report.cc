@@ -4,6 +4,7 @@
 
 #include "plot/escape.h"
 #include "plot/number_format.h"
+#include "util/shortest.h"
 
 namespace rerorev {
 namespace {
@@ -99,7 +100,7 @@ void figure_row(std::string& out, std::string_view name, std::string_view shown,
   out += "</th><td class=\"number\">";
   add(out, shown);
   out += "</td><td class=\"exact\">";
-  add(out, format_shortest(exact));
+  add(out, shortest_text(exact));
   out += ' ';
   add(out, unit);
   out += "</td></tr>\n";

@@ -1,6 +1,7 @@
 #include "python/keywords.h"
 
 #include "cli/result_format.h"
+#include "util/shortest.h"
 
 namespace py = pybind11;
 
@@ -17,13 +18,13 @@ std::string value_text(const char* keyword, const py::handle& value) {
   // bool is an int in Python; True as a time or a level is a mistake.
   if (py::isinstance<py::bool_>(value)) wrong_type(keyword, value, "a number or a str");
   if (py::isinstance<py::int_>(value)) return std::string(py::str(value));
-  if (py::isinstance<py::float_>(value)) return exact_number(value.cast<double>());
+  if (py::isinstance<py::float_>(value)) return shortest_text(value.cast<double>());
   if (py::isinstance<py::str>(value) || py::hasattr(value, "__fspath__")) {
     return path_text(keyword, value);
   }
   // numpy's scalars and anything else that converts to a float without loss of meaning.
   if (py::hasattr(value, "__float__") && !py::hasattr(value, "__len__")) {
-    return exact_number(py::float_(py::reinterpret_borrow<py::object>(value)).cast<double>());
+    return shortest_text(py::float_(py::reinterpret_borrow<py::object>(value)).cast<double>());
   }
   wrong_type(keyword, value, "a number or a str");
 }

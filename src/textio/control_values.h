@@ -11,6 +11,12 @@
 
 namespace rerorev {
 
+// The unit numbers of the control file and of the waveform table, and the width of the
+// table's name (and of the console run's reply to its closing prompt).
+inline constexpr int kControlUnit = 81;
+inline constexpr int kTableUnit = 192;
+inline constexpr std::size_t kNameWidth = 68;
+
 struct ControlTargets {
   char* table_name;
   std::size_t name_width;

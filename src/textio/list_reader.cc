@@ -4,30 +4,29 @@
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+#include <new>
+#include <utility>
 
 #include "checks/catalogue.h"
 #include "checks/fatal.h"
 #include "textio/units.h"
 #include "textio/value_grammar.h"
+#include "textio/value_scanner.h"
 
 namespace rerorev {
 
 namespace {
 
-constexpr std::size_t kMaxQuotedText = 2049;
-
 using grammar::classify_word;
-using grammar::ends_number;
-using grammar::ends_word;
-using grammar::is_blank;
 using grammar::is_digit;
 using grammar::is_exponent_letter;
 using grammar::is_integer_form;
-using grammar::is_logical_start;
 using grammar::is_sign;
-using grammar::is_word_start;
 using grammar::NumberWord;
-using grammar::valid_pair_second;
+using grammar::ScanError;
+using grammar::ScannedValue;
+using grammar::ValueKind;
+using grammar::ValueScanner;
 
 double word_value(std::string_view text) {
   if (classify_word(text) == NumberWord::kNan) return std::numeric_limits<double>::quiet_NaN();
@@ -37,10 +36,23 @@ double word_value(std::string_view text) {
 
 }  // namespace
 
+bool ListReader::Records::operator()(std::string_view& record) noexcept {
+  if (connection == nullptr) return false;
+  try {
+    const std::optional<std::string_view> next = connection->next_record();
+    if (!next) return false;
+    record = *next;
+    return true;
+  } catch (...) {
+    failure = std::current_exception();
+    return false;
+  }
+}
+
 void ListReader::fail(int number) const {
   std::string_view value;
-  if (have_record_ && value_start_ < record_.size()) {
-    value = record_.substr(value_start_);
+  if (at_.have_record && value_start_ < at_.record.size()) {
+    value = at_.record.substr(value_start_);
     std::size_t stop = 0;
     while (stop < value.size() && value[stop] != ' ' && value[stop] != '\t' && value[stop] != ',') {
       ++stop;
@@ -68,12 +80,12 @@ ReadStatus ListReader::transfer(const ListItem& item) {
   stored_ = false;
   if (slash_) return ReadStatus::kCompleted;
   if (repeat_left_ > 0) {
-    if (--repeat_left_ == 0) plain_end_ = record_.size();
+    if (--repeat_left_ == 0) plain_end_ = at_.record.size();
     store(pending_, item);
     return ReadStatus::kCompleted;
   }
-  Value value;
-  if (!next_value(value)) {
+  const ScannedValue value = next_value();
+  if (value.kind == ValueKind::kEnd) {
     if (!end_exit_) fail(msg::kEndOfFile);
     return ReadStatus::kEndOfFile;
   }
@@ -81,8 +93,41 @@ ReadStatus ListReader::transfer(const ListItem& item) {
   return ReadStatus::kCompleted;
 }
 
-void ListReader::store(const Value& value, const ListItem& item) {
-  if (value.kind == ValueClass::kNull) return;
+// The next value by the scanner, its scan errors as the read's failures (59, or 64 for a
+// repeat count that is no integer); a failing record read ends the run as it would have.
+ScannedValue ListReader::next_value() {
+  ValueScanner<Records> scanner(at_, records_);
+  const ScannedValue value = scanner.next();
+  if (records_.failure) std::rethrow_exception(std::exchange(records_.failure, nullptr));
+  // A refusal shows the value from where it began, or from the start of the record it
+  // ended on when it ran over records.
+  const bool began = value.error != ScanError::kNone ||
+                     (value.kind != ValueKind::kNull && value.kind != ValueKind::kSlash &&
+                      value.kind != ValueKind::kEnd);
+  if (began) value_start_ = value.records_inside > 0 ? 0 : value.start;
+  switch (value.error) {
+    case ScanError::kNone:
+      break;
+    case ScanError::kNoMemory:
+      throw std::bad_alloc();
+    case ScanError::kCountConversion:
+      fail(msg::kConversion);
+    case ScanError::kSyntax:
+    case ScanError::kTextEnd:
+      fail(msg::kSyntax);
+  }
+  if (value.kind == ValueKind::kSlash) {
+    slash_ = true;
+  } else if (value.repeat > 1) {
+    pending_ = value;
+    repeat_left_ = value.repeat - 1;
+  }
+  plain_end_ = slash_ || repeat_left_ > 0 ? 0 : at_.record.size();
+  return value;
+}
+
+void ListReader::store(const ScannedValue& value, const ListItem& item) {
+  if (value.kind == ValueKind::kNull || value.kind == ValueKind::kSlash) return;
   if (item.kind == ListItem::Kind::kReal64) {
     *item.real = to_real(value);
   } else {
@@ -91,205 +136,13 @@ void ListReader::store(const Value& value, const ListItem& item) {
   stored_ = true;
 }
 
-bool ListReader::skip_blanks() {
-  for (;;) {
-    while (pos_ < record_.size() && is_blank(record_[pos_])) ++pos_;
-    if (pos_ < record_.size()) return true;
-    if (!fetch_record()) return false;
-  }
-}
-
-// Finds the next value: a null value, a slash (which ends the read's search), or the
-// start of a value, which scan_after_first takes.
-bool ListReader::next_value(Value& value) {
-  for (;;) {
-    if (!skip_blanks()) return false;
-    char c = record_[pos_];
-    if (c == ',') {
-      ++pos_;
-      if (!value_before_) return true;  // nothing stood before this comma: a null value
-      value_before_ = false;            // the comma only ends the value before it
-      continue;
-    }
-    if (c == '/') {
-      ++pos_;
-      slash_ = true;
-      plain_end_ = 0;
-      return true;
-    }
-    break;
-  }
-  value_before_ = true;
-  return scan_after_first(value, true);
-}
-
-bool ListReader::scan_after_first(Value& value, bool allow_repeat) {
-  if (allow_repeat) value_start_ = pos_;
-  char c = record_[pos_];
-  if (c == '\'' || c == '"') {
-    scan_quoted();
-    value.kind = ValueClass::kQuoted;
-    return true;
-  }
-  if (is_logical_start(c) ||
-      (c == '.' && pos_ + 1 < record_.size() && is_logical_start(record_[pos_ + 1]))) {
-    while (pos_ < record_.size() && !ends_word(record_[pos_])) ++pos_;
-    value.kind = ValueClass::kLogical;
-    return true;
-  }
-  if (c == '(') {
-    ++pos_;
-    scan_pair(value);
-    return true;
-  }
-  bool is_word = false;
-  bool at_asterisk = false;
-  std::string_view text = scan_number_text(is_word, at_asterisk);
-  if (!at_asterisk) {
-    value.kind = is_word ? ValueClass::kWord : ValueClass::kNumber;
-    value.text = text;
-    return true;
-  }
-  if (!allow_repeat) fail(msg::kSyntax);
-
-  // A repeat count: r values of what follows the asterisk, or r null values.
-  Value count_text{ValueClass::kNumber, text};
-  std::int32_t count = to_int(count_text);
-  ++pos_;  // the asterisk
-  Value repeated;
-  if (pos_ >= record_.size() || record_[pos_] == ' ' || record_[pos_] == '\t') {
-    repeated.kind = ValueClass::kNull;
-  } else if (record_[pos_] == ',') {
-    ++pos_;
-    value_before_ = false;
-    repeated.kind = ValueClass::kNull;
-  } else if (record_[pos_] == '/') {
-    ++pos_;
-    slash_ = true;
-    plain_end_ = 0;
-    value.kind = ValueClass::kNull;
-    return true;
-  } else {
-    scan_after_first(repeated, false);
-  }
-  value = repeated;
-  pending_ = repeated;
-  repeat_left_ = count > 1 ? count - 1 : 0;
-  if (repeat_left_ > 0) plain_end_ = 0;  // the next items take the pending value
-  return true;
-}
-
-void ListReader::scan_quoted() {
-  const char quote = record_[pos_++];
-  std::size_t length = 0;
-  for (;;) {
-    if (pos_ >= record_.size()) {
-      if (!fetch_record()) fail(msg::kSyntax);
-      continue;
-    }
-    char c = record_[pos_++];
-    if (c == quote) {
-      if (pos_ < record_.size() && record_[pos_] == quote) {
-        ++pos_;  // a doubled quote stands for one
-      } else {
-        return;
-      }
-    }
-    if (++length > kMaxQuotedText) fail(msg::kSyntax);
-  }
-}
-
-void ListReader::scan_pair(Value& value) {
-  if (!skip_blanks()) fail(msg::kSyntax);
-  if (record_[pos_] == '(') fail(msg::kSyntax);
-  bool is_word = false;
-  bool at_asterisk = false;
-  std::string_view first = scan_number_text(is_word, at_asterisk);
-  if (at_asterisk) fail(msg::kSyntax);
-  // The rest of the pair may lie on later records, and fetching one reuses the read
-  // buffer: the first number is kept apart.
-  pair_first_.assign(first);
-  if (!skip_blanks() || record_[pos_] != ',') fail(msg::kSyntax);
-  ++pos_;
-  if (!skip_blanks()) fail(msg::kSyntax);
-  std::size_t start = pos_;
-  while (pos_ < record_.size() && !is_blank(record_[pos_]) && record_[pos_] != ')' &&
-         record_[pos_] != ',' && record_[pos_] != '/') {
-    ++pos_;
-  }
-  if (!valid_pair_second(record_.substr(start, pos_ - start))) fail(msg::kSyntax);
-  if (!skip_blanks() || record_[pos_] != ')') fail(msg::kSyntax);
-  ++pos_;
-  value.kind = ValueClass::kPair;
-  value.text = pair_first_;
-}
-
-// Numeric text from the current position, checked character by character against the
-// number grammar; a character that breaks it is the syntax failure.
-std::string_view ListReader::scan_number_text(bool& is_word, bool& at_asterisk) {
-  const std::size_t start = pos_;
-  const std::size_t size = record_.size();
-  std::size_t first = start;
-  if (first < size && is_sign(record_[first])) ++first;
-  if (first < size && is_word_start(record_[first])) {
-    const bool nan_like = record_[first] == 'N' || record_[first] == 'n';
-    while (pos_ < size && !ends_word(record_[pos_])) {
-      if (nan_like && record_[pos_] == '(') {
-        std::size_t close = record_.find(')', pos_);
-        if (close == std::string_view::npos) fail(msg::kSyntax);
-        pos_ = close + 1;
-        continue;
-      }
-      ++pos_;
-    }
-    std::string_view word = record_.substr(start, pos_ - start);
-    if (classify_word(word) == NumberWord::kNone) fail(msg::kSyntax);
-    is_word = true;
-    at_asterisk = false;
-    return word;
-  }
-
-  bool period = false;
-  bool exponent = false;
-  bool any_sign = false;
-  bool any_digit = false;
-  bool digit_since_sign = false;  // a digit since the start or the last sign
-  bool after_sign = false;
-  for (; pos_ < size; ++pos_) {
-    const char c = record_[pos_];
-    if (ends_number(c)) break;
-    if (is_digit(c)) {
-      any_digit = digit_since_sign = true;
-      after_sign = false;
-    } else if (is_sign(c)) {
-      if (after_sign) fail(msg::kSyntax);
-      any_sign = after_sign = true;
-      digit_since_sign = false;
-    } else if (c == '.') {
-      if (period) fail(msg::kSyntax);
-      period = true;
-      after_sign = false;
-    } else if (is_exponent_letter(c)) {
-      if (exponent || !digit_since_sign) fail(msg::kSyntax);
-      exponent = true;
-      after_sign = false;
-    } else {
-      fail(msg::kSyntax);
-    }
-  }
-  if (any_sign ? !digit_since_sign : !any_digit) fail(msg::kSyntax);
-  is_word = false;
-  at_asterisk = pos_ < size && record_[pos_] == '*';
-  return record_.substr(start, pos_ - start);
-}
-
-double ListReader::to_real(const Value& value) {
+double ListReader::to_real(const ScannedValue& value) {
   switch (value.kind) {
-    case ValueClass::kNumber:
+    case ValueKind::kNumber:
       return text_to_real(value.text);
-    case ValueClass::kWord:
+    case ValueKind::kWord:
       return word_value(value.text);
-    case ValueClass::kPair:
+    case ValueKind::kPair:
       return classify_word(value.text) != NumberWord::kNone ? word_value(value.text)
                                                             : text_to_real(value.text);
     default:
@@ -359,11 +212,11 @@ double ListReader::text_to_real(std::string_view text) {
   return result;
 }
 
-std::int32_t ListReader::to_int(const Value& value) {
+std::int32_t ListReader::to_int(const ScannedValue& value) {
   switch (value.kind) {
-    case ValueClass::kNumber:
+    case ValueKind::kNumber:
       break;
-    case ValueClass::kPair:
+    case ValueKind::kPair:
       fail(msg::kSyntax);
     default:
       fail(msg::kConversion);

@@ -6,6 +6,7 @@
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
+#include <exception>
 #include <initializer_list>
 #include <optional>
 #include <string>
@@ -13,6 +14,7 @@
 
 #include "textio/short_decimal.h"
 #include "textio/units.h"
+#include "textio/value_scanner.h"
 
 namespace rerorev {
 
@@ -41,7 +43,7 @@ class ListReader {
 
   // Takes a fresh record; whatever an earlier read left of its last record is never seen.
   ReadStatus begin() {
-    value_before_ = false;
+    at_.value_before = false;
     slash_ = false;
     repeat_left_ = 0;
     return fetch_record() ? ReadStatus::kCompleted : end_at_begin();
@@ -53,19 +55,19 @@ class ListReader {
   ReadStatus transfer(const ListItem& item);
   // Drops the rest of the current record.
   void finish() noexcept {
-    have_record_ = false;
-    record_ = {};
-    pos_ = 0;
+    at_.have_record = false;
+    at_.record = {};
+    at_.pos = 0;
     plain_end_ = 0;
   }
 
   // The record the read stands in.
-  std::string_view current_record() const noexcept { return record_; }
+  std::string_view current_record() const noexcept { return at_.record; }
 
   // Whether the current record holds anything but separators after the values taken.
   bool record_has_more() const noexcept {
-    for (std::size_t p = pos_; have_record_ && p < record_.size(); ++p) {
-      const char c = record_[p];
+    for (std::size_t p = at_.pos; at_.have_record && p < at_.record.size(); ++p) {
+      const char c = at_.record[p];
       if (c != ' ' && c != '\t' && c != ',') return true;
     }
     return false;
@@ -75,52 +77,50 @@ class ListReader {
   bool stored() const noexcept { return stored_; }
 
  private:
-  enum class ValueClass { kNull, kNumber, kWord, kLogical, kQuoted, kPair };
-  struct Value {
-    ValueClass kind = ValueClass::kNull;
-    std::string_view text;  // the number, or the first number of a pair
+  // The records of the connection as the scanner takes them: a failing read is kept, and
+  // raised again once the scanner has returned.
+  struct Records {
+    UnitConnection* connection;
+    std::exception_ptr failure;
+    bool operator()(std::string_view& record) noexcept;
   };
 
   bool plain_real(double& item);
   ReadStatus transfer_any(double& item);
-  bool next_value(Value& value);
-  bool skip_blanks();
-  bool scan_after_first(Value& value, bool allow_repeat);
-  void scan_quoted();
-  void scan_pair(Value& value);
-  std::string_view scan_number_text(bool& is_word, bool& at_asterisk);
+  grammar::ScannedValue next_value();
   bool fetch_record() {
     std::optional<std::string_view> record =
         connection_ != nullptr ? connection_->next_record() : std::nullopt;
-    have_record_ = record.has_value();
-    record_ = have_record_ ? *record : std::string_view();
-    pos_ = 0;
+    if (record.has_value()) {
+      at_.start(*record);
+    } else {
+      at_.have_record = false;
+      at_.record = {};
+      at_.pos = 0;
+    }
     value_start_ = 0;
-    plain_end_ = record_.size();
-    return have_record_;
+    plain_end_ = at_.record.size();
+    return at_.have_record;
   }
   ReadStatus end_at_begin();
-  void store(const Value& value, const ListItem& item);
-  double to_real(const Value& value);
+  void store(const grammar::ScannedValue& value, const ListItem& item);
+  double to_real(const grammar::ScannedValue& value);
   double text_to_real(std::string_view text);
-  std::int32_t to_int(const Value& value);
+  std::int32_t to_int(const grammar::ScannedValue& value);
   [[noreturn]] void fail(int number) const;
 
   UnitConnection* connection_;
   int unit_;
   bool end_exit_;
-  std::string_view record_;
-  std::size_t pos_ = 0;
+  grammar::ScanCursor at_;
+  Records records_{connection_, nullptr};
   std::size_t value_start_ = 0;  // where the value being read began, for a refusal's message
   std::size_t plain_end_ = 0;    // the record's size for plain_real, or 0 to turn it off
-  bool have_record_ = false;
   bool slash_ = false;
-  bool value_before_ = false;  // a value stands since the read began or the last comma
-  bool stored_ = false;        // beside value_before_: a plain number sets both at once
-  std::int32_t repeat_left_ = 0;
-  Value pending_;
-  std::string scratch_;     // a number text rewritten into the converter's form
-  std::string pair_first_;  // the first number of a pair, which may outlive its record
+  bool stored_ = false;  // beside at_.value_before: a plain number sets both at once
+  std::int64_t repeat_left_ = 0;
+  grammar::ScannedValue pending_;
+  std::string scratch_;  // a number text rewritten into the converter's form
 };
 
 namespace list_reader_detail {
@@ -209,10 +209,11 @@ inline const char* scan_plain_real(const char* p, const char* const end, bool& v
 // The short cut on the current record; a pending repeat or slash, where plain_end_ is 0,
 // leaves it to the full path.
 inline bool ListReader::plain_real(double& item) {
-  const char* const data = record_.data();
-  const char* const next = scan_plain_real(data + pos_, data + plain_end_, value_before_, item);
+  const char* const data = at_.record.data();
+  const char* const next =
+      scan_plain_real(data + at_.pos, data + plain_end_, at_.value_before, item);
   if (next == nullptr) return false;
-  pos_ = static_cast<std::size_t>(next - data);
+  at_.pos = static_cast<std::size_t>(next - data);
   stored_ = true;
   return true;
 }

@@ -30,6 +30,7 @@ void UnitConnection::connect(int unit, std::string name, FileHandle file, bool o
   file_ended_ = end_mark_seen_ = false;
   records_ = 0;
   bytes_read_ = 0;
+  set_line_ends(LineEnds::kConsoleRun);
 }
 
 void UnitConnection::prime(std::string_view bytes) {
@@ -64,13 +65,13 @@ bool UnitConnection::fill() {
     std::size_t grown = capacity_ == 0 ? kInitialBuffer : capacity_ * 2;
     if (grown >= kMaxRecord) grown = kLargestBuffer;
     char* larger = grown > capacity_ ? new (std::nothrow) char[grown] : nullptr;
-    if (larger == nullptr) raise_file_error(msg::kBufferMemory, unit_, name_);
+    if (larger == nullptr) raise_read_error(msg::kBufferMemory, unit_, name_, records_ + 1, {});
     if (end_ > 0) std::memcpy(larger, buffer_.get(), end_);
     buffer_.reset(larger);
     capacity_ = grown;
   }
   std::ptrdiff_t count = platform_read(file_, buffer_.get() + end_, capacity_ - end_);
-  if (count < 0) raise_file_error(msg::kReadError, unit_, name_);
+  if (count < 0) raise_read_error(msg::kReadError, unit_, name_, records_, {});
   if (count == 0) {
     file_ended_ = true;
     return false;
@@ -80,8 +81,25 @@ bool UnitConnection::fill() {
   return true;
 }
 
+// The line too long to hold is the one after the records cut so far.
 void UnitConnection::fail_too_long() const {
-  raise_file_error(msg::kBufferMemory, unit_, name_);
+  raise_read_error(msg::kBufferMemory, unit_, name_, records_ + 1, {});
+}
+
+bool UnitConnection::find_line_end(std::size_t from) {
+  if (from >= end_ && !file_ended_) return false;
+  const char* const data = buffer_.get();
+  for (std::size_t i = from; i < end_; ++i) {
+    if (data[i] == '\n') break;
+    if (data[i] == '\r') {
+      if (i + 1 == end_ && !file_ended_) return false;  // a line feed may follow
+      if (i + 1 < end_ && data[i + 1] != '\n') line_end_ = '\r';
+      break;
+    }
+    if (i + 1 == end_ && !file_ended_ && end_ - begin_ <= kMaxRecord) return false;
+  }
+  line_end_known_ = true;
+  return true;
 }
 
 // The next record when the bytes read ahead hold no whole line: reads on, block by block.
@@ -90,8 +108,13 @@ std::optional<std::string_view> UnitConnection::next_record_refilled() {
   std::size_t searched = begin_;
   for (;;) {
     const char* data = buffer_.get();
-    const void* line_feed =
-        end_ > searched ? std::memchr(data + searched, '\n', end_ - searched) : nullptr;
+    // Once the line end is known, the first line is searched for it from its start.
+    if (!line_end_known_ && find_line_end(searched > begin_ ? searched - 1 : begin_)) {
+      searched = begin_;
+    }
+    const void* line_feed = line_end_known_ && end_ > searched
+                                ? std::memchr(data + searched, line_end_, end_ - searched)
+                                : nullptr;
     if (line_feed != nullptr) {
       std::size_t stop = static_cast<std::size_t>(static_cast<const char*>(line_feed) - data);
       std::size_t length = stop - begin_;
@@ -99,6 +122,7 @@ std::optional<std::string_view> UnitConnection::next_record_refilled() {
       if (length > kMaxRecord) fail_too_long();
       std::string_view record(data + begin_, length);
       begin_ = stop + 1;
+      if (line_end_ == '\r' && begin_ < end_ && data[begin_] == '\n') ++begin_;
       if (record.size() == 1 && record[0] == kEndOfTextMark) {
         end_mark_seen_ = true;
         return std::nullopt;
@@ -116,6 +140,7 @@ std::optional<std::string_view> UnitConnection::next_record_refilled() {
   if (end_ - begin_ > kMaxRecord) fail_too_long();
   std::string_view record(buffer_.get() + begin_, end_ - begin_);
   begin_ = end_;
+  if (final_cr_ends_line_ && record.back() == '\r') record.remove_suffix(1);
   if (record.size() == 1 && record[0] == kEndOfTextMark) {
     end_mark_seen_ = true;
     return std::nullopt;

@@ -23,6 +23,13 @@ inline constexpr int kConsoleOutputUnit = 6;
 // message 98, whether it is held or read through.
 inline constexpr std::size_t kMaxRecord = std::size_t{64} << 20;
 
+// How a connection's lines end. kConsoleRun: each at a line feed, a CR before it dropped
+// (a CR that ends the file stays in its last record). kFileOwn: as the file's first line
+// ends: at a line feed (a CR before it dropped, and a CR that ends the file ends its last
+// line), or, when the first line ends with a CR alone, at each CR (a line feed right after
+// one is part of that line end).
+enum class LineEnds { kConsoleRun, kFileOwn };
+
 // One connection, owned by the unit table from open to close.
 class UnitConnection {
  public:
@@ -44,12 +51,13 @@ class UnitConnection {
   // is longer than kMaxRecord). Inline for the common case, a whole line already in the
   // block buffer.
   std::optional<std::string_view> next_record() {
-    if (begin_ < end_ && !end_mark_seen_) {
+    if (begin_ < end_ && !end_mark_seen_ && line_end_known_) {
       const char* const first = buffer_.get() + begin_;
-      const void* line_feed = std::memchr(first, '\n', end_ - begin_);
+      const void* line_feed = std::memchr(first, line_end_, end_ - begin_);
       if (line_feed != nullptr) {
         const char* const stop = static_cast<const char*>(line_feed);
         begin_ += static_cast<std::size_t>(stop - first) + 1;
+        if (line_end_ == '\r' && begin_ < end_ && buffer_[begin_] == '\n') ++begin_;
         std::size_t length = static_cast<std::size_t>(stop - first);
         if (length > 0 && stop[-1] == '\r') --length;
         if (length > kMaxRecord) [[unlikely]]
@@ -71,6 +79,14 @@ class UnitConnection {
   std::optional<std::size_t> pass_record(char* keep, std::size_t width);
 
   void connect(int unit, std::string name, FileHandle file, bool owns_file);
+  // Before the first record: how the lines end (kConsoleRun unless set).
+  void set_line_ends(LineEnds ends) noexcept {
+    line_end_ = '\n';
+    line_end_known_ = ends == LineEnds::kConsoleRun;
+    final_cr_ends_line_ = ends == LineEnds::kFileOwn;
+  }
+  // Whether the lines end at a CR alone (kFileOwn, once the first line has ended so).
+  bool lines_end_at_cr() const noexcept { return line_end_ == '\r'; }
   // Right after connect: `bytes` were already read off the file (a stream read once); the
   // records begin with them and go on with what the file gives after them.
   void prime(std::string_view bytes);
@@ -89,6 +105,9 @@ class UnitConnection {
   static constexpr char kEndOfTextMark = '\x1a';  // a line holding only this ends the file
 
   std::optional<std::string_view> next_record_refilled();
+  // With kFileOwn: decides from the bytes read ahead (searched from `from` on) whether the
+  // lines end at a CR alone; false while those bytes cannot tell yet.
+  bool find_line_end(std::size_t from);
   bool fill();
   [[noreturn]] void fail_too_long() const;
 
@@ -102,6 +121,9 @@ class UnitConnection {
   std::size_t end_ = 0;    // end of the bytes read ahead
   bool file_ended_ = false;
   bool end_mark_seen_ = false;
+  char line_end_ = '\n';
+  bool line_end_known_ = true;
+  bool final_cr_ends_line_ = false;
   long records_ = 0;
   std::uint64_t bytes_read_ = 0;
 };

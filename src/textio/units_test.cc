@@ -33,6 +33,45 @@ TEST(Records, LineEnds) {
   EXPECT_EQ(records(std::string("n\0ul\n", 5)), (V{std::string("n\0ul", 4)}));
 }
 
+std::vector<std::string> own_records(const std::string& content) {
+  TestFile file(content);
+  UnitConnection* connection = units().find(TestFile::kUnit);
+  connection->set_line_ends(LineEnds::kFileOwn);
+  std::vector<std::string> out;
+  while (auto record = connection->next_record()) out.emplace_back(*record);
+  return out;
+}
+
+// The analysis mode's tables end their lines as their first line ends.
+TEST(Records, FileOwnLineEnds) {
+  using V = std::vector<std::string>;
+  const std::string block(128 * 1024 - 1, 'x');  // a CR as the read-ahead block's last byte
+  struct Case {
+    std::string content;
+    V records;
+  };
+  const Case cases[] = {
+      {"", V{}},
+      {"a\nb\n", V{"a", "b"}},
+      {"a\r\nb\r", V{"a", "b"}},  // a CR that ends the file ends its last line
+      {"a\rb\rc\r", V{"a", "b", "c"}},
+      {"a\rb\r\nc", V{"a", "b", "c"}},  // an LF right after a CR is part of its end
+      {"a\nb\rc\n", V{"a", "b\rc"}},    // LF lines: a CR alone inside one stays
+      {"a\r\r\nb", V{"a", "", "b"}},    // the first line's end decides
+      {"\r\rx", V{"", "", "x"}},
+      {"a\r\x1a\rnever read", V{"a"}},
+      {block + "\r\nb\rc", V{block, "b\rc"}},
+      {block + "\rb\rc", V{block, "b", "c"}},
+      {block + "\r", V{block}},
+  };
+  for (std::size_t i = 0; i < std::size(cases); ++i) {
+    SCOPED_TRACE(i);
+    const V got = own_records(cases[i].content);
+    EXPECT_TRUE(got == cases[i].records)
+        << got.size() << " records, the first of " << (got.empty() ? 0 : got[0].size()) << " bytes";
+  }
+}
+
 TEST(Records, RecordsLongerThanTheBuffer) {
   std::string huge(20 * 1024 * 1024 + 17, 'x');
   std::vector<std::string> got = records("head\n" + huge + "\r\ntail");

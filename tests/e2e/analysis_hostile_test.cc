@@ -370,7 +370,7 @@ TEST(AnalysisHostile, MessagesShowControlCharactersEscaped) {
   const Case cases[] = {
       {{{"ctl.txt", std::string("t.txt\0x", 7) + numbers}},
        {"-c", "ctl.txt"},
-       "rerorev: t.txt\\0x: the name holds a NUL character\n"},
+       "rerorev: t.txt\\x00x: the name holds a NUL character\n"},
       {{{"t.txt", "time \x1b[2Jv\a vdhi id1 id2 vload iload" + rows}},
        {"--columns", "vm=vs", "t.txt"},
        "rerorev: t.txt: no column named 'vs' for vm (the heading names: time, \\x1b[2Jv\\x07, "

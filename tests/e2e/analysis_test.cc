@@ -210,27 +210,164 @@ TEST(AnalysisFormats, ExampleInEveryFormat) {
 
 // The breakdown on the shipped example: a table per switch in the text, a line per switch
 // in CSV; a window without a complete cycle still gives the averages, with a message.
+// The shipped example: every turn-on of both switches is zero-voltage (its currents carry
+// about 1 mA of probe noise around zero while the node swings), the span and the turn-off
+// current are said, and a window without a complete cycle gives no figure that looks like
+// a measurement: words in text, empty CSV fields, null in JSON.
 TEST(AnalysisBreakdown, ExampleInTextAndCsvAndAShortWindow) {
   const std::map<std::string, std::string> files = {{"input.txt", example("input.txt")},
                                                     {"wave_llc.txt", example("wave_llc.txt")}};
   e2e::Run r = run_with({"-c", "input.txt", "--breakdown"}, files);
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_NE(r.out.find("breakdown, low-side switch: 9 cycles"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("breakdown, high-side switch:"), std::string::npos);
-  EXPECT_NE(r.out.find("reverse conduction"), std::string::npos);
+  EXPECT_EQ(r.err, "");
+  for (const char* line :
+       {"  breakdown, low-side switch: 9 complete cycles from 105.006 \u00b5s to 195.006 "
+        "\u00b5s at 100.0 kHz; 10 zero-voltage and 0 hard turn-ons, current threshold "
+        "16.28 mA\n",
+        "  breakdown, high-side switch: 9 complete cycles from 100.006 \u00b5s to 190.006 "
+        "\u00b5s at 100.0 kHz; 10 zero-voltage and 0 hard turn-ons, current threshold "
+        "16.28 mA\n",
+        "    conduction              3.737 \u00b5J    3.737 \u00b5J    3.737 \u00b5J    "
+        "373.7 mW   71.054\n",
+        "    turn-off current 1.929 A (1.928 A to 1.929 A); peak current 3.256 A, RMS 1.649 A\n",
+        "  node transition, high side off to low side on: 128.0 ns (128.0 ns to 128.0 ns)",
+        "  the breakdown covers each switch's complete cycles; the losses above cover the "
+        "whole window\n"}) {
+    EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
+  }
   r = run_with({"-c", "input.txt", "--breakdown", "--format", "csv", "--rds-on", "0.1"}, files);
   ASSERT_EQ(r.status, 0) << r.err;
-  const auto rows = parse_csv(r.out);
+  auto rows = parse_csv(r.out);
   ASSERT_EQ(rows.size(), 3u);
   EXPECT_EQ(rows[0][10], "switch");
   EXPECT_EQ(rows[1][10], "low_side");
   EXPECT_EQ(rows[2][10], "high_side");
   EXPECT_EQ(rows[1].size(), rows[0].size());
-  r = run_with({"-c", "input.txt", "--breakdown", "--to", "1.05e-4"}, files);
+
+  // Nothing measured: no cycle on either side.
+  const std::vector<std::string> short_window = {"-c", "input.txt", "--breakdown", "--to",
+                                                 "1.05e-4"};
+  r = run_with(short_window, files);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.err.find("breakdown: low side: no complete switching cycle"), std::string::npos)
       << r.err;
   EXPECT_NE(r.out.find("low-side switch loss"), std::string::npos);
+  EXPECT_NE(r.out.find("  breakdown, low-side switch: no complete switching cycle; 0 zero-voltage"),
+            std::string::npos)
+      << r.out;
+  EXPECT_NE(r.out.find("    turn-off current not measured\n"), std::string::npos);
+  EXPECT_EQ(r.out.find(" 0 Hz"), std::string::npos) << r.out;
+  EXPECT_EQ(r.out.find(" 0 s"), std::string::npos) << r.out;
+  std::vector<std::string> args = short_window;
+  args.insert(args.end(), {"--format", "json"});
+  r = run_with(args, files);
+  ASSERT_EQ(r.status, 0) << r.err;
+  const nlohmann::json low = nlohmann::json::parse(r.out)[0]["breakdown"]["low_side"];
+  for (const char* key :
+       {"switching_frequency_hz", "total_w", "turn_off_current_a", "worst_turn_on_voltage_v",
+        "peak_current_a", "rms_current_a", "first_cycle_start_s"}) {
+    EXPECT_TRUE(low[key].is_null()) << key << ": " << low[key];
+  }
+  EXPECT_TRUE(low["total_j"]["mean"].is_null());
+  EXPECT_TRUE(low["share_percent"]["conduction"].is_null());
+  EXPECT_EQ(low["cycles"], 0);
+  EXPECT_TRUE(nlohmann::json::parse(r.out)[0]["breakdown"]["node_transition"]["falling_s"]["mean"]
+                  .is_null());
+  args = short_window;
+  args.insert(args.end(), {"--format", "csv"});
+  r = run_with(args, files);
+  rows = parse_csv(r.out);
+  ASSERT_EQ(rows.size(), 3u);
+  for (std::size_t c = 0; c < rows[0].size(); ++c) {
+    const std::string& name = rows[0][c];
+    const bool not_measured = (name.ends_with("_w") && c > 10) ||
+                              name == "switching_frequency_hz" || name == "turn_off_current_a" ||
+                              name == "rms_current_a";
+    if (not_measured) {
+      EXPECT_EQ(rows[1][c], "") << name;
+    }
+  }
+}
+
+// The example read with the default columns (which are not its own): a switching loss of
+// some 20 000 % is called out, and --strict fails.
+TEST(AnalysisTables, ColumnsThatLookMappedWrong) {
+  const std::map<std::string, std::string> files = {{"wave_llc.txt", example("wave_llc.txt")}};
+  e2e::Run r = run_with({"wave_llc.txt"}, files);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_NE(r.err.find("rerorev: warning: wave_llc.txt: the columns may be mapped wrong: the "
+                       "switching loss is 20731.3 % of the load power; the high-side switch's "
+                       "loss (79238.2 W) exceeds the load power (384 W); the drain voltage's mean "
+                       "(0.925613 V) lies below the switch node's (200.015 V) (rerorev "
+                       "--list-columns wave_llc.txt lists the table's columns; --columns maps "
+                       "them)\n"),
+            std::string::npos)
+      << r.err;
+  r = run_with({"--strict", "wave_llc.txt"}, files);
+  EXPECT_EQ(r.status, 1);
+  r = run_with({"--columns", "vm=2,vdhi=5,id1=3,id2=4", "--strict", "wave_llc.txt"}, files);
+  EXPECT_EQ(r.err.find("mapped wrong"), std::string::npos) << r.err;
+}
+
+// --edges: one line per turn-on and turn-off, the same edges in JSON; never written over
+// an input, and only with --breakdown.
+TEST(AnalysisBreakdown, EdgesInCsvAndJson) {
+  const std::map<std::string, std::string> files = {{"input.txt", example("input.txt")},
+                                                    {"wave_llc.txt", example("wave_llc.txt")}};
+  e2e::Run r = run_with(
+      {"-c", "input.txt", "--breakdown", "--edges", "edges.csv", "--format", "json"}, files);
+  ASSERT_EQ(r.status, 0) << r.err;
+  ASSERT_EQ(r.files_after.count("edges.csv"), 1u);
+  const auto rows = parse_csv(r.files_after.at("edges.csv"));
+  ASSERT_EQ(rows.size(), 41u);  // 10 turn-ons and 10 turn-offs per switch
+  EXPECT_EQ(rows[0], (std::vector<std::string>{"table", "step", "switch", "edge", "time_s",
+                                               "voltage_v", "current_a", "energy_j", "verdict"}));
+  const nlohmann::json b = nlohmann::json::parse(r.out)[0]["breakdown"];
+  std::size_t line = 1;
+  for (const char* side : {"low_side", "high_side"}) {
+    const nlohmann::json& edges = b[side]["edges"];
+    ASSERT_EQ(edges.size(), 20u) << side;
+    for (const nlohmann::json& e : edges) {
+      const std::vector<std::string>& row = rows[line++];
+      SCOPED_TRACE(row[4]);
+      EXPECT_EQ(row[2], side);
+      EXPECT_EQ(row[3], e["edge"]);
+      EXPECT_EQ(std::stod(row[4]), e["time_s"].get<double>());
+      if (e["edge"] == "turn_on") {
+        EXPECT_EQ(row[8], "zvs");  // the shipped example switches at zero voltage throughout
+        EXPECT_EQ(e["verdict"], "zvs");
+        EXPECT_EQ(row[5], "");
+        EXPECT_TRUE(e["voltage_v"].is_null());
+      } else if (!e["current_a"].is_null()) {
+        EXPECT_NEAR(std::stod(row[6]), 1.929, 0.002);  // the tank current at each turn-off
+      }
+    }
+  }
+  EXPECT_EQ(line, rows.size());
+  // Without --edges, JSON lists no edges.
+  r = run_with({"-c", "input.txt", "--breakdown", "--format", "json"}, files);
+  EXPECT_FALSE(nlohmann::json::parse(r.out)[0]["breakdown"]["low_side"].contains("edges"));
+
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"-c", "input.txt", "--breakdown", "--edges", "wave_llc.txt"},
+        std::vector<std::string>{"-c", "input.txt", "--breakdown", "--edges", "./input.txt"},
+        std::vector<std::string>{"-c", "input.txt", "--breakdown", "--plot", "p.svg", "--edges",
+                                 "p.svg"}}) {
+    r = run_with(args, files);
+    EXPECT_EQ(r.status, 2);
+    EXPECT_EQ(r.err.substr(0, r.err.find('\n')),
+              "rerorev: the edges file '" + args.back() + "' would replace '" +
+                  (args.back() == "p.svg"         ? "p.svg"
+                   : args.back() == "./input.txt" ? "input.txt"
+                                                  : "wave_llc.txt") +
+                  "'");
+    EXPECT_EQ(r.files_after.size(), 2u);
+  }
+  EXPECT_EQ(r.files_after.at("wave_llc.txt"), files.at("wave_llc.txt"));
+  r = run_with({"--edges", "e.csv", "wave_llc.txt"}, files);
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.err.substr(0, r.err.find('\n')), "rerorev: --edges needs --breakdown");
+  EXPECT_EQ(r.files_after.count("e.csv"), 0u);
 }
 
 // A sweep: every table is analysed in order; the broken one is named with its line and

@@ -1,11 +1,16 @@
 #!/usr/bin/env python3
-"""The plot and the report of the shipped example, checked in a real browser.
+"""The plot and the report of the shipped example, and the page across a sweep of it,
+checked in a real browser.
 
 Writes the example's SVG and HTML report with rerorev (--breakdown --plot --report), then has headless
 Chromium render each to PNG, dump its DOM and (for the report) print it to PDF, and checks:
 the SVG parses as XML; the pages loaded without a console error, a parse error or any
 request to the network; each picture is the size asked for and far from blank; the panel
 titles and the four figures are in the rendered pages' text; the report prints on A4.
+The sweep's page (--sweep with three points, one of them a missing table, --plot-dir):
+loaded without errors or requests, far from blank, its charts, parameters, figures and the
+failed table's message in the text, every link to a table's own page a file that exists,
+printed on A4.
 No golden image: the checks hold for any faithful drawing.
 
   browser_check.py --chromium BIN --rerorev BIN --control examples/input.txt --work DIR
@@ -182,7 +187,7 @@ def page_text(dom):
     return re.sub(r"\s+", " ", text)
 
 
-def check_picture(args, work, name, url, width, height):
+def check_picture(args, work, name, url, width, height, least=0.04):
     png = os.path.join(work, name + ".png")
     chromium(args, work, name + "-screenshot", "--screenshot=" + png,
              "--window-size=%d,%d" % (width, height), url)
@@ -191,8 +196,85 @@ def check_picture(args, work, name, url, width, height):
     w, h, share, colours = picture_stats(png)
     print("%s: %dx%d, %.1f %% not white, %d colours" % (name, w, h, 100 * share, colours))
     check((w, h) == (width, height), "%s: picture is %dx%d, not %dx%d" % (name, w, h, width, height))
-    check(0.04 < share < 0.8, "%s: %.1f %% of the picture is not white" % (name, 100 * share))
+    check(least < share < 0.8, "%s: %.1f %% of the picture is not white" % (name, 100 * share))
     check(colours >= 8, "%s: only %d colours" % (name, colours))
+
+
+SWEEP_TEXTS = [
+    "Switch losses across the sweep",
+    "3 results, 1 failed",
+    "Switch loss (W)",
+    "Load power (W)",
+    "Switching loss (%)",
+    "Hard turn-ons",
+    "vin",
+    "380",
+    "420",
+    "corner",
+    "slow",
+    "525.467 mW",
+    "514.328 mW",
+    "Failed tables",
+    "missing.txt: No such file or directory",
+]
+
+
+def check_pdf(pdf, name, most_pages):
+    if not check(os.path.exists(pdf), name + ": no PDF written"):
+        return
+    with open(pdf, "rb") as f:
+        data = f.read()
+    pages = len(re.findall(rb"/Type\s*/Page(?!s)", data))
+    boxes = re.findall(rb"/MediaBox\s*\[\s*0\s+0\s+([\d.]+)\s+([\d.]+)\s*\]", data)
+    print("%s: %d printed pages" % (name, pages))
+    check(1 <= pages <= most_pages, "%s: printed on %d pages" % (name, pages))
+    check(boxes and all(abs(float(w) - 595.3) < 2 and abs(float(h) - 841.9) < 2
+                        for w, h in boxes), "%s: pages are not A4: %s" % (name, boxes))
+
+
+def check_sweep_report(args, work):
+    """The page across a sweep of the example's table: two points and a missing table."""
+    folder = os.path.join(work, "sweep")
+    os.makedirs(folder)
+    with open(args.control) as f:
+        table = f.readline().strip()
+    table = os.path.join(os.path.dirname(os.path.abspath(args.control)), table)
+    for name in ("low.txt", "high line.txt"):
+        shutil.copyfile(table, os.path.join(folder, name))
+    with open(os.path.join(folder, "sweep.csv"), "w") as f:
+        f.write("table,vin,corner\nlow.txt,380,typical\nmissing.txt,400,fast\n"
+                "\"high line.txt\",420,slow\n")
+    html_path = os.path.join(folder, "pages", "sweep.html")
+    os.makedirs(os.path.dirname(html_path))
+    result = subprocess.run([args.rerorev, "-c", args.control, "--breakdown", "--sweep",
+                             os.path.join(folder, "sweep.csv"), "--sweep-report", html_path,
+                             "--plot-dir", os.path.join(folder, "tables"), "--report",
+                             "table.html", "--format", "csv"], stdout=subprocess.PIPE,
+                            stderr=subprocess.PIPE, timeout=60)
+    check(result.returncode == 1, "sweep: exit status %d, not 1 (one table is missing)"
+          % result.returncode)
+    if not check(os.path.exists(html_path), "sweep: no page written"):
+        return
+    with open(html_path, encoding="utf-8") as f:
+        page = f.read()
+    links = re.findall(r'href="([^"]*)"', page)
+    check(len(links) >= 2, "sweep: %d links to the tables' pages" % len(links))
+    for link in set(links):
+        target = os.path.normpath(os.path.join(os.path.dirname(html_path),
+                                               link.replace("%20", " ")))
+        check(os.path.exists(target), "sweep: the link %s leads to no file" % link)
+    # Mostly text and thin lines: a lower share than the plot's.
+    check_picture(args, work, "sweep", "file://" + html_path, 1280, 900, least=0.02)
+    dom = chromium(args, work, "sweep-dom", "--dump-dom", "file://" + html_path)
+    check("parsererror" not in dom, "sweep: the browser reported a parse error")
+    text = page_text(dom)
+    for part in SWEEP_TEXTS:
+        check(part in text, "sweep: the rendered page's text lacks '%s'" % part)
+    check(dom.count("<circle") >= 10, "sweep: %d points drawn" % dom.count("<circle"))
+    pdf = os.path.join(work, "sweep.pdf")
+    chromium(args, work, "sweep-pdf", "--no-pdf-header-footer", "--print-to-pdf=" + pdf,
+             "file://" + html_path)
+    check_pdf(pdf, "sweep", 2)
 
 
 def main():
@@ -255,15 +337,9 @@ def main():
     pdf = os.path.join(work, "report.pdf")
     chromium(args, work, "report-pdf", "--no-pdf-header-footer", "--print-to-pdf=" + pdf,
              "file://" + html_path)
-    if check(os.path.exists(pdf), "report: no PDF written"):
-        with open(pdf, "rb") as f:
-            data = f.read()
-        pages = len(re.findall(rb"/Type\s*/Page(?!s)", data))
-        boxes = re.findall(rb"/MediaBox\s*\[\s*0\s+0\s+([\d.]+)\s+([\d.]+)\s*\]", data)
-        print("report: %d printed pages" % pages)
-        check(1 <= pages <= 3, "report: printed on %d pages" % pages)
-        check(boxes and all(abs(float(w) - 595.3) < 2 and abs(float(h) - 841.9) < 2
-                            for w, h in boxes), "report: pages are not A4: %s" % boxes)
+    check_pdf(pdf, "report", 3)
+
+    check_sweep_report(args, work)
 
     if failures:
         print("%d check(s) failed" % len(failures))

@@ -133,9 +133,11 @@ def test_errors_match_the_programs_error_key(tmp_path):
 
 
 def test_warnings_are_the_modules_own(tmp_path):
+    # The switch node at the bus (2 V) throughout, so that the columns look like a half
+    # bridge's and the time order is the only warning.
     backwards = write(tmp_path, "back.txt",
-                      "t a b c d e f\n0 1 2 3 4 5 6\n2e-6 1 2 3 4 5 6\n1e-6 1 2 3 4 5 6\n"
-                      "3e-6 1 2 3 4 5 6\n")
+                      "t a b c d e f\n0 2 2 3 4 5 6\n2e-6 2 2 3 4 5 6\n1e-6 2 2 3 4 5 6\n"
+                      "3e-6 2 2 3 4 5 6\n")
     with pytest.warns(rerorev.AnalysisWarning) as caught:
         got = rerorev.analyse(backwards, start=2e-6)
     expected = f"{backwards}: the time does not increase at row 3 (1e-06 after 2e-06)"

@@ -3,8 +3,11 @@
 // table is read by the analysis mode's reader and checked against ngspice's own
 // measurements: the average powers (.meas AVG), and, in a second ngspice run over the same
 // vectors (the raw file the netlist wrote), the energy of every phase span the breakdown
-// reports (meas INTEG between its boundaries) and the instants and voltages of the turn-ons
-// (meas WHEN and FIND).
+// reports (meas INTEG between its boundaries), the instants and voltages of the turn-ons
+// (meas WHEN and FIND), the current each turn-off cuts against the drain current where
+// the gate-source voltage falls through half its 12 V swing (FIND ... WHEN), and the RMS
+// current over the complete cycles (meas RMS). Noisy copies of the tables keep their
+// verdicts.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -16,6 +19,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <random>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -104,9 +108,10 @@ struct SwitchVectors {
   const char* tag;
   const char* voltage;
   const char* current;
+  const char* gate;  // its gate-source voltage, by the raw file's vector name
 };
-constexpr SwitchVectors kLowSide = {"lo", "v(sw)", "i(vid_lo)"};
-constexpr SwitchVectors kHighSide = {"hi", "v(drain_hi)-v(sw)", "i(vid_hi)"};
+constexpr SwitchVectors kLowSide = {"lo", "v(sw)", "i(vid_lo)", "\"v(g_lo)\""};
+constexpr SwitchVectors kHighSide = {"hi", "v(drain_hi)-v(sw)", "i(vid_hi)", "\"v(g_hi,sw)\""};
 
 // The second run's measurements for one switch. Each span's energy is the difference of
 // ngspice's integrals from the table's first row to its two boundaries: INTEG with a FROM
@@ -120,6 +125,16 @@ void measure_switch(const SwitchBreakdown& s, const SwitchLevels& levels,
   script << "let v_" << vectors.tag << " = " << vectors.voltage << "\n";
   script << "let i_" << vectors.tag << " = " << vectors.current << "\n";
   script << "let p_" << vectors.tag << " = v_" << vectors.tag << " * i_" << vectors.tag << "\n";
+  script << "let g_" << vectors.tag << " = " << vectors.gate << "\n";
+  script << "meas tran rms_" << vectors.tag << " rms i_" << vectors.tag
+         << " from=" << seventeen(s.first_cycle_start) << " to=" << seventeen(s.last_cycle_end)
+         << "\n";
+  for (std::size_t k = 0; k < s.turn_offs.size(); ++k) {
+    const std::string n = std::string(vectors.tag) + "_" + std::to_string(k);
+    script << "meas tran tg_" << n << " when g_" << vectors.tag
+           << "=6 fall=1 from=" << seventeen(s.turn_offs[k].start - 300e-9) << "\n";
+    script << "meas tran ig_" << n << " find i_" << vectors.tag << " at=tg_" << n << "\n";
+  }
   for (std::size_t k = 0; k < s.spans.size(); ++k) {
     const PhaseInterval& span = s.spans[k];
     if (span.start < s.first_cycle_start || span.end > s.last_cycle_end) continue;
@@ -171,6 +186,26 @@ void check_switch(const SwitchBreakdown& s, const SwitchVectors& vectors, bool z
         << phase_name(phase) << ": " << mine[p] << " J against ngspice's " << theirs[p] << " J";
   }
   EXPECT_GT(total, 0.0);
+
+  // The current each turn-off cuts: within 5 % of the drain current at the gate's turn-off
+  // (the netlists have snubbers outside the probes, which take much of the current once
+  // the node moves). The turn-off whose on state began before the window has no trend.
+  std::size_t cut = 0;
+  for (std::size_t k = 0; k < s.turn_offs.size(); ++k) {
+    SCOPED_TRACE("turn-off " + std::to_string(k));
+    const std::string n = std::string(vectors.tag) + "_" + std::to_string(k);
+    if (!std::isfinite(s.turn_offs[k].current_a)) continue;
+    ASSERT_TRUE(ngspice.count("ig_" + n));
+    EXPECT_TRUE(within(s.turn_offs[k].current_a, ngspice.at("ig_" + n), 0.05))
+        << s.turn_offs[k].current_a << " A against " << ngspice.at("ig_" + n) << " A at "
+        << ngspice.at("tg_" + n) << " s";
+    ++cut;
+  }
+  EXPECT_GE(cut, 3u);
+  const std::string rms = std::string("rms_") + vectors.tag;
+  ASSERT_TRUE(ngspice.count(rms));
+  EXPECT_TRUE(within(s.rms_current_a, ngspice.at(rms), 1e-3))
+      << s.rms_current_a << " A against ngspice's " << ngspice.at(rms);
 
   // The verdicts: ngspice's own crossings say whether the voltage reached the on-level
   // before the current rose through zero; a hard turn-on's instant and voltage are the
@@ -272,6 +307,29 @@ TEST_P(AgainstNgspice, PowersPhasesAndVerdicts) {
       measurements(read_file(folder.path() / "measure.log"));
   check_switch(b.low_side, kLowSide, netlist.zero_voltage, measured);
   check_switch(b.high_side, kHighSide, netlist.zero_voltage, measured);
+
+  // A noisy copy: uniform noise of 1 % of each switch's peak current on its current keeps
+  // every verdict, and a hard turn-on's voltage within 2 % of the bus.
+  Waveforms noisy = trapezoid.waveforms;
+  std::mt19937_64 random(22);
+  std::uniform_real_distribution<double> unit(-1.0, 1.0);
+  for (auto [current, peak] : {std::pair{&noisy.id1, b.low_side.peak_current_a},
+                               std::pair{&noisy.id2, b.high_side.peak_current_a}}) {
+    for (double& i : *current) i += 0.01 * peak * unit(random);
+  }
+  const Breakdown n = compute_breakdown(noisy, trapezoid.window, {});
+  ASSERT_TRUE(n.ok);
+  for (const auto& [clean, copy] :
+       {std::pair{&b.low_side, &n.low_side}, std::pair{&b.high_side, &n.high_side}}) {
+    ASSERT_EQ(copy->turn_ons.size(), clean->turn_ons.size());
+    for (std::size_t k = 0; k < clean->turn_ons.size(); ++k) {
+      SCOPED_TRACE("noisy copy, turn-on " + std::to_string(k));
+      EXPECT_EQ(copy->turn_ons[k].zero_voltage, clean->turn_ons[k].zero_voltage);
+      if (!clean->turn_ons[k].zero_voltage) {
+        EXPECT_NEAR(copy->turn_ons[k].voltage_v, clean->turn_ons[k].voltage_v, 8.0);
+      }
+    }
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Examples, AgainstNgspice,

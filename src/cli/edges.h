@@ -1,0 +1,27 @@
+// One line per switching edge (--edges FILE.csv): every turn-on and turn-off of both
+// switches in the window, in time order per switch,
+//   table,step,switch,edge,time_s,voltage_v,current_a,energy_j,verdict
+// `edge` is turn_on or turn_off, `time_s` where the voltage left its level; a turn-on's
+// voltage is its verdict's (the switch's voltage when the current turned positive, empty
+// for a zero-voltage one) and its verdict zvs or hard; a turn-off's current is the current
+// it cut (empty where it was not measured); the energy is the edge's phase's. The same
+// edges go to JSON under `edges` of each switch.
+#ifndef RERO_CLI_EDGES_H_
+#define RERO_CLI_EDGES_H_
+
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "analysis/analyse.h"
+
+namespace rerorev {
+
+std::string edges_csv_heading();
+// The lines of one table's breakdown; nothing for a table without one.
+std::string edges_csv_lines(const TableResult& r);
+
+nlohmann::ordered_json edges_json(const SwitchBreakdown& s);
+
+}  // namespace rerorev
+
+#endif  // RERO_CLI_EDGES_H_
