@@ -442,6 +442,13 @@ ParseOutcome parse_options(int argc, const char* const* argv, Options* options, 
   app.add_option("TABLE", options->tables);
   try {
     app.parse(argc, argv);
+  } catch (const CLI::ArgumentMismatch& e) {
+    // The parser's own words ("At Most 1 required but received 2") said as a user would.
+    const std::string what = e.what();
+    const std::string name = what.substr(0, what.find(':'));
+    const bool missing = what.size() >= 8 && what.compare(what.size() - 8, 8, " missing") == 0;
+    *text = "rerorev: " + name + (missing ? ": a value is missing" : " is given more than once");
+    return ParseOutcome::kUsageError;
   } catch (const CLI::ParseError& e) {
     const std::string unknown = unknown_option(app, argc, argv);
     *text = "rerorev: " + (unknown.empty() ? std::string(e.what()) : unknown);

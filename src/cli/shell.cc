@@ -20,6 +20,7 @@
 #include "cli/progress.h"
 #include "cli/result_format.h"
 #include "cli/run_settings.h"
+#include "formats/shown_text.h"
 #include "formats/sweep_file.h"
 #include "platform/allocator.h"
 #include "platform/output_file.h"
@@ -42,9 +43,13 @@ constexpr std::size_t kMostWorkers = 256;
 // The progress line of the sweep at hand, if one is shown: a message clears it first.
 Progress* active_progress = nullptr;
 
+// One message, one line: a control character a file put into it (a NUL, a CR, an escape
+// sequence) is shown escaped as a quoted value shows it, never sent to the terminal or
+// cutting the message short.
 void print_error(const std::string& message) {
   if (active_progress != nullptr) active_progress->clear();
-  std::fprintf(stderr, "rerorev: %s\n", message.c_str());
+  const std::string line = "rerorev: " + shown_text(message, message.size()) + "\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
 bool write_out(const std::string& text) {

@@ -51,8 +51,8 @@ bool open_text(const std::string& path, const InputFile& file, const std::string
     error->clear();
     return true;
   }
-  // The listing's words come from the heading line as the format probe reads it.
-  list->names = heading_words(head);
+  // The listing's names are the ones the columns are looked up in.
+  list->names = text->names();
   list->units.clear();
   for (const std::string& word : list->names) {
     list->units.push_back(unit_in_name(word).value_or(SignalUnit{}));

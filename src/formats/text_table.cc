@@ -6,6 +6,7 @@
 #include "checks/fatal.h"
 #include "formats/parallel_table.h"
 #include "formats/signal_unit.h"
+#include "formats/text_probe.h"
 #include "platform/input_file.h"
 #include "textio/control_values.h"
 
@@ -76,7 +77,9 @@ bool TextTable::open(const std::string& path, const InputFile& file, std::string
       *error = path + ": the file is empty: a table needs a heading line and rows";
       return false;
     }
-    names_ = split_words(*heading);
+    // The names by the rule the listing shows them: quotes taken off, a byte-order mark
+    // passed over.
+    names_ = heading_words(*heading);
   } catch (const RunFailure& failure) {
     *error = table_failure_text(failure, path, 0);
     return false;

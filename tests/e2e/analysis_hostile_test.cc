@@ -345,6 +345,79 @@ TEST(AnalysisHostile, ControlFileTableName) {
   EXPECT_NE(r.out.find("\nt.txt,,500,"), std::string::npos) << r.out;
 }
 
+// The control file's table name is read whole, however long (the console run's field of
+// 68 characters would cut it to another name), and one too long for any path is refused.
+TEST(AnalysisHostile, ControlFileTableNameIsNeverCut) {
+  const std::string numbers = "\n0\n2\n3\n4\n5\n6\n7\n";
+  const std::string deep = std::string(60, 'd') + "/" + std::string(30, 'e') + ".txt";
+  const e2e::Run r = run_with({"--format", "csv", "-c", "ctl.txt"},
+                              {{deep, table()}, {"ctl.txt", deep + numbers}});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("\n" + deep + ",,400,"), std::string::npos) << r.out;
+  const e2e::Run huge =
+      run_with({"-c", "ctl.txt"}, {{"ctl.txt", std::string(5000, 'x') + numbers}});
+  EXPECT_EQ(huge.status, 1);
+  EXPECT_EQ(huge.err, "rerorev: ctl.txt:1: the table's name is longer than 4096 characters\n");
+  EXPECT_EQ(huge.out, "");
+}
+
+// A control character that a file puts into a message is shown escaped: it neither cuts
+// the message short (a NUL) nor reaches the terminal (an escape sequence, a bell).
+TEST(AnalysisHostile, MessagesShowControlCharactersEscaped) {
+  const std::string numbers = "\n0\n2\n3\n4\n5\n6\n7\n";
+  struct Case {
+    std::map<std::string, std::string> files;
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const std::string rows = table().substr(table().find('\n'));
+  const Case cases[] = {
+      {{{"ctl.txt", std::string("t.txt\0x", 7) + numbers}},
+       {"-c", "ctl.txt"},
+       "rerorev: t.txt\\x00x: the name holds a NUL character\n"},
+      {{{"t.txt", "time \x1b[2Jv\a vdhi id1 id2 vload iload" + rows}},
+       {"--columns", "vm=vs", "t.txt"},
+       "rerorev: t.txt: no column named 'vs' for vm (the heading names: time, \\x1b[2Jv\\x07, "
+       "vdhi, id1, id2, vload, iload)\n"},
+  };
+  for (const Case& c : cases) {
+    const e2e::Run r = run_with(c.args, c.files);
+    EXPECT_EQ(r.status, 1) << shown(c.args);
+    EXPECT_EQ(r.err, c.err) << shown(c.args);
+  }
+}
+
+// A heading's names are the same to the listing and to the look-up by name: quotes taken
+// off (a quoted name may hold a blank), a byte-order mark before the heading passed over.
+TEST(AnalysisHostile, HeadingNamesAsListedAreFound) {
+  const std::string rows = table().substr(table().find('\n'));
+  struct Case {
+    std::string heading;
+    std::string vm;  // the name given for vm, as the listing shows it
+  };
+  const Case cases[] = {
+      {"time vm vdhi id1 id2 vload iload", "vm"},
+      {"\xEF\xBB\xBFtime vm vdhi id1 id2 vload iload", "vm"},
+      {"\"time\",\"vm\",\"vdhi\",\"id1\",\"id2\",\"vload\",\"iload\"", "vm"},
+      {"\xEF\xBB\xBF\"time\",\"vm\",\"vdhi\",\"id1\",\"id2\",\"vload\",\"iload\"", "vm"},
+      {"time 'v sw' vdhi id1 id2 vload iload", "v sw"},
+  };
+  for (const Case& c : cases) {
+    const std::map<std::string, std::string> files = {{"t.txt", c.heading + rows}};
+    e2e::Run r = run_with({"--list-columns", "t.txt"}, files);
+    EXPECT_EQ(r.status, 0) << c.heading << r.err;
+    EXPECT_EQ(r.out, "t.txt (text)\n  1\ttime\n  2\t" + c.vm +
+                         "\n  3\tvdhi\n  4\tid1\n  5\tid2\n  6\tvload\n  7\tiload\n")
+        << c.heading;
+    r = run_with(
+        {"--format", "csv", "--no-header", "--columns",
+         "time=time,vm=" + c.vm + ",vdhi=vdhi,id1=id1,id2=id2,vload=vload,iload=iload", "t.txt"},
+        files);
+    EXPECT_EQ(r.status, 0) << c.heading << r.err;
+    EXPECT_EQ(r.out.rfind("t.txt,,400,", 0), 0u) << c.heading << r.out;
+  }
+}
+
 // A name that starts as a formula stays text in the CSV, in its field and in the message.
 TEST(AnalysisHostile, CsvNamesStayData) {
   const e2e::Run r = run_with({"--format", "csv", "--", "=1+1.txt", "+a.txt", "-a.txt", "@a.txt"},

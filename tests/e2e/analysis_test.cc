@@ -141,6 +141,16 @@ TEST(AnalysisCommandLine, UsageAndInformation) {
       {{"--breakdown", "--rds-on", "-1", "t.txt"}, 2, "rerorev: --rds-on: '-1' is not a value", ""},
       {{"--deskew", "soon", "t.txt"}, 2, "rerorev: --deskew: 'soon' is not a time", ""},
       {{"--input-format", "xls", "t.txt"}, 2, "rerorev: --input-format: 'xls' is not auto", ""},
+      {{"--columns", "vm=2", "--columns", "id1=3", "t.txt"},
+       2,
+       "rerorev: --columns is given more than once\nTry",
+       ""},
+      {{"-c", "a.txt", "--control", "b.txt"},
+       2,
+       "rerorev: --control is given more than once\n",
+       ""},
+      {{"t.txt", "--from"}, 2, "rerorev: --from: a value is missing\nTry", ""},
+      {{"--from", "1", "--from"}, 2, "rerorev: --from: a value is missing\n", ""},
   };
   for (const Case& c : cases) {
     const e2e::Run r = run_with(c.args);
