@@ -157,6 +157,17 @@ TEST(BinaryOnNgspiceFiles, AppendedPlotsAreASweep) {
   ASSERT_EQ(one.size(), 1u);
   EXPECT_FALSE(one[0].contains("step"));
   EXPECT_NEAR(one[0]["load_power_w"].get<double>(), 384.0, 1e-9);
+
+  // A sweep file picks the plots by their numbers and gives each its load.
+  const nlohmann::json swept = run_json(
+      {"--format", "json", "--columns", columns, "--sweep", "sweep.csv"},
+      {{"sweep.raw", raw}, {"sweep.csv", "table,step,rload\nsweep.raw,3,8\nsweep.raw,1,4\n"}});
+  ASSERT_EQ(swept.size(), 2u);
+  EXPECT_EQ(swept[0]["step"], 3);
+  EXPECT_EQ(swept[0]["parameters"]["rload"], 8);
+  EXPECT_NEAR(swept[0]["load_power_w"].get<double>(), 288.0, 1e-9);
+  EXPECT_EQ(swept[1]["step"], 1);
+  EXPECT_NEAR(swept[1]["load_power_w"].get<double>(), 576.0, 1e-9);
 }
 
 }  // namespace
