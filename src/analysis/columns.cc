@@ -158,9 +158,10 @@ bool resolve_columns(const std::vector<ColumnChoice>& choices, const ColumnIndic
                                           : ", ") +
                  std::to_string(found[k] + 1);
       }
-      *error = table + ": the name '" + choice.name + "' for " + kQuantityKeys[choice.quantity] +
-               " is held by columns " + which + ": choose one by its number (" +
-               kQuantityKeys[choice.quantity] + "=" + std::to_string(found[0] + 1) + ")";
+      *error = table + ": the name '" + choice.name + "' for " + kQuantityKeys[choice.quantity];
+      *error += " is held by columns " + which + ": choose one by its number (";
+      *error +=
+          std::string(kQuantityKeys[choice.quantity]) + "=" + std::to_string(found[0] + 1) + ")";
       return false;
     }
     if (found.empty()) {

@@ -38,7 +38,7 @@ struct Trend {
 Trend fit(const PowerTrace& trace, std::size_t begin, std::size_t end, int degree) {
   Trend trend;
   const std::size_t n = end - begin;
-  const auto terms = static_cast<std::size_t>(degree + 1);
+  const auto terms = static_cast<std::size_t>(degree) + 1;
   if (end <= begin || n < terms + 2) return trend;
   trend.centre = 0.5 * (trace.time[begin] + trace.time[end - 1]);
   trend.scale = 0.5 * (trace.time[end - 1] - trace.time[begin]);

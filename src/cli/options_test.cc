@@ -12,6 +12,7 @@ ParseOutcome parse(std::vector<std::string> args, Options* options, std::string*
   args.insert(args.begin(), "rerorev");
   args.push_back("t.txt");
   std::vector<const char*> argv;
+  argv.reserve(args.size());
   for (const std::string& a : args) argv.push_back(a.c_str());
   return parse_options(static_cast<int>(argv.size()), argv.data(), options, text);
 }

@@ -202,7 +202,8 @@ bool parse_sweep(std::string_view text, const std::string& path, Sweep* sweep, s
         }
         for (std::size_t j = 0; j < k; ++j) {
           if (equals_ignoring_case(heading[j], name)) {
-            *error = where + "the heading names '" + name + "' twice";
+            *error = where;
+            *error += "the heading names '" + name + "' twice";
             return false;
           }
         }
@@ -237,7 +238,8 @@ bool parse_sweep(std::string_view text, const std::string& path, Sweep* sweep, s
       int value = 0;
       const auto [end, err] = std::from_chars(step.data(), step.data() + step.size(), value);
       if (err != std::errc() || end != step.data() + step.size() || value < 1) {
-        *error = where + "step '" + step + "' is not a step number (1, 2, ...)";
+        *error = where;
+        *error += "step '" + step + "' is not a step number (1, 2, ...)";
         return false;
       }
       entry.step = value;

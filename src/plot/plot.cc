@@ -421,7 +421,7 @@ double legend_entry(Svg& svg, double x, double y, std::string_view text, const c
 
 std::vector<std::string> figure_texts(const LossFigures& figures) {
   auto shown = [](double value, std::string text) {
-    return std::isnan(value) ? std::string("not measured") : text;
+    return std::isnan(value) ? std::string("not measured") : std::move(text);
   };
   return {
       "low-side loss " + shown(figures.low_side_loss_w, format_si(figures.low_side_loss_w, 6, "W")),

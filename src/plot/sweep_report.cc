@@ -280,6 +280,7 @@ std::string render_sweep_report(const SweepReportInput& input) {
   const std::string x_name = along ? input.parameter_names[*along] : "result (in order)";
   auto values = [&](auto get) {
     std::vector<double> y;
+    y.reserve(shown.size());
     for (const SweepPoint* p : shown) y.push_back(get(*p));
     return y;
   };

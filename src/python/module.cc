@@ -29,6 +29,7 @@ using Array = py::array_t<double, py::array::c_style | py::array::forcecast>;
 // The command line of `words` parsed as the program parses it.
 Options parsed(const std::vector<std::string>& words) {
   std::vector<const char*> argv;
+  argv.reserve(words.size());
   for (const std::string& w : words) argv.push_back(w.c_str());
   Options options;
   std::string text;
