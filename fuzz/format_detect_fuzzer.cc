@@ -3,7 +3,8 @@
 // against the format detection. The probe must agree with that reading exactly, and a
 // table the console run reads must be detected as the console run's text format (a
 // tab-separated table with decimal commas aside, which is meant for the delimited reader,
-// and a file whose lines end with a CR alone, which the analysis mode reads by those lines).
+// as is a table of fewer than seven columns whose heading names every row's values, and a
+// file whose lines end with a CR alone, which the analysis mode reads by those lines).
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -70,9 +71,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const rerorev::InputFormat format = rerorev::detect_format(content);
   if (reads && format != rerorev::InputFormat::kText) {
     rerorev::DelimitedLayout layout;
-    const bool decimal_comma = format == rerorev::InputFormat::kDelimited &&
-                               rerorev::delimited_head_reads(content, false, &layout) &&
-                               layout.separator == '\t' && layout.decimal_comma_seen;
+    const bool delimited = format == rerorev::InputFormat::kDelimited &&
+                           rerorev::delimited_head_reads(content, false, &layout);
+    const bool decimal_comma = delimited && layout.separator == '\t' && layout.decimal_comma_seen;
+    // A few traces under a heading that names each: an export, not seven-value records.
+    const bool narrow =
+        delimited && layout.heading_line != 0 && layout.rows_agree && layout.names.size() < 7;
     // Raw files and UTF-16 text are judged by their first bytes, before any table rule.
     const bool raw =
         format == rerorev::InputFormat::kNgspiceRaw || format == rerorev::InputFormat::kLtspiceRaw;
@@ -81,7 +85,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::size_t first_end = content.find_first_of("\r\n");
     const bool cr_lines = first_end != std::string_view::npos && content[first_end] == '\r' &&
                           first_end + 1 < content.size() && content[first_end + 1] != '\n';
-    fuzz::require(decimal_comma || raw || cr_lines,
+    fuzz::require(decimal_comma || narrow || raw || cr_lines,
                   "a table the console run reads is not detected as text");
   }
   return 0;
