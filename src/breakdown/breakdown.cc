@@ -25,7 +25,12 @@ double switch_node_scale(const WaveformView& w, Window window) {
   if (!rows.placed()) return 0.0;
   const std::size_t last = std::min(n - 1, rows.last + 1);
   double scale = 0.0;
-  for (std::size_t k = rows.first; k <= last; ++k) scale = std::fmax(scale, std::fabs(w.vm[k]));
+  // As std::fmax(scale, |vm|), which passes over a value that is not a number, without
+  // the call per row.
+  for (std::size_t k = rows.first; k <= last; ++k) {
+    const double m = std::fabs(w.vm[k]);
+    scale = m > scale ? m : scale;
+  }
   return scale;
 }
 

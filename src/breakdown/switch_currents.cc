@@ -47,18 +47,30 @@ Trend fit(const PowerTrace& trace, std::size_t begin, std::size_t end, int degre
   double sx[5] = {0, 0, 0, 0, 0};
   double sy[3] = {0, 0, 0};
   const double* time = trace.time.data();
+  const double* current = trace.current.data();
+  const double centre = trend.centre;
+  const double scale = trend.scale;
+  double before = 0.0;  // the step before the row, 0 for the first
   for (std::size_t k = begin; k < end; ++k) {
-    const double x = (time[k] - trend.centre) / trend.scale;
-    const double y = trace.current[k];
+    const double x = (time[k] - centre) / scale;
+    const double y = current[k];
     // The row's share of the time: half the steps on either side, so that the rows a
     // simulator crowds onto an edge weigh no more than the time they span.
-    double p = 0.5 * ((k > begin ? time[k] - time[k - 1] : 0.0) +
-                      (k + 1 < end ? time[k + 1] - time[k] : 0.0));
-    for (int e = 0; e < 5; ++e) {
-      sx[e] += p;
-      if (e < 3) sy[e] += p * y;
-      p *= x;
-    }
+    const double after = k + 1 < end ? time[k + 1] - time[k] : 0.0;
+    double p = 0.5 * (before + after);
+    before = after;
+    sx[0] += p;
+    sy[0] += p * y;
+    p *= x;
+    sx[1] += p;
+    sy[1] += p * y;
+    p *= x;
+    sx[2] += p;
+    sy[2] += p * y;
+    p *= x;
+    sx[3] += p;
+    p *= x;
+    sx[4] += p;
   }
   double a[3][4] = {};
   for (std::size_t r = 0; r < terms; ++r) {
@@ -93,7 +105,8 @@ double current_noise_threshold(const PowerTrace& trace, std::size_t first, std::
   double peak = 0.0;
   for (std::size_t k = first; k <= last; ++k) {
     const double i = std::fabs(trace.current[k]);
-    if (i > peak && i - i == 0.0) peak = i;  // i - i is 0 for a finite i only
+    const double finite = i - i == 0.0 ? i : 0.0;  // i - i is 0 for a finite i only
+    peak = finite > peak ? finite : peak;          // without a branch per row
   }
   // The median from at most some 32 000 steps spread over the window: as good an estimate
   // of the noise, at a fraction of the cost on a long table.

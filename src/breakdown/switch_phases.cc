@@ -63,7 +63,9 @@ class Walker {
   Walker(SwitchLevels levels, ConductionModel conduction, double threshold, SwitchBreakdown* out)
       : levels_(levels), conduction_(conduction), threshold_(threshold), out_(out) {}
 
-  void step(const TracePoint& a, const TracePoint& b) {
+  // The common steps, wholly in the off or on state, are taken here, inline in the walk's
+  // loop; the rest, which cross a level or the current's zero, are split.
+  [[gnu::always_inline]] void step(const TracePoint& a, const TracePoint& b) {
     if (first_point_) track(a);
     track(b);
     if (zone_ == Zone::kOff && a.v > levels_.off_v && b.v > levels_.off_v) {
@@ -75,6 +77,24 @@ class Walker {
       on_step(a, b);
       return;
     }
+    split_step(a, b);
+  }
+
+  // The open cycle and an unresolved stretch between the levels are left out.
+  void finish() {
+    flush();
+    run_.conduction_spans.clear();
+    if (!first_point_) {
+      out_->voltage_min_v = voltage_min_;
+      out_->voltage_max_v = voltage_max_;
+    }
+    if (!finite_) out_->finite = false;
+  }
+
+  const std::vector<CycleStart>& cycle_starts() const noexcept { return cycle_starts_; }
+
+ private:
+  [[gnu::noinline]] void split_step(const TracePoint& a, const TracePoint& b) {
     step_start_ = a.t;
     step_end_ = b.t;
     std::array<double, 3> f{};
@@ -107,15 +127,6 @@ class Walker {
     if (done < 1.0) piece(from, b);
   }
 
-  // The open cycle and an unresolved stretch between the levels are left out.
-  void finish() {
-    flush();
-    run_.conduction_spans.clear();
-  }
-
-  const std::vector<CycleStart>& cycle_starts() const noexcept { return cycle_starts_; }
-
- private:
   Zone zone_of(double v) const noexcept {
     if (v < levels_.on_v) return Zone::kOn;
     if (v > levels_.off_v) return Zone::kOff;
@@ -124,14 +135,14 @@ class Walker {
 
   void track(const TracePoint& x) noexcept {
     // Not a number or infinite: x - x is not 0.
-    if (!(x.v - x.v == 0.0) || !(x.p - x.p == 0.0)) out_->finite = false;
+    if (!(x.v - x.v == 0.0) || !(x.p - x.p == 0.0)) finite_ = false;
     if (first_point_) {
-      out_->voltage_min_v = x.v;
-      out_->voltage_max_v = x.v;
+      voltage_min_ = x.v;
+      voltage_max_ = x.v;
       first_point_ = false;
     } else {
-      out_->voltage_min_v = x.v < out_->voltage_min_v ? x.v : out_->voltage_min_v;
-      out_->voltage_max_v = x.v > out_->voltage_max_v ? x.v : out_->voltage_max_v;
+      voltage_min_ = x.v < voltage_min_ ? x.v : voltage_min_;
+      voltage_max_ = x.v > voltage_max_ ? x.v : voltage_max_;
     }
   }
 
@@ -342,6 +353,9 @@ class Walker {
 
   Zone zone_ = Zone::kNone;
   bool first_point_ = true;
+  double voltage_min_ = 0.0;  // over the points met, handed to the breakdown at the end
+  double voltage_max_ = 0.0;
+  bool finite_ = true;
   double step_start_ = 0.0;
   double step_end_ = 0.0;
   MiddleRun run_;
@@ -386,10 +400,27 @@ void walk(const PowerTrace& trace, const WindowRows& rows, Window window, Walker
   }
   TracePoint a = row_point(trace, rows.first + 1);
   walker.step(start, a);
-  for (std::size_t k = rows.first + 1; k < rows.last; ++k) {
-    const TracePoint b = row_point(trace, k + 1);
-    walker.step(a, b);
-    a = b;
+  // The rows read straight from the columns, as row_point reads them.
+  const double* time = trace.time.data();
+  const double* voltage = trace.voltage.data();
+  const double* current = trace.current.data();
+  if (trace.reference.empty()) {
+    for (std::size_t k = rows.first + 1; k < rows.last; ++k) {
+      const double v = voltage[k + 1];
+      const double i = current[k + 1];
+      const TracePoint b{time[k + 1], v, i, v * i};
+      walker.step(a, b);
+      a = b;
+    }
+  } else {
+    const double* reference = trace.reference.data();
+    for (std::size_t k = rows.first + 1; k < rows.last; ++k) {
+      const double v = voltage[k + 1] - reference[k + 1];
+      const double i = current[k + 1];
+      const TracePoint b{time[k + 1], v, i, v * i};
+      walker.step(a, b);
+      a = b;
+    }
   }
   if (!rows.end_on_row) walker.step(a, end);
 }
