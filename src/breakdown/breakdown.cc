@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <future>
+#include <system_error>
 
 #include "model/power_trace.h"
 #include "model/window.h"
@@ -136,8 +138,19 @@ Breakdown compute_breakdown(const WaveformView& w, Window window, const Breakdow
     b.messages.push_back(message);
     return b;
   }
+  // The two switches share nothing but the columns they read: the high side is broken
+  // down on a thread of its own while this one takes the low side (one after the other
+  // if no thread can be had). Each gives the same bits either way.
+  const auto high_side = [&] {
+    return break_down_switch(high_side_trace(w), window, b.levels, options.high_side);
+  };
+  std::future<SwitchBreakdown> high;
+  try {
+    high = std::async(std::launch::async, high_side);
+  } catch (const std::system_error&) {
+  }
   b.low_side = break_down_switch(low_side_trace(w), window, b.levels, options.low_side);
-  b.high_side = break_down_switch(high_side_trace(w), window, b.levels, options.high_side);
+  b.high_side = high.valid() ? high.get() : high_side();
   b.low_on_after_high_off = dead_time(b.high_side.turn_offs, b.low_side.turn_ons);
   b.high_on_after_low_off = dead_time(b.low_side.turn_offs, b.high_side.turn_ons);
   switch_messages(b.low_side, b.levels, "low side", &b.messages);
