@@ -157,6 +157,14 @@ void analyse_view(const AnalysisSettings& settings, const WaveformView& view, Ta
       return;
     }
   }
+  if (view.vgs1.size() != view.vgs2.size() ||
+      (!view.vgs1.empty() && view.vgs1.size() != view.time.size())) {
+    result->error = result_name(*result) + ": vgs1 holds " + std::to_string(view.vgs1.size()) +
+                    " values, vgs2 " + std::to_string(view.vgs2.size()) + " and time " +
+                    std::to_string(view.time.size()) +
+                    ": the gates are both left out or hold one value per row each";
+    return;
+  }
   if (settings.deskew == 0) {
     analyse_columns(settings, view, result);
     return;
@@ -198,7 +206,7 @@ std::vector<TableResult> analyse_input(TableInput* input, const AnalysisSettings
     return {failed};
   }
   std::vector<std::size_t> wanted;
-  for (std::size_t q = 0; q < columns.size(); ++q) {
+  for (std::size_t q = 0; q < quantities_read(columns); ++q) {
     if (!text && static_cast<std::size_t>(columns[q]) > names.size()) {
       failed.error = path + ": column " + std::to_string(columns[q]) + " for " + kQuantityKeys[q] +
                      " lies past the file's " + std::to_string(names.size()) + " traces";
@@ -221,13 +229,11 @@ std::vector<TableResult> analyse_input(TableInput* input, const AnalysisSettings
     r.step = d.step;
     r.columns = columns;
     r.warnings = warnings;
-    for (std::size_t q = 0; q < columns.size(); ++q) {
+    for (std::size_t q = 0; q < wanted.size(); ++q) {
       if (wanted[q] < names.size()) r.column_names[q] = names[wanted[q]];
     }
-    std::vector<double>* targets[] = {&r.waveforms.time, &r.waveforms.vm,  &r.waveforms.vdhi,
-                                      &r.waveforms.id1,  &r.waveforms.id2, &r.waveforms.vload,
-                                      &r.waveforms.iload};
-    for (std::size_t q = 0; q < columns.size() && q < d.columns.size(); ++q) {
+    const auto targets = quantity_columns(&r.waveforms);
+    for (std::size_t q = 0; q < wanted.size() && q < d.columns.size(); ++q) {
       *targets[q] = std::move(d.columns[q]);
     }
     analyse_waveforms(settings, &r);

@@ -144,8 +144,9 @@ std::string json_object(const TableResult& r, int indent) {
   j["high_side_energy_j"] = json_number(f.high_side_energy);
   j["load_energy_j"] = json_number(f.load_energy);
   nlohmann::ordered_json columns;
-  const char* const keys[] = {"time", "vm", "vdhi", "id1", "id2", "vload", "iload"};
-  for (std::size_t q = 0; q < r.columns.size(); ++q) columns[keys[q]] = r.columns[q];
+  for (std::size_t q = 0; q < quantities_read(r.columns); ++q) {
+    columns[kQuantityKeys[q]] = r.columns[q];
+  }
   j["columns"] = columns;
   if (r.breakdown) j["breakdown"] = breakdown_json(*r.breakdown);
   j["warnings"] = r.warnings;
