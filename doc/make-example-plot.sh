@@ -10,7 +10,7 @@ cmake -S "$root" -B "$build" -G Ninja >/dev/null
 cmake --build "$build" -j4 --target rerorev >/dev/null
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
-(cd "$root/examples" && "$build/rerorev" -c input.txt --breakdown \
+(cd "$root/examples" && "$build/rerorev" -c input.txt --rule legacy --breakdown \
   --plot "$work/example-plot.svg" --format json >/dev/null)
 size=$(sed -n 's/.*<svg[^>]* width="\([0-9.]*\)" height="\([0-9.]*\)".*/\1 \2/p' \
   "$work/example-plot.svg" | head -n 1)

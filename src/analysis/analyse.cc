@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <limits>
+#include <tuple>
 
+#include "analysis/joined.h"
 #include "analysis/mapping_check.h"
 #include "formats/table_input.h"
 #include "model/deskew.h"
@@ -47,6 +50,112 @@ void warn_figures(const TableResult& r, std::vector<std::string>* warnings) {
                         shortest_text(f.supply) +
                         " V at the window's end); --rule trapezoid "
                         "takes each row's");
+  }
+}
+
+constexpr Dimension kDimensions[kAllQuantities] = {
+    Dimension::kTime,    Dimension::kVoltage, Dimension::kVoltage,
+    Dimension::kCurrent, Dimension::kCurrent, Dimension::kVoltage,
+    Dimension::kCurrent, Dimension::kVoltage, Dimension::kVoltage};
+
+const char* dimension_name(Dimension d) {
+  switch (d) {
+    case Dimension::kTime:
+      return "a time";
+    case Dimension::kVoltage:
+      return "a voltage";
+    case Dimension::kCurrent:
+      return "a current";
+    case Dimension::kPower:
+      return "a power";
+    case Dimension::kIndex:
+      return "a sample number";
+    case Dimension::kUnknown:
+      break;
+  }
+  return "unknown";
+}
+
+// Each quantity brought to seconds, volts and amperes by its column's unit (--time-unit
+// forces the time's); a column whose unit is another quantity's is called out.
+void apply_units(const AnalysisSettings& settings, bool scale, TableResult* r) {
+  const auto targets = quantity_columns(&r->waveforms);
+  const int read = static_cast<int>(quantities_read(r->columns));
+  for (int q = 0; q < read; ++q) {
+    SignalUnit& unit = r->column_units[static_cast<std::size_t>(q)];
+    if (q == 0 && settings.time_exponent && scale) {
+      unit = SignalUnit{Dimension::kTime, *settings.time_exponent, unit.text};
+    }
+    if (unit.dimension != Dimension::kUnknown && unit.dimension != kDimensions[q]) {
+      r->warnings.push_back(result_name(*r) + ": column " + std::to_string(r->columns[q]) + " '" +
+                            r->column_names[static_cast<std::size_t>(q)] + "' for " +
+                            kQuantityKeys[q] + " is in " + unit.text + ", not " +
+                            dimension_name(kDimensions[q]));
+      continue;
+    }
+    if (!scale || unit.exponent == 0) continue;
+    for (double& value : *targets[static_cast<std::size_t>(q)]) {
+      value = to_base_unit(value, unit.exponent);
+    }
+  }
+}
+
+// --invert, --scale and --offset on each column they name.
+void correct_probes(const AnalysisSettings& settings, Waveforms* w) {
+  std::vector<double>* targets[kQuantities] = {&w->time, &w->vm,    &w->vdhi, &w->id1,
+                                               &w->id2,  &w->vload, &w->iload};
+  for (std::size_t q = 1; q < settings.corrections.size(); ++q) {
+    const ProbeCorrection& c = settings.corrections[q];
+    if (c.factor == 1 && c.offset == 0) continue;
+    for (double& value : *targets[q]) value = value * c.factor + c.offset;
+  }
+}
+
+// The quantities a table does not hold: zeros (the drain voltage: --bus), so that the
+// rules run unchanged; the figures that need them are then marked as not measured.
+void fill_missing(const AnalysisSettings& settings, TableResult* r) {
+  Waveforms& w = r->waveforms;
+  std::vector<double>* targets[kQuantities] = {&w.time, &w.vm,    &w.vdhi, &w.id1,
+                                               &w.id2,  &w.vload, &w.iload};
+  for (std::size_t q = 1; q < kQuantities; ++q) {  // the gates are not filled in: left out
+    if (r->columns[q] != 0) continue;
+    const double value = q == 2 && settings.bus ? *settings.bus : 0.0;
+    targets[q]->assign(w.time.size(), value);
+    r->column_names[q].clear();
+    r->column_units[q] = SignalUnit{};
+  }
+  r->drain_measured = r->columns[2] != 0 || settings.bus;
+  r->low_side_measured = r->columns[3] != 0;
+  r->high_side_measured = r->columns[4] != 0 && r->drain_measured;
+  r->load_measured = r->columns[5] != 0 && r->columns[6] != 0;
+}
+
+void drop_unmeasured(const TableResult& r, LossFigures* f) {
+  const double none = std::numeric_limits<double>::quiet_NaN();
+  if (!r.low_side_measured) f->low_side_energy = f->low_side_loss_w = none;
+  if (!r.high_side_measured) f->high_side_energy = f->high_side_loss_w = none;
+  if (!r.load_measured) f->load_energy = f->load_power_w = none;
+  if (!r.low_side_measured || !r.high_side_measured || !r.load_measured) {
+    f->switching_loss_percent = none;
+  }
+}
+
+void drop_unmeasured(const TableResult& r, Breakdown* b) {
+  for (auto [measured, side, name] :
+       {std::tuple{r.low_side_measured, &b->low_side, "low side"},
+        std::tuple{r.high_side_measured, &b->high_side, "high side"}}) {
+    if (measured) continue;
+    *side = SwitchBreakdown{};
+    side->measured = false;
+    const std::string_view prefix = name;  // a lambda cannot capture a structured binding
+    std::erase_if(b->messages, [prefix](const std::string& m) { return m.rfind(prefix, 0) == 0; });
+  }
+  if (!r.drain_measured) {  // the node's transitions come from both switches' voltages
+    const double none = std::numeric_limits<double>::quiet_NaN();
+    for (DeadTime* d : {&b->low_on_after_high_off, &b->high_on_after_low_off}) {
+      d->count = 0;
+      d->seconds = {none, none, none};
+    }
   }
 }
 
@@ -119,8 +228,10 @@ void analyse_columns(const AnalysisSettings& settings, const WaveformView& w, Ta
   }
   warn_not_finite(w, rows, result_name(*result), &result->warnings);
   result->figures = integrate_window(w, rows, settings.rule);
+  drop_unmeasured(*result, &result->figures);
   warn_figures(*result, &result->warnings);
-  const std::vector<std::string> doubts = mapping_doubts(w, rows, result->figures);
+  const std::vector<std::string> doubts =
+      mapping_doubts(w, rows, result->figures, result->drain_measured);
   if (!doubts.empty()) {
     std::string warning = result_name(*result) + ": the columns may be mapped wrong: ";
     for (std::size_t k = 0; k < doubts.size(); ++k) warning += (k > 0 ? "; " : "") + doubts[k];
@@ -130,6 +241,7 @@ void analyse_columns(const AnalysisSettings& settings, const WaveformView& w, Ta
   result->ok = true;
   if (settings.breakdown) {
     Breakdown b = compute_breakdown(w, result->window, *settings.breakdown);
+    drop_unmeasured(*result, &b);
     for (const std::string& m : b.messages) {
       result->warnings.push_back(result_name(*result) + ": breakdown: " + m);
     }
@@ -140,8 +252,9 @@ void analyse_columns(const AnalysisSettings& settings, const WaveformView& w, Ta
 }  // namespace
 
 void analyse_waveforms(const AnalysisSettings& settings, TableResult* result) {
-  // The deskew does not change the time, so the time order is judged the same before or
-  // after it.
+  // The probes corrected, then the deskew. It does not change the time, so the time order
+  // is judged the same before or after it.
+  correct_probes(settings, &result->waveforms);
   if (settings.deskew != 0) deskew_currents(result->waveforms, settings.deskew);
   analyse_columns(settings, result->waveforms, result);
 }
@@ -184,6 +297,13 @@ void analyse_view(const AnalysisSettings& settings, const WaveformView& view, Ta
   analyse_columns(settings, shifted, result);
 }
 
+void analyse_read_columns(const AnalysisSettings& settings, bool in_base_units,
+                          TableResult* result) {
+  fill_missing(settings, result);
+  apply_units(settings, !in_base_units, result);
+  analyse_waveforms(settings, result);
+}
+
 std::string result_name(const TableResult& r) {
   return r.step > 0 ? r.table + " (step " + std::to_string(r.step) + ")" : r.table;
 }
@@ -194,6 +314,7 @@ namespace {
 std::vector<TableResult> analyse_input(TableInput* input, const AnalysisSettings& settings) {
   const std::string& path = input->path();
   const bool text = input->format() == InputFormat::kText;
+  if (!text && has_channel_times(input->list())) return {analyse_joined({input}, settings)};
   TableResult failed;
   failed.table = path;
   if (!input->empty_error().empty()) {
@@ -205,8 +326,13 @@ std::vector<TableResult> analyse_input(TableInput* input, const AnalysisSettings
   if (!resolve_columns(settings.columns, settings.defaults, names, path, &columns, &failed.error)) {
     return {failed};
   }
+  if (settings.bus) columns[2] = 0;
   std::vector<std::size_t> wanted;
   for (std::size_t q = 0; q < quantities_read(columns); ++q) {
+    if (columns[q] == 0) {  // left out: the time read again, replaced afterwards
+      wanted.push_back(static_cast<std::size_t>(columns[0] - 1));
+      continue;
+    }
     if (!text && static_cast<std::size_t>(columns[q]) > names.size()) {
       failed.error = path + ": column " + std::to_string(columns[q]) + " for " + kQuantityKeys[q] +
                      " lies past the file's " + std::to_string(names.size()) + " traces";
@@ -230,13 +356,19 @@ std::vector<TableResult> analyse_input(TableInput* input, const AnalysisSettings
     r.columns = columns;
     r.warnings = warnings;
     for (std::size_t q = 0; q < wanted.size(); ++q) {
-      if (wanted[q] < names.size()) r.column_names[q] = names[wanted[q]];
+      if (wanted[q] >= names.size()) continue;
+      r.column_names[q] = names[wanted[q]];
+      if (text) {
+        r.column_units[q] = unit_in_name(names[wanted[q]]).value_or(SignalUnit{});
+      } else if (wanted[q] < input->list().units.size()) {
+        r.column_units[q] = input->list().units[wanted[q]];
+      }
     }
     const auto targets = quantity_columns(&r.waveforms);
     for (std::size_t q = 0; q < wanted.size() && q < d.columns.size(); ++q) {
       *targets[q] = std::move(d.columns[q]);
     }
-    analyse_waveforms(settings, &r);
+    analyse_read_columns(settings, false, &r);
     results.push_back(std::move(r));
   }
   if (results.empty()) {

@@ -18,14 +18,28 @@
 
 namespace rerorev {
 
+// A probe's correction, applied to its column before anything else: value * factor +
+// offset (--invert makes the factor negative, --scale sets its size, --offset the offset).
+struct ProbeCorrection {
+  double factor = 1;
+  double offset = 0;
+};
+
 struct AnalysisSettings {
   std::optional<double> from;  // default: the first row's time
   std::optional<double> to;    // default: the last row's time
   ColumnIndices defaults = {1, 2, 3, 4, 5, 6, 7};
   std::vector<ColumnChoice> columns;
-  Rule rule = Rule::kLegacy;
+  Rule rule = Rule::kTrapezoid;
   ReadOptions read;   // --input-format, --raw-plot, --decimal-comma
   double deskew = 0;  // --deskew: the current columns shifted by this, before anything else
+  // --invert, --scale, --offset: by quantity, in the order of kQuantityKeys (the time's is
+  // never set).
+  std::array<ProbeCorrection, kQuantities> corrections{};
+  // --bus: a constant high-side drain voltage in place of a vdhi column.
+  std::optional<double> bus;
+  // --time-unit: the time column's unit, whatever the table gives (10^exponent seconds).
+  std::optional<int> time_exponent;
   std::optional<BreakdownOptions> breakdown;  // --breakdown and its levels and models
   int threads = 0;  // the threads that convert a large table; 0: one per processor
 };
@@ -45,10 +59,19 @@ struct TableResult {
   // The table's names of the mapped columns (a heading's words, a raw file's traces); empty
   // where none is known.
   std::array<std::string, kAllQuantities> column_names;
+  // The unit each mapped column was read in (its values are now in s, V and A).
+  std::array<SignalUnit, kAllQuantities> column_units;
   std::optional<Breakdown> breakdown;
   // A sweep's values for this result: its sweep file line's, then the simulator log's for
   // its step; empty outside a sweep.
   std::vector<Parameter> parameters;
+  // What the table holds (`--columns KEY=none` leaves a quantity out): a switch's figures
+  // need its current and its voltage, the load's its voltage and current. A figure not
+  // measured is NaN; the switching loss needs all three.
+  bool drain_measured = true;  // a vdhi column, or --bus
+  bool low_side_measured = true;
+  bool high_side_measured = true;
+  bool load_measured = true;
 };
 
 // Loads `path` and computes its figures: one result, or one per step of a stepped run.
@@ -67,6 +90,13 @@ void analyse_waveforms(const AnalysisSettings& settings, TableResult* result);
 // of different lengths are the result's error. `result.waveforms` holds no table, so the
 // view is what a plot of the result would take.
 void analyse_view(const AnalysisSettings& settings, const WaveformView& view, TableResult* result);
+
+// The figures of columns just read (`table`, `columns`, `column_names`, `column_units` and
+// `waveforms` set; a column 0 is a quantity left out): the quantities left out filled in,
+// the values brought to s, V and A by their units (unless `in_base_units`: then the units
+// are only checked against their quantities), then analysed.
+void analyse_read_columns(const AnalysisSettings& settings, bool in_base_units,
+                          TableResult* result);
 
 }  // namespace rerorev
 

@@ -2,6 +2,7 @@
 
 #include <charconv>
 
+#include "formats/signal_unit.h"
 #include "util/ascii.h"
 
 namespace rerorev {
@@ -25,6 +26,30 @@ std::string key_list() {
     keys += kQuantityKeys[q];
   }
   return keys;
+}
+
+// The columns `name` may mean: those whose name it is (without regard to case; the one
+// that matches its case too when several do), else those whose name it is without the
+// unit inside ("CH1" for "CH1(V)").
+std::vector<std::size_t> matching_columns(const std::vector<std::string>& names,
+                                          std::string_view name) {
+  std::vector<std::size_t> found;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (equals_ignoring_case(names[i], name)) found.push_back(i);
+  }
+  if (found.size() > 1) {
+    std::vector<std::size_t> exact;
+    for (std::size_t i : found) {
+      if (names[i] == name) exact.push_back(i);
+    }
+    if (exact.size() == 1) return exact;
+  }
+  if (!found.empty()) return found;
+  std::string base;
+  for (std::size_t i = 0; i < names.size(); ++i) {
+    if (unit_in_name(names[i], &base) && equals_ignoring_case(base, name)) found.push_back(i);
+  }
+  return found;
 }
 
 }  // namespace
@@ -88,6 +113,16 @@ bool parse_column_list(std::string_view list, std::vector<ColumnChoice>* choices
     }
     ColumnChoice choice;
     choice.quantity = quantity;
+    if (!quoted && equals_ignoring_case(value, "none")) {
+      if (quantity <= 1) {
+        *error = "--columns: " + std::string(kQuantityKeys[quantity]) +
+                 " cannot be none (the time and the switch node are always needed)";
+        return false;
+      }
+      choice.number = kNoColumn;
+      choices->push_back(std::move(choice));
+      continue;
+    }
     int number = 0;
     const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), number);
     if (!quoted && ec == std::errc() && end == value.data() + value.size()) {
@@ -103,7 +138,9 @@ bool parse_column_list(std::string_view list, std::vector<ColumnChoice>* choices
     choices->push_back(std::move(choice));
   }
   int gates = 0;
-  for (const ColumnChoice& choice : *choices) gates += choice.quantity >= kQuantities ? 1 : 0;
+  for (const ColumnChoice& choice : *choices) {
+    gates += choice.quantity >= kQuantities && choice.number != kNoColumn ? 1 : 0;
+  }
   if (gates == 1) {
     *error = "--columns: the gates are given together: vgs1 (low side) and vgs2 (high side)";
     return false;
@@ -116,12 +153,25 @@ bool resolve_columns(const std::vector<ColumnChoice>& choices, const ColumnIndic
                      ColumnIndices* columns, std::string* error) {
   ColumnIndices chosen = defaults;
   for (const ColumnChoice& choice : choices) {
-    if (choice.number > 0) {
-      chosen[static_cast<std::size_t>(choice.quantity)] = choice.number;
+    if (choice.number > 0 || choice.number == kNoColumn) {
+      chosen[static_cast<std::size_t>(choice.quantity)] = choice.number > 0 ? choice.number : 0;
       continue;
     }
-    const int found = find_name(names, choice.name);
-    if (found < 0) {
+    const std::vector<std::size_t> found = matching_columns(names, choice.name);
+    if (found.size() > 1) {
+      std::string which;
+      for (std::size_t k = 0; k < found.size(); ++k) {
+        which += (k == 0                  ? ""
+                  : k + 1 == found.size() ? " and "
+                                          : ", ") +
+                 std::to_string(found[k] + 1);
+      }
+      *error = table + ": the name '" + choice.name + "' for " + kQuantityKeys[choice.quantity] +
+               " is held by columns " + which + ": choose one by its number (" +
+               kQuantityKeys[choice.quantity] + "=" + std::to_string(found[0] + 1) + ")";
+      return false;
+    }
+    if (found.empty()) {
       std::string known;
       for (std::size_t k = 0; k < names.size() && k < 20; ++k) {
         known += (k > 0 ? ", " : "") + names[k];
@@ -133,7 +183,7 @@ bool resolve_columns(const std::vector<ColumnChoice>& choices, const ColumnIndic
                               : " (the heading names: " + known + ")");
       return false;
     }
-    chosen[static_cast<std::size_t>(choice.quantity)] = found + 1;
+    chosen[static_cast<std::size_t>(choice.quantity)] = static_cast<int>(found[0]) + 1;
   }
   *columns = chosen;
   return true;

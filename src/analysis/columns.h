@@ -17,19 +17,26 @@ extern const char* const kQuantityKeys[kAllQuantities];
 
 struct ColumnChoice {
   int quantity = 0;  // index into kQuantityKeys
-  int number = 0;    // the column's number, or 0 when chosen by name
+  int number = 0;    // the column's number, 0 when chosen by name, kNoColumn for none
   std::string name;
 };
 
-// Parses a LIST of key=column pairs; a column is a number or a name, which may be quoted
-// with ' or " (and then may hold commas). False with a message.
+// A quantity the table does not hold (`--columns id2=none`): its column number is 0 in
+// ColumnIndices, and resolve_columns gives 0 for it.
+inline constexpr int kNoColumn = -1;
+
+// Parses a LIST of key=column pairs; a column is a number, a name, which may be quoted
+// with ' or " (and then may hold commas), or none (unquoted) for vdhi, id1, id2, vload
+// and iload. False with a message.
 bool parse_column_list(std::string_view list, std::vector<ColumnChoice>* choices,
                        std::string* error);
 
 // The columns 1 to 7 in the order of kQuantityKeys, then each choice in turn over them.
 // The gates are read only when both are chosen (else their columns are 0).
-// A name is looked up in `names` (a table's heading or trace names). False with a message
-// that names the table.
+// A name is looked up in `names` (a table's heading or trace names), without regard to case
+// (its case decides between names that differ in it alone), else without the unit inside
+// the names ("CH1" for "CH1(V)"). False with a message that names the table, also when a
+// name is held by several columns.
 bool resolve_columns(const std::vector<ColumnChoice>& choices, const ColumnIndices& defaults,
                      const std::vector<std::string>& names, const std::string& table,
                      ColumnIndices* columns, std::string* error);

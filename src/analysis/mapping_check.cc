@@ -18,7 +18,7 @@ std::string number_text(double value) {
 }  // namespace
 
 std::vector<std::string> mapping_doubts(const WaveformView& w, const WindowRows& rows,
-                                        const LossFigures& f) {
+                                        const LossFigures& f, bool drain) {
   std::vector<std::string> doubts;
   if (f.switching_loss_percent > 100.0) {
     doubts.push_back("the switching loss is " + number_text(f.switching_loss_percent) +
@@ -31,6 +31,7 @@ std::vector<std::string> mapping_doubts(const WaveformView& w, const WindowRows&
                        " W) exceeds the load power (" + number_text(f.load_power_w) + " W)");
     }
   }
+  if (!drain) return doubts;
   const std::size_t n = std::min({w.rows(), w.vm.size(), w.vdhi.size()});
   const std::size_t last = std::min(n, rows.last + 2);  // the rows around the window's end
   if (rows.first + 1 >= last) return doubts;

@@ -18,9 +18,11 @@
 namespace rerorev {
 
 // The clauses, e.g. "the switching loss is 20731.3 % of the load power"; empty when
-// nothing looks wrong. The rows are the window's (`place_window`).
+// nothing looks wrong. The rows are the window's (`place_window`). Without `drain` (a
+// table that does not hold the drain voltage) the bus is not judged; a figure not
+// measured (NaN) is never a clause.
 std::vector<std::string> mapping_doubts(const WaveformView& w, const WindowRows& rows,
-                                        const LossFigures& f);
+                                        const LossFigures& f, bool drain = true);
 
 }  // namespace rerorev
 

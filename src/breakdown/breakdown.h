@@ -41,11 +41,11 @@ struct Level {
 };
 
 struct BreakdownOptions {
-  Level on_level{10.0, true};   // on while the switch's voltage is below it
-  Level off_level{90.0, true};  // off while above it
-  ConductionModel low_side;     // --rds-on / --vce-sat for the low-side switch
-  ConductionModel high_side;    // ... and for the high-side switch
-  bool list_edges = false;      // --edges: the printers list every turn-on and turn-off
+  Level on_level{10.0, true};    // on while the switch's voltage is below it
+  Level off_level{90.0, true};   // off while above it
+  ConductionModel low_side;      // --rds-on / --vce-sat for the low-side switch
+  ConductionModel high_side;     // ... and for the high-side switch
+  bool list_edges = false;       // --edges: the printers list every turn-on and turn-off
   Level gate_level{50.0, true};  // --gate-level: in volts, or in % of each gate's swing
 };
 

@@ -13,7 +13,8 @@ double value_at(std::span<const double> time, std::span<const double> column, do
   if (n == 0) return std::nan("");
   if (!(t > time[0])) return column[0];
   if (!(t < time[n - 1])) return column[n - 1];
-  const auto after = std::upper_bound(time.begin(), time.begin() + static_cast<std::ptrdiff_t>(n), t);
+  const auto after =
+      std::upper_bound(time.begin(), time.begin() + static_cast<std::ptrdiff_t>(n), t);
   const auto b = static_cast<std::size_t>(after - time.begin());
   const std::size_t a = b - 1;
   const double dt = time[b] - time[a];
@@ -21,8 +22,8 @@ double value_at(std::span<const double> time, std::span<const double> column, do
   return column[a] + (t - time[a]) / dt * (column[b] - column[a]);
 }
 
-GateEdges find_gate_edges(std::span<const double> time, std::span<const double> gate,
-                          Window window, double level, bool percent) {
+GateEdges find_gate_edges(std::span<const double> time, std::span<const double> gate, Window window,
+                          double level, bool percent) {
   GateEdges edges;
   const std::size_t n = std::min(time.size(), gate.size());
   if (n < 2) return edges;

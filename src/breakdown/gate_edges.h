@@ -4,10 +4,9 @@
 //
 // The level: in volts, or in % of the gate's swing over the window, from the level it
 // rests at off to the level it rests at on (the medians of its rows below and above the
-// middle of its range, which ringing spikes do not move). A crossing counts once the gate has gone a
-// tenth of its swing past the level on the other side, so that noise or ringing about the
-// level gives one instant, not many; the instant is the last crossing of the level itself
-// before that.
+// middle of its range, which ringing spikes do not move). A crossing counts once the gate has gone
+// a tenth of its swing past the level on the other side, so that noise or ringing about the level
+// gives one instant, not many; the instant is the last crossing of the level itself before that.
 #ifndef RERO_BREAKDOWN_GATE_EDGES_H_
 #define RERO_BREAKDOWN_GATE_EDGES_H_
 
@@ -28,8 +27,8 @@ struct GateEdges {
 
 // The gate's instants over the window; `level` in volts, or in % of the swing when
 // `percent`. No instants for a window that cannot be placed or a gate without a swing.
-GateEdges find_gate_edges(std::span<const double> time, std::span<const double> gate,
-                          Window window, double level, bool percent);
+GateEdges find_gate_edges(std::span<const double> time, std::span<const double> gate, Window window,
+                          double level, bool percent);
 
 // The column's value at `t` on the straight line through the rows around it (the first
 // or last row's value outside the table's time).

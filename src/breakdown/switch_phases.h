@@ -111,6 +111,7 @@ struct SwitchLevels {
 };
 
 struct SwitchBreakdown {
+  bool measured = true;    // false: the capture holds no current for this switch
   std::size_t cycles = 0;  // complete switching cycles in the window
   double first_cycle_start = kNotMeasured;
   double last_cycle_end = kNotMeasured;

@@ -98,6 +98,10 @@ std::string breakdown_text(const Breakdown& b) {
   std::string out;
   for (bool low : {true, false}) {
     const SwitchBreakdown& s = low ? b.low_side : b.high_side;
+    if (!s.measured) {
+      out += std::string("  breakdown, ") + side_title(low) + ": not measured\n";
+      continue;
+    }
     out += std::string("  breakdown, ") + side_title(low) + ": " + span_words(s) + "; " +
            verdicts(s) + "\n";
     if (s.cycles > 0) {
@@ -177,6 +181,10 @@ nlohmann::ordered_json breakdown_json(const Breakdown& b) {
   j["off_level_v"] = json_number(b.levels.off_v);
   for (bool low : {true, false}) {
     const SwitchBreakdown& s = low ? b.low_side : b.high_side;
+    if (!s.measured) {
+      j[low ? "low_side" : "high_side"] = nullptr;
+      continue;
+    }
     nlohmann::ordered_json o;
     o["cycles"] = s.cycles;
     o["switching_frequency_hz"] = json_number(s.switching_frequency_hz);
@@ -229,6 +237,7 @@ std::vector<ReportTable> breakdown_report_tables(const Breakdown& b) {
   std::vector<ReportTable> tables;
   for (bool low : {true, false}) {
     const SwitchBreakdown& s = low ? b.low_side : b.high_side;
+    if (!s.measured) continue;
     ReportTable t;
     t.title =
         std::string("Breakdown, ") + side_title(low) + ": " + span_words(s) + ", " + verdicts(s);
@@ -266,11 +275,10 @@ std::vector<ReportSetting> breakdown_report_settings(const Breakdown& b) {
                                              ", rising " +
                                              transition_words(b.high_on_after_low_off)});
   if (b.gates) {
-    settings.push_back({"dead time", "high side off to low side on " +
-                                         transition_words(b.high_off_to_low_on) +
-                                         ", low side off to high side on " +
-                                         transition_words(b.low_off_to_high_on) + " (" +
-                                         gate_words(b) + ")"});
+    settings.push_back(
+        {"dead time", "high side off to low side on " + transition_words(b.high_off_to_low_on) +
+                          ", low side off to high side on " +
+                          transition_words(b.low_off_to_high_on) + " (" + gate_words(b) + ")"});
   }
   for (bool low : {true, false}) {
     const SwitchBreakdown& s = low ? b.low_side : b.high_side;

@@ -160,6 +160,138 @@ bool parse_conduction(const std::vector<std::string>& given, ConductionModel::Ki
   return true;
 }
 
+// The edit distance of two names: insertions, deletions, substitutions and swaps of two
+// neighbours each count one.
+std::size_t edit_distance(std::string_view a, std::string_view b) {
+  std::vector<std::vector<std::size_t>> d(a.size() + 1, std::vector<std::size_t>(b.size() + 1));
+  for (std::size_t i = 0; i <= a.size(); ++i) d[i][0] = i;
+  for (std::size_t j = 0; j <= b.size(); ++j) d[0][j] = j;
+  for (std::size_t i = 1; i <= a.size(); ++i) {
+    for (std::size_t j = 1; j <= b.size(); ++j) {
+      const std::size_t cost = a[i - 1] == b[j - 1] ? 0 : 1;
+      d[i][j] = std::min({d[i - 1][j] + 1, d[i][j - 1] + 1, d[i - 1][j - 1] + cost});
+      if (i > 1 && j > 1 && a[i - 1] == b[j - 2] && a[i - 2] == b[j - 1]) {
+        d[i][j] = std::min(d[i][j], d[i - 2][j - 2] + 1);
+      }
+    }
+  }
+  return d[a.size()][b.size()];
+}
+
+// The message for the first argument that looks like an option but is none, with the
+// nearest option when one is near; empty when every such argument is an option.
+std::string unknown_option(const CLI::App& app, int argc, const char* const* argv) {
+  std::vector<std::string> known;
+  for (const CLI::Option* option : app.get_options()) {
+    for (const std::string& name : option->get_lnames()) known.push_back("--" + name);
+    for (const std::string& name : option->get_snames()) known.push_back("-" + name);
+  }
+  for (int k = 1; k < argc; ++k) {
+    const std::string_view arg = argv[k];
+    if (arg == "--") break;
+    if (arg.size() < 2 || arg[0] != '-' || (arg[1] >= '0' && arg[1] <= '9') || arg[1] == '.') {
+      continue;
+    }
+    const std::string_view name = arg.substr(0, arg.find('='));
+    if (std::find(known.begin(), known.end(), name) != known.end()) continue;
+    std::string nearest;
+    std::size_t best = 3;  // farther than two edits is no suggestion
+    for (const std::string& candidate : known) {
+      const std::size_t distance = edit_distance(name, candidate);
+      if (candidate.size() > 2 && distance < best && distance * 3 < candidate.size()) {
+        best = distance;
+        nearest = candidate;
+      }
+    }
+    return "unknown option " + std::string(name) +
+           (nearest.empty() ? std::string() : ": did you mean " + nearest + "?");
+  }
+  return {};
+}
+
+bool ends_with_ignoring_case(std::string_view text, std::string_view suffix) {
+  return text.size() >= suffix.size() &&
+         equals_ignoring_case(text.substr(text.size() - suffix.size()), suffix);
+}
+
+// The signal a probe correction names (vm, vdhi, id1, id2, vload, iload): its index in
+// kQuantityKeys, or 0 when it names none.
+std::size_t signal_key(std::string_view key) {
+  for (std::size_t q = 1; q < kQuantities; ++q) {
+    if (equals_ignoring_case(key, kQuantityKeys[q])) return q;
+  }
+  return 0;
+}
+
+std::vector<std::string_view> split_commas(std::string_view list) {
+  std::vector<std::string_view> parts;
+  for (std::size_t at = 0;;) {
+    const std::size_t comma = list.find(',', at);
+    parts.push_back(list.substr(at, comma == std::string_view::npos ? comma : comma - at));
+    if (comma == std::string_view::npos) break;
+    at = comma + 1;
+  }
+  return parts;
+}
+
+// --invert KEY[,KEY...], --scale KEY=FACTOR[,...], --offset KEY=VALUE[,...].
+bool parse_corrections(const std::vector<std::string>& inverted,
+                       const std::vector<std::string>& scaled,
+                       const std::vector<std::string>& offsets,
+                       std::array<ProbeCorrection, kQuantities>* corrections, std::string* error) {
+  const std::string keys = "vm, vdhi, id1, id2, vload or iload";
+  std::array<bool, kQuantities> seen_scale{};
+  std::array<bool, kQuantities> seen_offset{};
+  std::array<bool, kQuantities> seen_invert{};
+  for (const std::string& given : inverted) {
+    for (std::string_view key : split_commas(given)) {
+      const std::size_t q = signal_key(key);
+      if (q == 0) {
+        *error = "--invert: '" + std::string(key) + "' is not " + keys;
+        return false;
+      }
+      if (seen_invert[q]) {
+        *error = "--invert: " + std::string(kQuantityKeys[q]) + " is named twice";
+        return false;
+      }
+      seen_invert[q] = true;
+    }
+  }
+  for (auto [option, given_list, seen, scale] :
+       {std::tuple{"--scale", &scaled, &seen_scale, true},
+        std::tuple{"--offset", &offsets, &seen_offset, false}}) {
+    for (const std::string& given : *given_list) {
+      for (std::string_view pair : split_commas(given)) {
+        const std::size_t equals = pair.find('=');
+        const std::size_t q = signal_key(pair.substr(0, equals));
+        double value = 0;
+        if (equals == std::string_view::npos || q == 0 ||
+            !parse_quantity(pair.substr(equals + 1), &value) || !std::isfinite(value) ||
+            (scale && value == 0)) {
+          *error = std::string(option) + ": '" + std::string(pair) +
+                   "' is not KEY=" + (scale ? "FACTOR (a factor other than 0)" : "VALUE") +
+                   " with KEY " + keys;
+          return false;
+        }
+        if ((*seen)[q]) {
+          *error = std::string(option) + ": " + kQuantityKeys[q] + " is named twice";
+          return false;
+        }
+        (*seen)[q] = true;
+        if (scale) {
+          (*corrections)[q].factor = value;
+        } else {
+          (*corrections)[q].offset = value;
+        }
+      }
+    }
+  }
+  for (std::size_t q = 1; q < kQuantities; ++q) {
+    if (seen_invert[q]) (*corrections)[q].factor = -(*corrections)[q].factor;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string usage_text() {
@@ -174,11 +306,14 @@ waveforms. Without arguments, runs the console calculator on input.txt.
       --columns LIST      which column holds each quantity, e.g.
                           vm=2,vdhi=5,id1=3,id2=4,vload=6,iload=7 (time=1); a column is a
                           number or a heading's name: vm='V(sw)'; default 1 to 7 in the
-                          order time, vm, vdhi, id1, id2, vload, iload; the gate-source
+                          order time, vm, vdhi, id1, id2, vload, iload; KEY=none: the
+                          capture does not hold it (vdhi, id1, id2, vload, iload), and the
+                          figures that need it are not measured; the gate-source
                           voltages vgs1 (low side) and vgs2 (high side) only when given
-      --rule RULE         legacy: product of the step's mean current and mean voltage,
-                          the console run's rule (default); trapezoid: mean of the step's
-                          instantaneous powers
+      --bus VOLTS         a constant high-side drain voltage in place of a vdhi column
+      --rule RULE         trapezoid (default): mean of the step's instantaneous powers,
+                          as simulators and instruments average; legacy: product of the
+                          step's mean current and mean voltage, the console run's rule
       --format FORMAT     text (default), csv, json, or jsonl: one JSON object per line
                           without the enclosing array
       --no-header         CSV without its heading line (split runs' outputs concatenate)
@@ -188,8 +323,13 @@ waveforms. Without arguments, runs the console calculator on input.txt.
                           ltspice-raw
       --raw-plot NAME     the plot of a raw file to read, by name or number (default: the
                           transient plot)
-      --decimal-comma     delimited text writes its decimals with a comma
+      --decimal-comma     the input file writes its decimals with a comma (delimited
+                          text: 1,5E-3)
+      --time-unit U       the time column's unit, s, ms, us or ns, whatever the table
+                          says (default: from the heading or a units row, else s)
       --list-columns      print each TABLE's columns (or traces) with their numbers
+      --join              the TABLEs make one table: each file's channels resampled onto
+                          the first file's time (a name in several files: FILE:NAME)
       --breakdown         each switch's loss per switching cycle: turn-on, conduction,
                           reverse conduction, turn-off, off; zero-voltage switching of every
                           turn-on, the current every turn-off cuts, the node transitions
@@ -205,6 +345,9 @@ waveforms. Without arguments, runs the console calculator on input.txt.
                           conduction loss from the current: i^2*R or V*|i|, for both
                           switches or one (low=0.08, high=0.08)
       --deskew T          shift the current columns by T before anything else (5n)
+      --invert KEY[,KEY]  a reversed probe: the column's sign turned (id1,id2)
+      --scale KEY=FACTOR  a probe ratio: the column multiplied (vm=10,id1=0.1)
+      --offset KEY=VALUE  the value added to the column after its factor (id2=-0.05)
       --plot FILE.svg     draw the window: voltages, currents, switch powers (with the loss
                           phases of --breakdown), load; above, the whole table
       --report FILE.html  a one-page report: the plot, the figures, the breakdown, the
@@ -242,7 +385,7 @@ ParseOutcome parse_options(int argc, const char* const* argv, Options* options, 
   std::string from;
   std::string to;
   std::string columns;
-  std::string rule = "legacy";
+  std::string rule = "trapezoid";
   std::string format = "text";
   app.add_flag("-h,--help", help);
   app.add_flag("--version", version);
@@ -260,6 +403,11 @@ ParseOutcome parse_options(int argc, const char* const* argv, Options* options, 
   app.add_option("--raw-plot", options->analysis.read.raw_plot);
   app.add_flag("--decimal-comma", options->analysis.read.force_decimal_comma);
   app.add_flag("--list-columns", options->list_columns);
+  app.add_flag("--join", options->join);
+  std::string time_unit;
+  app.add_option("--time-unit", time_unit);
+  std::string bus;
+  app.add_option("--bus", bus);
   bool breakdown = false;
   std::string on_level;
   std::string off_level;
@@ -280,6 +428,12 @@ ParseOutcome parse_options(int argc, const char* const* argv, Options* options, 
         ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
   }
   app.add_option("--deskew", deskew);
+  std::vector<std::string> inverted;
+  std::vector<std::string> scaled;
+  std::vector<std::string> offsets;
+  app.add_option("--invert", inverted)->expected(1)->take_all();
+  app.add_option("--scale", scaled)->expected(1)->take_all();
+  app.add_option("--offset", offsets)->expected(1)->take_all();
   std::string plot_from;
   std::string plot_to;
   app.add_option("--plot", options->pictures.plot);
@@ -294,8 +448,16 @@ ParseOutcome parse_options(int argc, const char* const* argv, Options* options, 
   app.add_option("TABLE", options->tables);
   try {
     app.parse(argc, argv);
+  } catch (const CLI::ArgumentMismatch& e) {
+    // The parser's own words ("At Most 1 required but received 2") said as a user would.
+    const std::string what = e.what();
+    const std::string name = what.substr(0, what.find(':'));
+    const bool missing = what.size() >= 8 && what.compare(what.size() - 8, 8, " missing") == 0;
+    *text = "rerorev: " + name + (missing ? ": a value is missing" : " is given more than once");
+    return ParseOutcome::kUsageError;
   } catch (const CLI::ParseError& e) {
-    *text = std::string("rerorev: ") + e.what();
+    const std::string unknown = unknown_option(app, argc, argv);
+    *text = "rerorev: " + (unknown.empty() ? std::string(e.what()) : unknown);
     return ParseOutcome::kUsageError;
   }
   if (help) {
@@ -388,6 +550,12 @@ ParseOutcome parse_options(int argc, const char* const* argv, Options* options, 
       return time_error("--deskew", deskew);
     }
   }
+  {
+    std::string error;
+    if (!parse_corrections(inverted, scaled, offsets, &options->analysis.corrections, &error)) {
+      return usage_error(error);
+    }
+  }
   const bool breakdown_options = app.count("--on-level") + app.count("--off-level") +
                                      app.count("--rds-on") + app.count("--vce-sat") >
                                  0;
@@ -398,10 +566,11 @@ ParseOutcome parse_options(int argc, const char* const* argv, Options* options, 
   if (app.count("--gate-level") > 0) {
     const bool gates = std::any_of(
         options->analysis.columns.begin(), options->analysis.columns.end(),
-        [](const ColumnChoice& c) { return c.quantity >= kQuantities; });
+        [](const ColumnChoice& c) { return c.quantity >= kQuantities && c.number != kNoColumn; });
     if (!breakdown || !gates) {
-      return usage_error("--gate-level needs --breakdown and the gates' columns (--columns "
-                         "vgs1=N,vgs2=M)");
+      return usage_error(
+          "--gate-level needs --breakdown and the gates' columns (--columns "
+          "vgs1=N,vgs2=M)");
     }
   }
   if (app.count("--edges") > 0 && options->edges.empty()) {
@@ -432,6 +601,23 @@ ParseOutcome parse_options(int argc, const char* const* argv, Options* options, 
     b.list_edges = app.count("--edges") > 0;
     options->analysis.breakdown = b;
   }
+  if (app.count("--bus") > 0) {
+    double value = 0;
+    if (!parse_quantity(bus, &value) || !std::isfinite(value)) {
+      return usage_error("--bus: '" + bus + "' is not a voltage");
+    }
+    for (const ColumnChoice& choice : options->analysis.columns) {
+      if (choice.quantity == 2 && choice.number != kNoColumn) {
+        return usage_error("--bus and --columns vdhi= both give the drain voltage");
+      }
+    }
+    options->analysis.bus = value;
+  }
+  if (app.count("--time-unit") > 0) {
+    const std::optional<SignalUnit> unit = parse_time_unit(time_unit);
+    if (!unit) return usage_error("--time-unit: '" + time_unit + "' is not s, ms, us or ns");
+    options->analysis.time_exponent = unit->exponent;
+  }
   const std::optional<InputFormat> read_format = format_from_name(input_format);
   if (!read_format) {
     return usage_error("--input-format: '" + input_format +
@@ -451,11 +637,24 @@ ParseOutcome parse_options(int argc, const char* const* argv, Options* options, 
     }
     options->analysis.threads = count;
   }
+  if (!options->pictures.plot.empty() && !ends_with_ignoring_case(options->pictures.plot, ".svg")) {
+    return usage_error("--plot: '" + options->pictures.plot +
+                       "' does not end in .svg (the plot is an SVG picture)");
+  }
+  if (!options->pictures.report.empty() &&
+      !ends_with_ignoring_case(options->pictures.report, ".html") &&
+      !ends_with_ignoring_case(options->pictures.report, ".htm")) {
+    return usage_error("--report: '" + options->pictures.report +
+                       "' does not end in .html or .htm (the report is an HTML page)");
+  }
   if (app.count("--sweep") > 0 && options->sweep.empty()) {
     return usage_error("--sweep: no file named");
   }
   if (app.count("--sweep-report") > 0 && options->sweep_report.empty()) {
     return usage_error("--sweep-report: no file named");
+  }
+  if (!options->sweep.empty() && options->join) {
+    return usage_error("--join takes TABLE arguments, not --sweep");
   }
   if (!options->sweep.empty() && options->list_columns) {
     return usage_error("--list-columns takes TABLE arguments, not --sweep");

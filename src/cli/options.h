@@ -2,6 +2,7 @@
 #ifndef RERO_CLI_OPTIONS_H_
 #define RERO_CLI_OPTIONS_H_
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -22,6 +23,7 @@ struct Options {
   OutputOptions output;
   bool strict = false;
   bool list_columns = false;  // print each table's columns or traces, analyse nothing
+  bool join = false;          // --join: the tables' channels make one table
   std::string edges;          // --edges FILE.csv: every turn-on and turn-off, one line each
   PictureOptions pictures;
   std::string sweep;         // --sweep FILE.csv: the tables and their parameters

@@ -139,6 +139,9 @@ TEST(CommandLineNumbers, ColumnLists) {
       {"vm=2,vgs2=9",
        "rerorev: --columns: the gates are given together: vgs1 (low side) and vgs2 (high "
        "side)"},
+      {"vgs1=none,vgs2=9",
+       "rerorev: --columns: the gates are given together: vgs1 (low side) and vgs2 (high "
+       "side)"},
       {"vm=0", "rerorev: --columns: column 0 for vm is not a column number (they count from 1)"},
       {"vm=-1",
        "rerorev: --columns: column -1 for vm is not a column number (they count from "

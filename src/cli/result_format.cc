@@ -38,6 +38,24 @@ std::string json_text(const nlohmann::ordered_json& j, int indent) {
   return j.dump(indent, ' ', false, nlohmann::ordered_json::error_handler_t::replace);
 }
 
+// A figure the table cannot give (a quantity left out): "not measured" in the text,
+// an empty CSV field, null in JSON.
+std::string text_figure(double value, bool measured, const char* unit) {
+  return measured ? shortest_text(value) + " " + unit : std::string("not measured");
+}
+
+std::string csv_figure(double value, bool measured) {
+  return measured ? shortest_text(value) : std::string();
+}
+
+nlohmann::ordered_json json_figure(double value, bool measured) {
+  return measured ? json_number(value) : nlohmann::ordered_json(nullptr);
+}
+
+bool percent_measured(const TableResult& r) {
+  return r.low_side_measured && r.high_side_measured && r.load_measured;
+}
+
 // The result's value of each named parameter, as CSV fields after the table's: a number
 // in its shortest exact form, text quoted where it must be, nothing where it has none.
 std::string parameter_fields(const TableResult& r, const std::vector<std::string>& names) {
@@ -69,10 +87,13 @@ std::string text_block(const TableResult& r) {
   }
   out += "  " + std::to_string(r.rows) + " rows; window " + shortest_text(r.window.from) +
          " s to " + shortest_text(r.window.to) + " s; rule " + rule_name(r.rule) + "\n";
-  out += "  low-side switch loss    " + shortest_text(f.low_side_loss_w) + " W\n";
-  out += "  high-side switch loss   " + shortest_text(f.high_side_loss_w) + " W\n";
-  out += "  load power              " + shortest_text(f.load_power_w) + " W\n";
-  out += "  switching loss          " + shortest_text(f.switching_loss_percent) + " %\n";
+  out += "  low-side switch loss    " + text_figure(f.low_side_loss_w, r.low_side_measured, "W") +
+         "\n";
+  out += "  high-side switch loss   " + text_figure(f.high_side_loss_w, r.high_side_measured, "W") +
+         "\n";
+  out += "  load power              " + text_figure(f.load_power_w, r.load_measured, "W") + "\n";
+  out += "  switching loss          " +
+         text_figure(f.switching_loss_percent, percent_measured(r), "%") + "\n";
   if (r.breakdown) out += breakdown_text(*r.breakdown);
   return out;
 }
@@ -96,18 +117,26 @@ std::string csv_line(const TableResult& r, bool breakdown,
            "," + csv_text(r.error) + "\n";
   }
   const LossFigures& f = r.figures;
-  const std::string figures =
-      table + "," + step + "," + std::to_string(r.rows) + "," + shortest_text(r.window.from) + "," +
-      shortest_text(r.window.to) + "," + rule_name(r.rule) + "," +
-      shortest_text(f.low_side_loss_w) + "," + shortest_text(f.high_side_loss_w) + "," +
-      shortest_text(f.load_power_w) + "," + shortest_text(f.switching_loss_percent);
+  const std::string figures = table + "," + step + "," + std::to_string(r.rows) + "," +
+                              shortest_text(r.window.from) + "," + shortest_text(r.window.to) +
+                              "," + rule_name(r.rule) + "," +
+                              csv_figure(f.low_side_loss_w, r.low_side_measured) + "," +
+                              csv_figure(f.high_side_loss_w, r.high_side_measured) + "," +
+                              csv_figure(f.load_power_w, r.load_measured) + "," +
+                              csv_figure(f.switching_loss_percent, percent_measured(r));
   // A picture that could not be written: its message beside the figures.
   const std::string end = "," + csv_text(r.error) + "\n";
   if (!breakdown) return figures + end;
   if (!r.breakdown) return figures + breakdown_csv_empty() + end;
-  // One line per switch.
-  return figures + breakdown_csv_fields(r.breakdown->low_side, "low_side") + end + figures +
-         breakdown_csv_fields(r.breakdown->high_side, "high_side") + end;
+  // One line per switch measured.
+  std::string lines;
+  if (r.breakdown->low_side.measured) {
+    lines += figures + breakdown_csv_fields(r.breakdown->low_side, "low_side") + end;
+  }
+  if (r.breakdown->high_side.measured) {
+    lines += figures + breakdown_csv_fields(r.breakdown->high_side, "high_side") + end;
+  }
+  return lines.empty() ? figures + breakdown_csv_empty() + end : lines;
 }
 
 std::string json_object(const TableResult& r, int indent) {
@@ -135,17 +164,21 @@ std::string json_object(const TableResult& r, int indent) {
   j["from"] = json_number(r.window.from);
   j["to"] = json_number(r.window.to);
   j["rule"] = rule_name(r.rule);
-  j["low_side_loss_w"] = json_number(f.low_side_loss_w);
-  j["high_side_loss_w"] = json_number(f.high_side_loss_w);
-  j["load_power_w"] = json_number(f.load_power_w);
-  j["switching_loss_percent"] = json_number(f.switching_loss_percent);
+  j["low_side_loss_w"] = json_figure(f.low_side_loss_w, r.low_side_measured);
+  j["high_side_loss_w"] = json_figure(f.high_side_loss_w, r.high_side_measured);
+  j["load_power_w"] = json_figure(f.load_power_w, r.load_measured);
+  j["switching_loss_percent"] = json_figure(f.switching_loss_percent, percent_measured(r));
   j["duration_s"] = json_number(f.duration);
-  j["low_side_energy_j"] = json_number(f.low_side_energy);
-  j["high_side_energy_j"] = json_number(f.high_side_energy);
-  j["load_energy_j"] = json_number(f.load_energy);
+  j["low_side_energy_j"] = json_figure(f.low_side_energy, r.low_side_measured);
+  j["high_side_energy_j"] = json_figure(f.high_side_energy, r.high_side_measured);
+  j["load_energy_j"] = json_figure(f.load_energy, r.load_measured);
   nlohmann::ordered_json columns;
   for (std::size_t q = 0; q < quantities_read(r.columns); ++q) {
-    columns[kQuantityKeys[q]] = r.columns[q];
+    if (r.columns[q] > 0) {
+      columns[kQuantityKeys[q]] = r.columns[q];
+    } else {
+      columns[kQuantityKeys[q]] = nullptr;
+    }
   }
   j["columns"] = columns;
   if (r.breakdown) j["breakdown"] = breakdown_json(*r.breakdown);

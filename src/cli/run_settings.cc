@@ -14,6 +14,11 @@ namespace rerorev {
 
 namespace {
 
+// The console run takes the table's name from a fixed field of kNameWidth characters;
+// here the field is as wide as a path may be, and a name that fills it is refused, never
+// cut.
+constexpr std::size_t kPathWidth = 4096;
+
 // The control file's window start and columns, and the table it names (relative to the
 // control file's folder).
 bool read_control(const std::string& path, AnalysisSettings* settings, std::string* table,
@@ -29,12 +34,12 @@ bool read_control(const std::string& path, AnalysisSettings* settings, std::stri
   }
   UnitConnection& connection = units().connect(kControlUnit);
   connection.connect(kControlUnit, path, file.handle, true);
-  char name[kNameWidth];
+  std::string name(kPathWidth + 1, ' ');
   double start = 0;
   std::int32_t columns[6] = {};
   try {
-    read_control_values(kControlUnit, {name,
-                                       kNameWidth,
+    read_control_values(kControlUnit, {name.data(),
+                                       name.size(),
                                        &start,
                                        {&columns[0], &columns[1], &columns[2], &columns[3],
                                         &columns[4], &columns[5]}});
@@ -70,7 +75,12 @@ bool read_control(const std::string& path, AnalysisSettings* settings, std::stri
     settings->defaults[static_cast<std::size_t>(q) + 1] = columns[q];
   }
   if (!settings->from) settings->from = start;
-  std::string_view trimmed = trim_file_name(std::string_view(name, kNameWidth));
+  std::string_view trimmed = trim_file_name(name);
+  if (name.back() != ' ' && name.back() != '\0') {
+    *error =
+        path + ":1: the table's name is longer than " + std::to_string(kPathWidth) + " characters";
+    return false;
+  }
   // A byte-order mark an editor put before the name is not part of it.
   constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
   if (trimmed.substr(0, kByteOrderMark.size()) == kByteOrderMark) {

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "analysis/analyse.h"
+#include "analysis/joined.h"
 #include "cli/breakdown_format.h"
 #include "cli/edges.h"
 #include "cli/options.h"
@@ -19,6 +20,7 @@
 #include "cli/progress.h"
 #include "cli/result_format.h"
 #include "cli/run_settings.h"
+#include "formats/shown_text.h"
 #include "formats/sweep_file.h"
 #include "platform/allocator.h"
 #include "platform/output_file.h"
@@ -41,9 +43,13 @@ constexpr std::size_t kMostWorkers = 256;
 // The progress line of the sweep at hand, if one is shown: a message clears it first.
 Progress* active_progress = nullptr;
 
+// One message, one line: a control character a file put into it (a NUL, a CR, an escape
+// sequence) is shown escaped as a quoted value shows it, never sent to the terminal or
+// cutting the message short.
 void print_error(const std::string& message) {
   if (active_progress != nullptr) active_progress->clear();
-  std::fprintf(stderr, "rerorev: %s\n", message.c_str());
+  const std::string line = "rerorev: " + shown_text(message, message.size()) + "\n";
+  std::fwrite(line.data(), 1, line.size(), stderr);
 }
 
 bool write_out(const std::string& text) {
@@ -72,7 +78,9 @@ int list_columns(const Options& options) {
              std::to_string(list.plots.size()) + ": " + list.plots[list.plot];
     out += ")\n";
     for (std::size_t k = 0; k < list.names.size(); ++k) {
-      out += "  " + std::to_string(k + 1) + "\t" + list.names[k] + "\n";
+      out += "  " + std::to_string(k + 1) + "\t" + list.names[k];
+      if (k < list.units.size() && !list.units[k].text.empty()) out += "\t" + list.units[k].text;
+      out += "\n";
     }
   }
   if (!write_out(out) || std::fflush(stdout) != 0) {
@@ -97,6 +105,15 @@ std::vector<ReportSetting> report_settings(const TableResult& r, const Options& 
     if (!r.column_names[q].empty()) columns += " (" + r.column_names[q] + ")";
   }
   settings.push_back({"columns", columns});
+  std::string corrections;
+  for (std::size_t q = 1; q < options.analysis.corrections.size(); ++q) {
+    const ProbeCorrection& c = options.analysis.corrections[q];
+    if (c.factor == 1 && c.offset == 0) continue;
+    corrections += std::string(corrections.empty() ? "" : ", ") + kQuantityKeys[q] + " times " +
+                   shortest_text(c.factor) +
+                   (c.offset != 0 ? " plus " + shortest_text(c.offset) : std::string());
+  }
+  if (!corrections.empty()) settings.push_back({"probe corrections", corrections});
   if (!options.control.empty()) settings.push_back({"control file", options.control});
   if (r.breakdown && r.breakdown->ok) {
     for (ReportSetting& s : breakdown_report_settings(*r.breakdown))
@@ -105,15 +122,18 @@ std::vector<ReportSetting> report_settings(const TableResult& r, const Options& 
   return settings;
 }
 
-// One table's results; memory that runs out in its analysis is its error, and the other
-// tables are still analysed.
-std::vector<TableResult> table_results(const std::string& table, const AnalysisSettings& settings) {
+// One table's results, or with `join` the tables' channels as one table's; memory that
+// runs out in its analysis is its error, and the other tables are still analysed.
+std::vector<TableResult> table_results(const std::vector<std::string>& tables, bool join,
+                                       const AnalysisSettings& settings) {
   try {
-    return analyse_table(table, settings);
+    if (join) return {analyse_joined(tables, settings)};
+    return analyse_table(tables.front(), settings);
   } catch (const std::bad_alloc&) {
     TableResult failed;
-    failed.table = table;
-    failed.error = table + ": not enough memory to analyse the table";
+    for (const std::string& table : tables)
+      failed.table += (failed.table.empty() ? "" : "+") + table;
+    failed.error = failed.table + ": not enough memory to analyse the table";
     return {failed};
   }
 }
@@ -304,6 +324,8 @@ int run_analysis(int argc, char** argv) {
     SweepEntry entry;
     entry.table = table;
     sweep.entries.push_back(std::move(entry));
+    // --join: the tables are one, named after them all, its pictures after the first.
+    if (options.join) break;
   }
   std::vector<std::string> tables;
   tables.reserve(sweep.entries.size());
@@ -364,7 +386,9 @@ int run_analysis(int argc, char** argv) {
     const SweepEntry& entry = sweep.entries[i];
     AnalysisSettings mine = settings;
     mine.threads = threads;
-    std::vector<TableResult> results = table_results(entry.table, mine);
+    std::vector<TableResult> results =
+        options.join ? table_results(options.tables, true, mine)
+                     : table_results(std::vector<std::string>{entry.table}, false, mine);
     if (entry.step > 0) results = pick_step(std::move(results), entry);
     std::vector<Finished> finished(results.size());
     for (std::size_t k = 0; k < results.size(); ++k) {

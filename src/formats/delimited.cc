@@ -1,9 +1,11 @@
 #include "formats/delimited.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "formats/shown_text.h"
 #include "formats/utf16.h"
+#include "util/ascii.h"
 
 namespace rerorev {
 
@@ -169,6 +171,161 @@ std::size_t text_start(std::string_view text) {
   return text.substr(0, 3) == "\xef\xbb\xbf" ? 3 : 0;  // a UTF-8 byte-order mark
 }
 
+// The fields of a data row once the settings beside it are set aside.
+void drop_skipped(std::vector<Field>* fields, std::size_t skipped) {
+  fields->erase(fields->begin(),
+                fields->begin() + static_cast<std::ptrdiff_t>(std::min(skipped, fields->size())));
+}
+
+// Rows looked at for the settings beside the data.
+constexpr std::size_t kSettingsRows = 40;
+
+// An oscilloscope's export with its settings in the first three columns of its first rows
+// (label, value, nothing) and the time and the value in the fourth and fifth of every row.
+bool settings_beside_data(std::string_view text, std::size_t start, DelimitedLayout* layout) {
+  Lines lines(text, start);
+  Line line;
+  std::vector<Field> fields;
+  std::size_t rows = 0;
+  bool labelled = false;
+  std::string source = "CH";
+  SignalUnit vertical;
+  SignalUnit horizontal;
+  while (rows < kSettingsRows && lines.next(&line)) {
+    if (is_blank_line(line.text)) continue;
+    if (split_fields(line.text, ',', &fields) != Split::kOk) return false;
+    if (fields.size() != 5 || !fields[2].text.empty()) return false;
+    double value;
+    for (std::size_t k : {std::size_t{3}, std::size_t{4}}) {
+      if (!parse_real_field(fields[k].text, DecimalMark::kPoint, &value)) return false;
+    }
+    if (rows++ == 0) {
+      layout->first_data_line = line.number;
+      layout->data_offset = line.offset;
+    }
+    const std::string_view label = fields[0].text;
+    if (label.empty()) continue;
+    if (parse_real_field(label, DecimalMark::kPoint, &value)) return false;
+    labelled = true;
+    const std::string setting = unescaped(fields[1]);
+    if (equals_ignoring_case(label, "Source") && !setting.empty()) source = setting;
+    if (equals_ignoring_case(label, "Vertical Units")) {
+      if (auto unit = parse_unit(setting)) vertical = *unit;
+    }
+    if (equals_ignoring_case(label, "Horizontal Units")) {
+      if (auto unit = parse_unit(setting)) horizontal = *unit;
+    }
+  }
+  if (!labelled || rows < 2) return false;
+  layout->separator = ',';
+  layout->mark = DecimalMark::kPoint;
+  layout->heading_line = 0;
+  layout->skipped_fields = 3;
+  layout->decimal_comma_seen = false;
+  layout->names = {"TIME", source};
+  layout->units = {horizontal, vertical};
+  return true;
+}
+
+bool is_units_row(const std::vector<Field>& fields) {
+  bool any = false;
+  for (const Field& field : fields) {
+    if (field.text.empty()) continue;
+    if (!parse_unit(field.text)) return false;
+    any = true;
+  }
+  return any;
+}
+
+int find_field(const std::vector<Field>& fields, std::string_view name) {
+  for (std::size_t k = 0; k < fields.size(); ++k) {
+    if (equals_ignoring_case(fields[k].text, name)) return static_cast<int>(k);
+  }
+  return -1;
+}
+
+// Whether `row`, under the heading `heading`, gives the numbers of the heading's Start and
+// Increment columns (`X,CH1,Start,Increment` then `Sequence,Volt,-6e-3,2e-6`): part of the
+// heading, not a row of values.
+bool gives_start_and_increment(std::string_view heading, std::string_view row, char separator,
+                               DecimalMark mark) {
+  std::vector<Field> names;
+  std::vector<Field> values;
+  if (split_fields(heading, separator, &names) != Split::kOk ||
+      split_fields(row, separator, &values) != Split::kOk) {
+    return false;
+  }
+  double value = 0;
+  for (const char* column : {"Start", "Increment"}) {
+    const int k = find_field(names, column);
+    if (k <= 0 || static_cast<std::size_t>(k) >= values.size() ||
+        !parse_real_field(values[static_cast<std::size_t>(k)].text, mark, &value)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+// The heading (and a units row, or a start and an increment, under it) of a table whose
+// first row of numbers follows `words`, the row before that being `above` when `has_above`.
+bool take_heading(const Line& words, const Line& above, bool has_above, char separator,
+                  DecimalMark mark, const std::string& name, DelimitedLayout* layout,
+                  std::string* error) {
+  std::vector<Field> row;
+  std::vector<Field> upper;
+  if (split_fields(words.text, separator, &row) != Split::kOk) {
+    *error = where(name, words.number) + "the heading row has an unclosed quote";
+    return false;
+  }
+  const bool upper_split =
+      has_above && split_fields(above.text, separator, &upper) == Split::kOk && !upper.empty();
+  layout->names.clear();
+  layout->units.clear();
+  layout->heading_line = words.number;
+  if (upper_split) {
+    const int start = find_field(upper, "Start");
+    const int increment = find_field(upper, "Increment");
+    double start_value = 0;
+    double increment_value = 0;
+    if (start > 0 && increment > 0 && static_cast<std::size_t>(start) < row.size() &&
+        static_cast<std::size_t>(increment) < row.size() &&
+        parse_real_field(row[static_cast<std::size_t>(start)].text, mark, &start_value) &&
+        parse_real_field(row[static_cast<std::size_t>(increment)].text, mark, &increment_value)) {
+      layout->heading_line = above.number;
+      layout->time_from_index = true;
+      layout->start = start_value;
+      layout->increment = increment_value;
+      for (std::size_t k = 0; k < upper.size(); ++k) {
+        if (k == static_cast<std::size_t>(start) || k == static_cast<std::size_t>(increment)) {
+          continue;
+        }
+        layout->names.push_back(unescaped(upper[k]));
+        std::optional<SignalUnit> unit;
+        if (k < row.size()) unit = parse_unit(row[k].text);
+        layout->units.push_back(unit.value_or(SignalUnit{}));
+      }
+      layout->units[0] = SignalUnit{Dimension::kTime, 0, "s"};
+      return true;
+    }
+    if (is_units_row(row)) {
+      layout->heading_line = above.number;
+      for (std::size_t k = 0; k < upper.size(); ++k) {
+        layout->names.push_back(unescaped(upper[k]));
+        std::optional<SignalUnit> unit;
+        if (k < row.size()) unit = parse_unit(row[k].text);
+        if (!unit) unit = unit_in_name(layout->names.back());
+        layout->units.push_back(unit.value_or(SignalUnit{}));
+      }
+      return true;
+    }
+  }
+  for (const Field& field : row) {
+    layout->names.push_back(unescaped(field));
+    layout->units.push_back(unit_in_name(layout->names.back()).value_or(SignalUnit{}));
+  }
+  return true;
+}
+
 }  // namespace
 
 bool find_delimited_layout(std::string_view text, bool force_decimal_comma, const std::string& name,
@@ -178,6 +335,7 @@ bool find_delimited_layout(std::string_view text, bool force_decimal_comma, cons
     return false;
   }
   const std::size_t start = text_start(text);
+  if (!force_decimal_comma && settings_beside_data(text, start, layout)) return true;
   std::vector<Field> fields;
   bool found = false;
   std::size_t best_count = 0;
@@ -188,6 +346,10 @@ bool find_delimited_layout(std::string_view text, bool force_decimal_comma, cons
     Line line;
     Line last_words;  // the last row that holds no number: the heading so far
     bool have_words = false;
+    Line above;  // the row before the heading (a units row's names)
+    bool have_above = false;
+    Line last_row;  // the last row that is not all numbers
+    bool have_row = false;
     // The first row after the heading that holds numbers and words: a row of values that
     // fails, where the data begin (so the reading names its line), not preamble.
     Line first_mixed;
@@ -198,13 +360,23 @@ bool find_delimited_layout(std::string_view text, bool force_decimal_comma, cons
       const RowCheck check = split ? check_row(fields, mark) : RowCheck{};
       if (!check.numbers) {
         if (!check.any_number) {
+          above = last_row;
+          have_above = have_row;
           last_words = line;
           have_words = true;
           have_mixed = false;
+        } else if (have_words && !have_mixed && line.number == last_row.number + 1 &&
+                   last_row.number == last_words.number &&
+                   gives_start_and_increment(last_words.text, line.text, separator, mark)) {
+          above = last_words;  // the start and the increment under their heading
+          have_above = true;
+          last_words = line;
         } else if (have_words && !have_mixed) {
           first_mixed = line;
           have_mixed = true;
         }
+        last_row = line;
+        have_row = true;
         continue;
       }
       if (!found || fields.size() > best_count) {
@@ -217,14 +389,16 @@ bool find_delimited_layout(std::string_view text, bool force_decimal_comma, cons
         layout->heading_line = have_words ? last_words.number : 0;
         layout->decimal_comma_seen = check.comma;
         layout->names.clear();
-        if (have_words) {
-          if (split_fields(last_words.text, separator, &fields) != Split::kOk) {
-            *error = where(name, last_words.number) + "the heading row has an unclosed quote";
-            return false;
-          }
-          for (const Field& field : fields) layout->names.push_back(unescaped(field));
+        layout->units.clear();
+        layout->time_from_index = false;
+        layout->skipped_fields = 0;
+        if (have_words &&
+            !take_heading(last_words, above, have_above, separator, mark, name, layout, error)) {
+          return false;
         }
+        layout->heading_count = layout->names.size();
         if (layout->names.size() < best_count) layout->names.resize(best_count);
+        layout->units.resize(layout->names.size());
       }
       break;
     }
@@ -249,10 +423,13 @@ bool delimited_head_reads(std::string_view head, bool cut, DelimitedLayout* layo
   Lines lines(head, found.data_offset, found.first_data_line);
   Line line;
   std::vector<Field> fields;
+  found.rows_agree = true;
   while (lines.next(&line)) {
     if (is_blank_line(line.text)) continue;
     if (split_fields(line.text, found.separator, &fields) != Split::kOk) return false;
+    drop_skipped(&fields, found.skipped_fields);
     if (!check_row(fields, found.mark).numbers) return false;
+    found.rows_agree &= fields.size() == found.heading_count;
   }
   if (layout != nullptr) *layout = std::move(found);
   return true;
@@ -266,6 +443,7 @@ bool list_delimited_traces(std::string_view text, const std::string& name,
   }
   out->format = InputFormat::kDelimited;
   out->names = std::move(layout.names);
+  out->units = std::move(layout.units);
   out->steps = 0;
   out->plots.clear();
   out->plot = 0;
@@ -312,6 +490,7 @@ bool read_delimited_rows(std::string_view text, const std::string& name,
           (split == Split::kUnclosedQuote ? "a quote is not closed" : "text after a closing quote");
       return false;
     }
+    drop_skipped(&fields, layout.skipped_fields);
     values.resize(fields.size());
     for (std::size_t k = 0; k < fields.size(); ++k) {
       const std::string_view field = fields[k].text;
@@ -320,6 +499,9 @@ bool read_delimited_rows(std::string_view text, const std::string& name,
                  shown_text(field) + "' is not a number";
         return false;
       }
+    }
+    if (layout.time_from_index && !fields.empty() && !fields[0].text.empty()) {
+      values[0] = std::fma(values[0], layout.increment, layout.start);
     }
     for (std::size_t k = 0; k < wanted.size(); ++k) {
       const std::size_t column = wanted[k];

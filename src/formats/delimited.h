@@ -5,6 +5,13 @@
 // optionally in double quotes
 // ("" inside for one quote). A semicolon- or tab-separated table may write its numbers with a
 // decimal comma (1,5E-3) or a decimal point, one or the other in each number.
+//
+// Instruments' layouts beside that: a units row under the heading (`TIME,CH1` then `s,V`);
+// units inside the heading's names (`Time (us)`); the time given by a start and an
+// increment beside the heading (`X,CH1,Start,Increment` then `Sequence,Volt,-6e-3,2e-6`,
+// the first column a sample number); the settings in the first three columns of the first
+// rows beside the time and the value in the fourth and fifth of every row, without a
+// heading (`Record Length,2500,,-0.025,-0.12`, `Source,CH1,,...`, `Vertical Units,V,,...`).
 #ifndef RERO_FORMATS_DELIMITED_H_
 #define RERO_FORMATS_DELIMITED_H_
 
@@ -15,6 +22,7 @@
 
 #include "formats/formats.h"
 #include "formats/real_field.h"
+#include "formats/signal_unit.h"
 
 namespace rerorev {
 
@@ -25,7 +33,16 @@ struct DelimitedLayout {
   std::size_t first_data_line = 0;  // 1-based
   std::size_t data_offset = 0;      // byte where that line begins
   std::vector<std::string> names;   // one per column ("" where the heading names none)
+  std::vector<SignalUnit> units;    // one per column (dimension kUnknown where none is given)
   bool decimal_comma_seen = false;  // the first data row writes a number with a comma
+  std::size_t skipped_fields = 0;   // fields before the data in every row (settings beside it)
+  // Column 1 holds a sample number n, the time is start + n * increment.
+  bool time_from_index = false;
+  double start = 0;
+  double increment = 0;
+  std::size_t heading_count = 0;  // the names the heading row itself gives
+  // delimited_head_reads: every row of the head holds one value per name of the heading.
+  bool rows_agree = false;
 };
 
 // The layout from the beginning of `text`: false when no row of numbers is found (or the

@@ -86,9 +86,14 @@ InputFormat detect_format(std::string_view head) {
   DelimitedLayout layout;
   if (probe_console_table(head, cut).reads) {
     // A tab-separated table with decimal commas reads as twice the values: not meant so.
-    const bool decimal_comma = delimited_head_reads(head, cut, &layout) &&
-                               layout.separator == '\t' && layout.decimal_comma_seen;
-    return decimal_comma ? InputFormat::kDelimited : InputFormat::kText;
+    // So does a table of fewer than seven columns whose heading names every row's values
+    // (an instrument's or a simulator's export of a few traces), which the console run
+    // would read seven values at a time, joining lines into rows.
+    const bool delimited = delimited_head_reads(head, cut, &layout);
+    const bool decimal_comma = delimited && layout.separator == '\t' && layout.decimal_comma_seen;
+    const bool narrow =
+        delimited && layout.heading_line != 0 && layout.rows_agree && layout.names.size() < 7;
+    return decimal_comma || narrow ? InputFormat::kDelimited : InputFormat::kText;
   }
   return delimited_head_reads(head, cut) ? InputFormat::kDelimited : InputFormat::kText;
 }

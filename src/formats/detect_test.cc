@@ -20,9 +20,11 @@ std::string example_table() {
   return bytes.str();
 }
 
-// Every table the console run reads stays with the text reader; the delimited reader gets
-// only what the console run cannot read but it can (and tab-separated decimal commas,
-// which the console run would take as two values each).
+// Every table of seven columns or more the console run reads stays with the text reader;
+// the delimited reader gets what the console run cannot read but it can, tab-separated
+// decimal commas (which the console run would take as two values each) and narrower tables
+// whose heading names each row's values (which the console run would read seven values at
+// a time across the lines).
 TEST(DetectFormat, FromTheContent) {
   const std::string example = example_table();
   ASSERT_GT(example.size(), kDetectBytes);
@@ -35,14 +37,18 @@ TEST(DetectFormat, FromTheContent) {
   };
   const Case cases[] = {
       {"the shipped example", example, InputFormat::kText},
-      {"an ngspice wrdata export",
+      {"an ngspice wrdata export of three traces",
        " time                   v(in)                  i(vs)                 \n"
        " 0.000000000000000e+00  1.000000000000000e+01  9.516916348510235e-03 \n",
+       InputFormat::kDelimited},
+      {"commas and one heading line, seven columns",
+       "time,v(sw),a,b,c,d,i(l)\n0.0,1.5,1,2,3,4,-2e-3\n1e-6,1.75,1,2,3,4,3e-3\n",
        InputFormat::kText},
-      {"commas and one heading line", "time,v(sw),i(l)\n0.0,1.5,-2e-3\n1e-6,1.75,3e-3\n",
-       InputFormat::kText},
-      {"a quoted heading the console run skips", "\"time\",\"v\"\n0.0,1.5\n1.0,2.5\n",
-       InputFormat::kText},
+      {"commas and one heading line, three columns",
+       "time,v(sw),i(l)\n0.0,1.5,-2e-3\n1e-6,1.75,3e-3\n", InputFormat::kDelimited},
+      {"a quoted heading the console run skips",
+       "\"time\",\"v\",a,b,c,d,e\n0.0,1.5,1,2,3,4,5\n1.0,2.5,1,2,3,4,5\n", InputFormat::kText},
+      {"a narrow table with a row over two lines", "t v w\n1 2 3\n4 5\n", InputFormat::kText},
       {"values after the seventh are never read", "h\n1 2 3 4 5 6 7 ; 'x' n/a\n",
        InputFormat::kText},
       {"a row over two lines, D exponents, repeats, nulls",
@@ -57,7 +63,9 @@ TEST(DetectFormat, FromTheContent) {
       {"preamble rows", "Model,DSO\nSerial,12\nTime,CH1\n0,1\n1,2\n", InputFormat::kDelimited},
       {"quoted values", "t,v\n\"0\",\"1\"\n", InputFormat::kDelimited},
       {"tabs with decimal commas", "t\tv\n0\t1,5\n1\t2,5\n", InputFormat::kDelimited},
-      {"tabs with decimal points", "t\tv\n0\t1.5\n1\t2.5\n", InputFormat::kText},
+      {"tabs with decimal points", "t\tv\ta\tb\tc\td\te\n0\t1.5\t1\t2\t3\t4\t5\n",
+       InputFormat::kText},
+      {"a units row", "TIME,CH1\ns,V\n0,1\n", InputFormat::kDelimited},
       {"an ngspice raw file", raw_builder::ngspice(plot), InputFormat::kNgspiceRaw},
       {"an LTspice raw file", raw_builder::ltspice(plot), InputFormat::kLtspiceRaw},
       {"a heading that begins with Title:", "Title: bench run\n0 1\n", InputFormat::kText},
@@ -74,9 +82,9 @@ TEST(DetectFormat, FromTheContent) {
 
 // Only the first kDetectBytes are looked at, and a line the cut interrupts is not judged.
 TEST(DetectFormat, LooksAtTheHeadOnly) {
-  std::string table = "t v\n";
-  while (table.size() < kDetectBytes - 8) table += "1.5 2.5\n";
-  table += "1.5 2.";  // cut inside a number
+  std::string table = "t v a b c d e\n";
+  while (table.size() < kDetectBytes - 24) table += "1.5 2.5 1 2 3 4 5\n";
+  table += "1.5 2.5 1 2 3 4 5.";  // cut inside a number
   EXPECT_EQ(detect_format(table), InputFormat::kText);
   EXPECT_EQ(detect_format(table + "5\nn/a;x\n"), InputFormat::kText);
   std::string semicolons = "t;v\n";
@@ -86,11 +94,12 @@ TEST(DetectFormat, LooksAtTheHeadOnly) {
 
 TEST(DetectFormat, OptionsOverrideOrForce) {
   ReadOptions options;
-  EXPECT_EQ(resolve_format("t v\n1,5 2,5\n", options), InputFormat::kText);
+  const std::string table = "t v a b c d e\n1,5 2,5 1 2 3 4 5\n";
+  EXPECT_EQ(resolve_format(table, options), InputFormat::kText);
   options.force_decimal_comma = true;
-  EXPECT_EQ(resolve_format("t v\n1,5 2,5\n", options), InputFormat::kDelimited);
+  EXPECT_EQ(resolve_format(table, options), InputFormat::kDelimited);
   options.format = InputFormat::kText;
-  EXPECT_EQ(resolve_format("t v\n1,5 2,5\n", options), InputFormat::kText);
+  EXPECT_EQ(resolve_format(table, options), InputFormat::kText);
 }
 
 TEST(DetectFormat, NamesRoundTrip) {

@@ -40,6 +40,10 @@ bool list_any(std::string_view content, const std::string& name, const ReadOptio
   }
   out->format = InputFormat::kText;
   out->names = heading_words(content);
+  out->units.clear();
+  for (const std::string& word : out->names) {
+    out->units.push_back(unit_in_name(word).value_or(SignalUnit{}));
+  }
   out->steps = 0;
   out->plots.clear();
   out->plot = 0;

@@ -17,6 +17,8 @@
 #include <string_view>
 #include <vector>
 
+#include "formats/signal_unit.h"
+
 namespace rerorev {
 
 enum class InputFormat {
@@ -50,7 +52,9 @@ inline constexpr std::size_t kDetectBytes = std::size_t{64} * 1024;
 //  - "Title:" first and a "No. Variables:" line: a raw file; kLtspiceRaw when its Command
 //    line names LTspice, else kNgspiceRaw;
 //  - text that the console run reads as a table: kText, except a tab-separated table with
-//    decimal commas (which the console run would split into two values each);
+//    decimal commas (which the console run would split into two values each) and a table
+//    of fewer than seven columns whose heading names each row's values (which the console
+//    run would read seven values at a time across its lines);
 //  - text that the console run cannot read but the delimited reader can (semicolons,
 //    quoted values, preamble rows before the heading, decimal commas): kDelimited;
 //  - anything else: kText, whose reader names the value that is wrong.
@@ -64,6 +68,9 @@ struct TraceList {
   // names[0] is the first trace (time, or the first column); users number them from 1.
   // A delimited file without a heading row gives empty names.
   std::vector<std::string> names;
+  // One per name: the trace's unit where the file gives one (a units row, a unit inside a
+  // heading's name, a raw file's variable type); the values read are in that unit.
+  std::vector<SignalUnit> units;
   int steps = 0;  // stepped raw runs: the number of steps; else 0
   // Raw files: the Plotname of every plot in the file, and the 0-based plot listed.
   std::vector<std::string> plots;

@@ -54,12 +54,16 @@ TEST_F(FormatsFile, ReadsThroughTheFile) {
 // A table in the console run's format lists its heading's words; reading it is the text
 // reader's work.
 TEST_F(FormatsFile, ConsoleTableListsItsHeading) {
-  const std::string path = write("wave.txt", " time  v(sw) i(d1)\n0 1 2\n");
+  const std::string path = write("wave.txt", " time (us)  v(sw) i(d1) a b c d\n0 1 2 3 4 5 6\n");
   TraceList list;
   std::string error;
   ASSERT_TRUE(list_traces(path, {}, &list, &error)) << error;
   EXPECT_EQ(list.format, InputFormat::kText);
-  EXPECT_EQ(list.names, (std::vector<std::string>{"time", "v(sw)", "i(d1)"}));
+  EXPECT_EQ(list.names,
+            (std::vector<std::string>{"time (us)", "v(sw)", "i(d1)", "a", "b", "c", "d"}));
+  ASSERT_EQ(list.units.size(), 7u);
+  EXPECT_EQ(list.units[0].exponent, -6);
+  EXPECT_EQ(list.units[1].dimension, Dimension::kUnknown);
   std::vector<TraceData> data;
   std::vector<std::string> warnings;
   EXPECT_FALSE(read_traces(path, {}, {0}, &data, &warnings, &error));

@@ -137,16 +137,42 @@ TEST(NgspiceRaw, ChoosesThePlot) {
   }
 }
 
-TEST(NgspiceRaw, WarnsWhenSeveralTransientPlotsAreThere) {
-  const std::string bytes =
-      raw_builder::ngspice(transient(true)) + raw_builder::ngspice(transient(true));
+// A loop that appends one transient plot per point writes a sweep: every transient plot is
+// read, numbered from 1, unless --raw-plot picks one; plots with other traces are no sweep.
+TEST(NgspiceRaw, SeveralTransientPlotsAreASweep) {
+  Plot second = transient(true);
+  for (auto& point : second.points) point[1] += 1;
+  Plot op;
+  op.plotname = "Operating Point";
+  op.variables = {{"v(out)", "voltage"}};
+  op.points = {{1.0}};
+  const std::string bytes = raw_builder::ngspice(transient(true)) + raw_builder::ngspice(op) +
+                            raw_builder::ngspice(second);
   std::vector<TraceData> data;
   std::vector<std::string> warnings;
   std::string error;
-  ASSERT_TRUE(read(bytes, {}, {0}, &data, &error, &warnings)) << error;
-  EXPECT_EQ(warnings,
-            (std::vector<std::string>{
-                "run.raw: 2 transient plots in the file; the first (plot 1 of 2) is read"}));
+  ASSERT_TRUE(read(bytes, {}, {1}, &data, &error, &warnings)) << error;
+  EXPECT_EQ(warnings, std::vector<std::string>{});
+  ASSERT_EQ(data.size(), 2u);
+  EXPECT_EQ(data[0].step, 1);
+  EXPECT_EQ(data[1].step, 2);
+  EXPECT_EQ(data[0].columns[0], column(transient(true), 1));
+  EXPECT_EQ(data[1].columns[0], column(second, 1));
+  TraceList list;
+  ASSERT_TRUE(list_traces_in(bytes, "run.raw", {}, &list, &error)) << error;
+  EXPECT_EQ(list.steps, 2);
+  ASSERT_TRUE(read(bytes, as(InputFormat::kAuto, "3"), {1}, &data, &error)) << error;
+  ASSERT_EQ(data.size(), 1u);
+  EXPECT_EQ(data[0].step, 0);
+  EXPECT_EQ(data[0].columns[0], column(second, 1));
+
+  Plot other = transient(true);
+  other.variables[2].first = "i(vih)";
+  EXPECT_FALSE(read(raw_builder::ngspice(transient(true)) + raw_builder::ngspice(other), {}, {1},
+                    &data, &error));
+  EXPECT_EQ(error,
+            "run.raw: transient plot 2 holds other traces than plot 1, so the plots are no "
+            "sweep; --raw-plot picks one");
 }
 
 std::string replaced(std::string text, const std::string& from, const std::string& to) {

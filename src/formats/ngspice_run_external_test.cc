@@ -96,12 +96,17 @@ TEST_F(NgspiceRun, RawFilesGiveTheValuesOfTheTextExport) {
       EXPECT_EQ(differing, 0u) << table.names[c];
     }
   }
-  // The table itself is one the console run reads.
+  // The table itself, four traces under a heading naming them, is read as delimited text
+  // (the console run would read it seven values at a time), with the same names.
   std::ifstream in(path("switch.txt"), std::ios::binary);
   std::string head(kDetectBytes, '\0');
   in.read(head.data(), static_cast<std::streamsize>(head.size()));
   head.resize(static_cast<std::size_t>(in.gcount()));
-  EXPECT_EQ(detect_format(head), InputFormat::kText);
+  EXPECT_EQ(detect_format(head), InputFormat::kDelimited);
+  TraceList list;
+  std::string error;
+  ASSERT_TRUE(list_traces(path("switch.txt"), {}, &list, &error)) << error;
+  EXPECT_EQ(list.names, table.names);
 }
 
 }  // namespace

@@ -33,10 +33,10 @@ std::string plot_list(const std::vector<RawPlot>& plots) {
   return list;
 }
 
-// The plot `options` names (by Plotname or number), or the first transient one.
+// The plot `options` names (by Plotname or number), or the first transient one (the
+// others are then read as the steps of a sweep).
 bool select_plot(const std::vector<RawPlot>& plots, const ReadOptions& options,
-                 const std::string& name, std::size_t* index, std::vector<std::string>* warnings,
-                 std::string* error) {
+                 const std::string& name, std::size_t* index, std::string* error) {
   const std::string& wanted = options.raw_plot;
   if (!wanted.empty()) {
     std::size_t number = 0;
@@ -69,11 +69,6 @@ bool select_plot(const std::vector<RawPlot>& plots, const ReadOptions& options,
     }
     *error = name + ": no transient plot in the file; its plots: " + plot_list(plots);
     return false;
-  }
-  if (transient > 1 && warnings != nullptr) {
-    warnings->push_back(
-        name + ": " + std::to_string(transient) + " transient plots in the file; the first (plot " +
-        std::to_string(*index + 1) + " of " + std::to_string(plots.size()) + ") is read");
   }
   return true;
 }
@@ -409,8 +404,56 @@ bool open_raw_plot(std::string_view bytes, const std::string& name, RawDialect d
                    std::vector<std::string>* warnings, std::string* error,
                    std::uint64_t file_size) {
   if (!parse_raw_headers(bytes, file_size, dialect, name, plots, error)) return false;
-  if (!select_plot(*plots, options, name, index, warnings, error)) return false;
+  static_cast<void>(warnings);  // no choice is odd: several transient plots are a sweep
+  if (!select_plot(*plots, options, name, index, error)) return false;
   return check_plot((*plots)[*index], name, error);
+}
+
+bool raw_sweep_plots(const std::vector<RawPlot>& plots, const ReadOptions& options,
+                     const std::string& name, std::vector<std::size_t>* sweep, std::string* error) {
+  sweep->clear();
+  if (!options.raw_plot.empty()) return true;
+  for (std::size_t i = 0; i < plots.size(); ++i) {
+    if (is_transient(plots[i])) sweep->push_back(i);
+  }
+  if (sweep->size() < 2) {
+    sweep->clear();
+    return true;
+  }
+  const RawPlot& first = plots[(*sweep)[0]];
+  for (std::size_t k = 1; k < sweep->size(); ++k) {
+    const RawPlot& plot = plots[(*sweep)[k]];
+    bool same = plot.variables.size() == first.variables.size();
+    for (std::size_t v = 0; same && v < plot.variables.size(); ++v) {
+      same = equals_ignoring_case(plot.variables[v].name, first.variables[v].name);
+    }
+    if (!same) {
+      *error = name + ": transient plot " + std::to_string((*sweep)[k] + 1) +
+               " holds other traces than plot " + std::to_string((*sweep)[0] + 1) +
+               ", so the plots are no sweep; --raw-plot picks one";
+      return false;
+    }
+  }
+  return true;
+}
+
+bool read_raw_sweep(std::string_view bytes, const std::string& name, RawDialect dialect,
+                    const std::vector<RawPlot>& plots, const std::vector<std::size_t>& sweep,
+                    const std::vector<std::size_t>& wanted, std::vector<TraceData>* out,
+                    std::string* error) {
+  out->clear();
+  std::vector<TraceData> one;
+  for (std::size_t p : sweep) {
+    if (!read_raw_plot(bytes, name, dialect, plots[p], wanted, &one, error)) {
+      out->clear();
+      return false;
+    }
+    for (TraceData& data : one) {
+      data.step = static_cast<int>(out->size()) + 1;
+      out->push_back(std::move(data));
+    }
+  }
+  return true;
 }
 
 void describe_raw_plot(const std::vector<RawPlot>& plots, std::size_t index, RawDialect dialect,
@@ -419,7 +462,17 @@ void describe_raw_plot(const std::vector<RawPlot>& plots, std::size_t index, Raw
   out->format =
       dialect == RawDialect::kNgspice ? InputFormat::kNgspiceRaw : InputFormat::kLtspiceRaw;
   out->names.clear();
-  for (const RawVariable& variable : plot.variables) out->names.push_back(variable.name);
+  out->units.clear();
+  for (const RawVariable& variable : plot.variables) {
+    out->names.push_back(variable.name);
+    // The simulator's own base units: s, V, A; nothing else is scaled.
+    SignalUnit unit;
+    if (equals_ignoring_case(variable.type, "time")) unit.dimension = Dimension::kTime;
+    if (equals_ignoring_case(variable.type, "voltage")) unit.dimension = Dimension::kVoltage;
+    if (variable.type.find("current") != std::string::npos) unit.dimension = Dimension::kCurrent;
+    unit.text = base_unit_symbol(unit.dimension);
+    out->units.push_back(std::move(unit));
+  }
   out->plots.clear();
   for (const RawPlot& p : plots) out->plots.push_back(p.plotname);
   out->plot = index;
@@ -442,6 +495,12 @@ bool list_raw_traces(std::string_view bytes, const std::string& name, RawDialect
   std::size_t index = 0;
   if (!open_raw_plot(bytes, name, dialect, options, &plots, &index, nullptr, error)) return false;
   describe_raw_plot(plots, index, dialect, out);
+  std::vector<std::size_t> sweep;
+  if (!raw_sweep_plots(plots, options, name, &sweep, error)) return false;
+  if (!sweep.empty()) {
+    out->steps = static_cast<int>(sweep.size());
+    return true;
+  }
   return count_raw_steps(bytes, name, dialect, plots[index], &out->steps, error);
 }
 
@@ -454,6 +513,9 @@ bool read_raw_traces(std::string_view bytes, const std::string& name, RawDialect
   if (!open_raw_plot(bytes, name, dialect, options, &plots, &index, warnings, error)) {
     return false;
   }
+  std::vector<std::size_t> sweep;
+  if (!raw_sweep_plots(plots, options, name, &sweep, error)) return false;
+  if (!sweep.empty()) return read_raw_sweep(bytes, name, dialect, plots, sweep, wanted, out, error);
   return read_raw_plot(bytes, name, dialect, plots[index], wanted, out, error);
 }
 

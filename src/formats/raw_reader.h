@@ -16,15 +16,30 @@
 namespace rerorev {
 
 // Every plot's header parsed, and the plot to read chosen (by options.raw_plot, else the
-// first transient one) and checked to be a transient analysis of real values. A choice
-// that is plausible but odd (several transient plots) is appended to *warnings, when given.
+// first transient one) and checked to be a transient analysis of real values. `warnings`
+// receives a choice that is plausible but odd (none is now: several transient plots are a
+// sweep, raw_sweep_plots).
 // `bytes` may be the beginning of a file of `file_size` bytes (parse_raw_headers).
 bool open_raw_plot(std::string_view bytes, const std::string& name, RawDialect dialect,
                    const ReadOptions& options, std::vector<RawPlot>* plots, std::size_t* index,
                    std::vector<std::string>* warnings, std::string* error,
                    std::uint64_t file_size = 0);
 
-// The chosen plot's traces and the file's plots as --list-columns shows them (steps 0).
+// Without options.raw_plot, a file's transient plots when it holds several with the same
+// traces (a loop that appends one plot per point): the steps of a sweep, in order; else
+// empty. False with a message when the transient plots hold other traces.
+bool raw_sweep_plots(const std::vector<RawPlot>& plots, const ReadOptions& options,
+                     const std::string& name, std::vector<std::size_t>* sweep, std::string* error);
+
+// The values of the traces `wanted` of every plot of a sweep, one TraceData per plot with
+// its step from 1.
+bool read_raw_sweep(std::string_view bytes, const std::string& name, RawDialect dialect,
+                    const std::vector<RawPlot>& plots, const std::vector<std::size_t>& sweep,
+                    const std::vector<std::size_t>& wanted, std::vector<TraceData>* out,
+                    std::string* error);
+
+// The chosen plot's traces (with their units) and the file's plots as --list-columns shows them
+// (steps 0).
 void describe_raw_plot(const std::vector<RawPlot>& plots, std::size_t index, RawDialect dialect,
                        TraceList* out);
 

@@ -51,8 +51,12 @@ bool open_text(const std::string& path, const InputFile& file, const std::string
     error->clear();
     return true;
   }
-  // The listing's words come from the heading line as the format probe reads it.
-  list->names = heading_words(head);
+  // The listing's names are the ones the columns are looked up in.
+  list->names = text->names();
+  list->units.clear();
+  for (const std::string& word : list->names) {
+    list->units.push_back(unit_in_name(word).value_or(SignalUnit{}));
+  }
   return true;
 }
 
@@ -98,6 +102,7 @@ bool open_table(const std::string& path, const ReadOptions& options, TableInput*
       if (ok) {
         input->list_.format = InputFormat::kDelimited;
         input->list_.names = input->layout_.names;
+        input->list_.units = input->layout_.units;
       }
     } else {
       input->dialect_ =
@@ -105,6 +110,7 @@ bool open_table(const std::string& path, const ReadOptions& options, TableInput*
       ok = open_raw_plot(content, path, input->dialect_, options, &input->plots_, &input->plot_,
                          &input->open_warnings_, error, file_size);
       if (ok) describe_raw_plot(input->plots_, input->plot_, input->dialect_, &input->list_);
+      ok = ok && raw_sweep_plots(input->plots_, options, path, &input->sweep_, error);
     }
     if (input->bytes_.changed()) {
       *error = path + ": the file changed while it was read";
@@ -118,6 +124,10 @@ bool open_table(const std::string& path, const ReadOptions& options, TableInput*
 }
 
 bool count_steps(TableInput* input, std::string* error) {
+  if (!input->sweep_.empty()) {
+    input->list_.steps = static_cast<int>(input->sweep_.size());
+    return true;
+  }
   if (input->plots_.empty() || !input->plots_[input->plot_].stepped) return true;
   if (!input->bytes_.whole()) {
     *error = input->path_ + ": not enough memory for the time values that count the steps";
@@ -181,8 +191,10 @@ bool read_table(TableInput* input, const std::vector<std::size_t>& wanted, int t
     if (input->format() == InputFormat::kDelimited) {
       ok = read_delimited_rows(content, path, input->layout_, wanted, out, warnings, error);
     } else {
-      ok = read_raw_plot(content, path, input->dialect_, input->plots_[input->plot_], wanted, out,
-                         error);
+      ok = input->sweep_.empty() ? read_raw_plot(content, path, input->dialect_,
+                                                 input->plots_[input->plot_], wanted, out, error)
+                                 : read_raw_sweep(content, path, input->dialect_, input->plots_,
+                                                  input->sweep_, wanted, out, error);
     }
   } catch (const std::bad_alloc&) {
     out->clear();

@@ -38,8 +38,11 @@ class TableInput {
   // The names a column given by name is looked for among: the text table's heading split
   // at blanks, tabs and commas as the rows are, else list().names.
   const std::vector<std::string>& column_names() const noexcept;
-  // A raw plot of a stepped run (read_table gives one TraceData per step).
-  bool stepped() const noexcept { return !plots_.empty() && plots_[plot_].stepped; }
+  // A raw plot of a stepped run, or a raw file's transient plots read as a sweep
+  // (read_table gives one TraceData per step).
+  bool stepped() const noexcept {
+    return !sweep_.empty() || (!plots_.empty() && plots_[plot_].stepped);
+  }
   // A text table without a single line: the failure its rows give ("... is empty ..."),
   // which comes before any column is looked for; else empty.
   const std::string& empty_error() const noexcept { return text_error_; }
@@ -59,6 +62,7 @@ class TableInput {
   RawDialect dialect_ = RawDialect::kNgspice;
   std::vector<RawPlot> plots_;
   std::size_t plot_ = 0;
+  std::vector<std::size_t> sweep_;  // the transient plots read as the steps of a sweep
   DelimitedLayout layout_;
   std::vector<std::string> open_warnings_;  // given with the values
 };

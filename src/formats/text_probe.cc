@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "formats/signal_unit.h"
 #include "textio/value_scanner.h"
 
 namespace rerorev {
@@ -123,6 +124,9 @@ TableProbe probe_console_table(std::string_view text, bool cut) {
 }
 
 std::vector<std::string> heading_words(std::string_view text) {
+  // A byte-order mark that an editor or a spreadsheet put before the heading is not part
+  // of its first name.
+  if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   // The first line ends at its line feed, or at a CR alone (the table's lines end so).
   const std::size_t first_end = text.find_first_of("\r\n");
   const bool cr_alone = first_end != std::string_view::npos && text[first_end] == '\r' &&
@@ -150,6 +154,7 @@ std::vector<std::string> heading_words(std::string_view text) {
     }
     words.emplace_back(line.substr(start, i - start));
   }
+  join_bracketed_units(&words);
   return words;
 }
 

@@ -5,6 +5,8 @@
 
 #include "checks/fatal.h"
 #include "formats/parallel_table.h"
+#include "formats/signal_unit.h"
+#include "formats/text_probe.h"
 #include "platform/input_file.h"
 #include "textio/control_values.h"
 
@@ -31,6 +33,7 @@ std::vector<std::string> split_words(std::string_view line) {
     while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != ',') ++i;
     if (i > start) words.emplace_back(line.substr(start, i - start));
   }
+  join_bracketed_units(&words);
   return words;
 }
 
@@ -72,7 +75,9 @@ bool TextTable::open(const std::string& path, const InputFile& file, std::string
       *error = path + ": the file is empty: a table needs a heading line and rows";
       return false;
     }
-    names_ = split_words(*heading);
+    // The names by the rule the listing shows them: quotes taken off, a byte-order mark
+    // passed over.
+    names_ = heading_words(*heading);
   } catch (const RunFailure& failure) {
     *error = table_failure_text(failure, path, 0);
     return false;

@@ -118,6 +118,7 @@ TEST(LegacyRule, GivesTheConsoleRunsBits) {
     const ConsoleFigures console = console_figures();
     AnalysisSettings settings;
     settings.defaults = {1, 2, 5, 3, 4, 6, 7};
+    settings.rule = Rule::kLegacy;
     double start = 0;
     sscanf(c.start.c_str(), "%lf", &start);
     settings.from = start;
@@ -132,6 +133,7 @@ TEST(LegacyRule, GivesTheConsoleRunsBits) {
   ConsoleFolder folder("wave.txt\n" + seventeen(0.0) + "\n" + kControlTail, generated);
   AnalysisSettings settings;
   settings.defaults = {1, 2, 5, 3, 4, 6, 7};
+  settings.rule = Rule::kLegacy;
   TableResult whole = analyse_table(folder.table(), settings).front();
   ASSERT_TRUE(whole.ok);
   const double row_time = whole.waveforms.time[1234];

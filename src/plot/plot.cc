@@ -420,11 +420,16 @@ double legend_entry(Svg& svg, double x, double y, std::string_view text, const c
 }  // namespace
 
 std::vector<std::string> figure_texts(const LossFigures& figures) {
+  auto shown = [](double value, std::string text) {
+    return std::isnan(value) ? std::string("not measured") : text;
+  };
   return {
-      "low-side loss " + format_si(figures.low_side_loss_w, 6, "W"),
-      "high-side loss " + format_si(figures.high_side_loss_w, 6, "W"),
-      "load power " + format_si(figures.load_power_w, 6, "W"),
-      "switching loss " + format_significant(figures.switching_loss_percent, 6) + " %",
+      "low-side loss " + shown(figures.low_side_loss_w, format_si(figures.low_side_loss_w, 6, "W")),
+      "high-side loss " +
+          shown(figures.high_side_loss_w, format_si(figures.high_side_loss_w, 6, "W")),
+      "load power " + shown(figures.load_power_w, format_si(figures.load_power_w, 6, "W")),
+      "switching loss " + shown(figures.switching_loss_percent,
+                                format_significant(figures.switching_loss_percent, 6) + " %"),
   };
 }
 

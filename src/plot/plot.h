@@ -51,7 +51,8 @@ struct Plot {
 Plot render_plot(const Waveforms& waveforms, const Window& window, const PlotRequest& request);
 
 // The text of the figures as the title shows them ("low-side loss 525.467 mW"), in the
-// order low side, high side, load power, switching loss.
+// order low side, high side, load power, switching loss; "not measured" for a NaN (a
+// quantity the table does not hold).
 std::vector<std::string> figure_texts(const LossFigures& figures);
 
 }  // namespace rerorev

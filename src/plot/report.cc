@@ -1,6 +1,7 @@
 #include "plot/report.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "plot/escape.h"
 #include "plot/number_format.h"
@@ -98,6 +99,10 @@ void figure_row(std::string& out, std::string_view name, std::string_view shown,
   out += "<tr><th>";
   add(out, name);
   out += "</th><td class=\"number\">";
+  if (std::isnan(exact)) {  // a quantity the table does not hold
+    out += "not measured</td><td class=\"exact\"></td></tr>\n";
+    return;
+  }
   add(out, shown);
   out += "</td><td class=\"exact\">";
   add(out, shortest_text(exact));

@@ -157,13 +157,18 @@ TEST(AnalysisFileFormats, ListColumnsAndBadFiles) {
   std::string truncated = rb::ngspice(plot);
   truncated.resize(truncated.size() - 20);
   const std::map<std::string, std::string> files = {
-      {"b.raw", rb::ngspice(plot)}, {"cut.raw", truncated}, {"t.txt", "time vm vdhi\n1 2 3\n"}};
-  e2e::Run r = run_with({"--list-columns", "b.raw", "t.txt"}, files);
+      {"b.raw", rb::ngspice(plot)},
+      {"cut.raw", truncated},
+      {"t.txt", "time vm vdhi\n1 2 3\n"},
+      {"w.txt", "t[us] vm vdhi id1 id2 vload iload\n1 2 3 4 5 6 7\n"}};
+  e2e::Run r = run_with({"--list-columns", "b.raw", "t.txt", "w.txt"}, files);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out,
-            "b.raw (ngspice-raw)\n  1\ttime\n  2\tV(sw)\n  3\tV(drain)\n  4\tI(Vlow)\n  "
-            "5\tI(Vhigh)\n  6\tV(out)\n  7\tI(Rload)\n"
-            "t.txt (text)\n  1\ttime\n  2\tvm\n  3\tvdhi\n");
+            "b.raw (ngspice-raw)\n  1\ttime\ts\n  2\tV(sw)\tV\n  3\tV(drain)\tV\n"
+            "  4\tI(Vlow)\tA\n  5\tI(Vhigh)\tA\n  6\tV(out)\tV\n  7\tI(Rload)\tA\n"
+            "t.txt (delimited)\n  1\ttime\n  2\tvm\n  3\tvdhi\n"
+            "w.txt (text)\n  1\tt[us]\tus\n  2\tvm\n  3\tvdhi\n  4\tid1\n  5\tid2\n"
+            "  6\tvload\n  7\tiload\n");
   r = run_with({"cut.raw"}, files);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err.rfind("rerorev: cut.raw: ", 0), 0u) << r.err;

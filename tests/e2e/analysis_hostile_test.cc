@@ -91,7 +91,7 @@ TEST(AnalysisHostile, RefusedBeforeAnythingIsWritten) {
   const std::string t = table();
   const std::string control = "t.txt\n0\n2\n3\n4\n5\n6\n7\n";
   const std::map<std::string, std::string> files = {
-      {"t.txt", t}, {"a.svg", t}, {"ctl.txt", control}, {"d/a.txt", t}};
+      {"t.txt", t}, {"a.svg", t}, {"ctl.txt", control}, {"ctl.svg", control}, {"d/a.txt", t}};
   struct Case {
     std::vector<std::string> args;
     std::string err;  // the first line of standard error
@@ -111,21 +111,23 @@ TEST(AnalysisHostile, RefusedBeforeAnythingIsWritten) {
       {{"--plot-dir", "", "t.txt"}, "rerorev: --plot-dir: no file name given"},
       {{"--plot-from", "1u", "t.txt"},
        "rerorev: --plot-from and --plot-to need --plot, --report or --plot-dir"},
+      {{"--plot", "a.svg", "a.svg"},
+       "rerorev: the picture 'a.svg' would replace the input 'a.svg'"},
+      {{"--plot", "d/../a.svg", "a.svg"},
+       "rerorev: the picture 'd/../a.svg' would replace the input 'a.svg'"},
+      {{"-c", "ctl.svg", "--plot", "ctl.svg"},
+       "rerorev: the picture 'ctl.svg' would replace the input 'ctl.svg'"},
+      // A plot's name ends in .svg, a report's in .html: they cannot name one file.
       {{"--plot", "t.txt", "t.txt"},
-       "rerorev: the picture 't.txt' would replace the input 't.txt'"},
-      {{"--plot", "d/../t.txt", "t.txt"},
-       "rerorev: the picture 'd/../t.txt' would replace the input 't.txt'"},
-      {{"-c", "ctl.txt", "--plot", "ctl.txt"},
-       "rerorev: the picture 'ctl.txt' would replace the input 'ctl.txt'"},
+       "rerorev: --plot: 't.txt' does not end in .svg (the plot is an SVG picture)"},
       {{"--plot", "link.svg", "t.txt"},
        "rerorev: the picture 'link.svg' would replace the input 't.txt'"},
       // A picture named after the first table is the second table.
       {{"--plot-dir", ".", "d/a.txt", "a.svg"},
        "rerorev: the picture './a.svg' would replace the input 'a.svg'"},
       {{"--plot", "same.svg", "--report", "same.svg", "t.txt"},
-       "rerorev: 'same.svg' is named for two pictures"},
-      {{"--plot", "p.svg", "--report", "./p.svg", "t.txt"},
-       "rerorev: the pictures 'p.svg' and './p.svg' are one file"},
+       "rerorev: --report: 'same.svg' does not end in .html or .htm (the report is an HTML "
+       "page)"},
   };
   for (const Case& c : cases) {
     const e2e::Run r = run_with(c.args, files, {{"link.svg", "t.txt"}});
@@ -264,10 +266,10 @@ TEST(AnalysisHostile, PictureNamesAndFolders) {
   EXPECT_NE(r.files_after["c/s-step1-2.svg"].find("c/s.raw (step 1)"), std::string::npos)
       << names(r.files_after);
   EXPECT_EQ(r.files_after.count("c/s-step2.svg"), 1u);
-  r = run_with({"--plot", "my.dir/plot", "s.raw"}, {{"s.raw", stepped}, {"my.dir/.keep", ""}});
+  r = run_with({"--plot", "my.dir/plot.SVG", "s.raw"}, {{"s.raw", stepped}, {"my.dir/.keep", ""}});
   ASSERT_EQ(r.status, 0) << r.err;
-  EXPECT_TRUE(whole_svg(r.files_after["my.dir/plot-step1"]));
-  EXPECT_TRUE(whole_svg(r.files_after["my.dir/plot-step2"]));
+  EXPECT_TRUE(whole_svg(r.files_after["my.dir/plot-step1.SVG"])) << names(r.files_after);
+  EXPECT_TRUE(whole_svg(r.files_after["my.dir/plot-step2.SVG"]));
 
   r = run_with({"--plot-dir", "a/b/c", "nosuch.txt"});
   EXPECT_EQ(r.status, 1);
@@ -284,7 +286,8 @@ TEST(AnalysisHostile, PictureNamesAndFolders) {
 // A picture that cannot be written leaves the older file whole, names the file, keeps the
 // figures on standard output and fails the run.
 TEST(AnalysisHostile, FailedPictureWrite) {
-  const std::map<std::string, std::string> files = {{"t.txt", table()}, {"old.svg", "older"}};
+  const std::map<std::string, std::string> files = {
+      {"t.txt", table()}, {"old.svg", "older"}, {"old.html", "older"}};
   struct Case {
     std::vector<std::string> args;
     std::uint64_t file_size_limit;
@@ -292,9 +295,9 @@ TEST(AnalysisHostile, FailedPictureWrite) {
     bool posix_only;
   } const cases[] = {
       {{"--plot", "old.svg", "t.txt"}, 4096, "rerorev: old.svg: File too large\n", true},
-      {{"--report", "old.svg", "t.txt"}, 4096, "rerorev: old.svg: File too large\n", true},
-      {{"--plot", "dir", "t.txt"}, 0, "rerorev: dir: not a regular file", false},
-      {{"--plot", "/dev/full", "t.txt"}, 0, "rerorev: /dev/full: not a regular file", true},
+      {{"--report", "old.html", "t.txt"}, 4096, "rerorev: old.html: File too large\n", true},
+      {{"--plot", "dir.svg", "t.txt"}, 0, "rerorev: dir.svg: not a regular file", false},
+      {{"--plot", "full.svg", "t.txt"}, 0, "rerorev: full.svg: not a regular file", true},
   };
   for (const Case& c : cases) {
     if (c.posix_only && e2e::runs_through_wine()) continue;  // a POSIX limit or device
@@ -303,7 +306,8 @@ TEST(AnalysisHostile, FailedPictureWrite) {
       setup.args = c.args;
       setup.args.insert(setup.args.begin(), {"--format", format});
       setup.files = files;
-      setup.files["dir/x"] = "";
+      setup.files["dir.svg/x"] = "";
+      setup.links["full.svg"] = "/dev/full";
       setup.file_size_limit = c.file_size_limit;
       const e2e::Run r = e2e::run(setup);
       EXPECT_EQ(r.status, 1) << shown(setup.args) << r.err;
@@ -339,6 +343,79 @@ TEST(AnalysisHostile, ControlFileTableName) {
   r = run_with({"--format", "csv", "-c", "bom.txt"}, files);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_NE(r.out.find("\nt.txt,,500,"), std::string::npos) << r.out;
+}
+
+// The control file's table name is read whole, however long (the console run's field of
+// 68 characters would cut it to another name), and one too long for any path is refused.
+TEST(AnalysisHostile, ControlFileTableNameIsNeverCut) {
+  const std::string numbers = "\n0\n2\n3\n4\n5\n6\n7\n";
+  const std::string deep = std::string(60, 'd') + "/" + std::string(30, 'e') + ".txt";
+  const e2e::Run r = run_with({"--format", "csv", "-c", "ctl.txt"},
+                              {{deep, table()}, {"ctl.txt", deep + numbers}});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.out.find("\n" + deep + ",,400,"), std::string::npos) << r.out;
+  const e2e::Run huge =
+      run_with({"-c", "ctl.txt"}, {{"ctl.txt", std::string(5000, 'x') + numbers}});
+  EXPECT_EQ(huge.status, 1);
+  EXPECT_EQ(huge.err, "rerorev: ctl.txt:1: the table's name is longer than 4096 characters\n");
+  EXPECT_EQ(huge.out, "");
+}
+
+// A control character that a file puts into a message is shown escaped: it neither cuts
+// the message short (a NUL) nor reaches the terminal (an escape sequence, a bell).
+TEST(AnalysisHostile, MessagesShowControlCharactersEscaped) {
+  const std::string numbers = "\n0\n2\n3\n4\n5\n6\n7\n";
+  struct Case {
+    std::map<std::string, std::string> files;
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const std::string rows = table().substr(table().find('\n'));
+  const Case cases[] = {
+      {{{"ctl.txt", std::string("t.txt\0x", 7) + numbers}},
+       {"-c", "ctl.txt"},
+       "rerorev: t.txt\\x00x: the name holds a NUL character\n"},
+      {{{"t.txt", "time \x1b[2Jv\a vdhi id1 id2 vload iload" + rows}},
+       {"--columns", "vm=vs", "t.txt"},
+       "rerorev: t.txt: no column named 'vs' for vm (the heading names: time, \\x1b[2Jv\\x07, "
+       "vdhi, id1, id2, vload, iload)\n"},
+  };
+  for (const Case& c : cases) {
+    const e2e::Run r = run_with(c.args, c.files);
+    EXPECT_EQ(r.status, 1) << shown(c.args);
+    EXPECT_EQ(r.err, c.err) << shown(c.args);
+  }
+}
+
+// A heading's names are the same to the listing and to the look-up by name: quotes taken
+// off (a quoted name may hold a blank), a byte-order mark before the heading passed over.
+TEST(AnalysisHostile, HeadingNamesAsListedAreFound) {
+  const std::string rows = table().substr(table().find('\n'));
+  struct Case {
+    std::string heading;
+    std::string vm;  // the name given for vm, as the listing shows it
+  };
+  const Case cases[] = {
+      {"time vm vdhi id1 id2 vload iload", "vm"},
+      {"\xEF\xBB\xBFtime vm vdhi id1 id2 vload iload", "vm"},
+      {"\"time\",\"vm\",\"vdhi\",\"id1\",\"id2\",\"vload\",\"iload\"", "vm"},
+      {"\xEF\xBB\xBF\"time\",\"vm\",\"vdhi\",\"id1\",\"id2\",\"vload\",\"iload\"", "vm"},
+      {"time 'v sw' vdhi id1 id2 vload iload", "v sw"},
+  };
+  for (const Case& c : cases) {
+    const std::map<std::string, std::string> files = {{"t.txt", c.heading + rows}};
+    e2e::Run r = run_with({"--list-columns", "t.txt"}, files);
+    EXPECT_EQ(r.status, 0) << c.heading << r.err;
+    EXPECT_EQ(r.out, "t.txt (text)\n  1\ttime\n  2\t" + c.vm +
+                         "\n  3\tvdhi\n  4\tid1\n  5\tid2\n  6\tvload\n  7\tiload\n")
+        << c.heading;
+    r = run_with(
+        {"--format", "csv", "--no-header", "--columns",
+         "time=time,vm=" + c.vm + ",vdhi=vdhi,id1=id1,id2=id2,vload=vload,iload=iload", "t.txt"},
+        files);
+    EXPECT_EQ(r.status, 0) << c.heading << r.err;
+    EXPECT_EQ(r.out.rfind("t.txt,,400,", 0), 0u) << c.heading << r.out;
+  }
 }
 
 // A name that starts as a formula stays text in the CSV, in its field and in the message.

@@ -184,9 +184,10 @@ TEST(AnalysisInput, RawFileBeyondTheMemoryLimitIsItsTablesError) {
 
   setup.args = {"--list-columns", big.path()};
   const e2e::Run listed = e2e::run(setup);
-  EXPECT_EQ(listed.out, big.path() +
-                            " (ngspice-raw)\n  1\ttime\n  2\tV(sw)\n  3\tV(drain)\n  4\tI(Vlow)\n  "
-                            "5\tI(Vhigh)\n  6\tV(out)\n  7\tI(Rload)\n");
+  EXPECT_EQ(listed.out,
+            big.path() +
+                " (ngspice-raw)\n  1\ttime\ts\n  2\tV(sw)\tV\n  3\tV(drain)\tV\n"
+                "  4\tI(Vlow)\tA\n  5\tI(Vhigh)\tA\n  6\tV(out)\tV\n  7\tI(Rload)\tA\n");
   EXPECT_EQ(listed.err, "");
   EXPECT_EQ(listed.status, 0);
 }

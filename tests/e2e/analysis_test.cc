@@ -88,7 +88,20 @@ TEST(AnalysisCommandLine, UsageAndInformation) {
     std::string out_start;  // standard output begins with this
   };
   const Case cases[] = {
-      {{"--bogus"}, 2, "rerorev: The following argument was not expected: --bogus\nTry", ""},
+      {{"--bogus"}, 2, "rerorev: unknown option --bogus\nTry", ""},
+      {{"--brekdown", "t.txt"},
+       2,
+       "rerorev: unknown option --brekdown: did you mean --breakdown?\nTry",
+       ""},
+      {{"--colums=vm=2", "t.txt"},
+       2,
+       "rerorev: unknown option --colums: did you mean --columns?",
+       ""},
+      {{"--plot", "x.png", "t.txt"},
+       2,
+       "rerorev: --plot: 'x.png' does not end in .svg (the plot is an SVG picture)\n",
+       ""},
+      {{"--report", "r.pdf", "t.txt"}, 2, "rerorev: --report: 'r.pdf' does not end in .html", ""},
       {{"--rule", "legacy"}, 2, "rerorev: no TABLE given", ""},
       {{"--rule", "simpson", "t.txt"},
        2,
@@ -105,7 +118,7 @@ TEST(AnalysisCommandLine, UsageAndInformation) {
       {{"--threads", "2x", "t.txt"}, 2, "rerorev: --threads: '2x' is not a count", ""},
       {{"--threads", "257", "t.txt"}, 2, "rerorev: --threads: '257' is not a count", ""},
       {{"-h"}, 0, "", "Usage: rerorev [OPTIONS] TABLE..."},
-      {{"--help", "--bogus"}, 2, "rerorev: The following argument", ""},
+      {{"--help", "--bogus"}, 2, "rerorev: unknown option --bogus", ""},
       {{"--version"}, 0, "", "rerorev 1.0.0\n"},
       {{"--", "-t.txt"}, 1, "rerorev: -t.txt: No such file or directory\n", ""},
       {{"--on-level", "5", "t.txt"},
@@ -128,6 +141,16 @@ TEST(AnalysisCommandLine, UsageAndInformation) {
       {{"--breakdown", "--rds-on", "-1", "t.txt"}, 2, "rerorev: --rds-on: '-1' is not a value", ""},
       {{"--deskew", "soon", "t.txt"}, 2, "rerorev: --deskew: 'soon' is not a time", ""},
       {{"--input-format", "xls", "t.txt"}, 2, "rerorev: --input-format: 'xls' is not auto", ""},
+      {{"--columns", "vm=2", "--columns", "id1=3", "t.txt"},
+       2,
+       "rerorev: --columns is given more than once\nTry",
+       ""},
+      {{"-c", "a.txt", "--control", "b.txt"},
+       2,
+       "rerorev: --control is given more than once\n",
+       ""},
+      {{"t.txt", "--from"}, 2, "rerorev: --from: a value is missing\nTry", ""},
+      {{"--from", "1", "--from"}, 2, "rerorev: --from: a value is missing\n", ""},
   };
   for (const Case& c : cases) {
     const e2e::Run r = run_with(c.args);
@@ -143,8 +166,9 @@ TEST(AnalysisCommandLine, UsageAndInformation) {
   }
 }
 
-// The shipped example: every format gives the console run's figures (its 15 digits), JSON
-// and CSV read back by parsers; the control file's table is found beside it.
+// The shipped example: with --rule legacy every format gives the console run's figures (its
+// 15 digits), without it the trapezoid's; JSON and CSV read back by parsers; the control
+// file's table is found beside it.
 TEST(AnalysisFormats, ExampleInEveryFormat) {
   const std::map<std::string, std::string> files = {{"ex/input.txt", example("input.txt")},
                                                     {"ex/wave_llc.txt", example("wave_llc.txt")}};
@@ -153,7 +177,8 @@ TEST(AnalysisFormats, ExampleInEveryFormat) {
   const char* const keys[] = {"low_side_loss_w", "high_side_loss_w", "load_power_w",
                               "switching_loss_percent"};
 
-  const e2e::Run json_run = run_with({"-c", "ex/input.txt", "--format", "json"}, files);
+  const e2e::Run json_run =
+      run_with({"-c", "ex/input.txt", "--format", "json", "--rule", "legacy"}, files);
   ASSERT_EQ(json_run.status, 0) << json_run.err;
   EXPECT_EQ(json_run.err, "");
   const nlohmann::json j = nlohmann::json::parse(json_run.out);
@@ -168,9 +193,10 @@ TEST(AnalysisFormats, ExampleInEveryFormat) {
   for (int k = 0; k < 4; ++k)
     EXPECT_EQ(fifteen(j[0][keys[k]].get<double>()), console[k]) << keys[k];
 
-  const e2e::Run csv_run = run_with({"--format", "csv", "--from", "100u", "--columns",
-                                     "vm=2,vdhi=5,id1=3,id2=4,vload=6,iload=7", "ex/wave_llc.txt"},
-                                    files);
+  const e2e::Run csv_run =
+      run_with({"--format", "csv", "--rule", "legacy", "--from", "100u", "--columns",
+                "vm=2,vdhi=5,id1=3,id2=4,vload=6,iload=7", "ex/wave_llc.txt"},
+               files);
   ASSERT_EQ(csv_run.status, 0) << csv_run.err;
   const auto rows = parse_csv(csv_run.out);
   ASSERT_EQ(rows.size(), 2u);
@@ -183,17 +209,27 @@ TEST(AnalysisFormats, ExampleInEveryFormat) {
   }
   EXPECT_EQ(rows[1][10], "");
 
+  // Without --rule the trapezoid is taken: the same bits as asking for it.
+  const e2e::Run plain = run_with({"-c", "ex/input.txt", "--format", "json"}, files);
+  const e2e::Run trapezoid =
+      run_with({"-c", "ex/input.txt", "--format", "json", "--rule", "trapezoid"}, files);
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  EXPECT_EQ(plain.out, trapezoid.out);
+  EXPECT_EQ(nlohmann::json::parse(plain.out)[0]["rule"], "trapezoid");
+  EXPECT_NE(nlohmann::json::parse(plain.out)[0][keys[0]], j[0][keys[0]]);
+
   const e2e::Run text_run = run_with({"-c", "ex/input.txt"}, files);
   ASSERT_EQ(text_run.status, 0) << text_run.err;
   EXPECT_NE(text_run.out.find("low-side switch loss"), std::string::npos);
   EXPECT_NE(text_run.out.find(" W\n"), std::string::npos);
 
   // Columns by the heading's names give the same figures as by number.
-  const e2e::Run named = run_with({"--format", "json", "--from", "1e-4", "--columns",
-                                   "vm='V(sw)',vdhi=V(drain_hi),id1=id(m_LOW),id2=Id(M_high),"
-                                   "vload=V(out),iload=I(Rload)",
-                                   "ex/wave_llc.txt"},
-                                  files);
+  const e2e::Run named =
+      run_with({"--format", "json", "--rule", "legacy", "--from", "1e-4", "--columns",
+                "vm='V(sw)',vdhi=V(drain_hi),id1=id(m_LOW),id2=Id(M_high),"
+                "vload=V(out),iload=I(Rload)",
+                "ex/wave_llc.txt"},
+               files);
   ASSERT_EQ(named.status, 0) << named.err;
   EXPECT_EQ(nlohmann::json::parse(named.out)[0][keys[0]], j[0][keys[0]]);
 }
@@ -286,8 +322,8 @@ TEST(AnalysisTables, ColumnsThatLookMappedWrong) {
   e2e::Run r = run_with({"wave_llc.txt"}, files);
   EXPECT_EQ(r.status, 0);
   EXPECT_NE(r.err.find("rerorev: warning: wave_llc.txt: the columns may be mapped wrong: the "
-                       "switching loss is 20731.3 % of the load power; the high-side switch's "
-                       "loss (79238.2 W) exceeds the load power (384 W); the drain voltage's mean "
+                       "switching loss is 20837.3 % of the load power; the high-side switch's "
+                       "loss (79645.5 W) exceeds the load power (384 W); the drain voltage's mean "
                        "(0.925613 V) lies below the switch node's (200.015 V) (rerorev "
                        "--list-columns wave_llc.txt lists the table's columns; --columns maps "
                        "them)\n"),
@@ -438,7 +474,7 @@ TEST(AnalysisTables, WarningsAndStrict) {
       {stalled, {}, "rerorev: warning: t.txt: the time does not increase at row 11"},
       {split, {}, "rerorev: warning: t.txt:"},
       {llc_table(3000),
-       {"--columns", "vdhi=2"},
+       {"--rule", "legacy", "--columns", "vdhi=2"},
        "rerorev: warning: t.txt: the high-side drain voltage varies from 0.2 to 399.8 V"},
   };
   for (const Case& c : cases) {

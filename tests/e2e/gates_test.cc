@@ -78,8 +78,8 @@ std::string table(const char* separator) {
 
 std::string raw_file() {
   rerorev::raw_builder::Plot plot;
-  plot.variables = {{"time", "time"},      {"v(sw)", "voltage"},  {"v(bus)", "voltage"},
-                    {"i(vlo)", "current"}, {"i(vhi)", "current"}, {"v(out)", "voltage"},
+  plot.variables = {{"time", "time"},       {"v(sw)", "voltage"},   {"v(bus)", "voltage"},
+                    {"i(vlo)", "current"},  {"i(vhi)", "current"},  {"v(out)", "voltage"},
                     {"i(vout)", "current"}, {"v(g_lo)", "voltage"}, {"v(g_hi)", "voltage"}};
   for (int k = 0; k < kRows; ++k) plot.points.push_back(row(k));
   return rerorev::raw_builder::ngspice(plot);
@@ -88,9 +88,8 @@ std::string raw_file() {
 e2e::Run run_with(std::vector<std::string> args) {
   e2e::Setup setup;
   setup.args = std::move(args);
-  setup.files = {{"bridge.txt", table(" ")},
-                 {"bridge.csv", table(",")},
-                 {"bridge.raw", raw_file()}};
+  setup.files = {
+      {"bridge.txt", table(" ")}, {"bridge.csv", table(",")}, {"bridge.raw", raw_file()}};
   return e2e::run(setup);
 }
 
@@ -111,8 +110,9 @@ TEST(Gates, DeadTimeAndTurnOffCurrentFromEveryReader) {
        "off to high side on: 200.0 ns (200.0 ns to 200.0 ns) (from the gates at 6.000 V (low "
        "side) and 6.000 V (high side); the turn-off currents at the gates' turn-offs)",
        "    turn-off current 2.045 A (2.045 A to 2.045 A)"},
-      {{"--breakdown", "--columns", "vm=vsw,vdhi=vbus,id1=ilo,id2=ihi,vload=vout,iload=iout,"
-                                    "vgs1=g_lo,vgs2=G_HI",
+      {{"--breakdown", "--columns",
+        "vm=vsw,vdhi=vbus,id1=ilo,id2=ihi,vload=vout,iload=iout,"
+        "vgs1=g_lo,vgs2=G_HI",
         "bridge.csv"},
        "  dead time, high side off to low side on: 200.0 ns (200.0 ns to 200.0 ns); low side "
        "off to high side on: 200.0 ns (200.0 ns to 200.0 ns) (from the gates at 6.000 V (low "
@@ -141,8 +141,8 @@ TEST(Gates, DeadTimeAndTurnOffCurrentFromEveryReader) {
   }
 
   // JSON: the gates' columns, levels and dead times; without the gates none of them.
-  e2e::Run r = run_with({"--breakdown", "--format", "json", "--columns", "vgs1=8,vgs2=9",
-                         "bridge.txt"});
+  e2e::Run r =
+      run_with({"--breakdown", "--format", "json", "--columns", "vgs1=8,vgs2=9", "bridge.txt"});
   ASSERT_EQ(r.status, 0) << r.err;
   const nlohmann::json j = nlohmann::json::parse(r.out)[0];
   EXPECT_EQ(j["columns"]["vgs1"], 8);

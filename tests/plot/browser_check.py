@@ -2,8 +2,9 @@
 """The plot and the report of the shipped example, and the page across a sweep of it,
 checked in a real browser.
 
-Writes the example's SVG and HTML report with rerorev (--breakdown --plot --report), then has headless
-Chromium render each to PNG, dump its DOM and (for the report) print it to PDF, and checks:
+Writes the example's SVG and HTML report with rerorev (--rule legacy --breakdown --plot
+--report: the console run's figures), then has headless Chromium render each to PNG, dump
+its DOM and (for the report) print it to PDF, and checks:
 the SVG parses as XML; the pages loaded without a console error, a parse error or any
 request to the network; each picture is the size asked for and far from blank; the panel
 titles and the four figures are in the rendered pages' text; the report prints on A4.
@@ -246,7 +247,8 @@ def check_sweep_report(args, work):
                 "\"high line.txt\",420,slow\n")
     html_path = os.path.join(folder, "pages", "sweep.html")
     os.makedirs(os.path.dirname(html_path))
-    result = subprocess.run([args.rerorev, "-c", args.control, "--breakdown", "--sweep",
+    result = subprocess.run([args.rerorev, "-c", args.control, "--rule", "legacy", "--breakdown",
+                             "--sweep",
                              os.path.join(folder, "sweep.csv"), "--sweep-report", html_path,
                              "--plot-dir", os.path.join(folder, "tables"), "--report",
                              "table.html", "--format", "csv"], stdout=subprocess.PIPE,
@@ -295,7 +297,8 @@ def main():
     os.makedirs(work)
     base = os.path.join(work, "wave_llc")
     svg_path, html_path = base + ".svg", base + ".html"
-    result = subprocess.run([args.rerorev, "-c", args.control, "--breakdown", "--plot", svg_path,
+    result = subprocess.run([args.rerorev, "-c", args.control, "--rule", "legacy", "--breakdown",
+                             "--plot", svg_path,
                              "--report", html_path], stdout=subprocess.PIPE,
                             stderr=subprocess.PIPE, timeout=60)
     if result.returncode != 0:

@@ -1,6 +1,7 @@
 // The real binary on what ngspice writes from the shipped netlists: the raw file, binary and
 // ASCII, gives the figures of the same run's text export to the precision that export
-// carries; the breakdown's verdicts come out in JSON; the sweep of both netlists in CSV.
+// carries; the breakdown's verdicts come out in JSON; the sweep of both netlists in CSV; a
+// loop that appends one transient plot per point into one raw file reads as a sweep.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -114,6 +115,59 @@ TEST(BinaryOnNgspiceFiles, BreakdownVerdictsInJson) {
       EXPECT_NEAR((*b)["switching_frequency_hz"].get<double>(), 100e3, 1e3);
     }
   }
+}
+
+// A load swept by a foreach/alter loop with appendwrite: one transient plot per point in one
+// raw file, read as steps 1 to 3 (the load power 48 V squared over each resistance);
+// --raw-plot still picks one plot.
+TEST(BinaryOnNgspiceFiles, AppendedPlotsAreASweep) {
+  const fs::path dir = fs::temp_directory_path() / ("rerorev-sweep-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  std::ofstream(dir / "sweep.cir", std::ios::binary)
+      << "* a half bridge's terminals with a load swept over three values\n"
+         "vsw sw 0 pulse(0 400 0 20n 20n 4.98u 10u)\n"
+         "vdr drain 0 dc 400\n"
+         "vid1 sw n1 0\nrlow n1 0 1k\n"
+         "vid2 drain n2 0\nrhigh n2 sw 2k\n"
+         "vout out 0 dc 48\nvil out n3 0\nrload n3 0 4\n"
+         ".control\nset filetype=binary\nset appendwrite\nforeach r 4 6 8\n"
+         "  alter rload = $r\n  tran 10n 20u\n"
+         "  write sweep.raw time v(sw) v(drain) i(vid1) i(vid2) v(out) i(vil)\n"
+         "end\nquit 0\n.endc\n.end\n";
+  const std::string command =
+      "cd '" + dir.string() + "' && '" RERO_NGSPICE "' -b sweep.cir > sweep.log 2>&1";
+  EXPECT_EQ(std::system(command.c_str()), 0) << command;
+  const std::string raw = read_bytes(dir / "sweep.raw");
+  fs::remove_all(dir);
+  ASSERT_FALSE(raw.empty());
+  const std::string columns =
+      "vm=v(sw),vdhi=v(drain),id1=i(vid1),id2=i(vid2),vload=v(out),iload=i(vil)";
+  const nlohmann::json j =
+      run_json({"--format", "json", "--columns", columns, "sweep.raw"}, {{"sweep.raw", raw}});
+  ASSERT_EQ(j.size(), 3u);
+  const double loads[] = {4, 6, 8};
+  for (int k = 0; k < 3; ++k) {
+    EXPECT_EQ(j[k]["step"], k + 1);
+    EXPECT_NEAR(j[k]["load_power_w"].get<double>(), 48.0 * 48.0 / loads[k], 1e-9);
+    EXPECT_EQ(j[k]["warnings"].size(), 0u) << j[k]["warnings"];
+  }
+  const nlohmann::json one =
+      run_json({"--format", "json", "--raw-plot", "2", "--columns", columns, "sweep.raw"},
+               {{"sweep.raw", raw}});
+  ASSERT_EQ(one.size(), 1u);
+  EXPECT_FALSE(one[0].contains("step"));
+  EXPECT_NEAR(one[0]["load_power_w"].get<double>(), 384.0, 1e-9);
+
+  // A sweep file picks the plots by their numbers and gives each its load.
+  const nlohmann::json swept = run_json(
+      {"--format", "json", "--columns", columns, "--sweep", "sweep.csv"},
+      {{"sweep.raw", raw}, {"sweep.csv", "table,step,rload\nsweep.raw,3,8\nsweep.raw,1,4\n"}});
+  ASSERT_EQ(swept.size(), 2u);
+  EXPECT_EQ(swept[0]["step"], 3);
+  EXPECT_EQ(swept[0]["parameters"]["rload"], 8);
+  EXPECT_NEAR(swept[0]["load_power_w"].get<double>(), 288.0, 1e-9);
+  EXPECT_EQ(swept[1]["step"], 1);
+  EXPECT_NEAR(swept[1]["load_power_w"].get<double>(), 576.0, 1e-9);
 }
 
 }  // namespace

@@ -104,7 +104,7 @@ struct Netlist {
   // How far the gates' dead time may lie from it: a hard turn-on's gate waits on its
   // Miller plateau below mid-swing (about 8 ns here); a zero-voltage one has none.
   double dead_time_tolerance;
-  bool snubbers;       // false: the copy without the capacitors across the switches
+  bool snubbers;  // false: the copy without the capacitors across the switches
 };
 
 void PrintTo(const Netlist& netlist, std::ostream* out) {
@@ -354,8 +354,7 @@ TEST_P(AgainstNgspice, PowersPhasesAndVerdicts) {
   // With the gates: the turn-off currents at the gates' turn-offs, against ngspice's own
   // crossing of the same level, and the drivers' dead times.
   // By number: the text table's heading splits "v(g_hi, sw)" at its blank and comma.
-  ASSERT_TRUE(parse_column_list("vgs1=8,vgs2=9", &settings.columns, &error))
-      << error;
+  ASSERT_TRUE(parse_column_list("vgs1=8,vgs2=9", &settings.columns, &error)) << error;
   settings.rule = Rule::kTrapezoid;
   const TableResult gated = analyse_table(table, settings).front();
   ASSERT_TRUE(gated.ok) << gated.error;
@@ -414,14 +413,12 @@ TEST_P(AgainstNgspice, PowersPhasesAndVerdicts) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Examples, AgainstNgspice,
-                         testing::Values(Netlist{"llc_zvs", "llc_zvs", true, 400e-9, 0.02, true},
-                                         Netlist{"llc_hard", "llc_hard", false, 50e-9, 0.2, true},
-                                         Netlist{"llc_zvs_no_snubbers", "llc_zvs", true,
-                                                 400e-9, 0.02, false}),
-                         [](const testing::TestParamInfo<Netlist>& info) {
-                           return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Examples, AgainstNgspice,
+    testing::Values(Netlist{"llc_zvs", "llc_zvs", true, 400e-9, 0.02, true},
+                    Netlist{"llc_hard", "llc_hard", false, 50e-9, 0.2, true},
+                    Netlist{"llc_zvs_no_snubbers", "llc_zvs", true, 400e-9, 0.02, false}),
+    [](const testing::TestParamInfo<Netlist>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace rerorev
