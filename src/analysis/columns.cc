@@ -101,8 +101,13 @@ bool parse_column_list(std::string_view list, std::vector<ColumnChoice>* choices
         return false;
       }
     } else {
-      const std::size_t comma = list.find(',', i);
-      const std::size_t stop = comma == std::string_view::npos ? list.size() : comma;
+      // A trace name such as v(g_hi,sw) holds a comma inside its parentheses: the name
+      // runs to the first comma outside them.
+      std::size_t stop = i;
+      for (int depth = 0; stop < list.size() && (list[stop] != ',' || depth > 0); ++stop) {
+        if (list[stop] == '(') ++depth;
+        if (list[stop] == ')' && depth > 0) --depth;
+      }
       value = std::string(list.substr(i, stop - i));
       i = stop;
     }

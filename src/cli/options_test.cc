@@ -137,6 +137,8 @@ TEST(CommandLineNumbers, ColumnLists) {
        "rerorev: --columns: unknown quantity 'vx' (the keys are time, vm, vdhi, id1, "
        "id2, vload, iload, vgs1, vgs2)"},
       {"vgs1=8,VGS2='V(g_hi,sw)'", "vgs1:8 vgs2:'V(g_hi,sw)'"},
+      {"vgs2=v(g_hi,sw),vgs1=v(g_lo)", "vgs2:'v(g_hi,sw)' vgs1:'v(g_lo)'"},  // unquoted
+      {"vm=v(a,(b,c)),id1=3", "vm:'v(a,(b,c))' id1:3"},
       {"vm=2,vgs2=9",
        "rerorev: --columns: the gates are given together: vgs1 (low side) and vgs2 (high "
        "side)"},
