@@ -53,9 +53,10 @@ void warn_figures(const TableResult& r, std::vector<std::string>* warnings) {
   }
 }
 
-constexpr Dimension kDimensions[kQuantities] = {
-    Dimension::kTime,    Dimension::kVoltage, Dimension::kVoltage, Dimension::kCurrent,
-    Dimension::kCurrent, Dimension::kVoltage, Dimension::kCurrent};
+constexpr Dimension kDimensions[kAllQuantities] = {
+    Dimension::kTime,    Dimension::kVoltage, Dimension::kVoltage,
+    Dimension::kCurrent, Dimension::kCurrent, Dimension::kVoltage,
+    Dimension::kCurrent, Dimension::kVoltage, Dimension::kVoltage};
 
 const char* dimension_name(Dimension d) {
   switch (d) {
@@ -78,10 +79,9 @@ const char* dimension_name(Dimension d) {
 // Each quantity brought to seconds, volts and amperes by its column's unit (--time-unit
 // forces the time's); a column whose unit is another quantity's is called out.
 void apply_units(const AnalysisSettings& settings, bool scale, TableResult* r) {
-  Waveforms& w = r->waveforms;
-  std::vector<double>* targets[kQuantities] = {&w.time, &w.vm,    &w.vdhi, &w.id1,
-                                               &w.id2,  &w.vload, &w.iload};
-  for (int q = 0; q < kQuantities; ++q) {
+  const auto targets = quantity_columns(&r->waveforms);
+  const int read = static_cast<int>(quantities_read(r->columns));
+  for (int q = 0; q < read; ++q) {
     SignalUnit& unit = r->column_units[static_cast<std::size_t>(q)];
     if (q == 0 && settings.time_exponent && scale) {
       unit = SignalUnit{Dimension::kTime, *settings.time_exponent, unit.text};
@@ -94,7 +94,9 @@ void apply_units(const AnalysisSettings& settings, bool scale, TableResult* r) {
       continue;
     }
     if (!scale || unit.exponent == 0) continue;
-    for (double& value : *targets[q]) value = to_base_unit(value, unit.exponent);
+    for (double& value : *targets[static_cast<std::size_t>(q)]) {
+      value = to_base_unit(value, unit.exponent);
+    }
   }
 }
 
@@ -115,7 +117,7 @@ void fill_missing(const AnalysisSettings& settings, TableResult* r) {
   Waveforms& w = r->waveforms;
   std::vector<double>* targets[kQuantities] = {&w.time, &w.vm,    &w.vdhi, &w.id1,
                                                &w.id2,  &w.vload, &w.iload};
-  for (std::size_t q = 1; q < r->columns.size(); ++q) {
+  for (std::size_t q = 1; q < kQuantities; ++q) {  // the gates are not filled in: left out
     if (r->columns[q] != 0) continue;
     const double value = q == 2 && settings.bus ? *settings.bus : 0.0;
     targets[q]->assign(w.time.size(), value);
@@ -268,6 +270,14 @@ void analyse_view(const AnalysisSettings& settings, const WaveformView& view, Ta
       return;
     }
   }
+  if (view.vgs1.size() != view.vgs2.size() ||
+      (!view.vgs1.empty() && view.vgs1.size() != view.time.size())) {
+    result->error = result_name(*result) + ": vgs1 holds " + std::to_string(view.vgs1.size()) +
+                    " values, vgs2 " + std::to_string(view.vgs2.size()) + " and time " +
+                    std::to_string(view.time.size()) +
+                    ": the gates are both left out or hold one value per row each";
+    return;
+  }
   if (settings.deskew == 0) {
     analyse_columns(settings, view, result);
     return;
@@ -318,7 +328,7 @@ std::vector<TableResult> analyse_input(TableInput* input, const AnalysisSettings
   }
   if (settings.bus) columns[2] = 0;
   std::vector<std::size_t> wanted;
-  for (std::size_t q = 0; q < columns.size(); ++q) {
+  for (std::size_t q = 0; q < quantities_read(columns); ++q) {
     if (columns[q] == 0) {  // left out: the time read again, replaced afterwards
       wanted.push_back(static_cast<std::size_t>(columns[0] - 1));
       continue;
@@ -345,7 +355,7 @@ std::vector<TableResult> analyse_input(TableInput* input, const AnalysisSettings
     r.step = d.step;
     r.columns = columns;
     r.warnings = warnings;
-    for (std::size_t q = 0; q < columns.size(); ++q) {
+    for (std::size_t q = 0; q < wanted.size(); ++q) {
       if (wanted[q] >= names.size()) continue;
       r.column_names[q] = names[wanted[q]];
       if (text) {
@@ -354,10 +364,8 @@ std::vector<TableResult> analyse_input(TableInput* input, const AnalysisSettings
         r.column_units[q] = input->list().units[wanted[q]];
       }
     }
-    std::vector<double>* targets[] = {&r.waveforms.time, &r.waveforms.vm,  &r.waveforms.vdhi,
-                                      &r.waveforms.id1,  &r.waveforms.id2, &r.waveforms.vload,
-                                      &r.waveforms.iload};
-    for (std::size_t q = 0; q < columns.size() && q < d.columns.size(); ++q) {
+    const auto targets = quantity_columns(&r.waveforms);
+    for (std::size_t q = 0; q < wanted.size() && q < d.columns.size(); ++q) {
       *targets[q] = std::move(d.columns[q]);
     }
     analyse_read_columns(settings, false, &r);

@@ -58,9 +58,9 @@ struct TableResult {
   Waveforms waveforms;  // kept for what comes after the figures (breakdown, plots)
   // The table's names of the mapped columns (a heading's words, a raw file's traces); empty
   // where none is known.
-  std::array<std::string, kQuantities> column_names;
+  std::array<std::string, kAllQuantities> column_names;
   // The unit each mapped column was read in (its values are now in s, V and A).
-  std::array<SignalUnit, kQuantities> column_units;
+  std::array<SignalUnit, kAllQuantities> column_units;
   std::optional<Breakdown> breakdown;
   // A sweep's values for this result: its sweep file line's, then the simulator log's for
   // its step; empty outside a sweep.

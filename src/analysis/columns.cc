@@ -7,13 +7,13 @@
 
 namespace rerorev {
 
-const char* const kQuantityKeys[kQuantities] = {"time", "vm",    "vdhi", "id1",
-                                                "id2",  "vload", "iload"};
+const char* const kQuantityKeys[kAllQuantities] = {"time",  "vm",    "vdhi", "id1", "id2",
+                                                   "vload", "iload", "vgs1", "vgs2"};
 
 namespace {
 
 int quantity_of(std::string_view key) {
-  for (int q = 0; q < kQuantities; ++q) {
+  for (int q = 0; q < kAllQuantities; ++q) {
     if (equals_ignoring_case(key, kQuantityKeys[q])) return q;
   }
   return -1;
@@ -21,7 +21,7 @@ int quantity_of(std::string_view key) {
 
 std::string key_list() {
   std::string keys;
-  for (int q = 0; q < kQuantities; ++q) {
+  for (int q = 0; q < kAllQuantities; ++q) {
     if (q > 0) keys += ", ";
     keys += kQuantityKeys[q];
   }
@@ -101,8 +101,13 @@ bool parse_column_list(std::string_view list, std::vector<ColumnChoice>* choices
         return false;
       }
     } else {
-      const std::size_t comma = list.find(',', i);
-      const std::size_t stop = comma == std::string_view::npos ? list.size() : comma;
+      // A trace name such as v(g_hi,sw) holds a comma inside its parentheses: the name
+      // runs to the first comma outside them.
+      std::size_t stop = i;
+      for (int depth = 0; stop < list.size() && (list[stop] != ',' || depth > 0); ++stop) {
+        if (list[stop] == '(') ++depth;
+        if (list[stop] == ')' && depth > 0) --depth;
+      }
       value = std::string(list.substr(i, stop - i));
       i = stop;
     }
@@ -136,6 +141,14 @@ bool parse_column_list(std::string_view list, std::vector<ColumnChoice>* choices
       choice.name = value;
     }
     choices->push_back(std::move(choice));
+  }
+  int gates = 0;
+  for (const ColumnChoice& choice : *choices) {
+    gates += choice.quantity >= kQuantities && choice.number != kNoColumn ? 1 : 0;
+  }
+  if (gates == 1) {
+    *error = "--columns: the gates are given together: vgs1 (low side) and vgs2 (high side)";
+    return false;
   }
   return true;
 }

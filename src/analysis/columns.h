@@ -11,8 +11,9 @@
 
 namespace rerorev {
 
-// The quantities' keys in the order of Waveforms: time, vm, vdhi, id1, id2, vload, iload.
-extern const char* const kQuantityKeys[kQuantities];
+// The quantities' keys in the order of Waveforms: time, vm, vdhi, id1, id2, vload, iload,
+// then the optional gate-source voltages vgs1 (low side) and vgs2 (high side).
+extern const char* const kQuantityKeys[kAllQuantities];
 
 struct ColumnChoice {
   int quantity = 0;  // index into kQuantityKeys
@@ -31,6 +32,7 @@ bool parse_column_list(std::string_view list, std::vector<ColumnChoice>* choices
                        std::string* error);
 
 // The columns 1 to 7 in the order of kQuantityKeys, then each choice in turn over them.
+// The gates are read only when both are chosen (else their columns are 0).
 // A name is looked up in `names` (a table's heading or trace names), without regard to case
 // (its case decides between names that differ in it alone), else without the unit inside
 // the names ("CH1" for "CH1(V)"). False with a message that names the table, also when a

@@ -1,10 +1,12 @@
 #include "breakdown/breakdown.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <future>
 #include <system_error>
 
+#include "breakdown/gate_edges.h"
 #include "model/power_trace.h"
 #include "model/window.h"
 
@@ -59,6 +61,56 @@ void switch_messages(const SwitchBreakdown& s, const SwitchLevels& levels, const
   }
 }
 
+Spread spread_over(const std::vector<TurnOff>& turn_offs) {
+  Spread s;
+  double sum = 0.0;
+  std::size_t n = 0;
+  for (const TurnOff& t : turn_offs) {
+    if (std::isnan(t.current_a)) continue;
+    s.min = n == 0 ? t.current_a : std::fmin(s.min, t.current_a);
+    s.max = n == 0 ? t.current_a : std::fmax(s.max, t.current_a);
+    sum += t.current_a;
+    ++n;
+  }
+  if (n > 0) s.mean = sum / static_cast<double>(n);
+  return s;
+}
+
+// Each turn-off's current at its gate's last turn-off between the on state's start and
+// the turn-off's end; a turn-off its gate does not show keeps no current.
+void gate_turn_offs(std::span<const double> time, std::span<const double> current,
+                    const std::vector<double>& falling, SwitchBreakdown* s) {
+  for (TurnOff& t : s->turn_offs) {
+    auto after = std::upper_bound(falling.begin(), falling.end(), t.end);
+    t.current_a = kNotMeasured;
+    if (after == falling.begin() || *(after - 1) < t.on_since) continue;
+    t.gate_off_at = *(after - 1);
+    t.current_a = value_at(time, current, t.gate_off_at);
+  }
+  s->turn_off_current_a = spread_over(s->turn_offs);
+}
+
+void apply_gates(const WaveformView& w, Window window, const Level& level, Breakdown* b) {
+  b->gates = true;
+  const GateEdges low = find_gate_edges(w.time, w.vgs1, window, level.value, level.percent);
+  const GateEdges high = find_gate_edges(w.time, w.vgs2, window, level.value, level.percent);
+  for (const auto& [gate, which] : {std::pair{&low, "low-side"}, std::pair{&high, "high-side"}}) {
+    if (gate->falling.empty() || gate->rising.empty()) {
+      b->messages.push_back(std::string("the ") + which +
+                            " gate does not cross its level both ways in the window: it stays "
+                            "from " +
+                            number_text(gate->low_v) + " to " + number_text(gate->high_v) +
+                            " V (level " + number_text(gate->level_v) + " V)");
+    }
+  }
+  b->low_gate_level_v = low.level_v;
+  b->high_gate_level_v = high.level_v;
+  gate_turn_offs(w.time, w.id1, low.falling, &b->low_side);
+  gate_turn_offs(w.time, w.id2, high.falling, &b->high_side);
+  b->high_off_to_low_on = gate_dead_time(high.falling, high.rising, low.rising);
+  b->low_off_to_high_on = gate_dead_time(low.falling, low.rising, high.rising);
+}
+
 }  // namespace
 
 bool resolve_levels(const BreakdownOptions& options, double bus_v, double voltage_scale,
@@ -100,6 +152,8 @@ bool check_conduction(const ConductionModel& model, const char* which, std::stri
   return false;
 }
 
+DeadTime spread_of(const std::vector<double>& gaps);
+
 DeadTime dead_time(const std::vector<TurnOff>& turn_offs, const std::vector<TurnOn>& turn_ons) {
   std::vector<double> gaps;
   std::size_t j = 0;
@@ -109,6 +163,25 @@ DeadTime dead_time(const std::vector<TurnOff>& turn_offs, const std::vector<Turn
     // The other switch's turn-on must overlap this turn-off: the same transition.
     if (turn_ons[j].start <= off.end) gaps.push_back(turn_ons[j].end - off.start);
   }
+  return spread_of(gaps);
+}
+
+DeadTime gate_dead_time(const std::vector<double>& offs, const std::vector<double>& own_ons,
+                        const std::vector<double>& other_ons) {
+  std::vector<double> gaps;
+  std::size_t j = 0;
+  std::size_t own = 0;
+  for (double off : offs) {
+    while (j < other_ons.size() && other_ons[j] <= off) ++j;
+    if (j == other_ons.size()) break;
+    while (own < own_ons.size() && own_ons[own] <= off) ++own;
+    if (own < own_ons.size() && own_ons[own] < other_ons[j]) continue;
+    gaps.push_back(other_ons[j] - off);
+  }
+  return spread_of(gaps);
+}
+
+DeadTime spread_of(const std::vector<double>& gaps) {
   DeadTime d;
   d.count = gaps.size();
   if (gaps.empty()) return d;
@@ -153,6 +226,7 @@ Breakdown compute_breakdown(const WaveformView& w, Window window, const Breakdow
   b.high_side = high.valid() ? high.get() : high_side();
   b.low_on_after_high_off = dead_time(b.high_side.turn_offs, b.low_side.turn_ons);
   b.high_on_after_low_off = dead_time(b.low_side.turn_offs, b.high_side.turn_ons);
+  if (w.has_gates()) apply_gates(w, window, options.gate_level, &b);
   switch_messages(b.low_side, b.levels, "low side", &b.messages);
   switch_messages(b.high_side, b.levels, "high side", &b.messages);
   b.ok = true;

@@ -13,6 +13,12 @@
 // with `deskew_currents` (breakdown/deskew.h) right after loading, so that the four
 // figures and the breakdown see the same currents.
 //
+// With the gate-source voltages (both, WaveformView::has_gates) the drivers' instants
+// come from the gates (breakdown/gate_edges.h): each turn-off's current is the switch's
+// current at its gate's turn-off (the last one between the on state's start and the
+// turn-off's end), and the dead times run from one gate's turn-off to the other's next
+// turn-on. The node transitions from the voltages stay as they are.
+//
 // Failures are values: options that cannot work make `ok` false with a message; a window
 // without a complete cycle, a switch that never switches or values that are not numbers
 // leave `ok` true with messages, and the figures that could not be had stay 0.
@@ -35,11 +41,12 @@ struct Level {
 };
 
 struct BreakdownOptions {
-  Level on_level{10.0, true};   // on while the switch's voltage is below it
-  Level off_level{90.0, true};  // off while above it
-  ConductionModel low_side;     // --rds-on / --vce-sat for the low-side switch
-  ConductionModel high_side;    // ... and for the high-side switch
-  bool list_edges = false;      // --edges: the printers list every turn-on and turn-off
+  Level on_level{10.0, true};    // on while the switch's voltage is below it
+  Level off_level{90.0, true};   // off while above it
+  ConductionModel low_side;      // --rds-on / --vce-sat for the low-side switch
+  ConductionModel high_side;     // ... and for the high-side switch
+  bool list_edges = false;       // --edges: the printers list every turn-on and turn-off
+  Level gate_level{50.0, true};  // --gate-level: in volts, or in % of each gate's swing
 };
 
 // From one switch's turn-off start (its voltage leaves the on-level) to the other's next
@@ -60,6 +67,12 @@ struct Breakdown {
   SwitchBreakdown high_side;
   DeadTime low_on_after_high_off;  // high side's turn-off start to low side's turn-on end
   DeadTime high_on_after_low_off;  // low side's turn-off start to high side's turn-on end
+  // With the gates: their levels in volts, and the drivers' dead times.
+  bool gates = false;
+  double low_gate_level_v = kNotMeasured;
+  double high_gate_level_v = kNotMeasured;
+  DeadTime high_off_to_low_on;  // high-side gate's turn-off to the low-side gate's turn-on
+  DeadTime low_off_to_high_on;  // low-side gate's turn-off to the high-side gate's turn-on
   // Sentences without a file name, e.g. "low side: no complete switching cycle in the
   // window (1 turn-on)"; the shell puts the table's name in front.
   std::vector<std::string> messages;
@@ -79,6 +92,11 @@ Breakdown compute_breakdown(const WaveformView& w, Window window, const Breakdow
 
 // The dead times from one switch's turn-offs to the other's turn-ons.
 DeadTime dead_time(const std::vector<TurnOff>& turn_offs, const std::vector<TurnOn>& turn_ons);
+
+// The drivers' dead times: from each of one gate's turn-offs to the other gate's next
+// turn-on, where the first gate did not turn on again in between.
+DeadTime gate_dead_time(const std::vector<double>& offs, const std::vector<double>& own_ons,
+                        const std::vector<double>& other_ons);
 
 }  // namespace rerorev
 

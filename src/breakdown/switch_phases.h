@@ -71,6 +71,9 @@ struct TurnOff {
   double current_a = 0.0;  // what the switch cuts: its current when the turn-off began;
                            // not a number without enough of the on state for its trend
   double energy_j = 0.0;   // the turn-off phase's energy
+  // With the gates: the gate's turn-off instant, and current_a is the current then; not a
+  // number without them.
+  double gate_off_at = std::numeric_limits<double>::quiet_NaN();
 };
 
 inline constexpr double kNotMeasured = std::numeric_limits<double>::quiet_NaN();

@@ -87,6 +87,11 @@ std::string transition_words(const DeadTime& d) {
          ")";
 }
 
+std::string gate_words(const Breakdown& b) {
+  return "from the gates at " + si(b.low_gate_level_v, "V") + " (low side) and " +
+         si(b.high_gate_level_v, "V") + " (high side)";
+}
+
 }  // namespace
 
 std::string breakdown_text(const Breakdown& b) {
@@ -121,6 +126,11 @@ std::string breakdown_text(const Breakdown& b) {
          transition_words(b.low_on_after_high_off) +
          "; low side off to high side on: " + transition_words(b.high_on_after_low_off) +
          " (from the voltages)\n";
+  if (b.gates) {
+    out += "  dead time, high side off to low side on: " + transition_words(b.high_off_to_low_on) +
+           "; low side off to high side on: " + transition_words(b.low_off_to_high_on) + " (" +
+           gate_words(b) + "; the turn-off currents at the gates' turn-offs)\n";
+  }
   out +=
       "  the breakdown covers each switch's complete cycles; the losses above cover the whole "
       "window\n";
@@ -209,6 +219,16 @@ nlohmann::ordered_json breakdown_json(const Breakdown& b) {
   transition["falling_s"] = spread(b.low_on_after_high_off.seconds);
   transition["rising_s"] = spread(b.high_on_after_low_off.seconds);
   j["node_transition"] = transition;
+  if (b.gates) {
+    nlohmann::ordered_json levels;
+    levels["low_side"] = json_number(b.low_gate_level_v);
+    levels["high_side"] = json_number(b.high_gate_level_v);
+    j["gate_level_v"] = levels;
+    nlohmann::ordered_json dead;
+    dead["high_off_to_low_on_s"] = spread(b.high_off_to_low_on.seconds);
+    dead["low_off_to_high_on_s"] = spread(b.low_off_to_high_on.seconds);
+    j["dead_time"] = dead;
+  }
   j["messages"] = b.messages;
   return j;
 }
@@ -254,6 +274,12 @@ std::vector<ReportSetting> breakdown_report_settings(const Breakdown& b) {
   settings.push_back({"node transition", "falling " + transition_words(b.low_on_after_high_off) +
                                              ", rising " +
                                              transition_words(b.high_on_after_low_off)});
+  if (b.gates) {
+    settings.push_back(
+        {"dead time", "high side off to low side on " + transition_words(b.high_off_to_low_on) +
+                          ", low side off to high side on " +
+                          transition_words(b.low_off_to_high_on) + " (" + gate_words(b) + ")"});
+  }
   for (bool low : {true, false}) {
     const SwitchBreakdown& s = low ? b.low_side : b.high_side;
     settings.push_back({std::string("breakdown span, ") + side_title(low),

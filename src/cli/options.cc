@@ -308,7 +308,8 @@ waveforms. Without arguments, runs the console calculator on input.txt.
                           number or a heading's name: vm='V(sw)'; default 1 to 7 in the
                           order time, vm, vdhi, id1, id2, vload, iload; KEY=none: the
                           capture does not hold it (vdhi, id1, id2, vload, iload), and the
-                          figures that need it are not measured
+                          figures that need it are not measured; the gate-source
+                          voltages vgs1 (low side) and vgs2 (high side) only when given
       --bus VOLTS         a constant high-side drain voltage in place of a vdhi column
       --rule RULE         trapezoid (default): mean of the step's instantaneous powers,
                           as simulators and instruments average; legacy: product of the
@@ -337,6 +338,9 @@ waveforms. Without arguments, runs the console calculator on input.txt.
       --on-level L, --off-level L
                           the breakdown's reference levels, in % of the bus (10, 10%) or
                           in volts (20V); default 10 % and 90 %
+      --gate-level L      with the gates' columns (--columns vgs1=N,vgs2=M): the level the
+                          gates switch at, in % of each gate's swing or in volts (4.5V);
+                          default 50 %
       --rds-on R, --vce-sat V
                           conduction loss from the current: i^2*R or V*|i|, for both
                           switches or one (low=0.08, high=0.08)
@@ -407,6 +411,7 @@ ParseOutcome parse_options(int argc, const char* const* argv, Options* options, 
   bool breakdown = false;
   std::string on_level;
   std::string off_level;
+  std::string gate_level;
   std::vector<std::string> rds_on;
   std::vector<std::string> vce_sat;
   std::string deskew;
@@ -414,6 +419,7 @@ ParseOutcome parse_options(int argc, const char* const* argv, Options* options, 
   app.add_option("--edges", options->edges);
   app.add_option("--on-level", on_level);
   app.add_option("--off-level", off_level);
+  app.add_option("--gate-level", gate_level);
   // One value each time, never the table after it.
   for (auto [name, target] : {std::pair{"--rds-on", &rds_on}, std::pair{"--vce-sat", &vce_sat}}) {
     app.add_option(name, *target)
@@ -557,6 +563,16 @@ ParseOutcome parse_options(int argc, const char* const* argv, Options* options, 
     return usage_error("--on-level, --off-level, --rds-on and --vce-sat need --breakdown");
   }
   if (app.count("--edges") > 0 && !breakdown) return usage_error("--edges needs --breakdown");
+  if (app.count("--gate-level") > 0) {
+    const bool gates = std::any_of(
+        options->analysis.columns.begin(), options->analysis.columns.end(),
+        [](const ColumnChoice& c) { return c.quantity >= kQuantities && c.number != kNoColumn; });
+    if (!breakdown || !gates) {
+      return usage_error(
+          "--gate-level needs --breakdown and the gates' columns (--columns "
+          "vgs1=N,vgs2=M)");
+    }
+  }
   if (app.count("--edges") > 0 && options->edges.empty()) {
     return usage_error("--edges: no file name given");
   }
@@ -570,6 +586,12 @@ ParseOutcome parse_options(int argc, const char* const* argv, Options* options, 
     }
     if (b.on_level.percent == b.off_level.percent && !(b.on_level.value < b.off_level.value)) {
       return usage_error("--on-level must be below --off-level");
+    }
+    if (app.count("--gate-level") > 0 &&
+        (!parse_level(gate_level, &b.gate_level) ||
+         (b.gate_level.percent && !(b.gate_level.value > 0.0 && b.gate_level.value < 100.0)))) {
+      return usage_error("--gate-level: '" + gate_level +
+                         "' is not a level (50, 50% of each gate's swing, or 4.5V)");
     }
     std::string error;
     if (!parse_conduction(rds_on, ConductionModel::Kind::kRdsOn, "--rds-on", &b, &error) ||

@@ -135,7 +135,16 @@ TEST(CommandLineNumbers, ColumnLists) {
       {"iload=7,iload=6", "rerorev: --columns: iload is given twice"},
       {"vx=2",
        "rerorev: --columns: unknown quantity 'vx' (the keys are time, vm, vdhi, id1, "
-       "id2, vload, iload)"},
+       "id2, vload, iload, vgs1, vgs2)"},
+      {"vgs1=8,VGS2='V(g_hi,sw)'", "vgs1:8 vgs2:'V(g_hi,sw)'"},
+      {"vgs2=v(g_hi,sw),vgs1=v(g_lo)", "vgs2:'v(g_hi,sw)' vgs1:'v(g_lo)'"},  // unquoted
+      {"vm=v(a,(b,c)),id1=3", "vm:'v(a,(b,c))' id1:3"},
+      {"vm=2,vgs2=9",
+       "rerorev: --columns: the gates are given together: vgs1 (low side) and vgs2 (high "
+       "side)"},
+      {"vgs1=none,vgs2=9",
+       "rerorev: --columns: the gates are given together: vgs1 (low side) and vgs2 (high "
+       "side)"},
       {"vm=0", "rerorev: --columns: column 0 for vm is not a column number (they count from 1)"},
       {"vm=-1",
        "rerorev: --columns: column -1 for vm is not a column number (they count from "

@@ -173,12 +173,11 @@ std::string json_object(const TableResult& r, int indent) {
   j["high_side_energy_j"] = json_figure(f.high_side_energy, r.high_side_measured);
   j["load_energy_j"] = json_figure(f.load_energy, r.load_measured);
   nlohmann::ordered_json columns;
-  const char* const keys[] = {"time", "vm", "vdhi", "id1", "id2", "vload", "iload"};
-  for (std::size_t q = 0; q < r.columns.size(); ++q) {
+  for (std::size_t q = 0; q < quantities_read(r.columns); ++q) {
     if (r.columns[q] > 0) {
-      columns[keys[q]] = r.columns[q];
+      columns[kQuantityKeys[q]] = r.columns[q];
     } else {
-      columns[keys[q]] = nullptr;
+      columns[kQuantityKeys[q]] = nullptr;
     }
   }
   j["columns"] = columns;

@@ -99,9 +99,9 @@ std::vector<ReportSetting> report_settings(const TableResult& r, const Options& 
       {"window", shortest_text(r.window.from) + " s to " + shortest_text(r.window.to) + " s"});
   settings.push_back({"rule", rule_name(r.rule)});
   std::string columns;
-  const char* const keys[] = {"time", "vm", "vdhi", "id1", "id2", "vload", "iload"};
-  for (std::size_t q = 0; q < r.columns.size(); ++q) {
-    columns += std::string(q > 0 ? ", " : "") + keys[q] + "=" + std::to_string(r.columns[q]);
+  for (std::size_t q = 0; q < quantities_read(r.columns); ++q) {
+    columns +=
+        std::string(q > 0 ? ", " : "") + kQuantityKeys[q] + "=" + std::to_string(r.columns[q]);
     if (!r.column_names[q].empty()) columns += " (" + r.column_names[q] + ")";
   }
   settings.push_back({"columns", columns});
@@ -109,7 +109,7 @@ std::vector<ReportSetting> report_settings(const TableResult& r, const Options& 
   for (std::size_t q = 1; q < options.analysis.corrections.size(); ++q) {
     const ProbeCorrection& c = options.analysis.corrections[q];
     if (c.factor == 1 && c.offset == 0) continue;
-    corrections += std::string(corrections.empty() ? "" : ", ") + keys[q] + " times " +
+    corrections += std::string(corrections.empty() ? "" : ", ") + kQuantityKeys[q] + " times " +
                    shortest_text(c.factor) +
                    (c.offset != 0 ? " plus " + shortest_text(c.offset) : std::string());
   }

@@ -7,6 +7,7 @@
 #include <exception>
 #include <memory>
 #include <new>
+#include <span>
 #include <system_error>
 #include <thread>
 #include <vector>
@@ -46,14 +47,20 @@ class ChunkRows {
   const double* column(std::size_t q) const noexcept { return data_.get() + q * room_; }
   double value(std::size_t q, std::size_t row) const noexcept { return column(q)[row]; }
 
-  void clear(std::size_t expected_rows) {
+  // `quantities`: how many of the quantities each row gives (7, or 9 with the gates).
+  void clear(std::size_t expected_rows, std::size_t quantities) {
     count_ = 0;
+    if (quantities != quantities_) {
+      data_.reset();
+      room_ = 0;
+      quantities_ = quantities;
+    }
     if (room_ < expected_rows) grow(expected_rows);
   }
   void add(const double* line_values, const ColumnIndices& columns) {
     if (count_ == room_) grow(2 * room_ + 16);
     double* const row = data_.get() + count_;
-    for (std::size_t q = 0; q < kQuantities; ++q) {
+    for (std::size_t q = 0; q < quantities_; ++q) {
       row[q * room_] = line_values[static_cast<std::size_t>(columns[q] - 1)];
     }
     ++count_;
@@ -61,8 +68,8 @@ class ChunkRows {
 
  private:
   void grow(std::size_t room) {
-    std::unique_ptr<double[]> larger(new double[room * kQuantities]);
-    for (std::size_t q = 0; q < kQuantities && count_ > 0; ++q) {
+    std::unique_ptr<double[]> larger(new double[room * quantities_]);
+    for (std::size_t q = 0; q < quantities_ && count_ > 0; ++q) {
       std::memcpy(larger.get() + q * room, column(q), count_ * sizeof(double));
     }
     data_ = std::move(larger);
@@ -72,6 +79,7 @@ class ChunkRows {
   std::unique_ptr<double[]> data_;
   std::size_t room_ = 0;
   std::size_t count_ = 0;
+  std::size_t quantities_ = kQuantities;
 };
 
 // Each on cache lines of its own: the threads converting neighbours do not share them.
@@ -172,6 +180,7 @@ class ParallelReader {
         out_(out),
         reader_(reader),
         columns_(rows->columns()),
+        quantities_(rows->quantities()),
         width_(rows->width()),
         counts_long_rows_(rows->counts_long_rows()),
         size_(static_cast<std::uint64_t>(source.size)) {}
@@ -203,6 +212,7 @@ class ParallelReader {
   Waveforms* const out_;
   const FileHandle reader_;
   const ColumnIndices columns_;
+  const std::size_t quantities_;
   const int width_;
   const bool counts_long_rows_;
   const std::uint64_t size_;
@@ -219,7 +229,7 @@ class ParallelReader {
   std::size_t copy_tasks_ = 0;
   std::size_t grow_tasks_ = 0;
   std::size_t tasks_ = 0;
-  std::array<double*, kQuantities> copy_targets_{};
+  std::array<double*, kAllQuantities> copy_targets_{};
   std::atomic<std::size_t> next_task_{0};
 
   // The stitching: where the next row begins, what it has decided.
@@ -342,9 +352,9 @@ void ParallelReader::end_phase() noexcept {
     copy_tasks_ = sets_[static_cast<std::size_t>(copy_set_)].pieces.size();
     // Taken after make_room, which may have moved the columns.
     const auto columns = quantity_columns(out_);
-    for (std::size_t q = 0; q < kQuantities; ++q) copy_targets_[q] = columns[q]->data();
+    for (std::size_t q = 0; q < quantities_; ++q) copy_targets_[q] = columns[q]->data();
   }
-  grow_tasks_ = grow_set_ >= 0 ? kQuantities : 0;
+  grow_tasks_ = grow_set_ >= 0 ? quantities_ : 0;
   tasks_ = copy_tasks_ + grow_tasks_ +
            (convert_set_ >= 0
                 ? static_cast<std::size_t>(sets_[static_cast<std::size_t>(convert_set_)].used)
@@ -378,7 +388,7 @@ void ParallelReader::convert_chunk(Chunk& chunk, ThreadSpace& space) noexcept {
     // begins at its first byte.
     const std::uint64_t from = chunk.begin - (chunk.begins_line ? 0 : 1);
     const auto limit = static_cast<std::size_t>(chunk.end - from);  // lines begin before it
-    chunk.rows.clear(limit / 64 + 16);
+    chunk.rows.clear(limit / 64 + 16, quantities_);
     const std::size_t wanted = limit + std::min(kLookAhead, tuning_.longest_line);
     space.text.reserve(wanted, 0);
     const std::ptrdiff_t got = read_fully(reader_, from, space.text.data(), wanted);
@@ -489,8 +499,8 @@ void ParallelReader::take_converted(RoundSet& set, int chunk, const Segment& seg
   const std::uint32_t count = segment.first_line + segment.lines - index;
   const std::size_t first = segment.first_row + (index - segment.first_line);
   add_piece(set, chunk, first, count);
-  RowQuantities last;
-  for (std::size_t q = 0; q < kQuantities; ++q) last[q] = rows.value(q, first + count - 1);
+  RowQuantities last{};
+  for (std::size_t q = 0; q < quantities_; ++q) last[q] = rows.value(q, first + count - 1);
   rows_->take_rows(last, count);
   next_line_ += count;
   next_offset_ = segment.end;
@@ -547,7 +557,8 @@ void ParallelReader::add_piece(RoundSet& set, int chunk, std::size_t first, std:
 // Room for `rows` in every column, and for the rows the rest of the file is likely to
 // hold, so that the columns are seldom moved.
 void ParallelReader::make_room(std::size_t rows) {
-  const auto columns = quantity_columns(out_);
+  const auto all = quantity_columns(out_);
+  const std::span<std::vector<double>* const> columns(all.data(), quantities_);
   if (std::all_of(columns.begin(), columns.end(),
                   [rows](const std::vector<double>* c) { return c->capacity() >= rows; })) {
     return;
@@ -567,7 +578,7 @@ void ParallelReader::make_room(std::size_t rows) {
 
 void ParallelReader::copy_piece(const RoundSet& set, const Piece& piece) noexcept {
   const auto sequence = quantity_columns(const_cast<Waveforms*>(&set.sequence_rows));
-  for (std::size_t q = 0; q < kQuantities; ++q) {
+  for (std::size_t q = 0; q < quantities_; ++q) {
     const double* from = piece.chunk < 0
                              ? sequence[q]->data()
                              : set.chunks[static_cast<std::size_t>(piece.chunk)].rows.column(q);

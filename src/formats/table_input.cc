@@ -159,20 +159,19 @@ bool read_table(TableInput* input, const std::vector<std::size_t>& wanted, int t
       *error = input->text_error_;
       return false;
     }
-    if (!input->text_ || wanted.size() != kQuantities) {
-      *error = path + ": a text table is read by its seven quantities";
+    if (!input->text_ || (wanted.size() != kQuantities && wanted.size() != kAllQuantities)) {
+      *error = path + ": a text table is read by its seven quantities and, at will, two gates";
       return false;
     }
     ColumnIndices columns{};
-    for (std::size_t q = 0; q < kQuantities; ++q) columns[q] = static_cast<int>(wanted[q]) + 1;
+    for (std::size_t q = 0; q < wanted.size(); ++q) columns[q] = static_cast<int>(wanted[q]) + 1;
     Waveforms w;
     if (!input->text_->read(columns, &w, warnings, error, threads)) return false;
     try {
       TraceData data;
-      data.columns.reserve(kQuantities);
-      for (std::vector<double>* c : {&w.time, &w.vm, &w.vdhi, &w.id1, &w.id2, &w.vload, &w.iload}) {
-        data.columns.push_back(std::move(*c));
-      }
+      data.columns.reserve(wanted.size());
+      const auto read = quantity_columns(&w);
+      for (std::size_t q = 0; q < wanted.size(); ++q) data.columns.push_back(std::move(*read[q]));
       out->push_back(std::move(data));
     } catch (const std::bad_alloc&) {
       *error = path + ": not enough memory for the table's rows";

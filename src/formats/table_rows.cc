@@ -26,12 +26,13 @@ std::string table_failure_text(const RunFailure& failure, const std::string& pat
   }
 }
 
-std::array<std::vector<double>*, kQuantities> quantity_columns(Waveforms* w) noexcept {
-  return {&w->time, &w->vm, &w->vdhi, &w->id1, &w->id2, &w->vload, &w->iload};
+std::array<std::vector<double>*, kAllQuantities> quantity_columns(Waveforms* w) noexcept {
+  return {&w->time, &w->vm, &w->vdhi, &w->id1, &w->id2, &w->vload, &w->iload, &w->vgs1, &w->vgs2};
 }
 
 TableRowReader::TableRowReader(const ColumnIndices& columns, std::size_t heading_words)
     : columns_(columns),
+      quantities_(quantities_read(columns)),
       width_(std::max(7, *std::max_element(columns.begin(), columns.end()))),
       heading_words_(heading_words),
       row_(static_cast<std::size_t>(width_), 0.0) {}
@@ -62,18 +63,16 @@ TableRowReader::Outcome TableRowReader::read_row(UnitConnection& connection, Wav
   }
   reader.finish();
   const auto targets = quantity_columns(out);
-  for (int q = 0; q < kQuantities; ++q) {
-    targets[static_cast<std::size_t>(q)]->push_back(
-        row_[static_cast<std::size_t>(columns_[static_cast<std::size_t>(q)] - 1)]);
+  for (std::size_t q = 0; q < quantities_; ++q) {
+    targets[q]->push_back(row_[static_cast<std::size_t>(columns_[q] - 1)]);
   }
   ++rows_;
   return Outcome::kRow;
 }
 
 void TableRowReader::take_rows(const RowQuantities& last, std::size_t count) noexcept {
-  for (int q = 0; q < kQuantities; ++q) {
-    row_[static_cast<std::size_t>(columns_[static_cast<std::size_t>(q)] - 1)] =
-        last[static_cast<std::size_t>(q)];
+  for (std::size_t q = 0; q < quantities_; ++q) {
+    row_[static_cast<std::size_t>(columns_[q] - 1)] = last[q];
   }
   rows_ += static_cast<long>(count);
 }

@@ -18,13 +18,20 @@
 namespace rerorev {
 
 // The quantities in the order of Waveforms, each with the 1-based table column it comes
-// from: time, vm, vdhi, id1, id2, vload, iload.
+// from: time, vm, vdhi, id1, id2, vload, iload, then the optional gate voltages vgs1 and
+// vgs2, whose column is 0 when they are not read. The seven come first and always.
 inline constexpr int kQuantities = 7;
-using ColumnIndices = std::array<int, kQuantities>;
-using RowQuantities = std::array<double, kQuantities>;
+inline constexpr int kAllQuantities = 9;
+using ColumnIndices = std::array<int, kAllQuantities>;
+using RowQuantities = std::array<double, kAllQuantities>;
+
+// The quantities read for `columns`: the seven, and the gates when both have a column.
+inline std::size_t quantities_read(const ColumnIndices& columns) noexcept {
+  return columns[kQuantities] > 0 && columns[kQuantities + 1] > 0 ? kAllQuantities : kQuantities;
+}
 
 // The columns of `w` in the order of the quantities.
-std::array<std::vector<double>*, kQuantities> quantity_columns(Waveforms* w) noexcept;
+std::array<std::vector<double>*, kAllQuantities> quantity_columns(Waveforms* w) noexcept;
 
 // The message of a read's refusal in the table at `path`, `item` the value being read
 // (from 1; 0 for the heading): "FILE:LINE: value K 'TEXT' is not a number" and the like.
@@ -56,6 +63,8 @@ class TableRowReader {
     return heading_names_rows_ && width_ >= first_row_values_;
   }
   const ColumnIndices& columns() const noexcept { return columns_; }
+  // The quantities each row gives (quantities_read of the columns).
+  std::size_t quantities() const noexcept { return quantities_; }
 
   // `count` rows read elsewhere, each one line of plain numbers with nothing past its
   // values that counts: the last one's quantities stand in the buffer for the rows after.
@@ -72,6 +81,7 @@ class TableRowReader {
 
  private:
   ColumnIndices columns_;
+  std::size_t quantities_;
   int width_;
   std::size_t heading_words_;
   std::vector<double> row_;

@@ -17,11 +17,9 @@ namespace {
 // Rows read before the bytes per row are measured to size the columns.
 constexpr std::size_t kSampleRows = 1024;
 
-void reserve_all(Waveforms* w, std::size_t rows) {
-  for (std::vector<double>* c :
-       {&w->time, &w->vm, &w->vdhi, &w->id1, &w->id2, &w->vload, &w->iload}) {
-    c->reserve(rows);
-  }
+void reserve_all(Waveforms* w, std::size_t quantities, std::size_t rows) {
+  const auto columns = quantity_columns(w);
+  for (std::size_t q = 0; q < quantities; ++q) columns[q]->reserve(rows);
 }
 
 }  // namespace
@@ -144,7 +142,7 @@ bool TextTable::read_rows(const ColumnIndices& columns, Waveforms* out,
           const std::uint64_t estimate =
               total / used * kSampleRows + total % used * kSampleRows / used + kSampleRows;
           try {
-            reserve_all(out, static_cast<std::size_t>(estimate + estimate / 16));
+            reserve_all(out, rows.quantities(), static_cast<std::size_t>(estimate + estimate / 16));
           } catch (const std::bad_alloc&) {
             // No room to size them ahead: they grow as they fill, as far as memory allows.
           }

@@ -18,12 +18,17 @@ struct Waveforms {
   std::vector<double> id2;    // current of the high-side switch
   std::vector<double> vload;  // load voltage
   std::vector<double> iload;  // load current
+  // Optional: the low-side and the high-side switch's gate-source voltages, each empty
+  // or one value per row.
+  std::vector<double> vgs1;
+  std::vector<double> vgs2;
 
   std::size_t rows() const noexcept { return time.size(); }
 };
 
-// The same seven columns held elsewhere (a loaded table, or arrays a caller owns): what the
-// loss rules and the breakdown read. Every column holds the same number of rows.
+// The same columns held elsewhere (a loaded table, or arrays a caller owns): what the
+// loss rules and the breakdown read. Every column holds the same number of rows, but for
+// the gates, which are both empty or both hold one value per row.
 struct WaveformView {
   std::span<const double> time;
   std::span<const double> vm;
@@ -32,6 +37,8 @@ struct WaveformView {
   std::span<const double> id2;
   std::span<const double> vload;
   std::span<const double> iload;
+  std::span<const double> vgs1;
+  std::span<const double> vgs2;
 
   WaveformView() = default;
   // Implicit: every reader of a view also takes the table it views.
@@ -42,9 +49,14 @@ struct WaveformView {
         id1(w.id1),
         id2(w.id2),
         vload(w.vload),
-        iload(w.iload) {}
+        iload(w.iload),
+        vgs1(w.vgs1),
+        vgs2(w.vgs2) {}
 
   std::size_t rows() const noexcept { return time.size(); }
+  bool has_gates() const noexcept {
+    return !vgs1.empty() && vgs1.size() == rows() && vgs2.size() == rows();
+  }
 };
 
 // The analysis window in the table's time: from `from` to `to`, from <= to. Each end is

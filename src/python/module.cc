@@ -189,9 +189,12 @@ ReadColumns read_columns(const std::string& path, const Options& options, int st
   std::vector<std::size_t> wanted;
   if (text) {
     // The console run's table gives the seven quantities' columns.
-    for (int c : columns) wanted.push_back(static_cast<std::size_t>(c - 1));
+    for (std::size_t q = 0; q < quantities_read(columns); ++q) {
+      wanted.push_back(static_cast<std::size_t>(columns[q] - 1));
+    }
   } else if (chosen) {
-    for (int c : columns) {
+    for (std::size_t q = 0; q < quantities_read(columns); ++q) {
+      const int c = columns[q];
       if (static_cast<std::size_t>(c) > list.names.size()) {
         throw Failure(path + ": column " + std::to_string(c) + " lies past the file's " +
                       std::to_string(list.names.size()) + " traces");

@@ -7,7 +7,11 @@
 // (meas WHEN and FIND), the current each turn-off cuts against the drain current where
 // the gate-source voltage falls through half its 12 V swing (FIND ... WHEN), and the RMS
 // current over the complete cycles (meas RMS). Noisy copies of the tables keep their
-// verdicts.
+// verdicts. With the gate columns read too, each turn-off's current is checked against
+// ngspice's FIND ... WHEN at the breakdown's own gate level, and the dead times against
+// the netlist's drivers. A copy of llc_zvs.cir without its snubber capacitors checks the
+// turn-off current from the conduction current's trend where no capacitance outside the
+// probes takes the current.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -93,8 +97,14 @@ bool within(double value, double reference, double relative) {
 }
 
 struct Netlist {
-  const char* name;
-  bool zero_voltage;  // every turn-on zero-voltage switched, or every one hard
+  const char* name;    // the test's
+  const char* source;  // the netlist in examples/, which names its table after itself
+  bool zero_voltage;   // every turn-on zero-voltage switched, or every one hard
+  double dead_time_s;  // the drivers'
+  // How far the gates' dead time may lie from it: a hard turn-on's gate waits on its
+  // Miller plateau below mid-swing (about 8 ns here); a zero-voltage one has none.
+  double dead_time_tolerance;
+  bool snubbers;  // false: the copy without the capacitors across the switches
 };
 
 void PrintTo(const Netlist& netlist, std::ostream* out) {
@@ -176,13 +186,14 @@ void check_switch(const SwitchBreakdown& s, const SwitchVectors& vectors, bool z
     ASSERT_TRUE(ngspice.count("ea_" + n) && ngspice.count("eb_" + n)) << "span " << k;
     theirs[static_cast<std::size_t>(span.phase)] += ngspice.at("eb_" + n) - ngspice.at("ea_" + n);
   }
-  // Within 1 %, and 0.01 % of the switch's loss for the off time: ngspice's INTEG takes
-  // Simpson's rule wherever three steps are equal, and on the off time's near-zero power
-  // (the simulated current's noise at 400 V) the two rules differ by a few % of that tiny
-  // energy.
+  // Within 1 %, and 0.01 % of the switch's loss (0.05 % for the off time): ngspice's
+  // INTEG takes Simpson's rule wherever three steps are equal, and on the off time's
+  // near-zero power (the simulated current's noise and ringing at 400 V, larger without
+  // snubbers) the two rules differ by several % of that tiny energy.
   for (Phase phase : kPhases) {
     const std::size_t p = static_cast<std::size_t>(phase);
-    EXPECT_LE(std::fabs(mine[p] - theirs[p]), 0.01 * std::fabs(theirs[p]) + 1e-4 * total)
+    const double allowance = (phase == Phase::kOff ? 5e-4 : 1e-4) * total;
+    EXPECT_LE(std::fabs(mine[p] - theirs[p]), 0.01 * std::fabs(theirs[p]) + allowance)
         << phase_name(phase) << ": " << mine[p] << " J against ngspice's " << theirs[p] << " J";
   }
   EXPECT_GT(total, 0.0);
@@ -236,9 +247,18 @@ void check_switch(const SwitchBreakdown& s, const SwitchVectors& vectors, bool z
 
 TEST_P(AgainstNgspice, PowersPhasesAndVerdicts) {
   const Netlist& netlist = GetParam();
-  const std::string name = netlist.name;
-  WorkFolder folder(name);
-  const fs::path source = fs::path(RERO_SOURCE_DIR) / "examples" / (name + ".cir");
+  const std::string name = netlist.source;
+  WorkFolder folder(netlist.name);
+  fs::path source = fs::path(RERO_SOURCE_DIR) / "examples" / (name + ".cir");
+  if (!netlist.snubbers) {
+    std::istringstream lines(read_file(source));
+    std::ostringstream copy;
+    for (std::string line; std::getline(lines, line);) {
+      if (line.rfind("Csn_", 0) != 0) copy << line << "\n";
+    }
+    source = folder.path() / (std::string(netlist.name) + ".cir");
+    std::ofstream(source, std::ios::binary) << copy.str();
+  }
   const int status = run_ngspice(folder.path(), source, "run.log");
   const std::string log = read_file(folder.path() / "run.log");
   ASSERT_EQ(status, 0) << "ngspice did not run (install it: scripts/install-deps.sh ngspice)\n"
@@ -330,13 +350,75 @@ TEST_P(AgainstNgspice, PowersPhasesAndVerdicts) {
       }
     }
   }
+
+  // With the gates: the turn-off currents at the gates' turn-offs, against ngspice's own
+  // crossing of the same level, and the drivers' dead times.
+  // By number: the text table's heading splits "v(g_hi, sw)" at its blank and comma.
+  ASSERT_TRUE(parse_column_list("vgs1=8,vgs2=9", &settings.columns, &error)) << error;
+  settings.rule = Rule::kTrapezoid;
+  const TableResult gated = analyse_table(table, settings).front();
+  ASSERT_TRUE(gated.ok) << gated.error;
+  ASSERT_EQ(gated.waveforms.vgs1.size(), gated.rows);
+  const Breakdown g = compute_breakdown(gated.waveforms, gated.window, {});
+  ASSERT_TRUE(g.ok && g.gates);
+  EXPECT_TRUE(g.messages.empty()) << g.messages.front();
+  std::ostringstream gates;
+  gates << "* gate crossings over " << name << ".raw\n.control\nload " << name << ".raw\n";
+  const struct {
+    const SwitchBreakdown* s;
+    const SwitchVectors* vectors;
+    double level;
+  } sides[] = {{&g.low_side, &kLowSide, g.low_gate_level_v},
+               {&g.high_side, &kHighSide, g.high_gate_level_v}};
+  for (const auto& side : sides) {
+    EXPECT_NEAR(side.level, 6.0, 0.5);
+    gates << "let i_" << side.vectors->tag << " = " << side.vectors->current << "\n";
+    gates << "let g_" << side.vectors->tag << " = " << side.vectors->gate << "\n";
+    for (std::size_t k = 0; k < side.s->turn_offs.size(); ++k) {
+      const TurnOff& off = side.s->turn_offs[k];
+      if (!std::isfinite(off.gate_off_at)) continue;
+      const std::string n = std::string(side.vectors->tag) + "_" + std::to_string(k);
+      gates << "meas tran tg_" << n << " when g_" << side.vectors->tag << "="
+            << seventeen(side.level) << " fall=1 from=" << seventeen(off.gate_off_at - 50e-9)
+            << "\n";
+      gates << "meas tran ig_" << n << " find i_" << side.vectors->tag << " at=tg_" << n << "\n";
+    }
+  }
+  gates << "quit 0\n.endc\n.end\n";
+  std::ofstream(folder.path() / "gates.cir", std::ios::binary) << gates.str();
+  ASSERT_EQ(run_ngspice(folder.path(), folder.path() / "gates.cir", "gates.log"), 0);
+  const std::map<std::string, double> crossings =
+      measurements(read_file(folder.path() / "gates.log"));
+  for (const auto& side : sides) {
+    std::size_t checked = 0;
+    for (std::size_t k = 0; k < side.s->turn_offs.size(); ++k) {
+      const TurnOff& off = side.s->turn_offs[k];
+      if (!std::isfinite(off.gate_off_at)) continue;
+      SCOPED_TRACE(std::string(side.vectors->tag) + " gate turn-off " + std::to_string(k));
+      const std::string n = std::string(side.vectors->tag) + "_" + std::to_string(k);
+      ASSERT_TRUE(crossings.count("tg_" + n) && crossings.count("ig_" + n));
+      EXPECT_NEAR(off.gate_off_at, crossings.at("tg_" + n), 0.2e-9);
+      EXPECT_TRUE(within(off.current_a, crossings.at("ig_" + n), 0.02))
+          << off.current_a << " A against ngspice's " << crossings.at("ig_" + n) << " A";
+      ++checked;
+    }
+    EXPECT_GE(checked, 3u);
+  }
+  for (const DeadTime* d : {&g.high_off_to_low_on, &g.low_off_to_high_on}) {
+    EXPECT_GE(d->count, 3u);
+    EXPECT_TRUE(within(d->seconds.min, netlist.dead_time_s, netlist.dead_time_tolerance))
+        << d->seconds.min;
+    EXPECT_TRUE(within(d->seconds.max, netlist.dead_time_s, netlist.dead_time_tolerance))
+        << d->seconds.max;
+  }
 }
 
-INSTANTIATE_TEST_SUITE_P(Examples, AgainstNgspice,
-                         testing::Values(Netlist{"llc_zvs", true}, Netlist{"llc_hard", false}),
-                         [](const testing::TestParamInfo<Netlist>& info) {
-                           return std::string(info.param.name);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Examples, AgainstNgspice,
+    testing::Values(Netlist{"llc_zvs", "llc_zvs", true, 400e-9, 0.02, true},
+                    Netlist{"llc_hard", "llc_hard", false, 50e-9, 0.2, true},
+                    Netlist{"llc_zvs_no_snubbers", "llc_zvs", true, 400e-9, 0.02, false}),
+    [](const testing::TestParamInfo<Netlist>& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace rerorev

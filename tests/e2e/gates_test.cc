@@ -1,0 +1,208 @@
+// The gate columns through the real binary: a small half bridge with both gate-source
+// voltages, read from a text table, a delimited file and an ngspice raw file, its dead
+// times and turn-off currents from the gates; and the usage errors of the gate options.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "formats/raw_builder.h"
+#include "harness.h"
+
+namespace {
+
+constexpr double kStep = 10e-9;
+constexpr double kPeriod = 2e-6;  // 500 kHz
+constexpr double kDead = 200e-9;  // each gate's turn-off to the other's turn-on, at 6 V
+constexpr int kRows = 721;        // three and a half periods and the last node swing
+
+// A 20 ns ramp from 0 to 12 V starting at `at` (rising) within a period's time `tau`.
+double ramp(double tau, double at) {
+  if (tau <= at) return 0.0;
+  if (tau >= at + 20e-9) return 12.0;
+  return 12.0 * (tau - at) / 20e-9;
+}
+
+// One row: time, vm, vdhi, id1, id2, vload, iload, vgs1, vgs2. The high gate falls at the
+// period's start and the node swings down in the 100 ns after it; the low gate rises
+// kDead later and falls at half the period, and the node swings back up. Each switch's
+// current runs from -2 A (its body diode, zero-voltage) up through its conduction to
+// 2.045 A at its gate's turn-off.
+std::vector<double> row(int k) {
+  const double t = k * kStep;
+  auto half = [](double tau, double* v, double* i) {  // the low side's half period
+    const double h = kPeriod / 2;
+    if (tau < 20e-9) {
+      *v = 400.0, *i = 0.0;
+    } else if (tau < 120e-9) {
+      *v = 400.0 - 400.0 * (tau - 20e-9) / 100e-9, *i = -2.0 * (tau - 20e-9) / 100e-9;
+    } else if (tau < h + 20e-9) {
+      *v = 0.0, *i = -2.0 + 4.0 * (tau - 120e-9) / 880e-9;
+    } else if (tau < h + 120e-9) {
+      const double top = -2.0 + 4.0 * 900.0 / 880.0;
+      *v = 400.0 * (tau - h - 20e-9) / 100e-9, *i = top * (1.0 - (tau - h - 20e-9) / 100e-9);
+    } else {
+      *v = 400.0, *i = 0.0;
+    }
+  };
+  const int per_period = 200;  // kPeriod / kStep
+  const double tau = (k % per_period) * kStep;
+  double vlo = 0, ilo = 0, vhi = 0, ihi = 0;
+  half(tau, &vlo, &ilo);
+  half(((k + per_period / 2) % per_period) * kStep, &vhi, &ihi);
+  const double h = kPeriod / 2;
+  const double glo = tau < h ? ramp(tau, kDead) : 12.0 - ramp(tau, h);
+  const double ghi = tau < h ? 12.0 - ramp(tau, 0.0) : ramp(tau, h + kDead);
+  return {t, vlo, 400.0, ilo, ihi, 48.0, 4.0, glo, ghi};
+}
+
+std::string number(double v) {
+  char text[40];
+  std::snprintf(text, sizeof text, "%.12g", v);
+  return text;
+}
+
+std::string table(const char* separator) {
+  std::string out = std::string("time") + separator + "vsw" + separator + "vbus" + separator +
+                    "ilo" + separator + "ihi" + separator + "vout" + separator + "iout" +
+                    separator + "g_lo" + separator + "g_hi\n";
+  for (int k = 0; k < kRows; ++k) {
+    const std::vector<double> r = row(k);
+    for (std::size_t q = 0; q < r.size(); ++q) out += (q > 0 ? separator : "") + number(r[q]);
+    out += "\n";
+  }
+  return out;
+}
+
+std::string raw_file() {
+  rerorev::raw_builder::Plot plot;
+  plot.variables = {{"time", "time"},       {"v(sw)", "voltage"},   {"v(bus)", "voltage"},
+                    {"i(vlo)", "current"},  {"i(vhi)", "current"},  {"v(out)", "voltage"},
+                    {"i(vout)", "current"}, {"v(g_lo)", "voltage"}, {"v(g_hi)", "voltage"}};
+  for (int k = 0; k < kRows; ++k) plot.points.push_back(row(k));
+  return rerorev::raw_builder::ngspice(plot);
+}
+
+e2e::Run run_with(std::vector<std::string> args) {
+  e2e::Setup setup;
+  setup.args = std::move(args);
+  setup.files = {
+      {"bridge.txt", table(" ")}, {"bridge.csv", table(",")}, {"bridge.raw", raw_file()}};
+  return e2e::run(setup);
+}
+
+std::string line_with(const std::string& text, const std::string& start) {
+  const std::size_t at = text.find(start);
+  return at == std::string::npos ? std::string() : text.substr(at, text.find('\n', at) - at);
+}
+
+// Every reader fills the gates; the level moves the instants and so the figures.
+TEST(Gates, DeadTimeAndTurnOffCurrentFromEveryReader) {
+  const struct {
+    std::vector<std::string> args;
+    const char* dead_time;  // the text's dead-time line
+    const char* cut;        // the low side's turn-off current
+  } cases[] = {
+      {{"--breakdown", "--columns", "vgs1=8,vgs2=9", "bridge.txt"},
+       "  dead time, high side off to low side on: 200.0 ns (200.0 ns to 200.0 ns); low side "
+       "off to high side on: 200.0 ns (200.0 ns to 200.0 ns) (from the gates at 6.000 V (low "
+       "side) and 6.000 V (high side); the turn-off currents at the gates' turn-offs)",
+       "    turn-off current 2.045 A (2.045 A to 2.045 A)"},
+      {{"--breakdown", "--columns",
+        "vm=vsw,vdhi=vbus,id1=ilo,id2=ihi,vload=vout,iload=iout,"
+        "vgs1=g_lo,vgs2=G_HI",
+        "bridge.csv"},
+       "  dead time, high side off to low side on: 200.0 ns (200.0 ns to 200.0 ns); low side "
+       "off to high side on: 200.0 ns (200.0 ns to 200.0 ns) (from the gates at 6.000 V (low "
+       "side) and 6.000 V (high side); the turn-off currents at the gates' turn-offs)",
+       "    turn-off current 2.045 A (2.045 A to 2.045 A)"},
+      {{"--breakdown", "--columns", "vgs1='v(g_lo)',vgs2=9", "--gate-level", "25%", "bridge.raw"},
+       "  dead time, high side off to low side on: 190.0 ns (190.0 ns to 190.0 ns); low side "
+       "off to high side on: 190.0 ns (190.0 ns to 190.0 ns) (from the gates at 3.000 V (low "
+       "side) and 3.000 V (high side); the turn-off currents at the gates' turn-offs)",
+       "    turn-off current 2.068 A (2.068 A to 2.068 A)"},
+      {{"--breakdown", "--columns", "vgs1=8,vgs2=9", "--gate-level", "9V", "bridge.txt"},
+       "  dead time, high side off to low side on: 210.0 ns (210.0 ns to 210.0 ns); low side "
+       "off to high side on: 210.0 ns (210.0 ns to 210.0 ns) (from the gates at 9.000 V (low "
+       "side) and 9.000 V (high side); the turn-off currents at the gates' turn-offs)",
+       "    turn-off current 2.023 A (2.023 A to 2.023 A)"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args.back() + " " + c.args[2]);
+    const e2e::Run r = run_with(c.args);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(line_with(r.out, "  dead time"), c.dead_time);
+    const std::string currents = line_with(r.out, "    turn-off current");
+    EXPECT_EQ(currents.substr(0, currents.find(';')), c.cut);
+    EXPECT_NE(line_with(r.out, "  node transition"), "");  // the voltages' figure stays
+  }
+
+  // JSON: the gates' columns, levels and dead times; without the gates none of them.
+  e2e::Run r =
+      run_with({"--breakdown", "--format", "json", "--columns", "vgs1=8,vgs2=9", "bridge.txt"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const nlohmann::json j = nlohmann::json::parse(r.out)[0];
+  EXPECT_EQ(j["columns"]["vgs1"], 8);
+  EXPECT_EQ(j["columns"]["vgs2"], 9);
+  const nlohmann::json& b = j["breakdown"];
+  EXPECT_DOUBLE_EQ(b["gate_level_v"]["low_side"].get<double>(), 6.0);
+  for (const char* key : {"high_off_to_low_on_s", "low_off_to_high_on_s"}) {
+    for (const char* figure : {"mean", "min", "max"}) {
+      EXPECT_NEAR(b["dead_time"][key][figure].get<double>(), kDead, 1e-15) << key << figure;
+    }
+  }
+  EXPECT_NEAR(b["low_side"]["turn_off_current_a"].get<double>(), -2.0 + 4.0 * 890.0 / 880.0,
+              1e-10);  // the table's 12 digits
+  EXPECT_NEAR(b["high_side"]["turn_off_current_a"].get<double>(), -2.0 + 4.0 * 890.0 / 880.0,
+              1e-10);
+  r = run_with({"--breakdown", "--format", "json", "bridge.txt"});
+  ASSERT_EQ(r.status, 0) << r.err;
+  const nlohmann::json plain = nlohmann::json::parse(r.out)[0];
+  EXPECT_FALSE(plain["columns"].contains("vgs1"));
+  EXPECT_FALSE(plain["breakdown"].contains("dead_time"));
+  EXPECT_FALSE(plain["breakdown"].contains("gate_level_v"));
+}
+
+TEST(Gates, UsageErrors) {
+  const struct {
+    std::vector<std::string> args;
+    int status;
+    std::string message;  // the first line of standard error
+  } cases[] = {
+      {{"--columns", "vgs1=8", "bridge.txt"},
+       2,
+       "rerorev: --columns: the gates are given together: vgs1 (low side) and vgs2 (high side)"},
+      {{"--breakdown", "--gate-level", "50", "bridge.txt"},
+       2,
+       "rerorev: --gate-level needs --breakdown and the gates' columns (--columns "
+       "vgs1=N,vgs2=M)"},
+      {{"--columns", "vgs1=8,vgs2=9", "--gate-level", "50", "bridge.txt"},
+       2,
+       "rerorev: --gate-level needs --breakdown and the gates' columns (--columns "
+       "vgs1=N,vgs2=M)"},
+      {{"--breakdown", "--columns", "vgs1=8,vgs2=9", "--gate-level", "100", "bridge.txt"},
+       2,
+       "rerorev: --gate-level: '100' is not a level (50, 50% of each gate's swing, or 4.5V)"},
+      {{"--breakdown", "--columns", "vgs1=8,vgs2=9", "--gate-level", "5A", "bridge.txt"},
+       2,
+       "rerorev: --gate-level: '5A' is not a level (50, 50% of each gate's swing, or 4.5V)"},
+      {{"--breakdown", "--columns", "vgs1=8,vgs2=12", "bridge.txt"},
+       1,
+       "rerorev: bridge.txt:2: column 12 lies past the row's 9 values"},
+      {{"--breakdown", "--columns", "vgs1=8,vgs2=12", "bridge.raw"},
+       1,
+       "rerorev: bridge.raw: column 12 for vgs2 lies past the file's 9 traces"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.message);
+    const e2e::Run r = run_with(c.args);
+    EXPECT_EQ(r.status, c.status);
+    EXPECT_EQ(r.err.substr(0, r.err.find('\n')), c.message);
+    EXPECT_EQ(r.out, "");
+  }
+}
+
+}  // namespace
