@@ -240,7 +240,9 @@ void analyse_columns(const AnalysisSettings& settings, const WaveformView& w, Ta
   }
   result->ok = true;
   if (settings.breakdown) {
-    Breakdown b = compute_breakdown(w, result->window, *settings.breakdown);
+    BreakdownOptions options = *settings.breakdown;
+    options.threads = settings.threads;  // this table's share of the call's threads
+    Breakdown b = compute_breakdown(w, result->window, options);
     drop_unmeasured(*result, &b);
     for (const std::string& m : b.messages) {
       result->warnings.push_back(result_name(*result) + ": breakdown: " + m);

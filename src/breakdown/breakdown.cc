@@ -219,7 +219,7 @@ Breakdown compute_breakdown(const WaveformView& w, Window window, const Breakdow
   };
   std::future<SwitchBreakdown> high;
   try {
-    high = std::async(std::launch::async, high_side);
+    if (options.threads != 1) high = std::async(std::launch::async, high_side);
   } catch (const std::system_error&) {
   }
   b.low_side = break_down_switch(low_side_trace(w), window, b.levels, options.low_side);

@@ -47,6 +47,9 @@ struct BreakdownOptions {
   ConductionModel high_side;     // ... and for the high-side switch
   bool list_edges = false;       // --edges: the printers list every turn-on and turn-off
   Level gate_level{50.0, true};  // --gate-level: in volts, or in % of each gate's swing
+  // The threads the breakdown may use: 1 breaks the two switches down one after the
+  // other, any other count side by side.
+  int threads = 0;
 };
 
 // From one switch's turn-off start (its voltage leaves the on-level) to the other's next
