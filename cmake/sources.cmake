@@ -10,7 +10,7 @@ set(RERO_LAYERS
   "textio:checks,platform,util"
   "model:util"
   "formats:checks,model,platform,textio,util"
-  "breakdown:model"
+  "breakdown:model,util"
   "plot:model,util"
   "analysis:breakdown,checks,formats,model,platform,textio,util"
   "console:checks,platform,textio,util"

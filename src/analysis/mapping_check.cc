@@ -4,31 +4,23 @@
 #include <charconv>
 #include <cmath>
 
+#include "util/shortest.h"
+
 namespace rerorev {
-
-namespace {
-
-// Six significant digits: enough for a message.
-std::string number_text(double value) {
-  char text[32];
-  auto [end, error] = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 6);
-  return error == std::errc() ? std::string(text, end) : std::string("?");
-}
-
-}  // namespace
 
 std::vector<std::string> mapping_doubts(const WaveformView& w, const WindowRows& rows,
                                         const LossFigures& f, bool drain) {
   std::vector<std::string> doubts;
   if (f.switching_loss_percent > 100.0) {
-    doubts.push_back("the switching loss is " + number_text(f.switching_loss_percent) +
+    doubts.push_back("the switching loss is " + message_number(f.switching_loss_percent) +
                      " % of the load power");
   }
   for (const auto& [which, loss] :
        {std::pair{"low", f.low_side_loss_w}, std::pair{"high", f.high_side_loss_w}}) {
     if (loss > std::fabs(f.load_power_w)) {
-      doubts.push_back(std::string("the ") + which + "-side switch's loss (" + number_text(loss) +
-                       " W) exceeds the load power (" + number_text(f.load_power_w) + " W)");
+      doubts.push_back(std::string("the ") + which + "-side switch's loss (" +
+                       message_number(loss) + " W) exceeds the load power (" +
+                       message_number(f.load_power_w) + " W)");
     }
   }
   if (!drain) return doubts;
@@ -49,17 +41,17 @@ std::vector<std::string> mapping_doubts(const WaveformView& w, const WindowRows&
   const double node = node_sum / count;
   if (!std::isfinite(bus) || !std::isfinite(node)) return doubts;
   if (!(bus > 0.0)) {
-    doubts.push_back("the drain voltage's mean (" + number_text(bus) + " V) is not a bus");
+    doubts.push_back("the drain voltage's mean (" + message_number(bus) + " V) is not a bus");
   } else if (bus < node) {
-    doubts.push_back("the drain voltage's mean (" + number_text(bus) +
-                     " V) lies below the switch node's (" + number_text(node) + " V)");
+    doubts.push_back("the drain voltage's mean (" + message_number(bus) +
+                     " V) lies below the switch node's (" + message_number(node) + " V)");
   } else if (drain_max - drain_min > 0.2 * bus) {
-    doubts.push_back("the drain voltage varies from " + number_text(drain_min) + " to " +
-                     number_text(drain_max) + " V, more than 20 % of its mean: not a bus");
+    doubts.push_back("the drain voltage varies from " + message_number(drain_min) + " to " +
+                     message_number(drain_max) + " V, more than 20 % of its mean: not a bus");
   }
   if (bus > 0.0 && node_max < 0.9 * bus) {
-    doubts.push_back("the switch node never comes near the bus (at most " + number_text(node_max) +
-                     " V against " + number_text(bus) + " V)");
+    doubts.push_back("the switch node never comes near the bus (at most " +
+                     message_number(node_max) + " V against " + message_number(bus) + " V)");
   }
   return doubts;
 }

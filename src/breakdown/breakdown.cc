@@ -9,17 +9,11 @@
 #include "breakdown/gate_edges.h"
 #include "model/power_trace.h"
 #include "model/window.h"
+#include "util/shortest.h"
 
 namespace rerorev {
 
 namespace {
-
-// Six significant digits: enough for a message.
-std::string number_text(double value) {
-  char text[32];
-  auto [end, error] = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 6);
-  return error == std::errc() ? std::string(text, end) : std::string("?");
-}
 
 // The largest |VM| over the window's rows, the scale the bus is compared with.
 double switch_node_scale(const WaveformView& w, Window window) {
@@ -49,9 +43,9 @@ void switch_messages(const SwitchBreakdown& s, const SwitchLevels& levels, const
     messages->push_back(std::string(which) +
                         " never switches in the window: its voltage stays "
                         "from " +
-                        number_text(s.voltage_min_v) + " to " + number_text(s.voltage_max_v) +
-                        " V (on below " + number_text(levels.on_v) + " V, off above " +
-                        number_text(levels.off_v) + " V)");
+                        message_number(s.voltage_min_v) + " to " + message_number(s.voltage_max_v) +
+                        " V (on below " + message_number(levels.on_v) + " V, off above " +
+                        message_number(levels.off_v) + " V)");
   } else if (s.cycles == 0) {
     const std::size_t n = s.turn_ons.size();
     messages->push_back(std::string(which) +
@@ -99,8 +93,8 @@ void apply_gates(const WaveformView& w, Window window, const Level& level, Break
       b->messages.push_back(std::string("the ") + which +
                             " gate does not cross its level both ways in the window: it stays "
                             "from " +
-                            number_text(gate->low_v) + " to " + number_text(gate->high_v) +
-                            " V (level " + number_text(gate->level_v) + " V)");
+                            message_number(gate->low_v) + " to " + message_number(gate->high_v) +
+                            " V (level " + message_number(gate->level_v) + " V)");
     }
   }
   b->low_gate_level_v = low.level_v;
@@ -124,7 +118,7 @@ bool resolve_levels(const BreakdownOptions& options, double bus_v, double voltag
   if (on.percent || off.percent) {
     if (!std::isfinite(bus_v) || !(bus_v > 0.0) || !(bus_v > 1e-3 * voltage_scale)) {
       *message = "the bus voltage (the high-side drain voltage's mean over the window) is " +
-                 number_text(bus_v) +
+                 message_number(bus_v) +
                  " V, too near zero to set levels in % of it: is the drain column right? "
                  "(levels in volts need no bus)";
       return false;
@@ -133,8 +127,8 @@ bool resolve_levels(const BreakdownOptions& options, double bus_v, double voltag
   const double on_v = on.percent ? bus_v * on.value / 100.0 : on.value;
   const double off_v = off.percent ? bus_v * off.value / 100.0 : off.value;
   if (!(on_v < off_v)) {
-    *message = "the on-level (" + number_text(on_v) + " V) must lie below the off-level (" +
-               number_text(off_v) + " V)";
+    *message = "the on-level (" + message_number(on_v) + " V) must lie below the off-level (" +
+               message_number(off_v) + " V)";
     return false;
   }
   levels->on_v = on_v;
@@ -148,7 +142,7 @@ bool check_conduction(const ConductionModel& model, const char* which, std::stri
   *message =
       std::string(which) + ": the " +
       (model.kind == ConductionModel::Kind::kRdsOn ? "on-resistance" : "saturation voltage") +
-      " must be a number of at least 0, not " + number_text(model.value);
+      " must be a number of at least 0, not " + message_number(model.value);
   return false;
 }
 

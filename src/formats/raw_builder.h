@@ -20,6 +20,18 @@
 
 namespace rerorev::raw_builder {
 
+// The traces of a half bridge's simulation in the analysis's default order: time,
+// V(sw), V(drain), I(Vlow), I(Vhigh), V(out), I(Rload).
+inline std::vector<std::pair<std::string, std::string>> half_bridge_variables() {
+  return {{"time", "time"},
+          {"V(sw)", "voltage"},
+          {"V(drain)", "voltage"},
+          {"I(Vlow)", "device_current"},
+          {"I(Vhigh)", "device_current"},
+          {"V(out)", "voltage"},
+          {"I(Rload)", "device_current"}};
+}
+
 struct Plot {
   std::string plotname = "Transient Analysis";
   std::string flags = "real";

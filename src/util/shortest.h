@@ -19,6 +19,15 @@ inline std::string shortest_text(double value) {
   return error == std::errc() ? std::string(text, end) : std::string("?");
 }
 
+// Six significant digits: enough for a value a message quotes as a reason ("at most 1 V
+// against 2 V"), where the exact bits would only be noise.
+inline std::string message_number(double value) {
+  char text[32];
+  const auto [end, error] =
+      std::to_chars(text, text + sizeof text, value, std::chars_format::general, 6);
+  return error == std::errc() ? std::string(text, end) : std::string("?");
+}
+
 }  // namespace rerorev
 
 #endif  // RERO_UTIL_SHORTEST_H_

@@ -17,12 +17,7 @@ namespace {
 
 namespace rb = rerorev::raw_builder;
 
-e2e::Run run_with(std::vector<std::string> args, std::map<std::string, std::string> files) {
-  e2e::Setup setup;
-  setup.args = std::move(args);
-  setup.files = std::move(files);
-  return e2e::run(setup);
-}
+using e2e::run_with;
 
 // Points of a switching half bridge, with noise: time, V(sw), V(drain), I(low), I(high),
 // V(out), I(load); 200 points a period, edges of 10 points.
@@ -39,14 +34,7 @@ std::vector<std::vector<double>> points(int count) {
   return p;
 }
 
-const std::vector<std::pair<std::string, std::string>> kVariables = {
-    {"time", "time"},
-    {"V(sw)", "voltage"},
-    {"V(drain)", "voltage"},
-    {"I(Vlow)", "device_current"},
-    {"I(Vhigh)", "device_current"},
-    {"V(out)", "voltage"},
-    {"I(Rload)", "device_current"}};
+const std::vector<std::pair<std::string, std::string>> kVariables = rb::half_bridge_variables();
 
 std::string text_table(const std::vector<std::vector<double>>& p) {
   std::string t = "time V(sw) V(drain) I(Vlow) I(Vhigh) V(out) I(Rload)\n";

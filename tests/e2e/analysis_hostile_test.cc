@@ -243,13 +243,7 @@ TEST(AnalysisHostile, PictureNamesAndFolders) {
   EXPECT_NE(r.files_after["d1/a-2.svg"].find("500 rows"), std::string::npos);
 
   rb::Plot plot;
-  plot.variables = {{"time", "time"},
-                    {"V(sw)", "voltage"},
-                    {"V(drain)", "voltage"},
-                    {"I(Vlow)", "device_current"},
-                    {"I(Vhigh)", "device_current"},
-                    {"V(out)", "voltage"},
-                    {"I(Rload)", "device_current"}};
+  plot.variables = rb::half_bridge_variables();
   plot.flags = "real forward stepped";
   for (int step = 0; step < 2; ++step) {
     for (int k = 0; k < 400; ++k) {

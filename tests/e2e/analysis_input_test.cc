@@ -42,13 +42,7 @@ std::string half_bridge(int rows, const std::string& heading, char separator) {
 
 std::string ngspice_raw(int rows) {
   rb::Plot plot;
-  plot.variables = {{"time", "time"},
-                    {"V(sw)", "voltage"},
-                    {"V(drain)", "voltage"},
-                    {"I(Vlow)", "device_current"},
-                    {"I(Vhigh)", "device_current"},
-                    {"V(out)", "voltage"},
-                    {"I(Rload)", "device_current"}};
+  plot.variables = rb::half_bridge_variables();
   for (int k = 0; k < rows; ++k) {
     const double phase = std::fmod(k, 200.0) / 200.0;
     const double i = 3.0 * std::sin(6.283185307179586 * phase);

@@ -527,4 +527,11 @@ std::string crlf_lines(const std::vector<std::string>& texts) {
   return out;
 }
 
+Run run_with(std::vector<std::string> args, std::map<std::string, std::string> files) {
+  Setup setup;
+  setup.args = std::move(args);
+  setup.files = std::move(files);
+  return run(setup);
+}
+
 }  // namespace e2e

@@ -61,6 +61,9 @@ struct Setup {
 // start it through a runner (an emulator, for example).
 Run run(const Setup& setup);
 
+// The program run with `args` in a fresh folder holding `files` (name to content).
+Run run_with(std::vector<std::string> args, std::map<std::string, std::string> files);
+
 // Whether the program runs through wine (RERO_RUNNER names it): a Windows build, whose
 // standard streams, signals and memory are wine's and not the POSIX ones the harness sets.
 bool runs_through_wine();

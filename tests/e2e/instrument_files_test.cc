@@ -13,12 +13,7 @@
 
 namespace {
 
-e2e::Run run_with(std::vector<std::string> args, std::map<std::string, std::string> files) {
-  e2e::Setup setup;
-  setup.args = std::move(args);
-  setup.files = std::move(files);
-  return e2e::run(setup);
-}
+using e2e::run_with;
 
 // Every quantity on column 2: enough to place the window and read the values; the
 // figures themselves are checked where a fixture has a voltage and a current.

@@ -13,12 +13,7 @@
 
 namespace {
 
-e2e::Run run_with(std::vector<std::string> args, std::map<std::string, std::string> files) {
-  e2e::Setup setup;
-  setup.args = std::move(args);
-  setup.files = std::move(files);
-  return e2e::run(setup);
-}
+using e2e::run_with;
 
 // The half bridge's six signals at time t: a 1 MHz square switch node on a 400 V bus,
 // half-sine switch currents, a 48 V, 8 A load.

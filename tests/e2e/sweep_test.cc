@@ -15,12 +15,7 @@ namespace {
 
 namespace rb = rerorev::raw_builder;
 
-e2e::Run run_with(std::vector<std::string> args, std::map<std::string, std::string> files) {
-  e2e::Setup setup;
-  setup.args = std::move(args);
-  setup.files = std::move(files);
-  return e2e::run(setup);
-}
+using e2e::run_with;
 
 // A switching half bridge; `scale` sets the low side's current.
 std::vector<std::vector<double>> points(int count, double scale) {
@@ -110,13 +105,7 @@ std::string utf16(const std::string& text) {
 // in UTF-16 or 8-bit); a `step` column picks one step, and a step the run lacks fails.
 TEST(Sweep, SteppedRunTakesItsValuesFromTheLog) {
   rb::Plot plot;
-  plot.variables = {{"time", "time"},
-                    {"V(sw)", "voltage"},
-                    {"V(drain)", "voltage"},
-                    {"I(Vlow)", "device_current"},
-                    {"I(Vhigh)", "device_current"},
-                    {"V(out)", "voltage"},
-                    {"I(Rload)", "device_current"}};
+  plot.variables = rb::half_bridge_variables();
   plot.flags = "real forward stepped";
   plot.points = points(600, 3.0);
   const auto second = points(600, 5.0);

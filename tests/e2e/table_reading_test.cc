@@ -17,12 +17,7 @@ namespace {
 
 namespace rb = rerorev::raw_builder;
 
-e2e::Run run_with(std::vector<std::string> args, std::map<std::string, std::string> files) {
-  e2e::Setup setup;
-  setup.args = std::move(args);
-  setup.files = std::move(files);
-  return e2e::run(setup);
-}
+using e2e::run_with;
 
 // `rows` points of a switching half bridge: time, V(sw), V(drain), I(low), I(high), V(out),
 // I(load).
