@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -362,7 +363,9 @@ bool file_holder_available() {
   return holder != nullptr && *holder != '\0';
 }
 
-Run run(const Setup& setup) {
+namespace {
+
+Run run_once(const Setup& setup) {
   Run result;
   fs::path io;
   prepare(setup, result, io);
@@ -387,6 +390,22 @@ Run run(const Setup& setup) {
   watch.collect(result.written);
   collect_files(result, io);
   fs::remove_all(io.parent_path());
+  return result;
+}
+
+}  // namespace
+
+Run run(const Setup& setup) {
+  Run result = run_once(setup);
+  // Wine now and then ends a run with a failing status before the program has started:
+  // nothing on either stream, where the program always writes a banner or a message
+  // with that status. Such a run is started once more, in a fresh folder.
+  if (runs_through_wine() && result.status == 1 && result.signal == 0 && result.out.empty() &&
+      result.err.empty() && setup.stdout_stream == Stream::kCaptured &&
+      setup.stderr_stream == Stream::kCaptured) {
+    std::fprintf(stderr, "e2e: wine ended a run with 1 before it wrote anything; started again\n");
+    result = run_once(setup);
+  }
   return result;
 }
 
