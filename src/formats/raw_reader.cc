@@ -489,6 +489,20 @@ bool count_raw_steps(std::string_view bytes, const std::string& name, RawDialect
   return true;
 }
 
+bool count_raw_sweep_steps(std::string_view bytes, const std::string& name, RawDialect dialect,
+                           const std::vector<RawPlot>& plots, const std::vector<std::size_t>& sweep,
+                           int* steps, std::string* error) {
+  *steps = 0;
+  for (std::size_t p : sweep) {
+    int plot_steps = 1;
+    if (plots[p].stepped && !count_raw_steps(bytes, name, dialect, plots[p], &plot_steps, error)) {
+      return false;
+    }
+    *steps += plot_steps;
+  }
+  return true;
+}
+
 bool list_raw_traces(std::string_view bytes, const std::string& name, RawDialect dialect,
                      const ReadOptions& options, TraceList* out, std::string* error) {
   std::vector<RawPlot> plots;
@@ -498,8 +512,7 @@ bool list_raw_traces(std::string_view bytes, const std::string& name, RawDialect
   std::vector<std::size_t> sweep;
   if (!raw_sweep_plots(plots, options, name, &sweep, error)) return false;
   if (!sweep.empty()) {
-    out->steps = static_cast<int>(sweep.size());
-    return true;
+    return count_raw_sweep_steps(bytes, name, dialect, plots, sweep, &out->steps, error);
   }
   return count_raw_steps(bytes, name, dialect, plots[index], &out->steps, error);
 }

@@ -47,6 +47,11 @@ void describe_raw_plot(const std::vector<RawPlot>& plots, std::size_t index, Raw
 bool count_raw_steps(std::string_view bytes, const std::string& name, RawDialect dialect,
                      const RawPlot& plot, int* steps, std::string* error);
 
+// The results a sweep of appended plots gives: one a plot, or one a step of a stepped one.
+bool count_raw_sweep_steps(std::string_view bytes, const std::string& name, RawDialect dialect,
+                           const std::vector<RawPlot>& plots, const std::vector<std::size_t>& sweep,
+                           int* steps, std::string* error);
+
 // The values of the traces `wanted` of a plot open_raw_plot gave.
 bool read_raw_plot(std::string_view bytes, const std::string& name, RawDialect dialect,
                    const RawPlot& plot, const std::vector<std::size_t>& wanted,

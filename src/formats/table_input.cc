@@ -124,20 +124,25 @@ bool open_table(const std::string& path, const ReadOptions& options, TableInput*
 }
 
 bool count_steps(TableInput* input, std::string* error) {
-  if (!input->sweep_.empty()) {
+  bool stepped = !input->plots_.empty() && input->plots_[input->plot_].stepped;
+  for (std::size_t p : input->sweep_) stepped = stepped || input->plots_[p].stepped;
+  if (!input->sweep_.empty() && !stepped) {
     input->list_.steps = static_cast<int>(input->sweep_.size());
     return true;
   }
-  if (input->plots_.empty() || !input->plots_[input->plot_].stepped) return true;
+  if (!stepped) return true;
   if (!input->bytes_.whole()) {
     *error = input->path_ + ": not enough memory for the time values that count the steps";
     return false;
   }
   try {
-    if (!count_raw_steps(input->bytes_.bytes(), input->path_, input->dialect_,
-                         input->plots_[input->plot_], &input->list_.steps, error)) {
-      return false;
-    }
+    const bool counted =
+        input->sweep_.empty()
+            ? count_raw_steps(input->bytes_.bytes(), input->path_, input->dialect_,
+                              input->plots_[input->plot_], &input->list_.steps, error)
+            : count_raw_sweep_steps(input->bytes_.bytes(), input->path_, input->dialect_,
+                                    input->plots_, input->sweep_, &input->list_.steps, error);
+    if (!counted) return false;
   } catch (const std::bad_alloc&) {
     *error = input->path_ + ": not enough memory to read the file";
     return false;
