@@ -429,6 +429,8 @@ void summarise(const PowerTrace& trace, const WindowRows& rows,
                const std::vector<CycleStart>& starts, SwitchBreakdown* out) {
   auto& cycles = out->cycle_energies_j;
   out->cycles = cycles.size();
+  out->cycle_starts_s.reserve(cycles.size());
+  for (std::size_t c = 0; c < cycles.size(); ++c) out->cycle_starts_s.push_back(starts[c].t);
   if (!cycles.empty()) {
     const CycleStart& first = starts.front();
     const CycleStart& last = starts[cycles.size()];

@@ -141,8 +141,10 @@ struct SwitchBreakdown {
   std::vector<PhaseInterval> spans;
   std::vector<TurnOn> turn_ons;
   std::vector<TurnOff> turn_offs;
-  // Each complete cycle's energy by phase, in order.
+  // Each complete cycle's energy by phase, in order, and when it began (the start of its
+  // turn-on); the last cycle ends at last_cycle_end.
   std::vector<std::array<double, kPhaseCount>> cycle_energies_j;
+  std::vector<double> cycle_starts_s;
 
   const PhaseFigures& phase(Phase p) const noexcept { return phases[static_cast<std::size_t>(p)]; }
   double turn_on_w() const noexcept { return phase(Phase::kTurnOn).power_w; }

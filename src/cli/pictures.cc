@@ -31,6 +31,22 @@ bool write_file(const std::string& path, const std::string& bytes, const Picture
   return replace_file(path, bytes, error);
 }
 
+// A switch's breakdown as the charts take it.
+SwitchChartData chart_data(const SwitchBreakdown& s) {
+  SwitchChartData d;
+  d.measured = s.measured;
+  for (Phase p : kPhases) {
+    d.power_w[static_cast<std::size_t>(p)] = s.phase(p).power_w;
+    d.share_percent[static_cast<std::size_t>(p)] = s.phase(p).share_percent;
+  }
+  d.total_w = s.total_w();
+  d.cycle_start_s = s.cycle_starts_s;
+  d.cycle_energy_j = s.cycle_energies_j;
+  d.last_cycle_end_s = s.last_cycle_end;
+  d.spans = s.spans;
+  return d;
+}
+
 std::string folder_of(const std::string& path) {
   return std::filesystem::path(path).parent_path().string();
 }
@@ -111,6 +127,13 @@ bool write_pictures(const TableResult& result, const PicturePaths& paths,
     const double f = b.low_side.switching_frequency_hz > 0 ? b.low_side.switching_frequency_hz
                                                            : b.high_side.switching_frequency_hz;
     request.switching_period = f > 0 && std::isfinite(f) ? 1.0 / f : 0.0;
+    if (b.ok) {
+      ChartRequest charts;
+      charts.low_side = chart_data(b.low_side);
+      charts.high_side = chart_data(b.high_side);
+      charts.soa = options.soa.get();
+      request.charts = std::move(charts);
+    }
   }
   request.from = options.from;
   request.to = options.to;
@@ -123,11 +146,12 @@ bool write_pictures(const TableResult& result, const PicturePaths& paths,
     input.table_name = request.table_name;
     input.figures = request.figures;
     input.tables = tables;
+    input.charts = plot.charts;
     input.settings = settings;
     input.warnings = result.warnings;
     for (const std::string& w : plot.warnings) input.warnings.push_back("plot: " + w);
     input.program = std::string("rerorev ") + RERO_VERSION;
-    if (!write_file(paths.report, render_report(input, plot.svg), options, error)) return false;
+    if (!write_file(paths.report, render_report(input, plot.panels), options, error)) return false;
   }
   return true;
 }

@@ -2,12 +2,14 @@
 #ifndef RERO_CLI_PICTURES_H_
 #define RERO_CLI_PICTURES_H_
 
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "analysis/analyse.h"
+#include "model/safe_operating_area.h"
 #include "plot/plot.h"
 #include "plot/report.h"
 
@@ -19,6 +21,8 @@ struct PictureOptions {
   std::string directory;       // --plot-dir DIR: every table's pictures, named after it, in DIR
   std::optional<double> from;  // --plot-from
   std::optional<double> to;    // --plot-to
+  // --soa: the switches' safe operating area, drawn on the switching trajectory.
+  std::shared_ptr<const SafeOperatingArea> soa;
   bool wanted() const { return !plot.empty() || !report.empty() || !directory.empty(); }
 };
 

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <string_view>
 
+#include "plot/canvas.h"
 #include "plot/envelope.h"
 #include "plot/escape.h"
 #include "plot/number_format.h"
@@ -27,34 +28,15 @@ constexpr double kPanelHeight = 118;
 constexpr double kPanelGap = 14;
 constexpr double kTimeAxisHeight = 44;
 constexpr double kLegendLeft = 470;
-constexpr double kCharWidth = 6.6;     // a rough width of one character at 12 px
 constexpr std::size_t kMaxLabel = 48;  // characters of a heading shown in a legend
 constexpr std::size_t kMaxTitle = 160;
 constexpr std::size_t kMaxExactPhases = 1000;  // more are drawn per pixel column
+constexpr std::string_view kXmlDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
 
-constexpr const char* kFont = "DejaVu Sans, Arial, Helvetica, sans-serif";
-constexpr const char* kLowColour = "#1f77b4";
-constexpr const char* kHighColour = "#d62728";
 constexpr const char* kLoadVoltageColour = "#2ca02c";
 constexpr const char* kLoadCurrentColour = "#9467bd";
 constexpr const char* kStripColour = "#8c8c8c";
 constexpr const char* kWindowColour = "#1f77b4";
-
-const char* phase_colour(Phase phase) noexcept {
-  switch (phase) {
-    case Phase::kTurnOn:
-      return "#ff9f1c";
-    case Phase::kConduction:
-      return "#2ec4b6";
-    case Phase::kReverseConduction:
-      return "#8e7dbe";
-    case Phase::kTurnOff:
-      return "#e71d36";
-    case Phase::kOff:
-      break;
-  }
-  return "#cccccc";
-}
 
 // The phases the power panels shade, in the order of Phase: every one but off.
 constexpr Phase kShadedPhases[] = {Phase::kTurnOn, Phase::kConduction, Phase::kReverseConduction,
@@ -66,148 +48,9 @@ bool finite(double x) noexcept {
   return std::isfinite(x);
 }
 
-// The first `limit` characters of a UTF-8 text (never cutting a sequence), with an
-// ellipsis when it was longer.
-std::string shortened(std::string_view text, std::size_t limit) {
-  std::size_t count = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    if ((static_cast<unsigned char>(text[i]) & 0xC0u) == 0x80u) continue;
-    if (count == limit) return std::string(text.substr(0, i)) + "\xE2\x80\xA6";
-    ++count;
-  }
-  return std::string(text);
-}
-
 std::string time_text(double t) {
   return format_si(t, 6, "s");
 }
-
-// ---------------------------------------------------------------------------------------
-// Scales: table time and values to pixels.
-
-struct Frame {
-  double x = 0;
-  double y = 0;
-  double width = 0;
-  double height = 0;
-  double right() const noexcept { return x + width; }
-  double bottom() const noexcept { return y + height; }
-};
-
-// Halves keep the arithmetic finite for ranges as wide as the doubles go.
-double fraction_of(double v, double lo, double hi) noexcept {
-  const double width = hi / 2 - lo / 2;
-  if (!(width > 0)) return 0.5;
-  return (v / 2 - lo / 2) / width;
-}
-
-struct TimeScale {
-  double t0 = 0;
-  double t1 = 1;
-  Frame frame;
-  double x(double t) const noexcept { return frame.x + frame.width * fraction_of(t, t0, t1); }
-};
-
-struct ValueScale {
-  double lo = -1;
-  double hi = 1;
-  Frame frame;
-  double y(double v) const noexcept {
-    return frame.bottom() - frame.height * fraction_of(v, lo, hi);
-  }
-};
-
-// A value range for an axis: the data's, padded, widened when it has no width.
-struct Range {
-  double lo = 0;
-  double hi = -1;
-  bool valid() const noexcept { return lo <= hi; }
-  void include(double v) {
-    if (!valid()) {
-      lo = hi = v;
-    } else {
-      lo = std::min(lo, v);
-      hi = std::max(hi, v);
-    }
-  }
-};
-
-Range axis_range(Range data, bool include_zero) {
-  if (!data.valid()) return {-1, 1};
-  if (include_zero) data.include(0);
-  const double centre = data.lo / 2 + data.hi / 2;
-  double half = data.hi / 2 - data.lo / 2;
-  // A range too narrow to draw (a constant, or rounding noise on one) gets a width of its
-  // own size, or 1 at zero.
-  if (!(half > std::fabs(centre) * 1e-12) || !(half > 1e-290)) {
-    half = centre != 0 ? std::fabs(centre) / 2 : 1;
-  }
-  half *= 1.08;
-  constexpr double kMax = 1.79e308;
-  return {std::max(centre - half, -kMax), std::min(centre + half, kMax)};
-}
-
-// ---------------------------------------------------------------------------------------
-// The document being written.
-
-class Svg {
- public:
-  std::string& text() noexcept { return out_; }
-
-  void raw(std::string_view s) { out_ += s; }
-  void number(double v) { append_coordinate(out_, v); }
-  void attr(const char* name, double v) {
-    out_ += ' ';
-    out_ += name;
-    out_ += "=\"";
-    number(v);
-    out_ += '"';
-  }
-  void attr(const char* name, std::string_view v) {
-    out_ += ' ';
-    out_ += name;
-    out_ += "=\"";
-    append_escaped(out_, v);
-    out_ += '"';
-  }
-
-  void line(double x1, double y1, double x2, double y2, const char* style) {
-    out_ += "<line";
-    attr("x1", x1);
-    attr("y1", y1);
-    attr("x2", x2);
-    attr("y2", y2);
-    out_ += ' ';
-    out_ += style;
-    out_ += "/>\n";
-  }
-  void rect(double x, double y, double w, double h, std::string_view style) {
-    out_ += "<rect";
-    attr("x", x);
-    attr("y", y);
-    attr("width", std::max(w, 0.0));
-    attr("height", std::max(h, 0.0));
-    out_ += ' ';
-    out_ += style;
-    out_ += "/>\n";
-  }
-  // Text at (x, y); `style` holds further attributes written as they are.
-  void label(double x, double y, std::string_view content, std::string_view style = {}) {
-    out_ += "<text";
-    attr("x", x);
-    attr("y", y);
-    if (!style.empty()) {
-      out_ += ' ';
-      out_ += style;
-    }
-    out_ += '>';
-    append_escaped(out_, content);
-    out_ += "</text>\n";
-  }
-
- private:
-  std::string out_;
-};
 
 // ---------------------------------------------------------------------------------------
 // Panels.
@@ -242,7 +85,7 @@ std::string legend_label(const char* quantity, const std::string& heading) {
 }
 
 // Appends the line of an envelope as one path, broken where the envelope is.
-void draw_line(Svg& svg, const Envelope& envelope, const TimeScale& time, const ValueScale& scale,
+void draw_line(Svg& svg, const Envelope& envelope, const HorizontalScale& time, const ValueScale& scale,
                const char* colour, const std::string& clip_id, const char* stroke_width = "1.2") {
   if (envelope.points.empty()) return;
   std::string& out = svg.text();
@@ -273,34 +116,14 @@ void draw_line(Svg& svg, const Envelope& envelope, const TimeScale& time, const 
   out += "\"/>\n";
 }
 
-void draw_value_axis(Svg& svg, const ValueScale& scale, const AxisTicks& ticks, bool right,
-                     const char* unit) {
-  const Frame& f = scale.frame;
-  for (const Tick& tick : ticks.ticks) {
-    const double y = scale.y(tick.value);
-    if (!right) {
-      svg.line(f.x, y, f.right(), y,
-               tick.value == 0 ? "stroke=\"#9a9a9a\" stroke-width=\"0.8\""
-                               : "stroke=\"#e3e3e3\" stroke-width=\"0.8\"");
-    }
-    svg.line(right ? f.right() : f.x - 4, y, right ? f.right() + 4 : f.x, y, "stroke=\"#444444\"");
-    svg.label(right ? f.right() + 7 : f.x - 7, y + 4, tick.label,
-              right ? "" : "text-anchor=\"end\"");
-  }
-  // The unit stands level beside the middle of the axis: "V", "mA", "kW".
-  const std::string unit_text = std::string(si_prefix(ticks.prefix_exponent)) + unit;
-  svg.label(right ? f.right() + 60 : f.x - 64, f.y + f.height / 2 + 4, unit_text,
-            "text-anchor=\"middle\" font-weight=\"bold\"");
-}
-
-void draw_time_grid(Svg& svg, const TimeScale& time, const AxisTicks& ticks, const Frame& f) {
+void draw_time_grid(Svg& svg, const HorizontalScale& time, const AxisTicks& ticks, const Frame& f) {
   for (const Tick& tick : ticks.ticks) {
     const double x = time.x(tick.value);
     svg.line(x, f.y, x, f.bottom(), "stroke=\"#e3e3e3\" stroke-width=\"0.8\"");
   }
 }
 
-void draw_time_labels(Svg& svg, const TimeScale& time, const AxisTicks& ticks, double y) {
+void draw_time_labels(Svg& svg, const HorizontalScale& time, const AxisTicks& ticks, double y) {
   for (const Tick& tick : ticks.ticks) {
     const double x = time.x(tick.value);
     svg.line(x, y, x, y + 4, "stroke=\"#444444\"");
@@ -309,7 +132,7 @@ void draw_time_labels(Svg& svg, const TimeScale& time, const AxisTicks& ticks, d
 }
 
 // The stretches not finite in any of `envelopes`, hatched.
-void draw_bad(Svg& svg, const std::vector<BadStretch>& stretches, const TimeScale& time,
+void draw_bad(Svg& svg, const std::vector<BadStretch>& stretches, const HorizontalScale& time,
               const Frame& f) {
   for (const BadStretch& b : stretches) {
     const double x0 = std::clamp(time.x(b.from), f.x, f.right());
@@ -340,13 +163,13 @@ std::vector<BadStretch> merged(std::vector<BadStretch> stretches, double gap) {
 
 // The phases inside the span: exact rectangles when there are few, else per pixel column
 // the phase that covers most of it.
-void draw_phases(Svg& svg, const std::vector<PhaseInterval>& phases, const TimeScale& time,
+void draw_phases(Svg& svg, const std::vector<PhaseInterval>& phases, const HorizontalScale& time,
                  const Frame& f) {
   std::vector<const PhaseInterval*> inside;
   for (const PhaseInterval& p : phases) {
     if (static_cast<std::size_t>(p.phase) >= kShadedCount) continue;  // off: not shaded
     if (!finite(p.start) || !finite(p.end) || !(p.end > p.start)) continue;
-    if (p.end < time.t0 || p.start > time.t1) continue;
+    if (p.end < time.lo || p.start > time.hi) continue;
     inside.push_back(&p);
   }
   const auto style = [](Phase phase) {
@@ -397,24 +220,6 @@ void draw_phases(Svg& svg, const std::vector<PhaseInterval>& phases, const TimeS
       run_start = c;
     }
   }
-}
-
-// A legend entry: a short line or a swatch, then the text; returns the next entry's x.
-double legend_entry(Svg& svg, double x, double y, std::string_view text, const char* colour,
-                    bool swatch) {
-  if (swatch) {
-    std::string style = "fill=\"";
-    style += colour;
-    style += "\" fill-opacity=\"0.45\"";
-    svg.rect(x, y - 9, 14, 10, style);
-  } else {
-    std::string style = "stroke=\"";
-    style += colour;
-    style += "\" stroke-width=\"2\"";
-    svg.line(x, y - 4, x + 16, y - 4, style.c_str());
-  }
-  svg.label(x + 20, y, text);
-  return x + 20 + static_cast<double>(text.size()) * kCharWidth + 16;
 }
 
 }  // namespace
@@ -632,17 +437,7 @@ Plot render_plot(const Waveforms& w, const Window& window, const PlotRequest& re
 
   // ----- The document.
   Svg svg;
-  svg.raw("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n");
-  svg.raw("<svg xmlns=\"http://www.w3.org/2000/svg\"");
-  svg.attr("width", static_cast<double>(plot.width));
-  svg.attr("height", static_cast<double>(plot.height));
-  svg.raw(" viewBox=\"0 0 ");
-  svg.number(plot.width);
-  svg.raw(" ");
-  svg.number(plot.height);
-  svg.raw("\" font-family=\"");
-  svg.raw(kFont);
-  svg.raw("\" font-size=\"12\" fill=\"#222222\">\n");
+  svg.open(plot.width, plot.height);
 
   const std::string table_name = shortened(request.table_name, kMaxTitle);
   const std::vector<std::string> figures = figure_texts(request.figures);
@@ -713,7 +508,7 @@ Plot render_plot(const Waveforms& w, const Window& window, const PlotRequest& re
     legend_entry(svg, lx, f.y - 8, "load voltage", kLoadVoltageColour, false);
 
     svg.rect(f.x, f.y, f.width, f.height, "fill=\"#fbfbfb\" stroke=\"none\"");
-    TimeScale time{strip_from, strip_to, f};
+    HorizontalScale time{strip_from, strip_to, f};
     const AxisTicks time_ticks = make_ticks(strip_from, strip_to, 10);
     draw_time_grid(svg, time, time_ticks, f);
     if (have_table) {
@@ -755,13 +550,13 @@ Plot render_plot(const Waveforms& w, const Window& window, const PlotRequest& re
   }
 
   // Main panels on one time axis.
-  const TimeScale main_time{span.from, span.to, frames[1]};
+  const HorizontalScale main_time{span.from, span.to, frames[1]};
   const AxisTicks time_ticks = make_ticks(span.from, span.to, 10);
   for (int i = 0; i < kPanels; ++i) {
     const Panel& p = panels[static_cast<std::size_t>(i)];
     const Frame& f = frames[static_cast<std::size_t>(i) + 1];
     const std::string clip = "clip-" + std::to_string(i + 1);
-    TimeScale time = main_time;
+    HorizontalScale time = main_time;
     time.frame = f;
     svg.raw("<g class=\"panel\" id=\"panel-");
     svg.raw(p.id);
@@ -837,8 +632,42 @@ Plot render_plot(const Waveforms& w, const Window& window, const PlotRequest& re
                      ? ", switching period " + format_si(span.switching_period, 6, "s")
                      : std::string()),
             "text-anchor=\"middle\" id=\"time-axis\"");
-  svg.raw("</svg>\n");
-  plot.svg = std::move(svg.text());
+  svg.close();
+  plot.panels = std::move(svg.text());
+  if (!request.charts) {
+    plot.svg = std::string(kXmlDeclaration) + plot.panels;
+    return plot;
+  }
+
+  // The charts under the panels, each a picture of its own placed in the whole.
+  ChartRequest charts = *request.charts;
+  charts.from = span.from;
+  charts.to = span.to;
+  plot.charts.push_back(render_loss_by_phase(charts));
+  plot.charts.push_back(render_trajectory(w, charts));
+  plot.charts.push_back(render_energy_per_cycle(charts));
+  double whole_height = plot.height;
+  for (const Chart& c : plot.charts) whole_height += c.height;
+  Svg document;
+  document.raw(kXmlDeclaration);
+  document.open(plot.width, whole_height);
+  document.raw("<title>");
+  append_escaped(document.text(), table_name + ": " + figures_line);
+  document.raw("</title>\n");
+  double y = 0;
+  const auto place = [&](std::string_view part, double height) {
+    document.raw("<g transform=\"translate(0 ");
+    document.number(y);
+    document.raw(")\">\n");
+    document.raw(part);
+    document.raw("</g>\n");
+    y += height;
+  };
+  place(plot.panels, plot.height);
+  for (const Chart& c : plot.charts) place(c.svg, c.height);
+  document.close();
+  plot.height = static_cast<int>(std::ceil(whole_height));
+  plot.svg = std::move(document.text());
   return plot;
 }
 

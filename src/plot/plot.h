@@ -13,6 +13,7 @@
 #include "model/loss_rules.h"
 #include "model/switch_phase.h"
 #include "model/waveforms.h"
+#include "plot/switch_charts.h"
 
 namespace rerorev {
 
@@ -35,10 +36,15 @@ struct PlotRequest {
   std::optional<double> to;
   // The switching period when the caller knows it; 0: found from the switch-node voltage.
   double switching_period = 0;
+  // The breakdown's charts (plot/switch_charts.h), drawn under the panels when set; their
+  // trajectory's span is the panels' span.
+  std::optional<ChartRequest> charts;
 };
 
 struct Plot {
   std::string svg;                    // the whole document, UTF-8
+  std::string panels;                 // the panels alone: an <svg> element
+  std::vector<Chart> charts;          // the breakdown's charts, when asked for
   std::vector<std::string> warnings;  // one line each, without an end of line
   double from = 0;                    // the span the main panels show
   double to = 0;

@@ -155,6 +155,11 @@ std::string render_report(const ReportInput& input, std::string_view svg) {
   out += "<section class=\"plot\">\n<h2>Waveforms</h2>\n";
   out += svg_element(svg);
   out += "</section>\n";
+  for (const Chart& chart : input.charts) {
+    out += "<section class=\"plot chart\">\n";
+    out += chart.svg;
+    out += "</section>\n";
+  }
 
   out += "<section class=\"breakdown\">\n<h2>Loss breakdown</h2>\n";
   if (input.tables.empty()) {

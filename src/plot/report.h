@@ -29,13 +29,14 @@ struct ReportInput {
   std::string table_name;
   LossFigures figures;
   std::vector<ReportTable> tables;      // the breakdown's; empty where it did not run
+  std::vector<Chart> charts;            // the breakdown's charts, each in a section of its own
   std::vector<ReportSetting> settings;  // the options the analysis ran with, in order
   std::vector<std::string> warnings;    // the analysis's and the plot's
   std::string program;                  // the program and version, for the footer
 };
 
-// The page, UTF-8. `svg` is the plot as render_plot wrote it; its XML declaration is
-// dropped and the rest is placed in the page as it is.
+// The page, UTF-8. `svg` is the plot's panels as render_plot wrote them; an XML
+// declaration is dropped and the rest is placed in the page as it is.
 std::string render_report(const ReportInput& input, std::string_view svg);
 
 }  // namespace rerorev
