@@ -4,7 +4,7 @@
 #include <cmath>
 #include <filesystem>
 
-#include "platform/input_file.h"
+#include "formats/whole_file.h"
 #include "util/ascii.h"
 
 namespace rerorev {
@@ -19,38 +19,6 @@ std::string_view trimmed(std::string_view s) {
   while (!s.empty() && (s.back() == ' ' || s.back() == '\t' || s.back() == '\r'))
     s.remove_suffix(1);
   return s;
-}
-
-// The whole file, opened once; false with the reason when it cannot be read or is larger
-// than `most`.
-bool read_whole(const std::string& path, std::size_t most, std::string* content,
-                std::string* error) {
-  InputFile file;
-  std::string reason;
-  if (!open_input_file(path, &file, &reason)) {
-    *error = path + ": " + reason;
-    return false;
-  }
-  content->clear();
-  char buffer[1 << 16];
-  bool ok = true;
-  for (;;) {
-    const std::ptrdiff_t got = platform_read(file.handle, buffer, sizeof buffer);
-    if (got == 0) break;
-    if (got < 0) {
-      *error = path + ": the file could not be read";
-      ok = false;
-      break;
-    }
-    content->append(buffer, static_cast<std::size_t>(got));
-    if (content->size() > most) {
-      *error = path + ": the file is larger than " + std::to_string(most >> 20) + " MiB";
-      ok = false;
-      break;
-    }
-  }
-  platform_close(file.handle);
-  return ok;
 }
 
 // One CSV record's fields; false when a quote is not closed on the line.
@@ -259,7 +227,7 @@ bool parse_sweep(std::string_view text, const std::string& path, Sweep* sweep, s
 
 bool read_sweep_file(const std::string& path, Sweep* sweep, std::string* error) {
   std::string content;
-  if (!read_whole(path, kMostSweepBytes, &content, error)) return false;
+  if (!read_whole_file(path, kMostSweepBytes, &content, error)) return false;
   if (!parse_sweep(content, path, sweep, error)) return false;
     // The sweep file's folder as written, up to its last separator, so that a message names
     // a table the way the sweep file's own name was spelt ("runs/a.txt").
@@ -311,7 +279,7 @@ std::vector<std::vector<Parameter>> read_step_log(const std::string& raw_path) {
   if (!std::filesystem::is_regular_file(log, code)) return {};
   std::string content;
   std::string ignored;
-  if (!read_whole(log.string(), kMostLogBytes, &content, &ignored)) return {};
+  if (!read_whole_file(log.string(), kMostLogBytes, &content, &ignored)) return {};
   return parse_step_log(content);
 }
 
