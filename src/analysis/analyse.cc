@@ -10,6 +10,7 @@
 #include "analysis/mapping_check.h"
 #include "formats/table_input.h"
 #include "model/deskew.h"
+#include "model/power_trace.h"
 #include "platform/processors.h"
 #include "util/shortest.h"
 
@@ -182,6 +183,35 @@ void warn_not_finite(const WaveformView& w, const WindowRows& rows, const std::s
   }
 }
 
+// "412.3 V, 3.21 A against a limit of 2.5 A"
+std::string soa_point(double voltage_v, double current_a, double limit_a) {
+  return message_number(voltage_v) + " V, " + message_number(current_a) + " A against a limit of " +
+         message_number(limit_a) + " A";
+}
+
+// Each measured switch's rows of the window outside the safe operating area: how many,
+// the first and the worst.
+void warn_soa(const SafeOperatingArea& soa, const WaveformView& w, const TableResult& r,
+              std::vector<std::string>* warnings) {
+  for (auto [measured, trace, side] :
+       {std::tuple{r.low_side_measured, low_side_trace(w), "low side"},
+        std::tuple{r.high_side_measured, high_side_trace(w), "high side"}}) {
+    if (!measured) continue;
+    const SoaViolation v = check_soa(soa, trace, r.window);
+    if (v.rows == 0) continue;
+    std::string warning = result_name(r) + ": " + side + ": ";
+    warning += v.rows == 1 ? "1 row lies" : std::to_string(v.rows) + " rows lie";
+    warning += " outside the safe operating area of " + soa.name + ", ";
+    warning += (v.rows == 1 ? "at " : "the first at ") + message_number(v.time_s) + " s (" +
+               soa_point(v.voltage_v, v.current_a, v.limit_a) + ")";
+    if (v.rows > 1) {
+      warning += ", the worst at " + message_number(v.worst_time_s) + " s (" +
+                 soa_point(v.worst_voltage_v, v.worst_current_a, v.worst_limit_a) + ")";
+    }
+    warnings->push_back(std::move(warning));
+  }
+}
+
 // The shifted currents only mean something where the shifted table still covers the
 // window: none of it is an error, and a shift of more than a tenth of the window is
 // suspect.
@@ -238,6 +268,7 @@ void analyse_columns(const AnalysisSettings& settings, const WaveformView& w, Ta
     result->warnings.push_back(warning + " (rerorev --list-columns " + result->table +
                                " lists the table's columns; --columns maps them)");
   }
+  if (settings.soa) warn_soa(*settings.soa, w, *result, &result->warnings);
   result->ok = true;
   if (settings.breakdown) {
     BreakdownOptions options = *settings.breakdown;

@@ -4,6 +4,7 @@
 #define RERO_ANALYSIS_ANALYSE_H_
 
 #include <array>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "formats/sweep_file.h"
 #include "formats/table_input.h"
 #include "model/loss_rules.h"
+#include "model/safe_operating_area.h"
 #include "model/waveforms.h"
 
 namespace rerorev {
@@ -41,6 +43,9 @@ struct AnalysisSettings {
   // --time-unit: the time column's unit, whatever the table gives (10^exponent seconds).
   std::optional<int> time_exponent;
   std::optional<BreakdownOptions> breakdown;  // --breakdown and its levels and models
+  // --soa: each measured switch's rows in the window are checked against it (one area,
+  // read once, shared by every table of the run).
+  std::shared_ptr<const SafeOperatingArea> soa;
   int threads = 0;  // the threads that convert a large table; 0: one per processor
 };
 

@@ -344,6 +344,11 @@ waveforms. Without arguments, runs the console calculator on input.txt.
       --rds-on R, --vce-sat V
                           conduction loss from the current: i^2*R or V*|i|, for both
                           switches or one (low=0.08, high=0.08)
+      --soa FILE.csv      a safe operating area from the switches' datasheet: two columns,
+                          drain voltage (V) and the largest forward current (A) there,
+                          voltages rising; a warning for each switch with rows of the
+                          window outside it, and with --breakdown --plot its limit is
+                          drawn on the switching trajectory
       --deskew T          shift the current columns by T before anything else (5n)
       --invert KEY[,KEY]  a reversed probe: the column's sign turned (id1,id2)
       --scale KEY=FACTOR  a probe ratio: the column multiplied (vm=10,id1=0.1)
@@ -443,6 +448,7 @@ ParseOutcome parse_options(int argc, const char* const* argv, Options* options, 
   app.add_option("--plot-to", plot_to);
   std::string threads;
   app.add_option("--threads", threads);
+  app.add_option("--soa", options->soa);
   app.add_option("--sweep", options->sweep);
   app.add_option("--sweep-report", options->sweep_report);
   app.add_option("TABLE", options->tables);
@@ -646,6 +652,9 @@ ParseOutcome parse_options(int argc, const char* const* argv, Options* options, 
       !ends_with_ignoring_case(options->pictures.report, ".htm")) {
     return usage_error("--report: '" + options->pictures.report +
                        "' does not end in .html or .htm (the report is an HTML page)");
+  }
+  if (app.count("--soa") > 0 && options->soa.empty()) {
+    return usage_error("--soa: no file named");
   }
   if (app.count("--sweep") > 0 && options->sweep.empty()) {
     return usage_error("--sweep: no file named");

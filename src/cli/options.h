@@ -26,6 +26,7 @@ struct Options {
   bool join = false;          // --join: the tables' channels make one table
   std::string edges;          // --edges FILE.csv: every turn-on and turn-off, one line each
   PictureOptions pictures;
+  std::string soa;           // --soa FILE.csv: the switches' safe operating area
   std::string sweep;         // --sweep FILE.csv: the tables and their parameters
   std::string sweep_report;  // --sweep-report FILE.html
 };

@@ -1,11 +1,13 @@
 #include "cli/run_settings.h"
 
 #include <filesystem>
+#include <memory>
 #include <mutex>
 
 #include "checks/catalogue.h"
 #include "checks/fatal.h"
 #include "formats/shown_text.h"
+#include "formats/soa_file.h"
 #include "platform/input_file.h"
 #include "textio/control_values.h"
 #include "textio/units.h"
@@ -99,15 +101,22 @@ bool read_control(const std::string& path, AnalysisSettings* settings, std::stri
 
 bool run_settings(Options* options, AnalysisSettings* settings, std::string* error) {
   *settings = options->analysis;
-  if (options->control.empty()) return true;
-  std::string table;
-  if (!read_control(options->control, settings, &table, error)) return false;
-  if (options->tables.empty() && options->sweep.empty()) {
-    if (table.empty()) {
-      *error = options->control + ": the control file names no table";
-      return false;
+  if (!options->control.empty()) {
+    std::string table;
+    if (!read_control(options->control, settings, &table, error)) return false;
+    if (options->tables.empty() && options->sweep.empty()) {
+      if (table.empty()) {
+        *error = options->control + ": the control file names no table";
+        return false;
+      }
+      options->tables.push_back(table);
     }
-    options->tables.push_back(table);
+  }
+  if (!options->soa.empty()) {
+    auto soa = std::make_shared<SafeOperatingArea>();
+    if (!read_soa_file(options->soa, soa.get(), error)) return false;
+    settings->soa = soa;
+    options->pictures.soa = std::move(soa);
   }
   return true;
 }

@@ -12,8 +12,9 @@ namespace rerorev {
 
 // The analysis settings of `options`, with a control file's window start (unless --from
 // gives one) and column numbers; when neither a TABLE nor a sweep file is given, the control file's
-// table is added to options->tables (relative to the control file's folder). False with a message
-// that names the control file. Safe to call from several threads at once.
+// table is added to options->tables (relative to the control file's folder). The --soa file is
+// read here, once, into settings->soa and options->pictures.soa. False with a message that names
+// the control file or the --soa file. Safe to call from several threads at once.
 bool run_settings(Options* options, AnalysisSettings* settings, std::string* error);
 
 }  // namespace rerorev

@@ -115,6 +115,12 @@ std::vector<ReportSetting> report_settings(const TableResult& r, const Options& 
   }
   if (!corrections.empty()) settings.push_back({"probe corrections", corrections});
   if (!options.control.empty()) settings.push_back({"control file", options.control});
+  if (const SafeOperatingArea* soa = options.pictures.soa.get()) {
+    settings.push_back(
+        {"safe operating area", soa->name + ": " + std::to_string(soa->voltage_v.size()) +
+                                    " points from " + shortest_text(soa->voltage_v.front()) +
+                                    " V to " + shortest_text(soa->voltage_v.back()) + " V"});
+  }
   if (r.breakdown && r.breakdown->ok) {
     for (ReportSetting& s : breakdown_report_settings(*r.breakdown))
       settings.push_back(std::move(s));
@@ -351,6 +357,7 @@ int run_analysis(int argc, char** argv) {
     std::vector<std::string> inputs = tables;
     if (!options.control.empty()) inputs.push_back(options.control);
     if (!options.sweep.empty()) inputs.push_back(options.sweep);
+    if (!options.soa.empty()) inputs.push_back(options.soa);
     std::vector<PicturePaths> outputs = pictures;
     if (!options.sweep_report.empty()) outputs.push_back({std::string(), options.sweep_report});
     const std::string refused = check_picture_paths(inputs, outputs, &taken);
@@ -363,7 +370,8 @@ int run_analysis(int argc, char** argv) {
   if (!options.edges.empty()) {
     // Never over an input or a picture of this run.
     std::vector<std::string> others = tables;
-    for (const std::string* other : {&options.control, &options.sweep, &options.sweep_report}) {
+    for (const std::string* other :
+         {&options.control, &options.sweep, &options.soa, &options.sweep_report}) {
       if (!other->empty()) others.push_back(*other);
     }
     for (const PicturePaths& p : pictures) others.insert(others.end(), {p.plot, p.report});

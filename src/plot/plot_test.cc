@@ -323,7 +323,8 @@ TEST(Plot, SizeStaysBoundedWhateverTheTable) {
   EXPECT_GT(count(plot.svg, "url(#bad)"), 500u);
 }
 
-// Random tables of hostile values: the plot is always a well-formed document.
+// Random tables of hostile values: the plot is always a well-formed document, with the
+// breakdown's charts and a safe operating area's limit drawn on every other table.
 TEST(Plot, HostileValuesNeverBreakTheDocument) {
   std::mt19937_64 random(1414);
   const double specials[] = {std::nan(""),
@@ -366,6 +367,22 @@ TEST(Plot, HostileValuesNeverBreakTheDocument) {
                        .high_side_loss_w = pick(1),
                        .load_power_w = pick(1),
                        .switching_loss_percent = pick(1)};
+    SafeOperatingArea soa{"\xFF<soa&>.csv", {}, {}};
+    if (n % 2 == 1) {
+      ChartRequest charts;
+      for (SwitchChartData* side : {&charts.low_side, &charts.high_side}) {
+        for (int k = 0; k < 30; ++k) {
+          side->spans.push_back({pick(1e-9), pick(1e-9), static_cast<Phase>(k % 5)});
+        }
+      }
+      charts.high_side.measured = n % 7 != 0;
+      for (int k = 0; k < 1 + n % 4; ++k) {
+        soa.voltage_v.push_back(pick(1));
+        soa.current_a.push_back(pick(1e-3));
+      }
+      charts.soa = &soa;
+      request.charts = charts;
+    }
     const Window window{ordered ? pick(1e-7) : pick(1e-6), rows * 1e-9};
     const Plot plot = render_plot(w, window, request);
     ASSERT_EQ(xml_fault(plot.svg), "") << "table " << n;

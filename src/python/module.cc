@@ -44,7 +44,8 @@ Options parsed(const std::vector<std::string>& words) {
 void add_analysis_words(std::vector<std::string>* w, const py::object& start, const py::object& end,
                         const py::object& rule, bool breakdown, const py::object& on_level,
                         const py::object& off_level, const py::object& rds_on,
-                        const py::object& vce_sat, const py::object& deskew) {
+                        const py::object& vce_sat, const py::object& deskew,
+                        const py::object& soa) {
   add_value(w, "start", "--from", start);
   add_value(w, "end", "--to", end);
   add_value(w, "rule", "--rule", rule);
@@ -54,6 +55,7 @@ void add_analysis_words(std::vector<std::string>* w, const py::object& start, co
   add_conduction(w, "rds_on", "--rds-on", rds_on);
   add_conduction(w, "vce_sat", "--vce-sat", vce_sat);
   add_value(w, "deskew", "--deskew", deskew);
+  add_value(w, "soa", "--soa", soa);
 }
 
 void add_read_words(std::vector<std::string>* w, const py::object& input_format,
@@ -67,15 +69,16 @@ py::list analyse(const py::object& path, const py::object& control, const py::ob
                  const py::object& start, const py::object& end, const py::object& rule,
                  bool breakdown, const py::object& on_level, const py::object& off_level,
                  const py::object& rds_on, const py::object& vce_sat, const py::object& deskew,
-                 const py::object& input_format, const py::object& raw_plot, bool decimal_comma,
-                 const py::object& threads) {
+                 const py::object& soa, const py::object& input_format, const py::object& raw_plot,
+                 bool decimal_comma, const py::object& threads) {
   std::vector<std::string> w = {"rerorev"};
   if (!control.is_none()) {
     w.push_back("--control");
     w.push_back(path_text("control", control));
   }
   add_columns(&w, columns);
-  add_analysis_words(&w, start, end, rule, breakdown, on_level, off_level, rds_on, vce_sat, deskew);
+  add_analysis_words(&w, start, end, rule, breakdown, on_level, off_level, rds_on, vce_sat, deskew,
+                     soa);
   add_read_words(&w, input_format, raw_plot, decimal_comma);
   add_value(&w, "threads", "--threads", threads);
   if (!path.is_none()) {
@@ -97,11 +100,12 @@ py::dict analyse_arrays(const py::object& time, const py::object& vm, const py::
                         const py::object& iload, const py::object& start, const py::object& end,
                         const py::object& rule, bool breakdown, const py::object& on_level,
                         const py::object& off_level, const py::object& rds_on,
-                        const py::object& vce_sat, const py::object& deskew,
+                        const py::object& vce_sat, const py::object& deskew, const py::object& soa,
                         const py::object& name) {
   const std::string table = path_text("name", name);
   std::vector<std::string> w = {"rerorev"};
-  add_analysis_words(&w, start, end, rule, breakdown, on_level, off_level, rds_on, vce_sat, deskew);
+  add_analysis_words(&w, start, end, rule, breakdown, on_level, off_level, rds_on, vce_sat, deskew,
+                     soa);
   w.push_back("--");
   w.push_back(table);
   Options options = parsed(w);
@@ -299,8 +303,8 @@ several threads can analyse at once.)doc";
         py::arg("columns") = none, py::arg("start") = none, py::arg("end") = none,
         py::arg("rule") = "trapezoid", py::arg("breakdown") = false, py::arg("on_level") = none,
         py::arg("off_level") = none, py::arg("rds_on") = none, py::arg("vce_sat") = none,
-        py::arg("deskew") = none, py::arg("input_format") = "auto", py::arg("raw_plot") = none,
-        py::arg("decimal_comma") = false, py::arg("threads") = none,
+        py::arg("deskew") = none, py::arg("soa") = none, py::arg("input_format") = "auto",
+        py::arg("raw_plot") = none, py::arg("decimal_comma") = false, py::arg("threads") = none,
         R"doc(The figures of one table file: a list with one dict per result (a stepped run
 gives one per step), each with the keys and values of the program's JSON output.
 
@@ -321,6 +325,9 @@ rds_on, vce_sat
               conduction from the current: a value for both switches or
               {"low": R, "high": R} (--rds-on, --vce-sat)
 deskew        the current probes' delay in seconds (--deskew)
+soa           a safe operating area file (str or path): two columns, drain voltage and
+              the largest forward current; a warning for each switch with rows of the
+              window outside it (--soa)
 input_format  "auto", "text", "delimited", "ngspice-raw" or "ltspice-raw"
 raw_plot      a raw file's plot by name or number (--raw-plot)
 decimal_comma delimited text with a decimal comma (--decimal-comma)
@@ -335,7 +342,7 @@ rerorev.AnalysisWarning.)doc");
         py::arg("start") = none, py::arg("end") = none, py::arg("rule") = "trapezoid",
         py::arg("breakdown") = false, py::arg("on_level") = none, py::arg("off_level") = none,
         py::arg("rds_on") = none, py::arg("vce_sat") = none, py::arg("deskew") = none,
-        py::arg("name") = "arrays",
+        py::arg("soa") = none, py::arg("name") = "arrays",
         R"doc(The figures of seven waveforms of one length: one dict with the keys and values
 of the program's JSON output ("columns" numbers the arrays 1 to 7 in this order).
 

@@ -151,6 +151,18 @@ def test_warnings_are_the_modules_own(tmp_path):
             rerorev.analyse_arrays([0, 2e-6, 1e-6, 3e-6], *[[1, 2, 3, 4]] * 6, start=2e-6)
 
 
+def test_a_safe_operating_area_warns_as_the_program_does(tmp_path, example):
+    soa = write(tmp_path, "soa.csv", "V,A\n1,10\n100,0.5\n600,0.2\n")
+    table = str(example / "wave_llc.txt")
+    with pytest.warns(rerorev.AnalysisWarning) as caught:
+        got = rerorev.analyse(table, control=example / "input.txt", soa=tmp_path / "soa.csv")
+    assert got == binary_json(table, "-c", str(example / "input.txt"), "--soa", soa)
+    assert [str(w.message) for w in caught] == got[0]["warnings"]
+    assert "low side: 30 rows lie outside the safe operating area" in got[0]["warnings"][0]
+    with pytest.raises(rerorev.Error, match="no.csv: No such file or directory"):
+        rerorev.analyse(table, soa=tmp_path / "no.csv")
+
+
 def test_read_and_list_columns(tmp_path, example):
     csv = write(tmp_path, "scope.csv", "time;ch1;;ch1\n0;1,5;2;3\n1;2,5;3;4\n")
     # A trace without a name is keyed by its number, a second one of a name with its number.

@@ -31,6 +31,7 @@
 #include "analysis/analyse.h"
 #include "analysis/columns.h"
 #include "breakdown/breakdown.h"
+#include "model/safe_operating_area.h"
 
 namespace rerorev {
 namespace {
@@ -284,6 +285,15 @@ TEST_P(AgainstNgspice, PowersPhasesAndVerdicts) {
   const TableResult legacy = analyse_table(table, settings).front();
   ASSERT_TRUE(legacy.ok) << legacy.error;
   ASSERT_GT(trapezoid.rows, 40000u);
+
+  // A tight safe operating area (10 A at 1 V, 5 A at 100 V, 2 A at 450 V): the hard
+  // turn-ons' current peaks at high voltage cross it; the zero-voltage ones never carry a
+  // forward current at a voltage.
+  const SafeOperatingArea tight{"tight.csv", {1, 100, 450}, {10, 5, 2}};
+  for (const PowerTrace& trace :
+       {low_side_trace(trapezoid.waveforms), high_side_trace(trapezoid.waveforms)}) {
+    EXPECT_EQ(check_soa(tight, trace, trapezoid.window).rows > 0, !netlist.zero_voltage);
+  }
 
   const struct {
     const char* key;
