@@ -27,8 +27,8 @@ constexpr double kRowHeight = 24;
 // the share's right edges.
 constexpr double kSwatchColumn = 10;
 constexpr double kNameColumn = 30;
-constexpr double kPowerColumn = 268;
-constexpr double kShareColumn = 340;
+constexpr double kPowerColumn = 256;
+constexpr double kShareColumn = 342;
 
 constexpr const char* kTotalColour = "#222222";
 
