@@ -26,12 +26,13 @@ namespace {
 // Layout in pixels: two frames side by side, the legend and the notes under them.
 constexpr double kFrameLeft[2] = {84, 584};
 constexpr double kFrameWidth = 380;
-constexpr double kFrameTop = 70;
+constexpr double kMargin = 20;
+constexpr double kFrameTop = 100;
 constexpr double kFrameHeight = 320;
 constexpr double kNoteIndent = 64;  // notes begin under the current axis's unit
 constexpr double kLineHeight = 20;
-constexpr double kLegendLeft = 24;
-constexpr double kLegendRight = kCanvasWidth - 24;
+constexpr double kLegendLeft = kMargin;
+constexpr double kLegendRight = kCanvasWidth - kMargin;
 
 // Bounds on what is drawn, per switch.
 constexpr std::size_t kMostPathPoints = 12000;
@@ -152,6 +153,20 @@ double clamped_pixel(double v) noexcept {
 std::string_view base_name(std::string_view path) {
   const std::size_t cut = path.find_last_of("/\\");
   return cut == std::string_view::npos ? path : path.substr(cut + 1);
+}
+
+// A mark: a cross 7 pixels wide centred on (x, y).
+void append_cross(std::string& d, double x, double y) {
+  for (double dy : {-3.5, 3.5}) {
+    d += 'M';
+    append_coordinate(d, x - 3.5);
+    d += ' ';
+    append_coordinate(d, y + dy);
+    d += 'L';
+    append_coordinate(d, x + 3.5);
+    d += ' ';
+    append_coordinate(d, y - dy);
+  }
 }
 
 struct Scales {
@@ -302,7 +317,12 @@ bool draw_side(Svg& svg, const Side& side, const ChartRequest& request,
   svg.raw(side.id);
   svg.raw("\">\n");
   svg.label(f.x, f.y - 12, side.title, head_style());
-  svg.rect(f.x, f.y, f.width, f.height, "fill=\"#ffffff\" stroke=\"none\"");
+  svg.raw("<rect id=\"" + std::string(side.id) + "-frame\"");
+  svg.attr("x", f.x);
+  svg.attr("y", f.y);
+  svg.attr("width", f.width);
+  svg.attr("height", f.height);
+  svg.raw(" fill=\"#ffffff\" stroke=\"none\"/>\n");
   const auto finish = [&] {
     svg.rect(f.x, f.y, f.width, f.height, "fill=\"none\" stroke=\"#666666\"");
     svg.raw("</g>\n");
@@ -467,9 +487,14 @@ bool draw_side(Svg& svg, const Side& side, const ChartRequest& request,
         edge.cut();
         const auto lo = static_cast<std::size_t>(std::lower_bound(time, time + rows, a) - time);
         const auto hi = static_cast<std::size_t>(std::upper_bound(time, time + rows, b) - time);
+        // A point resampled at the span's edge, from a row outside it, may lie off the
+        // frame: it is left out.
         const auto put = [&](const RowPoint& q) {
-          if (q.finite) {
-            edge.add(s.x(q.v), s.y(q.i));
+          const double x = s.x(q.v);
+          const double y = s.y(q.i);
+          if (q.finite && x >= f.x - 1 && x <= f.right() + 1 && y >= f.y - 1 &&
+              y <= f.bottom() + 1) {
+            edge.add(x, y);
           } else {
             edge.cut();
           }
@@ -494,11 +519,7 @@ bool draw_side(Svg& svg, const Side& side, const ChartRequest& request,
       const double x = s.x(p.v);
       const double y = s.y(p.i);
       if (!cells.emplace(std::lround(x / kMarkCell), std::lround(y / kMarkCell)).second) continue;
-      d += 'M';
-      append_coordinate(d, x - 3.5);
-      d += ' ';
-      append_coordinate(d, y - 3.5);
-      d += "l7 7m-7 0l7 -7";
+      append_cross(d, x, y);
     }
     marked = !d.empty();
     if (marked) {
@@ -590,12 +611,10 @@ Chart render_trajectory(const Waveforms& waveforms, const ChartRequest& request)
   if (marked) {
     const std::string marks = "outside the limit";
     room(marks);
+    std::string d;
+    append_cross(d, x + 8, y - 5);
     legend.raw(std::string("<path fill=\"none\" stroke=\"") + kMarkColour +
-               "\" stroke-width=\"1.4\" d=\"M");
-    legend.number(x + 4.5);
-    legend.raw(" ");
-    legend.number(y - 8.5);
-    legend.raw("l7 7m-7 0l7 -7\"/>\n");
+               "\" stroke-width=\"1.4\" d=\"" + d + "\"/>\n");
     legend.label(x + 20, y, marks);
   }
 
@@ -622,10 +641,13 @@ Chart render_trajectory(const Waveforms& waveforms, const ChartRequest& request)
       "patternTransform=\"rotate(45)\"><line x1=\"0\" y1=\"0\" x2=\"0\" y2=\"8\" "
       "stroke=\"#9a9a9a\" stroke-width=\"1\" stroke-opacity=\"0.5\"/></pattern></defs>\n");
   svg.raw("<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n");
-  svg.label(20, 28, kTrajectoryTitle, head_style() + " id=\"traj-title\"");
-  svg.label(210, 28,
-            "drain current against drain-source voltage through the edges, " +
-                format_si(request.from, 6, "s") + " to " + format_si(request.to, 6, "s"));
+  svg.label(kMargin, 30, kTrajectoryTitle,
+            head_style() + " id=\"traj-title\" class=\"chart-title\"");
+  svg.label(kMargin, 54,
+            "Each switch's drain current against its voltage from " +
+                format_si(request.from, 6, "s") + " to " + format_si(request.to, 6, "s") +
+                ", its edges in colour.",
+            "fill=\"#555555\"");
   svg.raw(body.text());
   svg.raw(legend.text());
   svg.close();

@@ -2,6 +2,8 @@
 
 #include <charconv>
 #include <cmath>
+#include <limits>
+#include <random>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -9,10 +11,15 @@
 
 #include "model/synthetic_bridge.h"
 #include "plot/canvas.h"
+#include "plot/svg_check_test.h"
 #include "plot/switch_charts.h"
 
 namespace rerorev {
 namespace {
+
+using svg_check::attribute_of;
+using svg_check::expect_drawable;
+using svg_check::number_of;
 
 constexpr double kStep = 1e-9;
 
@@ -48,15 +55,6 @@ std::string_view group(std::string_view svg, std::string_view id) {
   const std::size_t at = svg.find("<g id=\"" + std::string(id) + "\">");
   if (at == std::string_view::npos) return {};
   return svg.substr(at, svg.find("</g>", at) - at);
-}
-
-double attribute(std::string_view element, std::string_view name) {
-  const std::string key = " " + std::string(name) + "=\"";
-  const std::size_t at = element.find(key);
-  if (at == std::string_view::npos) return -1e9;
-  double value = 0;
-  std::from_chars(element.data() + at + key.size(), element.data() + element.size(), value);
-  return value;
 }
 
 // The points of the path drawn in `colour` within a group.
@@ -105,16 +103,17 @@ TEST(Trajectory, TurnOnPathShowsHowHardTheEdgeIs) {
   for (bool hard : {false, true}) {
     SCOPED_TRACE(hard ? "hard" : "zero-voltage");
     const Chart chart = render_trajectory(one_cycle(hard), request_for(hard, &soa));
+    expect_drawable(chart);
     const std::string_view low = group(chart.svg, "traj-low");
     ASSERT_FALSE(low.empty());
-    const double x0 = attribute(low.substr(low.find("id=\"traj-low-zero-voltage\"")), "x1");
-    const double y0 = attribute(low.substr(low.find("id=\"traj-low-zero-current\"")), "y1");
+    const double x0 = number_of(attribute_of(low, "traj-low-zero-voltage", "x1"));
+    const double y0 = number_of(attribute_of(low, "traj-low-zero-current", "y1"));
+    const double width = number_of(attribute_of(low, "traj-low-frame", "width"));
     const auto on = path_points(low, phase_colour(Phase::kTurnOn));
     const auto off = path_points(low, phase_colour(Phase::kTurnOff));
     const auto path = path_points(low, "#a8a8a8");
     ASSERT_GE(on.size(), 2u);
     ASSERT_GE(off.size(), 2u);
-    const double width = attribute(low.substr(low.find("<rect")), "width");
     bool across = false;       // a turn-on point at high voltage and a large current
     bool below = true;         // every turn-on point at a negative current
     bool up_the_axis = false;  // the path at zero volts and a large current
@@ -157,13 +156,71 @@ TEST(Trajectory, HugeSpanDrawsTheLastCyclesThatFit) {
     r.high_side.spans.push_back({t + 5e-6, t + 5.2e-6, Phase::kTurnOff});
   }
   const Chart chart = render_trajectory(w, r);
+  expect_drawable(chart);
   EXPECT_LT(chart.svg.size(), 700000u);
   for (const char* side : {"traj-low", "traj-high"}) {
     const std::string_view part = group(chart.svg, side);
     EXPECT_GT(path_points(part, phase_colour(Phase::kTurnOn)).size(), 10u) << side;
   }
   EXPECT_NE(chart.svg.find("cycles are drawn, from"), std::string::npos);
-  EXPECT_EQ(chart.width, kCanvasWidth);
+}
+
+// Hostile tables, phases and limits: the chart stays a drawable document on its canvas,
+// whether the time is in order or not.
+TEST(Trajectory, HostileValuesStayOnTheCanvas) {
+  // A span that starts inside a turn-on, just after a row of a huge voltage: the edge's
+  // point resampled at the span's start would lie far off the frame.
+  {
+    Waveforms w = one_cycle(true);
+    w.vm[21] = 1e300;
+    ChartRequest request = request_for(true, nullptr);
+    request.from = 21.5e-9;
+    expect_drawable(render_trajectory(w, request));
+  }
+  const double inf = std::numeric_limits<double>::infinity();
+  const double max = std::numeric_limits<double>::max();
+  const double extremes[] = {
+      std::nan(""), inf, -inf, max,    -max,
+      1e308,        0.0, -0.0, 1e-300, std::numeric_limits<double>::denorm_min()};
+  std::mt19937_64 random(4242);
+  const auto pick = [&](double scale) {
+    if (random() % 5 == 0) return extremes[random() % std::size(extremes)];
+    return (static_cast<double>(random() % 2001) - 1000) * scale;
+  };
+  for (int n = 0; n < 150; ++n) {
+    Waveforms w;
+    const std::size_t rows = random() % 3 == 0 ? random() % 4 : random() % 3000;
+    const bool ordered = random() % 2 == 0;
+    for (std::size_t i = 0; i < rows; ++i) {
+      w.time.push_back(ordered ? static_cast<double>(i) * 1e-9 : pick(1e-9));
+      for (std::vector<double>* c : {&w.vm, &w.vdhi, &w.id1, &w.id2, &w.vload, &w.iload}) {
+        c->push_back(pick(1));
+      }
+    }
+    if (random() % 6 == 0 && rows > 0) w.id2.resize(rows / 2);
+    ChartRequest request;
+    // Often a span that starts between two rows, so that its edges are resampled there.
+    request.from = random() % 4 == 0   ? pick(1e-9)
+                   : random() % 2 == 0 ? (static_cast<double>(random() % (rows + 1)) + 0.5) * 1e-9
+                                       : 0;
+    request.to = random() % 4 == 0 ? pick(1e-9) : static_cast<double>(rows) * 1e-9;
+    for (SwitchChartData* d : {&request.low_side, &request.high_side}) {
+      d->measured = random() % 8 != 0;
+      for (int k = 0; k < 40; ++k) {
+        const double start = ordered ? static_cast<double>(random() % 3000) * 1e-9 : pick(1e-9);
+        d->spans.push_back({start, start + pick(1e-10), static_cast<Phase>(k % 5)});
+      }
+    }
+    SafeOperatingArea soa{std::string("\xFF</soa&\x01>", 10), {}, {}};
+    const std::size_t points = random() % 5;
+    for (std::size_t k = 0; k < points; ++k) {
+      soa.voltage_v.push_back(random() % 2 == 0 ? static_cast<double>(k + 1) * 100 : pick(1));
+      soa.current_a.push_back(pick(0.01));
+    }
+    if (random() % 3 != 0) request.soa = &soa;
+    SCOPED_TRACE(n);
+    expect_drawable(render_trajectory(w, request));
+  }
 }
 
 }  // namespace
