@@ -211,7 +211,7 @@ TEST(Trajectory, HostileValuesStayOnTheCanvas) {
         d->spans.push_back({start, start + pick(1e-10), static_cast<Phase>(k % 5)});
       }
     }
-    SafeOperatingArea soa{std::string("\xFF</soa&\x01>", 10), {}, {}};
+    SafeOperatingArea soa{"\xFF</soa&\x01>.csv", {}, {}};
     const std::size_t points = random() % 5;
     for (std::size_t k = 0; k < points; ++k) {
       soa.voltage_v.push_back(random() % 2 == 0 ? static_cast<double>(k + 1) * 100 : pick(1));
