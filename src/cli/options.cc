@@ -347,8 +347,8 @@ waveforms. Without arguments, runs the console calculator on input.txt.
       --soa FILE.csv      a safe operating area from the switches' datasheet: two columns,
                           drain voltage (V) and the largest forward current (A) there,
                           voltages rising; a warning for each switch with rows of the
-                          window outside it, and with --breakdown --plot its limit is
-                          drawn on the switching trajectory
+                          window outside it; with --breakdown and a plot or report, the
+                          limit is drawn on the switching trajectory
       --deskew T          shift the current columns by T before anything else (5n)
       --invert KEY[,KEY]  a reversed probe: the column's sign turned (id1,id2)
       --scale KEY=FACTOR  a probe ratio: the column multiplied (vm=10,id1=0.1)
