@@ -24,12 +24,26 @@ std::string percent_text(double percent) {
 
 SteadyState steady_state(const SwitchBreakdown& s) {
   SteadyState out;
-  const Spread& e = s.total.energy_j;
-  if (!s.measured || !s.finite || s.cycles < kSteadyStateCycles) return out;
-  if (!std::isfinite(e.mean) || !std::isfinite(e.min) || !std::isfinite(e.max)) return out;
-  if (e.mean == 0.0) return out;
+  const std::size_t cycles = s.cycle_energies_j.size();
+  if (!s.measured || !s.finite || cycles < kSteadyStateCycles) return out;
+  Spread e;
+  double sum = 0.0;
+  for (std::size_t c = 0; c < cycles; ++c) {
+    const auto& phases = s.cycle_energies_j[c];
+    double cycle = 0.0;
+    for (Phase p : kPhases) {
+      if (p != Phase::kOff) cycle += phases[static_cast<std::size_t>(p)];
+    }
+    if (!std::isfinite(cycle)) return out;
+    e.min = c == 0 ? cycle : std::fmin(e.min, cycle);
+    e.max = c == 0 ? cycle : std::fmax(e.max, cycle);
+    sum += cycle;
+  }
+  e.mean = sum / static_cast<double>(cycles);
+  if (!std::isfinite(e.mean) || e.mean == 0.0) return out;
   const double percent = (e.max - e.min) / std::fabs(e.mean) * 100.0;
   if (!std::isfinite(percent)) return out;  // a mean too near zero for a ratio
+  out.energy_j = e;
   out.spread_percent = percent;
   out.verdict = percent > kSteadyStateSpreadPercent ? SteadyState::Verdict::kUnsteady
                                                     : SteadyState::Verdict::kSteady;
@@ -39,12 +53,13 @@ SteadyState steady_state(const SwitchBreakdown& s) {
 std::string steady_state_message(const SwitchBreakdown& s, const char* which) {
   const SteadyState state = steady_state(s);
   if (state.verdict != SteadyState::Verdict::kUnsteady) return {};
-  const Spread& e = s.total.energy_j;
+  const Spread& e = state.energy_j;
   const int exponent = si_exponent(std::fmax(std::fabs(e.min), std::fabs(e.max)));
-  return std::string(which) + ": the energy per cycle spreads from " +
+  return std::string(which) + ": the switching and conduction energy per cycle spreads from " +
          si_text(e.min, exponent, "J") + " to " + si_text(e.max, exponent, "J") + " over " +
-         std::to_string(s.cycles) + " complete cycles, " + percent_text(state.spread_percent) +
-         " % of its mean of " + si_text(e.mean, exponent, "J") + " (a steady state stays within " +
+         std::to_string(s.cycle_energies_j.size()) + " complete cycles, " +
+         percent_text(state.spread_percent) + " % of its mean of " +
+         si_text(e.mean, exponent, "J") + " (a steady state stays within " +
          shortest_text(kSteadyStateSpreadPercent) +
          " %): the window may hold a start-up transient, a load step or an odd cycle";
 }

@@ -18,7 +18,8 @@ TEST(BreakdownFormat, CsvLinesUpJsonNullsReportRows) {
   b.bus_v = 400;
   b.low_side.cycles = 2;
   b.low_side.phases[0].energy_j.mean = std::nan("");
-  b.low_side.total.energy_j = {1e-6, 0.5e-6, 2e-6};  // spread too far for a steady state
+  // Two cycles' turn-offs a microjoule apart: too far for a steady state.
+  b.low_side.cycle_energies_j = {{0, 0, 0, 1e-6, 0}, {0, 0, 0, 2e-6, 0}};
   b.high_side.turn_off_current_a.max = -std::numeric_limits<double>::infinity();
   const std::string heading = breakdown_csv_heading();
   const auto fields = [](const std::string& s) { return std::count(s.begin(), s.end(), ','); };
