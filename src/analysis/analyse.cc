@@ -13,6 +13,7 @@
 #include "model/power_trace.h"
 #include "platform/processors.h"
 #include "util/shortest.h"
+#include "util/si_text.h"
 
 namespace rerorev {
 
@@ -183,10 +184,26 @@ void warn_not_finite(const WaveformView& w, const WindowRows& rows, const std::s
   }
 }
 
-// "412.3 V, 3.21 A against a limit of 2.5 A"
-std::string soa_point(double voltage_v, double current_a, double limit_a) {
-  return message_number(voltage_v) + " V, " + message_number(current_a) + " A against a limit of " +
-         message_number(limit_a) + " A";
+// A row's time to six digits with an SI prefix, "12.3456 µs": enough to find the row.
+std::string row_time(double t) {
+  const int exponent = si_exponent(t);
+  if (!has_si_prefix(exponent)) return message_number(t) + " s";
+  const auto k = static_cast<std::size_t>((exponent - kSmallestSiExponent) / 3);
+  return message_number(t / kSiScales[k]) + " " + std::string(kSiPrefixes[k]) + "s";
+}
+
+// "412 V, 3.21 A against a limit of 2.5 A": the current and its limit in one prefix; past
+// the area's last voltage, where nothing is safe, that voltage.
+std::string soa_point(const SafeOperatingArea& soa, double voltage_v, double current_a,
+                      double limit_a) {
+  const int amperes = si_exponent(std::fmax(std::fabs(current_a), std::fabs(limit_a)));
+  std::string text =
+      si_text(voltage_v, si_exponent(voltage_v), "V") + ", " + si_text(current_a, amperes, "A");
+  if (limit_a == 0 && !soa.voltage_v.empty() && voltage_v > soa.voltage_v.back()) {
+    const double last = soa.voltage_v.back();
+    return text + " above the area's last voltage, " + si_text(last, si_exponent(last), "V");
+  }
+  return text + " against a limit of " + si_text(limit_a, amperes, "A");
 }
 
 // Each measured switch's rows of the window outside the safe operating area: how many,
@@ -202,11 +219,11 @@ void warn_soa(const SafeOperatingArea& soa, const WaveformView& w, const TableRe
     std::string warning = result_name(r) + ": " + side + ": ";
     warning += v.rows == 1 ? "1 row lies" : std::to_string(v.rows) + " rows lie";
     warning += " outside the safe operating area of " + soa.name + ", ";
-    warning += (v.rows == 1 ? "at " : "the first at ") + message_number(v.time_s) + " s (" +
-               soa_point(v.voltage_v, v.current_a, v.limit_a) + ")";
+    warning += (v.rows == 1 ? "at " : "the first at ") + row_time(v.time_s) + " (" +
+               soa_point(soa, v.voltage_v, v.current_a, v.limit_a) + ")";
     if (v.rows > 1) {
-      warning += ", the worst at " + message_number(v.worst_time_s) + " s (" +
-                 soa_point(v.worst_voltage_v, v.worst_current_a, v.worst_limit_a) + ")";
+      warning += ", the worst at " + row_time(v.worst_time_s) + " (" +
+                 soa_point(soa, v.worst_voltage_v, v.worst_current_a, v.worst_limit_a) + ")";
     }
     warnings->push_back(std::move(warning));
   }

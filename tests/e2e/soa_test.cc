@@ -26,11 +26,11 @@ const char kGenerous[] = "1;100\n600;50\n";
 
 const char kTightWarnings[] =
     "rerorev: warning: wave_llc.txt: low side: 30 rows lie outside the safe operating area of "
-    "soa.csv, the first at 0.0001 s (25.0004 V, 1.92824 A against a limit of 1.23201 A), the "
-    "worst at 0.00016 s (25.0007 V, 1.92966 A against a limit of 1.232 A)\n"
+    "soa.csv, the first at 100 \xC2\xB5s (25 V, 1.93 A against a limit of 1.23 A), the worst "
+    "at 160 \xC2\xB5s (25 V, 1.93 A against a limit of 1.23 A)\n"
     "rerorev: warning: wave_llc.txt: high side: 30 rows lie outside the safe operating area of "
-    "soa.csv, the first at 0.000105 s (24.9995 V, 1.92856 A against a limit of 1.23204 A), the "
-    "worst at 0.000175 s (24.9995 V, 1.92914 A against a limit of 1.23204 A)\n";
+    "soa.csv, the first at 105 \xC2\xB5s (25 V, 1.93 A against a limit of 1.23 A), the worst "
+    "at 175 \xC2\xB5s (25 V, 1.93 A against a limit of 1.23 A)\n";
 
 TEST(AnalysisSoa, WarnsForEachSwitchOutsideIt) {
   const e2e::Run plain = run_with({"-c", "input.txt"}, example_with(kTight));
@@ -49,6 +49,18 @@ TEST(AnalysisSoa, WarnsForEachSwitchOutsideIt) {
   EXPECT_EQ(generous.status, 0);
   EXPECT_EQ(generous.err, "");
   EXPECT_EQ(generous.out, plain.out);
+
+  // Past the area's last voltage nothing is safe: the off state's leakage at 401 V.
+  const e2e::Run past = run_with({"-c", "input.txt", "--to", "100.2u", "--soa", "soa.csv"},
+                                 example_with("1,10\n100,1\n400,0.0005\n"));
+  EXPECT_EQ(past.status, 0);
+  const std::string micro = "\xC2\xB5";
+  EXPECT_EQ(past.err,
+            "rerorev: warning: wave_llc.txt: low side: 3 rows lie outside the safe "
+            "operating area of soa.csv, the first at 100.15 " +
+                micro + "s (401 V, 926 " + micro +
+                "A above the area's last voltage, 400 V), the worst at 100.15 " + micro +
+                "s (401 V, 926 " + micro + "A above the area's last voltage, 400 V)\n");
 
   // The file through a named pipe: read once, the same warnings.
   e2e::Setup setup;
