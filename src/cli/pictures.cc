@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <map>
 
+#include "breakdown/steady_state.h"
 #include "platform/output_file.h"
 #include "plot/output_names.h"
 #include "plot/plot.h"
@@ -43,6 +44,7 @@ SwitchChartData chart_data(const SwitchBreakdown& s) {
   d.cycle_start_s = s.cycle_starts_s;
   d.cycle_energy_j = s.cycle_energies_j;
   d.last_cycle_end_s = s.last_cycle_end;
+  d.steady_spread_percent = steady_state(s).spread_percent;
   d.spans = s.spans;
   return d;
 }

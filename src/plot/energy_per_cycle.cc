@@ -89,6 +89,9 @@ std::string spread_note(const SwitchChartData& d) {
   if (good < n) {
     note += "; " + std::to_string(n - good) + " not finite";
   }
+  if (finite(d.steady_spread_percent)) {
+    note += "; without the off state " + format_percent(d.steady_spread_percent);
+  }
   return note;
 }
 

@@ -33,6 +33,9 @@ struct SwitchChartData {
   std::vector<double> cycle_start_s;
   std::vector<std::array<double, kPhaseCount>> cycle_energy_j;
   double last_cycle_end_s = std::numeric_limits<double>::quiet_NaN();
+  // The steady-state test's spread of the switching and conduction energy per cycle (the
+  // total without the off state), in % of its mean; NaN where it cannot be made.
+  double steady_spread_percent = std::numeric_limits<double>::quiet_NaN();
   // The phases over the window, in time order: the trajectory marks its edges by them.
   std::vector<PhaseInterval> spans;
 
