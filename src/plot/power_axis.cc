@@ -1,7 +1,9 @@
 #include "plot/power_axis.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 #include <limits>
 
 #include "plot/number_format.h"
@@ -16,63 +18,93 @@ constexpr double kLimitOverLevel = 1.4;
 constexpr double kClipBeyond = 3;          // times the limit
 constexpr double kLeastLevelShare = 1e-4;  // of the extreme: below, nothing to read
 
-// Time-weighted magnitudes in bins a hundredth of a decade wide (2.3 %), over six decades
-// under `top`; bin 0 holds everything smaller.
+// Time-weighted magnitudes in bins by the leading bits of the doubles, the exponent and
+// six bits of the mantissa: 64 bins an octave (each at most 1.6 % wide) over the twenty
+// octaves (six decades) up to `top`; bin 0 holds everything smaller. Integer work per row,
+// no logarithm: a whole table of ten million rows is binned in a few tens of milliseconds.
 class Histogram {
  public:
-  explicit Histogram(double top) : top_(top), weights_(kBins, 0.0) {}
+  explicit Histogram(double top) : first_key_(key(top) - (kBins - 1)), weights_(kBins, 0.0) {}
 
   void add(double magnitude, double weight) {
-    std::size_t bin = 0;
-    const double decades = std::log10(magnitude / top_) + kDecades;
-    if (decades > 0) {
-      bin = static_cast<std::size_t>(
-          std::min(std::floor(decades * kBinsPerDecade) + 1, static_cast<double>(kBins - 1)));
-    }
-    weights_[bin] += weight;
+    const std::int64_t bin = std::clamp<std::int64_t>(key(magnitude) - first_key_, 0, kBins - 1);
+    weights_[static_cast<std::size_t>(bin)] += weight;
     total_ += weight;
   }
 
   double total() const noexcept { return total_; }
 
-  // The middle (on the log scale) of the bin where the weight reaches `quantile` of the
-  // total: within 1.2 % of the quantile.
+  // The middle of the bin where the weight reaches `quantile` of the total: within 0.8 %
+  // of the quantile.
   double quantile(double q) const {
     double sum = 0;
-    std::size_t bin = 0;
+    std::int64_t bin = 0;
     for (; bin + 1 < kBins; ++bin) {
-      sum += weights_[bin];
+      sum += weights_[static_cast<std::size_t>(bin)];
       if (sum >= q * total_) break;
     }
-    return top_ * std::pow(10.0, (static_cast<double>(bin) - 0.5) / kBinsPerDecade - kDecades);
+    const std::int64_t k = std::max<std::int64_t>(bin + first_key_, 0);
+    return std::bit_cast<double>((static_cast<std::uint64_t>(k) << kShift) |
+                                 (std::uint64_t{1} << (kShift - 1)));
   }
 
  private:
-  static constexpr int kBinsPerDecade = 100;
-  static constexpr int kDecades = 6;
-  static constexpr std::size_t kBins = kBinsPerDecade * kDecades + 1;
-  double top_;
+  static constexpr int kShift = 52 - 6;
+  static constexpr std::int64_t kBins = 64 * 20 + 1;
+  // The bin of a finite magnitude, in order of the magnitudes.
+  static std::int64_t key(double magnitude) noexcept {
+    return static_cast<std::int64_t>(std::bit_cast<std::uint64_t>(magnitude) >> kShift);
+  }
+  std::int64_t first_key_;
   std::vector<double> weights_;
   double total_ = 0;
 };
 
-// Adds the power over [a, b] to `histogram`: each step between two rows weighted by the
-// part of it inside, at the larger magnitude of its two ends.
-void add_stretch(Histogram& histogram, const TimeAxis& axis, const RowQuantity& power, double a,
-                 double b) {
+// A stretch of time [a, b] and the rows whose steps to the next row reach into it, as
+// [first, last): last < rows, so every step's end is a row.
+struct Steps {
+  double a = 0;
+  double b = 0;
+  std::size_t first = 0;
+  std::size_t last = 0;
+};
+
+Steps steps_in(const TimeAxis& axis, double a, double b) {
+  const double* end = axis.time + axis.rows;
+  auto first = static_cast<std::size_t>(std::lower_bound(axis.time, end, a) - axis.time);
+  if (first > 0) --first;
+  auto last = static_cast<std::size_t>(std::lower_bound(axis.time, end, b) - axis.time);
+  last = std::min(last, axis.rows - 1);
+  return {a, b, first, std::max(first, last)};
+}
+
+// Adds every `stride`-th step of the stretch: from its row to `stride` rows on (or to the
+// stretch's last row), weighted by the part of it inside [a, b], at the magnitude of its
+// first row (of the next row where that is not finite). Every row is visited when the
+// rows are few; a table of millions is sampled, which a percentile does not notice.
+void add_steps(Histogram& histogram, const TimeAxis& axis, const RowQuantity& power, const Steps& s,
+               std::size_t stride) {
   const double* time = axis.time;
-  std::size_t i = static_cast<std::size_t>(std::lower_bound(time, time + axis.rows, a) - time);
-  if (i > 0) --i;
-  for (; i + 1 < axis.rows && time[i] < b; ++i) {
-    const double weight = std::min(time[i + 1], b) - std::max(time[i], a);
+  for (std::size_t i = s.first; i < s.last; i += stride) {
+    const std::size_t next = std::min(i + stride, s.last);
+    const double weight = std::min(time[next], s.b) - std::max(time[i], s.a);
     if (!(weight > 0)) continue;
-    const double p0 = std::fabs(power.at(i));
-    const double p1 = std::fabs(power.at(i + 1));
-    const bool finite0 = std::isfinite(p0);
-    const bool finite1 = std::isfinite(p1);
-    if (!finite0 && !finite1) continue;
-    histogram.add(!finite0 ? p1 : !finite1 ? p0 : std::max(p0, p1), weight);
+    double p = std::fabs(power.at(i));
+    if (!std::isfinite(p)) p = std::fabs(power.at(i + 1));
+    if (std::isfinite(p)) histogram.add(p, weight);
   }
+}
+
+// The quantile of the stretches' magnitudes; NaN when they hold no finite power.
+double quantile_over(const TimeAxis& axis, const RowQuantity& power,
+                     const std::vector<Steps>& stretches, double top, double q) {
+  constexpr std::size_t kMostSteps = std::size_t{1} << 18;
+  std::size_t steps = 0;
+  for (const Steps& s : stretches) steps += s.last - s.first;
+  const std::size_t stride = std::max<std::size_t>(1, steps / kMostSteps);
+  Histogram histogram(top);
+  for (const Steps& s : stretches) add_steps(histogram, axis, power, s, stride);
+  return histogram.total() > 0 ? histogram.quantile(q) : std::numeric_limits<double>::quiet_NaN();
 }
 
 }  // namespace
@@ -83,7 +115,7 @@ double conduction_level(const TimeAxis& axis, const RowQuantity& power, double f
   if (!axis.ordered || axis.rows < 2 || !(from < to) || !std::isfinite(top)) return kNaN;
   if (!(top > 0)) return top == 0 ? 0.0 : kNaN;
   if (phases != nullptr) {
-    Histogram histogram(top);
+    std::vector<Steps> conduction;
     double covered = 0;
     for (const PhaseInterval& p : *phases) {
       if (p.phase != Phase::kConduction && p.phase != Phase::kReverseConduction) continue;
@@ -91,15 +123,14 @@ double conduction_level(const TimeAxis& axis, const RowQuantity& power, double f
       const double b = std::min(p.end, to);
       if (!(a < b)) continue;  // outside the span, reversed, or not finite
       covered += b - a;
-      add_stretch(histogram, axis, power, a, b);
+      conduction.push_back(steps_in(axis, a, b));
     }
-    if (covered >= kLeastConductionShare * (to - from) && histogram.total() > 0) {
-      return histogram.quantile(kConductionQuantile);
+    if (covered >= kLeastConductionShare * (to - from)) {
+      const double level = quantile_over(axis, power, conduction, top, kConductionQuantile);
+      if (!std::isnan(level)) return level;
     }
   }
-  Histogram histogram(top);
-  add_stretch(histogram, axis, power, from, to);
-  return histogram.total() > 0 ? histogram.quantile(kSpanQuantile) : kNaN;
+  return quantile_over(axis, power, {steps_in(axis, from, to)}, top, kSpanQuantile);
 }
 
 PowerAxis power_axis(Range data, double level) {

@@ -120,6 +120,17 @@ TEST(PowerAxis, ConductionOfASpikyBridgeTakesAVisibleShareOfTheAxis) {
     // 0.2 W up from zero on the panel: a sixth of its height or more.
     EXPECT_GE(0.2 / (power.range.hi - power.range.lo), 1.0 / 6);
   }
+  // A table of 900 cycles whole: the span's every other step sampled, to the same level.
+  const SpikyBridge big = spiky_bridge(900);
+  ASSERT_GT(big.w.rows(), 2u << 18);
+  const TimeAxis big_axis{big.w.time.data(), big.w.rows(), true};
+  const std::vector<PhaseInterval>* const big_phases[] = {&big.low_phases, nullptr};
+  for (const std::vector<PhaseInterval>* phases : big_phases) {
+    const double level =
+        conduction_level(big_axis, low_power(big.w), 0, big.w.time.back(), phases, 50);
+    EXPECT_GT(level, 0.17);
+    EXPECT_LT(level, 0.215);
+  }
   // Phases that leave the conduction out of the span: the span's percentile instead.
   const std::vector<PhaseInterval> elsewhere = {{0, kPeriod, Phase::kConduction}};
   EXPECT_NEAR(conduction_level(axis, low_power(b.w), from, to, &elsewhere, 50),

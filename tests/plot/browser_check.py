@@ -364,7 +364,9 @@ def check_report_pictures(args, work, name, html_path, most_pages):
           "%s: %d pictures in %d sections that print them across the page"
           % (name, len(pictures), dom.count('<section class="plot')))
     for k, svg in enumerate(pictures):
-        what = "%s-picture%d" % (name, k)
+        # The plot, then each chart by the prefix of its ids ("lbp-title": lbp).
+        chart = re.search(r'\sid="([a-z]+)-', svg)
+        what = "%s-%s" % (name, "plot" if k == 0 else chart.group(1) if chart else "chart%d" % k)
         width, height = svg_size(svg)
         if not check(width > 0 and height > 0, what + ": no size"):
             continue
