@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "breakdown/gate_edges.h"
+#include "breakdown/steady_state.h"
 #include "model/power_trace.h"
 #include "model/window.h"
 #include "util/shortest.h"
@@ -53,6 +54,8 @@ void switch_messages(const SwitchBreakdown& s, const SwitchLevels& levels, const
                         "turn-on to the next; " +
                         std::to_string(n) + (n == 1 ? " turn-on" : " turn-ons") + " found)");
   }
+  std::string unsteady = steady_state_message(s, which);
+  if (!unsteady.empty()) messages->push_back(std::move(unsteady));
 }
 
 Spread spread_over(const std::vector<TurnOff>& turn_offs) {

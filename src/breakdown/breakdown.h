@@ -21,7 +21,8 @@
 //
 // Failures are values: options that cannot work make `ok` false with a message; a window
 // without a complete cycle, a switch that never switches or values that are not numbers
-// leave `ok` true with messages, and the figures that could not be had stay 0.
+// leave `ok` true with messages, and the figures that could not be had stay 0. So does a
+// switch whose energy per cycle spreads too far for a steady state (breakdown/steady_state.h).
 #ifndef RERO_BREAKDOWN_BREAKDOWN_H_
 #define RERO_BREAKDOWN_BREAKDOWN_H_
 

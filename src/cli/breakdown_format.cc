@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "breakdown/steady_state.h"
 #include "cli/edges.h"
 #include "cli/json_number.h"
 #include "cli/result_format.h"
@@ -38,6 +39,26 @@ std::string right(const std::string& text, std::size_t width) {
     if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++characters;
   }
   return std::string(characters < width ? width - characters : 0, ' ') + text;
+}
+
+// Whether the energy per cycle stays within the steady state's spread: true or false, and
+// null (JSON) or nothing (CSV) where it cannot be told.
+nlohmann::ordered_json steady_json(const SwitchBreakdown& s) {
+  const SteadyState state = steady_state(s);
+  if (state.verdict == SteadyState::Verdict::kUnknown) return nullptr;
+  return state.verdict == SteadyState::Verdict::kSteady;
+}
+
+std::string steady_csv(const SwitchBreakdown& s) {
+  switch (steady_state(s).verdict) {
+    case SteadyState::Verdict::kSteady:
+      return "true";
+    case SteadyState::Verdict::kUnsteady:
+      return "false";
+    case SteadyState::Verdict::kUnknown:
+      break;
+  }
+  return {};
 }
 
 constexpr const char* kKeys[kPhaseCount] = {"turn_on", "conduction", "reverse_conduction",
@@ -144,7 +165,8 @@ std::string breakdown_csv_heading() {
   for (const char* k : kKeys) {
     for (const char* which : {"mean", "min", "max"}) h += std::string(",") + k + "_j_" + which;
   }
-  h += ",peak_current_a,rms_current_a,current_threshold_a,first_cycle_start_s,last_cycle_end_s";
+  h += ",peak_current_a,rms_current_a,current_threshold_a,first_cycle_start_s,last_cycle_end_s,"
+       "steady_state";
   return h;
 }
 
@@ -161,7 +183,7 @@ std::string breakdown_csv_fields(const SwitchBreakdown& s, const char* switch_na
   }
   f += "," + csv_number(s.peak_current_a) + "," + csv_number(s.rms_current_a) + "," +
        csv_number(s.current_threshold_a) + "," + csv_number(s.first_cycle_start) + "," +
-       csv_number(s.last_cycle_end);
+       csv_number(s.last_cycle_end) + "," + steady_csv(s);
   return f;
 }
 
@@ -204,6 +226,7 @@ nlohmann::ordered_json breakdown_json(const Breakdown& b) {
       o[std::string(kKeys[p]) + "_j"] = spread(s.phases[p].energy_j);
     }
     o["total_j"] = spread(s.total.energy_j);
+    o["steady_state"] = steady_json(s);
     nlohmann::ordered_json shares;
     for (std::size_t p = 0; p < kPhaseCount; ++p) {
       shares[kKeys[p]] = json_number(s.phases[p].share_percent);

@@ -1,6 +1,7 @@
 // The breakdown's formats beyond the whole-output files of tests/e2e/golden: the CSV
 // fields line up with the heading whatever columns are added, a figure that is not finite
-// is null in JSON, and the report's tables have a row per phase within their header.
+// is null in JSON, so is a steady state that cannot be told, and the report's tables have
+// a row per phase within their header.
 #include "cli/breakdown_format.h"
 
 #include <gtest/gtest.h>
@@ -17,12 +18,17 @@ TEST(BreakdownFormat, CsvLinesUpJsonNullsReportRows) {
   b.bus_v = 400;
   b.low_side.cycles = 2;
   b.low_side.phases[0].energy_j.mean = std::nan("");
+  // Two cycles' turn-offs a microjoule apart: too far for a steady state.
+  b.low_side.cycle_energies_j = {{0, 0, 0, 1e-6, 0}, {0, 0, 0, 2e-6, 0}};
   b.high_side.turn_off_current_a.max = -std::numeric_limits<double>::infinity();
   const std::string heading = breakdown_csv_heading();
   const auto fields = [](const std::string& s) { return std::count(s.begin(), s.end(), ','); };
   EXPECT_EQ(fields(breakdown_csv_fields(b.low_side, "low_side")), fields(heading));
   EXPECT_EQ(fields(breakdown_csv_fields(b.high_side, "high_side")), fields(heading));
   EXPECT_EQ(breakdown_csv_empty(), std::string(static_cast<std::size_t>(fields(heading)), ','));
+  EXPECT_TRUE(heading.ends_with(",steady_state"));
+  EXPECT_TRUE(breakdown_csv_fields(b.low_side, "low_side").ends_with(",false"));
+  EXPECT_TRUE(breakdown_csv_fields(b.high_side, "high_side").ends_with(","));
 
   const nlohmann::ordered_json j = breakdown_json(b);
   EXPECT_EQ(j["bus_v"], 400.0);
@@ -32,6 +38,8 @@ TEST(BreakdownFormat, CsvLinesUpJsonNullsReportRows) {
   // Nothing was measured on the high side (no cycle): null, never 0.
   EXPECT_TRUE(j["high_side"]["turn_on_j"]["mean"].is_null());
   EXPECT_TRUE(j["high_side"]["switching_frequency_hz"].is_null());
+  EXPECT_EQ(j["low_side"]["steady_state"], false);
+  EXPECT_TRUE(j["high_side"]["steady_state"].is_null());  // not told without two cycles
 
   const std::vector<ReportTable> tables = breakdown_report_tables(b);
   ASSERT_EQ(tables.size(), 2u);

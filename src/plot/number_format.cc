@@ -124,6 +124,17 @@ std::string format_significant(double value, int significant) {
   return out;
 }
 
+std::string format_percent(double percent) {
+  if (!std::isfinite(percent)) return not_finite_text(percent) + " %";
+  if (percent == 0) return "0 %";
+  const double magnitude = std::fabs(percent);
+  if (magnitude < 0.1) return format_significant(percent, 2) + " %";
+  if (magnitude >= 1e6) return format_significant(percent, 4) + " %";
+  char text[64];
+  const auto result = std::to_chars(text, text + sizeof text, percent, std::chars_format::fixed, 1);
+  return std::string(text, result.ptr) + " %";
+}
+
 std::string format_scaled_integer(std::int64_t mantissa, int exponent) {
   exponent = std::clamp(exponent, -40, 40);
   if (mantissa == 0) return "0";

@@ -34,6 +34,11 @@ std::string format_si(double value, int significant, std::string_view unit);
 // (beyond 1e-6 .. 1e15) keep an exponent ("1.50000e-09").
 std::string format_significant(double value, int significant);
 
+// A percentage as the charts print a share or a spread: one decimal ("40.1 %", "-0.3 %",
+// "100.0 %"), two significant digits below a tenth so that a small part still reads
+// ("0.012 %"), "0 %" for zero and "NaN %" or "inf %" for a value that is not finite.
+std::string format_percent(double percent);
+
 // The exact decimal text of mantissa * 10^exponent: (15, -1) is "1.5", (-2, 2) "-200",
 // (5, -3) "0.005". Exponents from -40 to 40.
 std::string format_scaled_integer(std::int64_t mantissa, int exponent);

@@ -72,6 +72,20 @@ TEST(NumberFormat, SignificantDigitsWithoutPrefix) {
   EXPECT_EQ(format_significant(std::nan(""), 3), "NaN");
 }
 
+TEST(NumberFormat, PercentagesKeepSmallSharesReadable) {
+  const double inf = std::numeric_limits<double>::infinity();
+  const struct {
+    double value;
+    const char* expected;
+  } cases[] = {
+      {40.0719, "40.1 %"}, {-0.34, "-0.3 %"},     {100, "100.0 %"},        {0.15, "0.1 %"},
+      {0.0123, "0.012 %"}, {-0.05, "-0.050 %"},   {0.09996, "0.10 %"},     {0, "0 %"},
+      {-0.0, "0 %"},       {2.5e-9, "2.5e-09 %"}, {1.5e20, "1.500e+20 %"}, {std::nan(""), "NaN %"},
+      {-inf, "-inf %"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(format_percent(c.value), c.expected) << c.value;
+}
+
 TEST(NumberFormat, ScaledIntegersAreExactDecimals) {
   const struct {
     std::int64_t mantissa;

@@ -7,7 +7,9 @@
 // (meas WHEN and FIND), the current each turn-off cuts against the drain current where
 // the gate-source voltage falls through half its 12 V swing (FIND ... WHEN), and the RMS
 // current over the complete cycles (meas RMS). Noisy copies of the tables keep their
-// verdicts. With the gate columns read too, each turn-off's current is checked against
+// verdicts, and their windows stay in steady state, as the shipped ones are; a copy of
+// llc_zvs.cir whose window starts 2 µs after power-up is called out as a transient. With
+// the gate columns read too, each turn-off's current is checked against
 // ngspice's FIND ... WHEN at the breakdown's own gate level, and the dead times against
 // the netlist's drivers. A copy of llc_zvs.cir without its snubber capacitors checks the
 // turn-off current from the conduction current's trend where no capacitance outside the
@@ -15,6 +17,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -31,6 +34,7 @@
 #include "analysis/analyse.h"
 #include "analysis/columns.h"
 #include "breakdown/breakdown.h"
+#include "breakdown/steady_state.h"
 
 namespace rerorev {
 namespace {
@@ -339,6 +343,13 @@ TEST_P(AgainstNgspice, PowersPhasesAndVerdicts) {
   }
   const Breakdown n = compute_breakdown(noisy, trapezoid.window, {});
   ASSERT_TRUE(n.ok);
+  // Both windows are in steady state: the noise at the bus voltage in the off state is not
+  // taken for a transient.
+  EXPECT_TRUE(n.messages.empty()) << n.messages.front();
+  for (const SwitchBreakdown* s : {&b.low_side, &b.high_side, &n.low_side, &n.high_side}) {
+    EXPECT_EQ(steady_state(*s).verdict, SteadyState::Verdict::kSteady)
+        << steady_state(*s).spread_percent << " %";
+  }
   for (const auto& [clean, copy] :
        {std::pair{&b.low_side, &n.low_side}, std::pair{&b.high_side, &n.high_side}}) {
     ASSERT_EQ(copy->turn_ons.size(), clean->turn_ons.size());
@@ -419,6 +430,56 @@ INSTANTIATE_TEST_SUITE_P(
                     Netlist{"llc_hard", "llc_hard", false, 50e-9, 0.2, true},
                     Netlist{"llc_zvs_no_snubbers", "llc_zvs", true, 400e-9, 0.02, false}),
     [](const testing::TestParamInfo<Netlist>& info) { return std::string(info.param.name); });
+
+// llc_zvs.cir kept from 2 µs to 42 µs after power-up, from the netlist's own initial
+// conditions (the resonant capacitor at 200 V, the output at 48 V): the first cycles switch
+// far more current than the settled ones, and the breakdown says the window may hold a
+// transient; the shipped window (100 µs to 140 µs) says nothing, as checked above.
+TEST(AgainstNgspiceStartUp, WindowAfterPowerUpIsCalledATransient) {
+  WorkFolder folder("llc_zvs_start_up");
+  std::istringstream lines(read_file(fs::path(RERO_SOURCE_DIR) / "examples" / "llc_zvs.cir"));
+  std::ostringstream copy;
+  bool window = false;
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind(".param tstart=", 0) == 0) {
+      line = ".param tstart=2u tstop=42u";
+      window = true;
+    }
+    copy << line << "\n";
+  }
+  ASSERT_TRUE(window) << "llc_zvs.cir no longer sets its window with .param tstart=";
+  const fs::path source = folder.path() / "llc_zvs_start_up.cir";
+  std::ofstream(source, std::ios::binary) << copy.str();
+  ASSERT_EQ(run_ngspice(folder.path(), source, "run.log"), 0)
+      << read_file(folder.path() / "run.log");
+
+  AnalysisSettings settings;
+  std::string error;
+  ASSERT_TRUE(
+      parse_column_list("vm='v(sw)',vdhi='v(drain_hi)',id1='i(vid_lo)',"
+                        "id2='i(vid_hi)',vload='v(out)',iload='i(vi_load)'",
+                        &settings.columns, &error))
+      << error;
+  settings.breakdown = BreakdownOptions{};
+  const TableResult r = analyse_table((folder.path() / "llc_zvs.txt").string(), settings).front();
+  ASSERT_TRUE(r.ok) << r.error;
+  ASSERT_TRUE(r.breakdown);
+  for (const auto& [s, which] : {std::pair{&r.breakdown->low_side, "low side"},
+                                 std::pair{&r.breakdown->high_side, "high side"}}) {
+    SCOPED_TRACE(which);
+    EXPECT_GE(s->cycles, 3u);
+    const SteadyState state = steady_state(*s);
+    EXPECT_EQ(state.verdict, SteadyState::Verdict::kUnsteady);
+    EXPECT_GT(state.spread_percent, 50.0);
+    // The analysis's warning, which --strict makes an error.
+    const std::string warning = r.table + ": breakdown: " + which +
+                                ": the switching and conduction energy per cycle spreads from ";
+    EXPECT_NE(std::find_if(r.warnings.begin(), r.warnings.end(),
+                           [&](const std::string& w) { return w.rfind(warning, 0) == 0; }),
+              r.warnings.end())
+        << warning;
+  }
+}
 
 }  // namespace
 }  // namespace rerorev

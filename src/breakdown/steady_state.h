@@ -1,0 +1,47 @@
+// Whether a switch's window is in steady state, from its energy per complete cycle. A
+// converter in steady state repeats itself cycle after cycle; a start-up transient, a load
+// step or one odd cycle shows as a spread of the cycles' energies. The spread is
+// (max - min) over the complete cycles against the magnitude of their mean; above
+// kSteadyStateSpreadPercent the window may hold a transient.
+//
+// The energy judged is each cycle's switching and conduction energy: turn-on, conduction,
+// reverse conduction and turn-off, without the off state. A blocking switch carries only
+// its leakage, but the off state's v * i takes the current probe's noise at the full bus
+// voltage for half of every cycle: on a capture with noise of 1 % of the peak current that
+// swings a cycle's total by a quarter or more of a zero-voltage switch's loss, in a window
+// that is in steady state. The phases that a transient changes (the currents switched and
+// conducted, a turn-on that loses its zero-voltage switching) are all in the energy judged.
+//
+// The test cannot be made, and nothing is said, for a switch not measured, with fewer than
+// kSteadyStateCycles complete cycles, with values that are not numbers in the window, or
+// with a mean of zero.
+#ifndef RERO_BREAKDOWN_STEADY_STATE_H_
+#define RERO_BREAKDOWN_STEADY_STATE_H_
+
+#include <cstddef>
+#include <string>
+
+#include "breakdown/switch_phases.h"
+
+namespace rerorev {
+
+inline constexpr double kSteadyStateSpreadPercent = 10.0;
+inline constexpr std::size_t kSteadyStateCycles = 2;
+
+struct SteadyState {
+  enum class Verdict { kUnknown, kSteady, kUnsteady };
+  Verdict verdict = Verdict::kUnknown;
+  Spread energy_j;                       // the switching and conduction energy per cycle
+  double spread_percent = kNotMeasured;  // (max - min) / |mean| * 100; none when unknown
+};
+
+SteadyState steady_state(const SwitchBreakdown& s);
+
+// The warning for a switch whose window is not in steady state, `which` ("low side") first:
+// "low side: the switching and conduction energy per cycle spreads from 0.61 µJ to 2.61 µJ
+// over 12 complete cycles, 164 % of its mean of 1.22 µJ (...)"; empty for any other verdict.
+std::string steady_state_message(const SwitchBreakdown& s, const char* which);
+
+}  // namespace rerorev
+
+#endif  // RERO_BREAKDOWN_STEADY_STATE_H_
