@@ -15,10 +15,14 @@
 #include "model/synthetic_bridge.h"
 #include "plot/canvas.h"
 #include "plot/report.h"
-#include "plot/svg_checks_test.h"
+#include "plot/svg_check_test.h"
 
 namespace rerorev {
 namespace {
+
+using svg_check::leading_number;
+using svg_check::text_size_faults;
+using svg_check::xml_fault;
 
 constexpr double kPeriod = 10e-6;
 

@@ -24,7 +24,9 @@ namespace rerorev {
 //  - else the 90th percentile over the whole span (a switch is off about half the time,
 //    and its edges take a few percent of it).
 // `top` is the largest |power| of the span (the envelope's); the percentile is read to
-// within 1 % of itself, down to a millionth of `top`. NaN when the time is not ordered or no finite power lies in the span.
+// within 1 % of itself, down to a millionth of `top`, from every step between rows, or
+// from every n-th of a span of more than 2^18. NaN when the time is not ordered or no
+// finite power lies in the span.
 double conduction_level(const TimeAxis& axis, const RowQuantity& power, double from, double to,
                         const std::vector<PhaseInterval>* phases, double top);
 

@@ -9,10 +9,13 @@
 #include <vector>
 
 #include "plot/plot.h"
-#include "plot/svg_checks_test.h"
+#include "plot/svg_check_test.h"
 
 namespace rerorev {
 namespace {
+
+using svg_check::text_size_faults;
+using svg_check::xml_fault;
 
 constexpr double kPi = 3.14159265358979323846;
 constexpr double kPeriod = 1 / 230e3;

@@ -13,8 +13,8 @@ ngspice in the work folder) and of the example's table under the longest heading
 name of two lines: the three charts' titles in the text; each picture of the page (the
 plot, each chart) rendered on its own and far from blank; every picture's smallest text
 printed at 7 pt or more across the page between the margins the page's own style sets,
-and none taller than the page between them; the plot's text, laid out by the browser's
-own fonts, inside its canvas and clear of its other text; the PDF on A4 pages.
+and none taller than the page between them; each picture's text, laid out by the
+browser's own fonts, inside its canvas and clear of its other text; the PDF on A4 pages.
 The sweep's page (--sweep with three points, one of them a missing table, --plot-dir):
 loaded without errors or requests, far from blank, its charts, parameters, figures and the
 failed table's message in the text, every link to a table's own page a file that exists,
@@ -349,8 +349,8 @@ def check_text_layout(args, work, name, html_path, indices):
 
 def check_report_pictures(args, work, name, html_path, most_pages):
     """A table's report: the charts' titles in its text; each picture rendered on its own
-    and far from blank, its text printed at 7 pt or more, none taller than a page; the
-    plot's text laid out clear; the PDF on A4 pages."""
+    and far from blank, its text printed at 7 pt or more and laid out clear, none taller
+    than a page; the PDF on A4 pages."""
     dom = chromium(args, work, name + "-dom", "--dump-dom", "file://" + html_path)
     check("parsererror" not in dom, name + ": the browser reported a parse error")
     text = page_text(dom)
@@ -388,7 +388,7 @@ def check_report_pictures(args, work, name, html_path, most_pages):
         else:
             check_picture(args, work, what, "file://" + path, int(width), int(height),
                           least=0.02, fewest_colours=6)
-    check_text_layout(args, work, name, html_path, [0])
+    check_text_layout(args, work, name, html_path, list(range(len(pictures))))
     pdf = os.path.join(work, name + ".pdf")
     chromium(args, work, name + "-pdf", "--no-pdf-header-footer", "--print-to-pdf=" + pdf,
              "file://" + html_path)
