@@ -10,27 +10,37 @@
 #include "plot/escape.h"
 #include "plot/number_format.h"
 #include "plot/plot_span.h"
+#include "plot/power_axis.h"
 #include "plot/ticks.h"
 
 namespace rerorev {
 namespace {
 
-// Layout in pixels. The main panels and the strip share the plot area's left and right
-// edges; one pixel column of it is one column of each envelope.
-constexpr int kWidth = 1200;
+// Layout in pixels on the shared canvas (plot/canvas.h). The main panels and the strip
+// share the plot area's left and right edges; one pixel column of it is one column of each
+// envelope. Right of the plot area stand the load panel's second axis and its unit.
+constexpr int kWidth = kCanvasWidth;
 constexpr double kPlotLeft = 86;
-constexpr double kPlotWidth = 1030;
-constexpr double kTitleHeight = 58;
-constexpr double kHeaderHeight = 22;  // a panel's title and legend line
+constexpr double kPlotWidth = 834;
+constexpr double kTextRight = kWidth - 12;  // no line of text reaches past it
+constexpr double kTitleLine = 24;           // a line of the table's name
+constexpr double kLine = 20;                // a line of text at kSmallText or kHeadText
+constexpr double kHeaderHeight = 26;        // a header's title line and its gap to the frame
 constexpr double kStripHeight = 60;
 constexpr double kStripAxisHeight = 30;
-constexpr double kPanelHeight = 118;
+constexpr double kPanelHeight = 104;
 constexpr double kPanelGap = 14;
-constexpr double kTimeAxisHeight = 44;
-constexpr double kLegendLeft = 470;
+constexpr double kTimeAxisHeight = 48;
+// Rough widths of a character of the bold titles, as kCharWidth is of the small text.
+constexpr double kHeadCharWidth = kCharWidth * 1.25;
+constexpr double kTitleCharWidth = kCharWidth * 1.6;
 constexpr std::size_t kMaxLabel = 48;  // characters of a heading shown in a legend
 constexpr std::size_t kMaxTitle = 160;
+// Bytes of the table's name on one line of the title (at most two lines).
+constexpr auto kTitleLineBytes =
+    static_cast<std::size_t>((kTextRight - kPlotLeft) / kTitleCharWidth);
 constexpr std::size_t kMaxExactPhases = 1000;  // more are drawn per pixel column
+constexpr double kMarkWidth = 8;               // a clipped spike's triangle
 constexpr std::string_view kXmlDeclaration = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
 
 constexpr const char* kLoadVoltageColour = "#2ca02c";
@@ -77,6 +87,7 @@ struct Panel {
   bool left_zero = false;
   bool right_zero = false;
   const std::vector<PhaseInterval>* phases = nullptr;
+  bool power = false;  // a switch's power: its axis may be clipped (plot/power_axis.h)
 };
 
 std::string legend_label(const char* quantity, const std::string& heading) {
@@ -84,9 +95,131 @@ std::string legend_label(const char* quantity, const std::string& heading) {
   return std::string(quantity) + " " + shortened(heading, kMaxLabel);
 }
 
+// ---------------------------------------------------------------------------------------
+// Headers: a title line, then the legend in lines of its own under it.
+
+struct LegendItem {
+  enum class Mark { kLine, kSwatch, kDashedBox };
+  std::string text;
+  const char* colour = "#000000";
+  Mark mark = Mark::kLine;
+};
+
+struct LegendPlace {
+  double x = 0;
+  int line = 0;  // 0: the first line under the title
+};
+
+// The entries from kPlotLeft on, wrapped onto a new line before one that would reach past
+// kTextRight (an entry wider than a line has the line to itself).
+std::vector<LegendPlace> flow(const std::vector<LegendItem>& items) {
+  std::vector<LegendPlace> places;
+  double x = kPlotLeft;
+  int line = 0;
+  for (const LegendItem& item : items) {
+    const double width = legend_entry_width(item.text);
+    // The width ends in the gap before the next entry, which may pass the edge.
+    if (x > kPlotLeft && x + width - 16 > kTextRight) {
+      x = kPlotLeft;
+      ++line;
+    }
+    places.push_back({x, line});
+    x += width;
+  }
+  return places;
+}
+
+int legend_lines(const std::vector<LegendItem>& items) {
+  return items.empty() ? 0 : flow(items).back().line + 1;
+}
+
+// The legend with its first line's baseline at `y`.
+void draw_legend(Svg& svg, const std::vector<LegendItem>& items, double y) {
+  const std::vector<LegendPlace> places = flow(items);
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    const LegendItem& item = items[i];
+    const double x = places[i].x;
+    const double baseline = y + places[i].line * kLine;
+    if (item.mark == LegendItem::Mark::kDashedBox) {
+      svg.rect(x, baseline - 10, 14, 10,
+               "fill=\"none\" stroke=\"#222222\" stroke-dasharray=\"3 2\"");
+      svg.label(x + 20, baseline, item.text);
+    } else {
+      legend_entry(svg, x, baseline, item.text, item.colour,
+                   item.mark == LegendItem::Mark::kSwatch);
+    }
+  }
+}
+
+// A header: its title, a note beside the title when it fits there (else on a line after
+// the legend), and the legend.
+struct Header {
+  std::string title;
+  std::string note;
+  std::vector<LegendItem> legend;
+
+  bool note_beside_title() const {
+    return kPlotLeft + static_cast<double>(title.size()) * kHeadCharWidth + 24 +
+               static_cast<double>(note.size()) * kCharWidth <=
+           kTextRight;
+  }
+  int lines_under_title() const {
+    return legend_lines(legend) + (!note.empty() && !note_beside_title() ? 1 : 0);
+  }
+  double height() const { return kHeaderHeight + lines_under_title() * kLine; }
+};
+
+// Draws the header at `top` (its height is header.height()); `title_style` holds the
+// title's further attributes.
+void draw_header(Svg& svg, const Header& header, double top, std::string_view title_style) {
+  const double baseline = top + 16;
+  std::string style = "font-weight=\"bold\" font-size=\"" + std::to_string(kHeadText) + "\"";
+  if (!title_style.empty()) {
+    style += ' ';
+    style += title_style;
+  }
+  svg.label(kPlotLeft, baseline, header.title, style);
+  draw_legend(svg, header.legend, baseline + kLine);
+  if (header.note.empty()) return;
+  const std::string_view note_style = "fill=\"#a33a00\" class=\"clip-note\"";
+  if (header.note_beside_title()) {
+    svg.label(kPlotLeft + static_cast<double>(header.title.size()) * kHeadCharWidth + 24, baseline,
+              header.note, note_style);
+  } else {
+    svg.label(kPlotLeft, baseline + (legend_lines(header.legend) + 1) * kLine, header.note,
+              note_style);
+  }
+}
+
+// The largest length up to `bytes` that ends between two UTF-8 sequences of `text`.
+std::size_t fitting_length(std::string_view text, std::size_t bytes) {
+  if (text.size() <= bytes) return text.size();
+  std::size_t n = bytes;
+  while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0u) == 0x80u) --n;
+  return n;
+}
+
+// The table's name in at most two lines of kTitleLineBytes, broken after the last blank
+// or path separator of the first line's second half when there is one; the rest cut with
+// an ellipsis.
+std::vector<std::string> title_lines(std::string_view name) {
+  if (name.size() <= kTitleLineBytes) return {std::string(name)};
+  std::size_t first = fitting_length(name, kTitleLineBytes);
+  const std::size_t brk = name.substr(0, first).find_last_of(" /\\_-");
+  if (brk != std::string_view::npos && brk + 1 > first / 2) first = brk + 1;
+  std::string_view rest = name.substr(first);
+  std::string second(rest.substr(0, fitting_length(rest, kTitleLineBytes)));
+  if (second.size() < rest.size()) {
+    second.resize(fitting_length(second, kTitleLineBytes - 3));
+    second += "\xE2\x80\xA6";
+  }
+  return {std::string(name.substr(0, first)), second};
+}
+
 // Appends the line of an envelope as one path, broken where the envelope is.
-void draw_line(Svg& svg, const Envelope& envelope, const HorizontalScale& time, const ValueScale& scale,
-               const char* colour, const std::string& clip_id, const char* stroke_width = "1.2") {
+void draw_line(Svg& svg, const Envelope& envelope, const HorizontalScale& time,
+               const ValueScale& scale, const char* colour, const std::string& clip_id,
+               const char* stroke_width = "1.2") {
   if (envelope.points.empty()) return;
   std::string& out = svg.text();
   out += "<path fill=\"none\" stroke=\"";
@@ -123,11 +256,13 @@ void draw_time_grid(Svg& svg, const HorizontalScale& time, const AxisTicks& tick
   }
 }
 
+// The time ticks under a frame whose bottom is at `y`, their labels low enough to clear the
+// value axis's label at the frame's bottom corner.
 void draw_time_labels(Svg& svg, const HorizontalScale& time, const AxisTicks& ticks, double y) {
   for (const Tick& tick : ticks.ticks) {
     const double x = time.x(tick.value);
     svg.line(x, y, x, y + 4, "stroke=\"#444444\"");
-    svg.label(x, y + 16, tick.label, "text-anchor=\"middle\"");
+    svg.label(x, y + 20, tick.label, "text-anchor=\"middle\"");
   }
 }
 
@@ -140,10 +275,66 @@ void draw_bad(Svg& svg, const std::vector<BadStretch>& stretches, const Horizont
     const double w = std::max(x1 - x0, 2.0);
     svg.rect(std::min(x0, f.right() - w), f.y, w, f.height,
              "fill=\"url(#bad)\" stroke=\"#c00000\" stroke-width=\"0.6\"");
-    if (w >= 40) {
-      svg.label(x0 + w / 2, f.y + 12, "NaN/inf",
-                "text-anchor=\"middle\" fill=\"#c00000\" font-size=\"10\"");
+    if (w >= 64) {
+      svg.label(x0 + w / 2, f.y + 15, "NaN/inf", "text-anchor=\"middle\" fill=\"#c00000\"");
     }
+  }
+}
+
+// A triangle at the frame's top edge over each run of pixel columns where the power goes
+// above the clipped axis, at its bottom edge where it goes below; a run wider than a
+// triangle gets one every kMarkWidth.
+void draw_clip_marks(Svg& svg, const Envelope& envelope, const HorizontalScale& time,
+                     const PowerAxis& axis, const char* colour) {
+  const Frame& f = time.frame;
+  const auto columns = static_cast<std::size_t>(f.width);
+  std::vector<unsigned char> above(columns, 0);
+  std::vector<unsigned char> below(columns, 0);
+  for (const EnvelopePoint& p : envelope.points) {
+    const double x = time.x(p.time) - f.x;
+    if (!(x >= 0) || !(x < f.width)) continue;
+    const auto c = static_cast<std::size_t>(x);
+    if (p.value > axis.limit) above[c] = 1;
+    if (p.value < -axis.limit) below[c] = 1;
+  }
+  for (const bool high : {true, false}) {
+    const std::vector<unsigned char>& marked = high ? above : below;
+    std::string d;
+    for (std::size_t c = 0; c < columns;) {
+      if (marked[c] == 0) {
+        ++c;
+        continue;
+      }
+      std::size_t end = c;
+      while (end < columns && marked[end] != 0) ++end;
+      const double run = static_cast<double>(end - c);
+      const auto count = static_cast<std::size_t>(std::max(1.0, std::floor(run / kMarkWidth)));
+      for (std::size_t k = 0; k < count; ++k) {
+        const double cx = f.x + static_cast<double>(c) +
+                          run * (static_cast<double>(k) + 0.5) / static_cast<double>(count);
+        const double base = high ? f.y + 7 : f.bottom() - 7;
+        const double tip = high ? f.y + 1 : f.bottom() - 1;
+        const auto point = [&](char command, double x, double y) {
+          d += command;
+          append_coordinate(d, x);
+          d += ' ';
+          append_coordinate(d, y);
+        };
+        point('M', cx - kMarkWidth / 2, base);
+        point('L', cx + kMarkWidth / 2, base);
+        point('L', cx, tip);
+        d += 'Z';
+      }
+      c = end;
+    }
+    if (d.empty()) continue;
+    svg.raw("<path class=\"");
+    svg.raw(high ? "clipped-high" : "clipped-low");
+    svg.raw("\" fill=\"");
+    svg.raw(colour);
+    svg.raw("\" stroke=\"#222222\" stroke-width=\"0.6\" d=\"");
+    svg.raw(d);
+    svg.raw("\"/>\n");
   }
 }
 
@@ -292,14 +483,7 @@ Plot render_plot(const Waveforms& w, const Window& window, const PlotRequest& re
   plot.from = span.from;
   plot.to = span.to;
 
-  // Vertical layout.
-  const double strip_top = kTitleHeight + kHeaderHeight;
-  const double panels_top = strip_top + kStripHeight + kStripAxisHeight;
   constexpr int kPanels = 5;
-  const double height =
-      panels_top + kPanels * (kHeaderHeight + kPanelHeight + kPanelGap) + kTimeAxisHeight;
-  plot.width = kWidth;
-  plot.height = static_cast<int>(std::ceil(height));
   const int columns = static_cast<int>(kPlotWidth);
 
   // The panels and their quantities.
@@ -355,6 +539,7 @@ Plot render_plot(const Waveforms& w, const Window& window, const PlotRequest& re
   panels[2].left_unit = "W";
   panels[2].left_zero = true;
   panels[2].phases = &request.low_side_phases;
+  panels[2].power = true;
   panels[3].id = "high-side-power";
   panels[3].title = "High-side switch power";
   panels[3].series = {series("high-side power", none, kHighColour, high_power, "W", false)};
@@ -362,6 +547,7 @@ Plot render_plot(const Waveforms& w, const Window& window, const PlotRequest& re
   panels[3].left_unit = "W";
   panels[3].left_zero = true;
   panels[3].phases = &request.high_side_phases;
+  panels[3].power = true;
   panels[4].id = "load";
   panels[4].title = "Load voltage and current";
   panels[4].series = {
@@ -435,12 +621,98 @@ Plot render_plot(const Waveforms& w, const Window& window, const PlotRequest& re
     }
   }
 
+  // The power panels' axes: clipped where the spikes dwarf the conduction.
+  std::vector<PowerAxis> power_axes(kPanels);
+  std::vector<Range> left_data(kPanels);
+  std::vector<Range> right_data(kPanels);
+  for (std::size_t i = 0; i < panels.size(); ++i) {
+    const Panel& p = panels[i];
+    for (const Series& s : p.series) {
+      if (s.envelope.has_range()) {
+        (s.right_axis ? right_data[i] : left_data[i]).include(s.envelope.min);
+        (s.right_axis ? right_data[i] : left_data[i]).include(s.envelope.max);
+      }
+    }
+    if (!p.power || p.series.empty() || !left_data[i].valid()) continue;
+    const Range& data = left_data[i];
+    const double top = std::max(std::fabs(data.lo), std::fabs(data.hi));
+    const double level =
+        conduction_level(axis, p.series[0].quantity, span.from, span.to,
+                         p.phases != nullptr && !p.phases->empty() ? p.phases : nullptr, top);
+    power_axes[i] = power_axis(data, level);
+  }
+
+  // The headers, then the layout from the top down: title, strip, panels, time axis.
+  const std::string table_name = shortened(request.table_name, kMaxTitle);
+  const std::vector<std::string> name_lines =
+      title_lines(table_name.empty() ? "(unnamed table)" : table_name);
+  const std::vector<std::string> figures = figure_texts(request.figures);
+  // The figures flow like a legend without marks: each as wide as its text and a gap.
+  std::vector<double> figure_x;
+  std::vector<int> figure_line;
+  {
+    double x = kPlotLeft;
+    int line = 0;
+    for (const std::string& f : figures) {
+      const double width = static_cast<double>(f.size()) * kCharWidth;
+      if (x > kPlotLeft && x + width > kTextRight) {
+        x = kPlotLeft;
+        ++line;
+      }
+      figure_x.push_back(x);
+      figure_line.push_back(line);
+      x += width + 30;
+    }
+  }
+  const double figures_baseline = 28 + static_cast<double>(name_lines.size()) * kTitleLine;
+  const double title_bottom = figures_baseline + figure_line.back() * kLine + 12;
+
+  Header strip_header;
+  strip_header.title = "Whole table: " + std::to_string(rows) + " rows";
+  if (have_table) {
+    strip_header.title += ", " + time_text(table_from) + " to " + time_text(table_to);
+  }
+  strip_header.legend = {{"analysis window", kWindowColour, LegendItem::Mark::kSwatch},
+                         {"plotted span", nullptr, LegendItem::Mark::kDashedBox},
+                         {"switch-node voltage", kStripColour, LegendItem::Mark::kLine},
+                         {"load voltage", kLoadVoltageColour, LegendItem::Mark::kLine}};
+  std::vector<Header> headers(kPanels);
+  for (std::size_t i = 0; i < panels.size(); ++i) {
+    const Panel& p = panels[i];
+    Header& h = headers[i];
+    h.title = p.title;
+    for (const Series& s : p.series) {
+      std::string text = s.label;
+      if (s.envelope.has_range() && s.envelope.min == s.envelope.max && s.envelope.rows > 1) {
+        text += " (constant)";
+      }
+      h.legend.push_back({text, s.colour, LegendItem::Mark::kLine});
+    }
+    if (p.phases != nullptr && !p.phases->empty()) {
+      for (Phase k : kShadedPhases) {
+        h.legend.push_back(
+            {std::string(phase_name(k)), phase_colour(k), LegendItem::Mark::kSwatch});
+      }
+    }
+    h.note = clip_note(power_axes[i], left_data[i]);
+  }
+
+  std::vector<Frame> frames;
+  const Frame strip_frame{kPlotLeft, title_bottom + strip_header.height(), kPlotWidth,
+                          kStripHeight};
+  frames.push_back(strip_frame);
+  double top = strip_frame.bottom() + kStripAxisHeight;
+  for (const Header& h : headers) {
+    frames.push_back({kPlotLeft, top + h.height(), kPlotWidth, kPanelHeight});
+    top = frames.back().bottom() + kPanelGap;
+  }
+  plot.width = kWidth;
+  plot.height = static_cast<int>(std::ceil(frames.back().bottom() + kTimeAxisHeight));
+
   // ----- The document.
   Svg svg;
   svg.open(plot.width, plot.height);
 
-  const std::string table_name = shortened(request.table_name, kMaxTitle);
-  const std::vector<std::string> figures = figure_texts(request.figures);
   std::string figures_line;
   for (const std::string& f : figures) {
     if (!figures_line.empty()) figures_line += "    ";
@@ -458,15 +730,6 @@ Plot render_plot(const Waveforms& w, const Window& window, const PlotRequest& re
       "<pattern id=\"empty\" width=\"8\" height=\"8\" patternUnits=\"userSpaceOnUse\" "
       "patternTransform=\"rotate(45)\"><line x1=\"0\" y1=\"0\" x2=\"0\" y2=\"8\" "
       "stroke=\"#9a9a9a\" stroke-width=\"1\" stroke-opacity=\"0.5\"/></pattern>\n");
-
-  std::vector<Frame> frames;
-  const Frame strip_frame{kPlotLeft, strip_top, kPlotWidth, kStripHeight};
-  frames.push_back(strip_frame);
-  for (int i = 0; i < kPanels; ++i) {
-    frames.push_back({kPlotLeft,
-                      panels_top + i * (kHeaderHeight + kPanelHeight + kPanelGap) + kHeaderHeight,
-                      kPlotWidth, kPanelHeight});
-  }
   for (std::size_t i = 0; i < frames.size(); ++i) {
     svg.raw("<clipPath id=\"clip-");
     svg.raw(std::to_string(i));
@@ -479,14 +742,14 @@ Plot render_plot(const Waveforms& w, const Window& window, const PlotRequest& re
 
   // Title.
   svg.raw("<g id=\"title\">\n");
-  svg.label(kPlotLeft, 24, table_name.empty() ? "(unnamed table)" : table_name,
-            "font-size=\"17\" font-weight=\"bold\"");
-  {
-    double x = kPlotLeft;
-    for (const std::string& f : figures) {
-      svg.label(x, 46, f, "font-size=\"13\" class=\"figure\"");
-      x += static_cast<double>(f.size()) * 7.2 + 30;
-    }
+  const std::string name_style =
+      "font-size=\"" + std::to_string(kTitleText) + "\" font-weight=\"bold\"";
+  for (std::size_t k = 0; k < name_lines.size(); ++k) {
+    svg.label(kPlotLeft, 28 + static_cast<double>(k) * kTitleLine, name_lines[k], name_style);
+  }
+  for (std::size_t k = 0; k < figures.size(); ++k) {
+    svg.label(figure_x[k], figures_baseline + figure_line[k] * kLine, figures[k],
+              "class=\"figure\"");
   }
   svg.raw("</g>\n");
 
@@ -494,18 +757,7 @@ Plot render_plot(const Waveforms& w, const Window& window, const PlotRequest& re
   {
     svg.raw("<g id=\"strip\">\n");
     const Frame& f = strip_frame;
-    std::string header = "Whole table: " + std::to_string(rows) + " rows";
-    if (have_table) header += ", " + time_text(table_from) + " to " + time_text(table_to);
-    svg.label(f.x, f.y - 8, header, "font-weight=\"bold\" font-size=\"13\"");
-    double lx = kLegendLeft + 120;
-    lx = legend_entry(svg, lx, f.y - 8, "analysis window", kWindowColour, true);
-    {
-      svg.rect(lx, f.y - 17, 14, 10, "fill=\"none\" stroke=\"#222222\" stroke-dasharray=\"3 2\"");
-      svg.label(lx + 20, f.y - 8, "plotted span");
-      lx += 20 + 12 * kCharWidth + 16;
-    }
-    lx = legend_entry(svg, lx, f.y - 8, "switch-node voltage", kStripColour, false);
-    legend_entry(svg, lx, f.y - 8, "load voltage", kLoadVoltageColour, false);
+    draw_header(svg, strip_header, title_bottom, {});
 
     svg.rect(f.x, f.y, f.width, f.height, "fill=\"#fbfbfb\" stroke=\"none\"");
     HorizontalScale time{strip_from, strip_to, f};
@@ -539,12 +791,13 @@ Plot render_plot(const Waveforms& w, const Window& window, const PlotRequest& re
                "stroke-dasharray=\"3 2\" id=\"plotted-span\"");
     } else {
       svg.rect(f.x, f.y, f.width, f.height, "fill=\"url(#empty)\"");
-      svg.label(f.x + f.width / 2, f.y + f.height / 2 + 4, "no rows",
+      svg.label(f.x + f.width / 2, f.y + f.height / 2 + 5, "no rows",
                 "text-anchor=\"middle\" fill=\"#666666\"");
     }
     svg.rect(f.x, f.y, f.width, f.height, "fill=\"none\" stroke=\"#666666\"");
     draw_time_labels(svg, time, time_ticks, f.bottom());
-    svg.label(f.right() + 8, f.bottom() + 16,
+    // The unit clear of the last tick's label, which is centred on the frame's edge.
+    svg.label(f.right() + 26, f.bottom() + 20,
               std::string(si_prefix(time_ticks.prefix_exponent)) + "s");
     svg.raw("</g>\n");
   }
@@ -553,53 +806,34 @@ Plot render_plot(const Waveforms& w, const Window& window, const PlotRequest& re
   const HorizontalScale main_time{span.from, span.to, frames[1]};
   const AxisTicks time_ticks = make_ticks(span.from, span.to, 10);
   for (int i = 0; i < kPanels; ++i) {
-    const Panel& p = panels[static_cast<std::size_t>(i)];
-    const Frame& f = frames[static_cast<std::size_t>(i) + 1];
+    const auto index = static_cast<std::size_t>(i);
+    const Panel& p = panels[index];
+    const Frame& f = frames[index + 1];
     const std::string clip = "clip-" + std::to_string(i + 1);
     HorizontalScale time = main_time;
     time.frame = f;
     svg.raw("<g class=\"panel\" id=\"panel-");
     svg.raw(p.id);
     svg.raw("\">\n");
-    svg.label(f.x, f.y - 8, p.title, "font-weight=\"bold\" font-size=\"13\" class=\"panel-title\"");
+    draw_header(svg, headers[index], f.y - headers[index].height(), "class=\"panel-title\"");
 
-    // Legend.
-    double lx = kLegendLeft;
-    for (const Series& s : p.series) {
-      std::string text = s.label;
-      if (s.envelope.has_range() && s.envelope.min == s.envelope.max && s.envelope.rows > 1) {
-        text += " (constant)";
-      }
-      lx = legend_entry(svg, lx, f.y - 8, text, s.colour, false);
-    }
     const bool phases = p.phases != nullptr && !p.phases->empty();
-    if (phases) {
-      for (Phase k : kShadedPhases) {
-        lx = legend_entry(svg, lx, f.y - 8, phase_name(k), phase_colour(k), true);
-      }
-    }
-
     svg.rect(f.x, f.y, f.width, f.height, "fill=\"#ffffff\" stroke=\"none\"");
     if (phases) draw_phases(svg, *p.phases, time, f);
     draw_time_grid(svg, time, time_ticks, f);
 
-    Range left;
-    Range right;
     std::vector<BadStretch> bad;
     for (const Series& s : p.series) {
-      if (s.envelope.has_range()) {
-        (s.right_axis ? right : left).include(s.envelope.min);
-        (s.right_axis ? right : left).include(s.envelope.max);
-      }
       bad.insert(bad.end(), s.envelope.bad.begin(), s.envelope.bad.end());
     }
-    const Range left_range = axis_range(left, p.left_zero);
+    const Range left_range =
+        p.power ? power_axes[index].range : axis_range(left_data[index], p.left_zero);
     const ValueScale left_scale{left_range.lo, left_range.hi, f};
     draw_value_axis(svg, left_scale, make_ticks(left_range.lo, left_range.hi, 4), false,
                     p.left_unit);
     ValueScale right_scale = left_scale;
     if (p.right_unit != nullptr) {
-      const Range right_range = axis_range(right, p.right_zero);
+      const Range right_range = axis_range(right_data[index], p.right_zero);
       right_scale = {right_range.lo, right_range.hi, f};
       draw_value_axis(svg, right_scale, make_ticks(right_range.lo, right_range.hi, 4), true,
                       p.right_unit);
@@ -611,12 +845,15 @@ Plot render_plot(const Waveforms& w, const Window& window, const PlotRequest& re
       draw_line(svg, s.envelope, time, s.right_axis ? right_scale : left_scale, s.colour, clip,
                 k == 0 && p.right_unit != nullptr ? "2.8" : "1.2");
     }
+    if (power_axes[index].clipped) {
+      draw_clip_marks(svg, p.series[0].envelope, time, power_axes[index], p.series[0].colour);
+    }
     draw_bad(svg, merged(std::move(bad), (span.to - span.from) / columns), time, f);
     if (span_rows == 0) {
       svg.rect(f.x, f.y, f.width, f.height, "fill=\"url(#empty)\"");
-      svg.label(f.x + f.width / 2, f.y + f.height / 2 + 4,
+      svg.label(f.x + f.width / 2, f.y + f.height / 2 + 5,
                 rows == 0 ? "no rows" : "no rows in this span",
-                "text-anchor=\"middle\" fill=\"#555555\" font-size=\"13\"");
+                "text-anchor=\"middle\" fill=\"#555555\"");
     }
     svg.rect(f.x, f.y, f.width, f.height, "fill=\"none\" stroke=\"#666666\"");
     svg.raw("</g>\n");
@@ -625,7 +862,7 @@ Plot render_plot(const Waveforms& w, const Window& window, const PlotRequest& re
   // The shared time axis under the last panel.
   const Frame& last = frames.back();
   draw_time_labels(svg, main_time, time_ticks, last.bottom());
-  svg.label(last.x + last.width / 2, last.bottom() + 36,
+  svg.label(last.x + last.width / 2, last.bottom() + 40,
             "time (" + std::string(si_prefix(time_ticks.prefix_exponent)) + "s), " +
                 time_text(span.from) + " to " + time_text(span.to) +
                 (span.switching_period > 0

@@ -13,9 +13,16 @@
 #include <vector>
 
 #include "model/synthetic_bridge.h"
+#include "plot/canvas.h"
+#include "plot/report.h"
+#include "plot/svg_check_test.h"
 
 namespace rerorev {
 namespace {
+
+using svg_check::leading_number;
+using svg_check::text_size_faults;
+using svg_check::xml_fault;
 
 constexpr double kPeriod = 10e-6;
 
@@ -58,86 +65,6 @@ std::size_t count(std::string_view text, std::string_view part) {
   return n;
 }
 
-// A strict reading of the XML this writer produces: one root, tags that nest, quoted
-// attributes, character data without a bare '<', '&' only in the five references, and
-// every url(#id) naming an id that the document defines. Empty when well formed, else
-// the first fault and its offset.
-std::string xml_fault(std::string_view doc) {
-  std::size_t i = 0;
-  const auto fault = [&](const char* what) {
-    return std::string(what) + " at " + std::to_string(i);
-  };
-  const auto reference_ok = [&](std::string_view s, std::size_t at) {
-    for (std::string_view r : {"&amp;", "&lt;", "&gt;", "&quot;", "&#39;"}) {
-      if (s.substr(at, r.size()) == r) return true;
-    }
-    return false;
-  };
-  if (doc.substr(0, 5) == "<?xml") i = doc.find("?>") + 2;
-  std::vector<std::string_view> open;
-  std::set<std::string, std::less<>> ids;
-  std::vector<std::string> references;
-  bool root_seen = false;
-  while (i < doc.size()) {
-    if (doc[i] != '<') {
-      if (doc[i] == '&' && !reference_ok(doc, i)) return fault("bare &");
-      if (open.empty() && doc[i] != '\n' && doc[i] != ' ') return fault("text outside the root");
-      ++i;
-      continue;
-    }
-    if (doc.substr(i, 2) == "</") {
-      const std::size_t end = doc.find('>', i);
-      if (end == std::string_view::npos) return fault("unclosed end tag");
-      const std::string_view name = doc.substr(i + 2, end - i - 2);
-      if (open.empty() || open.back() != name) return fault("end tag does not match");
-      open.pop_back();
-      i = end + 1;
-      continue;
-    }
-    std::size_t j = i + 1;
-    while (j < doc.size() && (std::isalnum(static_cast<unsigned char>(doc[j])) || doc[j] == '-'))
-      ++j;
-    const std::string_view name = doc.substr(i + 1, j - i - 1);
-    if (name.empty()) return fault("bare <");
-    if (open.empty() && root_seen) return fault("a second root");
-    root_seen = true;
-    // Attributes.
-    for (;;) {
-      while (j < doc.size() && doc[j] == ' ') ++j;
-      if (j >= doc.size()) return fault("unclosed tag");
-      if (doc[j] == '>' || doc.substr(j, 2) == "/>") break;
-      const std::size_t eq = doc.find('=', j);
-      if (eq == std::string_view::npos || doc[eq + 1] != '"') return fault("unquoted attribute");
-      const std::string_view attr = doc.substr(j, eq - j);
-      const std::size_t close = doc.find('"', eq + 2);
-      if (close == std::string_view::npos) return fault("unclosed attribute");
-      const std::string_view value = doc.substr(eq + 2, close - eq - 2);
-      for (std::size_t k = 0; k < value.size(); ++k) {
-        if (value[k] == '<') return fault("< in an attribute");
-        if (value[k] == '&' && !reference_ok(value, k)) return fault("bare & in an attribute");
-      }
-      if (attr == "id" && !ids.emplace(value).second) return fault("an id defined twice");
-      for (std::size_t at = value.find("url(#"); at != std::string_view::npos;
-           at = value.find("url(#", at + 1)) {
-        references.emplace_back(value.substr(at + 5, value.find(')', at) - at - 5));
-      }
-      j = close + 1;
-    }
-    if (doc[j] == '>') {
-      open.push_back(name);
-      i = j + 1;
-    } else {
-      i = j + 2;
-    }
-  }
-  if (!open.empty()) return fault("unclosed element");
-  if (!root_seen) return fault("no root");
-  for (const std::string& r : references) {
-    if (ids.find(r) == ids.end()) return "url(#" + r + ") names no element";
-  }
-  return {};
-}
-
 TEST(Plot, PanelsTitleFiguresAndDefaultSpan) {
   const Waveforms w = llc(20000);  // 200 µs
   PlotRequest request = request_for("wave <A&B>.txt");
@@ -161,7 +88,9 @@ TEST(Plot, PanelsTitleFiguresAndDefaultSpan) {
   EXPECT_FALSE(contains(plot.svg, "turn-on"));  // no breakdown, no phases
   EXPECT_EQ(count(plot.svg, "<path"), 10u);     // eight in the panels, two in the strip
   EXPECT_LT(plot.svg.size(), 300000u);
-  EXPECT_GT(plot.width, 0);
+  EXPECT_FALSE(contains(plot.svg, "clip-note"));  // no conduction loss to show: no clipping
+  EXPECT_EQ(text_size_faults(plot.svg), "");
+  EXPECT_EQ(plot.width, kCanvasWidth);
   EXPECT_TRUE(contains(plot.svg, "height=\"" + std::to_string(plot.height) + ".0\""));
 }
 
@@ -193,6 +122,109 @@ TEST(Plot, PhasesAreShadedInTheirSwitchsPanel) {
   EXPECT_EQ(count(plot.svg, "#cccccc"), 0u);  // no off stretch, no legend entry for it
   EXPECT_TRUE(contains(low_panel, "reverse conduction"));
   EXPECT_FALSE(contains(high_panel, "reverse conduction"));
+}
+
+// A text element of the picture and the box it takes, from a rough width per character
+// (the measured average of the font's letters: 0.55 em, 0.62 em in bold).
+struct TextBox {
+  std::string content;
+  double x0 = 0, x1 = 0, y0 = 0, y1 = 0;
+};
+
+double attribute(std::string_view tag, std::string_view name, double otherwise) {
+  const std::size_t at = tag.find(" " + std::string(name) + "=\"");
+  if (at == std::string_view::npos) return otherwise;
+  const double v = leading_number(tag.substr(at + name.size() + 3));
+  return std::isnan(v) ? otherwise : v;
+}
+
+std::vector<TextBox> text_boxes(std::string_view svg) {
+  std::vector<TextBox> boxes;
+  for (std::size_t at = svg.find("<text "); at != std::string_view::npos;
+       at = svg.find("<text ", at + 1)) {
+    const std::size_t open_end = svg.find('>', at);
+    const std::string_view tag = svg.substr(at, open_end - at);
+    const std::string_view content =
+        svg.substr(open_end + 1, svg.find("</text>", at) - open_end - 1);
+    std::size_t chars = 0;
+    for (std::size_t i = 0; i < content.size(); ++i) {
+      if ((static_cast<unsigned char>(content[i]) & 0xC0u) == 0x80u) continue;
+      if (content[i] == '&') i = content.find(';', i);  // a reference is one character
+      ++chars;
+    }
+    const double size = attribute(tag, "font-size", kSmallText);
+    const bool bold = contains(tag, "font-weight=\"bold\"");
+    const double width = static_cast<double>(chars) * size * (bold ? 0.62 : 0.55);
+    double x = attribute(tag, "x", 0);
+    if (contains(tag, "text-anchor=\"middle\"")) x -= width / 2;
+    if (contains(tag, "text-anchor=\"end\"")) x -= width;
+    const double y = attribute(tag, "y", 0);
+    boxes.push_back({std::string(content), x, x + width, y - 0.75 * size, y + 0.2 * size});
+  }
+  return boxes;
+}
+
+// The height of an <svg>'s root, from its tag.
+double root_height(std::string_view svg) {
+  return attribute(svg.substr(0, svg.find('>')), "height", 0);
+}
+
+// The longest headings the legends show (48 characters and an ellipsis), a quantity marked
+// constant, the phases' legend and a table's name of two lines: the headers wrap, and no
+// text leaves the canvas or runs into another; the text is no smaller than the canvas's
+// smallest, and the plot and each chart print whole on a page.
+TEST(Plot, HeadersHoldTheLongestLegendsOnTheCanvas) {
+  const Waveforms w = llc(20000);  // the high-side drain voltage is constant
+  const std::string long_heading(60, 'x');
+  PlotRequest request = request_for(
+      "/data/sweeps/llc 230 kHz/corner slow, 125 C, full load, dead time 50 ns/run 0042 of "
+      "the night batch with a name far too long for one line of the title.txt");
+  request.column_names = {"V(" + long_heading + ")", "V(" + long_heading + ")",
+                          "I(" + long_heading + ")", "I(" + long_heading + ")",
+                          "V(" + long_heading + ")", "I(" + long_heading + ")"};
+  request.low_side_phases = {{180.1e-6, 185e-6, Phase::kConduction}};
+  request.high_side_phases = {{185.1e-6, 190e-6, Phase::kConduction}};
+  request.charts = ChartRequest{};
+  const Plot plot = render_plot(w, whole_window(w), request);
+  EXPECT_EQ(xml_fault(plot.svg), "");
+  EXPECT_TRUE(contains(plot.svg, "high-side drain voltage V(xxx"));
+  EXPECT_TRUE(contains(plot.svg, "x\xE2\x80\xA6 (constant)"));
+  EXPECT_EQ(text_size_faults(plot.svg), "");
+  EXPECT_EQ(text_size_faults(plot.panels), "");
+  for (const Chart& chart : plot.charts) {
+    EXPECT_EQ(text_size_faults(chart.svg), "");
+    EXPECT_LE(chart.height * kPrintableWidthMm / chart.width, kPrintableHeightMm);
+  }
+  EXPECT_LE(root_height(plot.panels) * kPrintableWidthMm / kCanvasWidth, kPrintableHeightMm);
+
+  // The frames, as their clip paths give them: no text of this table stands in one.
+  std::vector<TextBox> frames;
+  const std::string_view panels = plot.panels;
+  for (std::size_t at = panels.find("<clipPath"); at != std::string_view::npos;
+       at = panels.find("<clipPath", at + 1)) {
+    const std::size_t rect = panels.find("<rect", at);
+    const std::string_view tag = panels.substr(rect, panels.find('>', rect) - rect);
+    const double x = attribute(tag, "x", 0);
+    const double y = attribute(tag, "y", 0);
+    frames.push_back(
+        {"frame", x, x + attribute(tag, "width", 0), y, y + attribute(tag, "height", 0)});
+  }
+  ASSERT_EQ(frames.size(), 6u);
+  const std::vector<TextBox> boxes = text_boxes(plot.panels);
+  ASSERT_GT(boxes.size(), 50u);
+  for (std::size_t i = 0; i < boxes.size(); ++i) {
+    const TextBox& a = boxes[i];
+    EXPECT_TRUE(a.x0 >= 0 && a.x1 <= kCanvasWidth && a.y0 >= 0) << a.content;
+    for (const TextBox& f : frames) {
+      EXPECT_FALSE(a.x0 < f.x1 && f.x0 < a.x1 && a.y0 < f.y1 && f.y0 < a.y1)
+          << "'" << a.content << "' in a frame";
+    }
+    for (std::size_t j = i + 1; j < boxes.size(); ++j) {
+      const TextBox& b = boxes[j];
+      const bool overlap = a.x0 < b.x1 && b.x0 < a.x1 && a.y0 < b.y1 && b.y0 < a.y1;
+      EXPECT_FALSE(overlap) << "'" << a.content << "' and '" << b.content << "'";
+    }
+  }
 }
 
 struct BadCase {

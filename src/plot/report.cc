@@ -29,11 +29,15 @@ th { background: #f0f0f0; }
 td.number { text-align: right; font-variant-numeric: tabular-nums; white-space: nowrap; }
 .figures td.exact { color: #555555; font-family: "DejaVu Sans Mono", monospace; font-size: 12px; }
 .plot svg { display: block; width: 100%; height: auto; }
+.plot.chart { margin-top: 16px; }
 .warnings li { color: #8a1c00; }
 .none { color: #666666; font-style: italic; }
 footer { margin-top: 18px; color: #777777; font-size: 12px; }
-@page { size: A4 portrait; margin: 12mm; }
-@media print {
+)";
+
+// On paper every picture, the plot and each chart, spans the printable width (its text at
+// 7 pt or more, plot/canvas.h) and prints whole on one page.
+constexpr std::string_view kPrintStyle = R"(@media print {
   body { background: #ffffff; font-size: 9.5pt; }
   main { max-width: none; padding: 0; }
   h1 { font-size: 15pt; }
@@ -134,6 +138,8 @@ std::string render_report(const ReportInput& input, std::string_view svg) {
   add(out, input.table_name);
   out += "</title>\n<style>";
   out += kStyle;
+  out += "@page { size: A4 portrait; margin: " + std::to_string(kPrintMarginMm) + "mm; }\n";
+  out += kPrintStyle;
   out += "</style>\n</head>\n<body>\n<main>\n";
 
   out += "<header>\n<h1>Switch losses of the LLC half bridge</h1>\n<p class=\"table-name\">Table: ";

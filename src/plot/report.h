@@ -12,6 +12,15 @@
 
 namespace rerorev {
 
+// The printed page: A4 portrait with kPrintMarginMm on every side (the page's @page rule).
+// Every picture prints across the width between the margins, and none is taller than the
+// height between them: each prints whole on a page.
+inline constexpr double kPageWidthMm = 210;
+inline constexpr double kPageHeightMm = 297;
+inline constexpr int kPrintMarginMm = 12;
+inline constexpr double kPrintableWidthMm = kPageWidthMm - 2 * kPrintMarginMm;
+inline constexpr double kPrintableHeightMm = kPageHeightMm - 2 * kPrintMarginMm;
+
 // A table of text: the breakdown's, as its writer formats the cells. Rows may have fewer
 // cells than the header (the rest are left empty) or more (they get no heading).
 struct ReportTable {

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+#include "plot/canvas.h"
+
 namespace rerorev {
 namespace {
 
@@ -64,6 +66,35 @@ TEST(Report, HoldsFiguresPlotTablesSettingsAndWarnings) {
   EXPECT_EQ(page.find("<svg", svg + 1), std::string::npos);
   EXPECT_LT(page.find("<h2>Figures</h2>"), svg);
   EXPECT_LT(svg, page.find("<h2>Loss breakdown</h2>"));
+}
+
+// The plot's smallest text, kSmallText on the kCanvasWidth canvas, prints at 7 pt or more
+// across the page between the margins the page's own style sets.
+TEST(Report, SmallestTextOfAPicturePrintsAtSevenPoints) {
+  const std::string page = render_report(example_input(), kSvg);
+  EXPECT_TRUE(contains(
+      page, "@page { size: A4 portrait; margin: " + std::to_string(kPrintMarginMm) + "mm; }"));
+  EXPECT_TRUE(contains(page, ".plot svg { display: block; width: 100%;"));
+  constexpr double kPointsPerMm = 72 / 25.4;
+  const double smallest_pt = kSmallText * (kPrintableWidthMm / kCanvasWidth) * kPointsPerMm;
+  EXPECT_GE(smallest_pt, 7.0);
+}
+
+// Each chart follows the plot in a section of its own, which the print style keeps whole
+// on a page and spreads across its width as it does the plot.
+TEST(Report, ChartsFollowThePlotEachPrintedWhole) {
+  ReportInput in = example_input();
+  in.charts = {{"<svg id=\"lbp\"></svg>\n", 1000, 60}, {"<svg id=\"epc\"></svg>\n", 1000, 60}};
+  const std::string page = render_report(in, kSvg);
+  const std::size_t plot = page.find("<section class=\"plot\">");
+  const std::size_t first = page.find("<section class=\"plot chart\">\n<svg id=\"lbp\">");
+  const std::size_t second = page.find("<section class=\"plot chart\">\n<svg id=\"epc\">");
+  ASSERT_NE(first, std::string::npos);
+  ASSERT_NE(second, std::string::npos);
+  EXPECT_LT(plot, first);
+  EXPECT_LT(first, second);
+  EXPECT_LT(second, page.find("<h2>Loss breakdown</h2>"));
+  EXPECT_TRUE(contains(page, "  .plot { break-inside: avoid; }"));
 }
 
 TEST(Report, NothingIsFetchedFromOutsideThePage) {

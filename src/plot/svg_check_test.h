@@ -1,6 +1,7 @@
-// Checks the charts' tests share: a strict well-formedness reading of the SVG this writer
-// produces, the attributes of an element found by its id, and the smallest font size and
-// the coordinates a document writes.
+// Checks the plot's and the charts' tests share: a strict well-formedness reading of the
+// SVG this writer produces, the attributes of an element found by its id, the smallest
+// font size and the coordinates a document writes, and the text sizes against the shared
+// canvas (plot/canvas.h).
 #ifndef RERO_PLOT_SVG_CHECK_TEST_H_
 #define RERO_PLOT_SVG_CHECK_TEST_H_
 
@@ -8,6 +9,7 @@
 
 #include <cctype>
 #include <charconv>
+#include <cmath>
 #include <functional>
 #include <set>
 #include <string>
@@ -148,12 +150,54 @@ inline std::vector<double> path_numbers(std::string_view doc) {
   return out;
 }
 
+// The number at the start of `text` ("14" of "14px"); NaN when there is none.
+inline double leading_number(std::string_view text) {
+  double value = 0;
+  const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return error == std::errc() && end != text.data() ? value : std::nan("");
+}
+
+// The faults of a picture's text sizes, one line each; empty when there is none. Every
+// <svg> element (the root and any placed in it) is kCanvasWidth wide, and every font size
+// it gives, as an attribute or in a style, is at least kSmallText: printed across the
+// report's page the smallest text is then 7 pt or more.
+inline std::string text_size_faults(std::string_view svg) {
+  std::string faults;
+  std::size_t roots = 0;
+  for (std::size_t at = svg.find("<svg"); at != std::string_view::npos;
+       at = svg.find("<svg", at + 4)) {
+    ++roots;
+    const std::string_view tag = svg.substr(at, svg.find('>', at) - at);
+    const std::size_t width = tag.find(" width=\"");
+    const double value =
+        width == std::string_view::npos ? std::nan("") : leading_number(tag.substr(width + 8));
+    if (!(value == kCanvasWidth)) {
+      faults += "an <svg> at " + std::to_string(at) + " is not " + std::to_string(kCanvasWidth) +
+                " wide: " + std::string(tag.substr(0, 120)) + "\n";
+    }
+  }
+  if (roots == 0) faults += "no <svg> element\n";
+  for (const std::string_view key : {"font-size=\"", "font-size:"}) {
+    for (std::size_t at = svg.find(key); at != std::string_view::npos; at = svg.find(key, at + 1)) {
+      std::string_view rest = svg.substr(at + key.size());
+      while (!rest.empty() && rest.front() == ' ') rest.remove_prefix(1);
+      const double size = leading_number(rest);
+      if (!(size >= kSmallText)) {
+        faults += "a font size under " + std::to_string(kSmallText) + " at " + std::to_string(at) +
+                  ": " + std::string(svg.substr(at, 24)) + "\n";
+      }
+    }
+  }
+  return faults;
+}
+
 // What a chart promises whatever its values: a well-formed document kCanvasWidth wide,
 // every coordinate on its canvas (none not a number) and no text smaller than kSmallText.
 inline void expect_drawable(const Chart& chart) {
   EXPECT_EQ(xml_fault(chart.svg), "");
   EXPECT_EQ(chart.width, kCanvasWidth);
   EXPECT_GT(chart.height, 0);
+  EXPECT_EQ(text_size_faults(chart.svg), "");
   for (double size : attribute_values(chart.svg, "font-size")) EXPECT_GE(size, kSmallText);
   for (const char* name : {"x", "x1", "x2", "width"}) {
     for (double v : attribute_values(chart.svg, name)) {

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""The plot and the report of the shipped example, and the page across a sweep of it,
-checked in a real browser.
+"""The plot and the report of the shipped example and of both shipped netlists, and the
+page across a sweep of the example, checked in a real browser.
 
 Writes the example's SVG and HTML report with rerorev (--rule legacy --breakdown --plot
 --report: the console run's figures), then has headless Chromium render each to PNG, dump
@@ -8,13 +8,21 @@ its DOM and (for the report) print it to PDF, and checks:
 the SVG parses as XML; the pages loaded without a console error, a parse error or any
 request to the network; each picture is the size asked for and far from blank; the panel
 titles and the four figures are in the rendered pages' text; the report prints on A4.
+Then the reports of the example, of examples/llc_zvs.cir and llc_hard.cir (simulated by
+ngspice in the work folder) and of the example's table under the longest headings and a
+name of two lines: the three charts' titles in the text; each picture of the page (the
+plot, each chart) rendered on its own and far from blank; every picture's smallest text
+printed at 7 pt or more across the page between the margins the page's own style sets,
+and none taller than the page between them; each picture's text, laid out by the
+browser's own fonts, inside its canvas and clear of its other text; the PDF on A4 pages.
 The sweep's page (--sweep with three points, one of them a missing table, --plot-dir):
 loaded without errors or requests, far from blank, its charts, parameters, figures and the
 failed table's message in the text, every link to a table's own page a file that exists,
 printed on A4.
 No golden image: the checks hold for any faithful drawing.
 
-  browser_check.py --chromium BIN --rerorev BIN --control examples/input.txt --work DIR
+  browser_check.py --chromium BIN --rerorev BIN --ngspice BIN --control examples/input.txt
+                   --work DIR
 """
 
 import argparse
@@ -188,7 +196,7 @@ def page_text(dom):
     return re.sub(r"\s+", " ", text)
 
 
-def check_picture(args, work, name, url, width, height, least=0.04):
+def check_picture(args, work, name, url, width, height, least=0.04, fewest_colours=8):
     png = os.path.join(work, name + ".png")
     chromium(args, work, name + "-screenshot", "--screenshot=" + png,
              "--window-size=%d,%d" % (width, height), url)
@@ -198,7 +206,7 @@ def check_picture(args, work, name, url, width, height, least=0.04):
     print("%s: %dx%d, %.1f %% not white, %d colours" % (name, w, h, 100 * share, colours))
     check((w, h) == (width, height), "%s: picture is %dx%d, not %dx%d" % (name, w, h, width, height))
     check(least < share < 0.8, "%s: %.1f %% of the picture is not white" % (name, 100 * share))
-    check(colours >= 8, "%s: only %d colours" % (name, colours))
+    check(colours >= fewest_colours, "%s: only %d colours" % (name, colours))
 
 
 SWEEP_TEXTS = [
@@ -218,6 +226,229 @@ SWEEP_TEXTS = [
     "Failed tables",
     "missing.txt: No such file or directory",
 ]
+
+
+CHART_TITLES = ["Loss by phase", "Switching trajectory", "Energy per cycle"]
+A4_MM = (210.0, 297.0)
+POINTS_PER_MM = 72 / 25.4
+SMALLEST_PRINTED_PT = 7.0
+
+
+def printable_mm(dom, name):
+    """The width and height between the margins of the page's own @page rule, in mm."""
+    rule = re.search(r"@page\s*\{([^}]*)\}", dom)
+    if not check(rule is not None, name + ": the page sets no @page rule"):
+        return None
+    check("A4" in rule.group(1), "%s: the @page rule is not A4: %s" % (name, rule.group(1)))
+    margin = re.search(r"margin:\s*([\d.]+)mm", rule.group(1))
+    if not check(margin is not None, "%s: the @page rule gives no margin in mm: %s"
+                 % (name, rule.group(1))):
+        return None
+    m = float(margin.group(1))
+    return A4_MM[0] - 2 * m, A4_MM[1] - 2 * m
+
+
+def svg_elements(page):
+    """Each outermost <svg>...</svg> of a page, as text."""
+    out = []
+    at = 0
+    while True:
+        start = page.find("<svg", at)
+        if start < 0:
+            return out
+        depth = 0
+        pos = start
+        for m in re.finditer(r"<svg\b|</svg>", page[start:]):
+            depth += 1 if m.group(0) == "<svg" else -1
+            if depth == 0:
+                pos = start + m.end()
+                break
+        else:
+            return out
+        out.append(page[start:pos])
+        at = pos
+
+
+def svg_size(svg):
+    """The width and height of an <svg>'s view box (else of its attributes)."""
+    tag = svg[:svg.index(">")]
+    box = re.search(r'viewBox="\s*[-\d.]+[ ,]+[-\d.]+[ ,]+([\d.]+)[ ,]+([\d.]+)\s*"', tag)
+    if box:
+        return float(box.group(1)), float(box.group(2))
+    width = re.search(r'\swidth="([\d.]+)', tag)
+    height = re.search(r'\sheight="([\d.]+)', tag)
+    return (float(width.group(1)) if width else 0.0), (float(height.group(1)) if height else 0.0)
+
+
+def smallest_font_px(svg):
+    """The smallest font size an <svg> gives, as an attribute or in a style (16, the
+    browser's default, when it gives none)."""
+    sizes = [float(v) for v in re.findall(r'font-size="\s*([\d.]+)', svg)]
+    sizes += [float(v) for v in re.findall(r"font-size:\s*([\d.]+)", svg)]
+    return min(sizes) if sizes else 16.0
+
+
+# Measures, after the page loads, every text of the pictures named by their indices with
+# the browser's own fonts: its box in the picture's own units, written into the page as
+# JSON for --dump-dom to read back.
+LAYOUT_SCRIPT = """<script>
+window.addEventListener("load", () => {
+  const out = [];
+  const pictures = Array.from(document.querySelectorAll("svg")).filter(
+      (svg) => !svg.parentElement.closest("svg"));
+  for (const index of %s) {
+    const svg = pictures[index];
+    if (!svg) { out.push({index, missing: true}); continue; }
+    const box = svg.viewBox.baseVal;
+    const texts = [];
+    for (const t of svg.querySelectorAll("text")) {
+      const b = t.getBBox();
+      texts.push({text: t.textContent, x: b.x, y: b.y, w: b.width, h: b.height});
+    }
+    out.push({index, width: box.width, height: box.height, texts});
+  }
+  const pre = document.createElement("pre");
+  pre.id = "layout-measured";
+  pre.textContent = JSON.stringify(out);
+  document.body.appendChild(pre);
+});
+</script>"""
+
+
+def check_text_layout(args, work, name, html_path, indices):
+    """The texts of the pictures `indices` inside their canvas and clear of each other, as
+    the browser lays them out (boxes shrunk by a pixel: glyph boxes touch at line gaps)."""
+    with open(html_path, encoding="utf-8") as f:
+        page = f.read()
+    probe = os.path.join(work, name + "-layout.html")
+    with open(probe, "w", encoding="utf-8") as f:
+        f.write(page.replace("</body>", LAYOUT_SCRIPT % json.dumps(indices) + "</body>", 1))
+    dom = chromium(args, work, name + "-layout", "--dump-dom", "file://" + probe)
+    found = re.search(r'<pre id="layout-measured">(.*?)</pre>', dom, flags=re.S)
+    if not check(found is not None, name + ": the layout was not measured"):
+        return
+    text = found.group(1).replace("&lt;", "<").replace("&gt;", ">").replace("&quot;", '"')
+    for picture in json.loads(text.replace("&amp;", "&")):
+        where = "%s, picture %d" % (name, picture["index"])
+        if not check(not picture.get("missing"), where + ": not in the page"):
+            continue
+        texts = picture["texts"]
+        inside = [t for t in texts if t["w"] > 0]
+        for t in inside:
+            check(t["x"] >= 0 and t["y"] >= 0 and t["x"] + t["w"] <= picture["width"] and
+                  t["y"] + t["h"] <= picture["height"],
+                  "%s: '%s' leaves the canvas (%.0f..%.0f of %.0f)"
+                  % (where, t["text"], t["x"], t["x"] + t["w"], picture["width"]))
+        for i, a in enumerate(inside):
+            for b in inside[i + 1:]:
+                if (a["x"] + 1 < b["x"] + b["w"] - 1 and b["x"] + 1 < a["x"] + a["w"] - 1 and
+                        a["y"] + 1 < b["y"] + b["h"] - 1 and b["y"] + 1 < a["y"] + a["h"] - 1):
+                    check(False, "%s: '%s' and '%s' overlap" % (where, a["text"], b["text"]))
+        print("%s: %d texts measured" % (where, len(inside)))
+
+
+def check_report_pictures(args, work, name, html_path, most_pages):
+    """A table's report: the charts' titles in its text; each picture rendered on its own
+    and far from blank, its text printed at 7 pt or more and laid out clear, none taller
+    than a page; the PDF on A4 pages."""
+    dom = chromium(args, work, name + "-dom", "--dump-dom", "file://" + html_path)
+    check("parsererror" not in dom, name + ": the browser reported a parse error")
+    text = page_text(dom)
+    for title in CHART_TITLES:
+        check(title in text, "%s: the rendered page's text lacks '%s'" % (name, title))
+    printable = printable_mm(dom, name)
+    pictures = svg_elements(dom)
+    check(len(pictures) == 1 + len(CHART_TITLES),
+          "%s: %d pictures, not the plot and %d charts" % (name, len(pictures), len(CHART_TITLES)))
+    check(dom.count('<section class="plot') == len(pictures),
+          "%s: %d pictures in %d sections that print them across the page"
+          % (name, len(pictures), dom.count('<section class="plot')))
+    for k, svg in enumerate(pictures):
+        # The plot, then each chart by the prefix of its ids ("lbp-title": lbp).
+        chart = re.search(r'\sid="([a-z]+)-', svg)
+        what = "%s-%s" % (name, "plot" if k == 0 else chart.group(1) if chart else "chart%d" % k)
+        width, height = svg_size(svg)
+        if not check(width > 0 and height > 0, what + ": no size"):
+            continue
+        if printable:
+            smallest = smallest_font_px(svg) * printable[0] / width * POINTS_PER_MM
+            print("%s: %dx%d, smallest text printed at %.2f pt, %.0f mm tall"
+                  % (what, width, height, smallest, height * printable[0] / width))
+            check(smallest >= SMALLEST_PRINTED_PT,
+                  "%s: its smallest text prints at %.2f pt" % (what, smallest))
+            check(height * printable[0] / width <= printable[1],
+                  "%s: printed %.0f mm tall, on pages %.0f mm tall"
+                  % (what, height * printable[0] / width, printable[1]))
+        path = os.path.join(work, what + ".svg")
+        with open(path, "w", encoding="utf-8") as f:
+            f.write(svg)
+        # The plot as before; the charts hold less ink (bars, a few traces) than its panels.
+        if k == 0:
+            check_picture(args, work, what, "file://" + path, int(width), int(height))
+        else:
+            check_picture(args, work, what, "file://" + path, int(width), int(height),
+                          least=0.02, fewest_colours=6)
+    check_text_layout(args, work, name, html_path, list(range(len(pictures))))
+    pdf = os.path.join(work, name + ".pdf")
+    chromium(args, work, name + "-pdf", "--no-pdf-header-footer", "--print-to-pdf=" + pdf,
+             "file://" + html_path)
+    check_pdf(pdf, name, most_pages)
+
+
+def simulated_reports(args, work):
+    """The reports of the shipped netlists, simulated by ngspice in the work folder."""
+    folder = os.path.join(work, "netlists")
+    os.makedirs(folder)
+    examples = os.path.dirname(os.path.abspath(args.control))
+    reports = []
+    for netlist in ("llc_zvs", "llc_hard"):
+        shutil.copyfile(os.path.join(examples, netlist + ".cir"),
+                        os.path.join(folder, netlist + ".cir"))
+        result = subprocess.run([args.ngspice, "-b", netlist + ".cir"], cwd=folder,
+                                stdout=subprocess.PIPE, stderr=subprocess.STDOUT, timeout=120)
+        table = os.path.join(folder, netlist + ".txt")
+        if not check(result.returncode == 0 and os.path.exists(table),
+                     "%s: ngspice wrote no table (status %d)\n%s"
+                     % (netlist, result.returncode, result.stdout.decode("utf-8", "replace")[-2000:])):
+            continue
+        # The table's columns 8 and 9 are the gate-source voltages (the netlist's header).
+        html_path = os.path.join(folder, netlist + ".html")
+        result = subprocess.run([args.rerorev, table, "--columns", "vgs1=8,vgs2=9", "--breakdown",
+                                 "--report", html_path, "--plot",
+                                 os.path.join(folder, netlist + ".svg")],
+                                stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
+        if check(result.returncode == 0, "%s: rerorev: %s"
+                 % (netlist, result.stderr.decode("utf-8", "replace"))):
+            reports.append((netlist, html_path))
+    return reports
+
+
+def long_headings_report(args, work):
+    """The example's table under the longest headings the legends show and a name that
+    takes two lines of the plot's title."""
+    with open(args.control) as f:
+        table = f.readline().strip()
+    table = os.path.join(os.path.dirname(os.path.abspath(args.control)), table)
+    with open(table, encoding="utf-8") as f:
+        heading = f.readline().rstrip("\n").split("\t")
+        rest = f.read()
+    heading = [heading[0]] + [h + "_probe_of_the_night_batch_on_the_bench_scope_channel_%d" % i
+                              for i, h in enumerate(heading[1:], 1)]
+    folder = os.path.join(work, "long")
+    os.makedirs(folder)
+    name = ("llc_230kHz_corner_slow_125C_full_load_dead_time_50ns_run_0042_of_the_night_batch_"
+            "with_a_name_too_long_for_one_line.txt")
+    path = os.path.join(folder, name)
+    with open(path, "w", encoding="utf-8") as f:
+        f.write("\t".join(heading) + "\n" + rest)
+    html_path = os.path.join(folder, "long.html")
+    result = subprocess.run([args.rerorev, "-c", args.control, path, "--breakdown", "--report",
+                             html_path, "--plot", os.path.join(folder, "long.svg")],
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
+    if not check(result.returncode == 0, "long headings: rerorev: %s"
+                 % result.stderr.decode("utf-8", "replace")):
+        return None
+    return html_path
 
 
 def check_pdf(pdf, name, most_pages):
@@ -283,6 +514,7 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--chromium", required=True)
     parser.add_argument("--rerorev", required=True)
+    parser.add_argument("--ngspice", required=True)
     parser.add_argument("--control", required=True)
     parser.add_argument("--work", required=True)
     args = parser.parse_args()
@@ -290,6 +522,11 @@ def main():
     if shutil.which(args.chromium) is None:
         print("FAIL: no browser '%s': install the Debian package chromium-headless-shell "
               "(scripts/install-deps.sh chromium-headless-shell)" % args.chromium)
+        return 1
+
+    if shutil.which(args.ngspice) is None:
+        print("FAIL: no simulator '%s': install the Debian package ngspice "
+              "(scripts/install-deps.sh ngspice)" % args.ngspice)
         return 1
 
     work = os.path.abspath(args.work)
@@ -336,11 +573,14 @@ def main():
         for part in texts:
             check(part in text, "%s: the rendered page's text lacks '%s'" % (name, part))
 
-    # The report on paper: A4 pages, a few of them.
-    pdf = os.path.join(work, "report.pdf")
-    chromium(args, work, "report-pdf", "--no-pdf-header-footer", "--print-to-pdf=" + pdf,
-             "file://" + html_path)
-    check_pdf(pdf, "report", 3)
+    # Each table's report: its pictures, their text on paper, the report on A4 pages (a
+    # page for the heading, the figures and the plot, the charts, the tables).
+    reports = [("report", html_path)] + simulated_reports(args, work)
+    long_path = long_headings_report(args, work)
+    if long_path:
+        reports.append(("long-headings", long_path))
+    for name, path in reports:
+        check_report_pictures(args, work, name, path, 5)
 
     check_sweep_report(args, work)
 
