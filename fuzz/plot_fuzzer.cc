@@ -3,11 +3,15 @@
 //   8 x 8 bytes:  doubles for the window (from, to), the plot span (from, to), the
 //                 switching period and three figures;
 //   1 byte:       flags: bit 0 the span's from is given, bit 1 its to, bit 2 the table's
-//                 time is made increasing (row index x the step) rather than read;
+//                 time is made increasing (row index x the step) rather than read, bit 3
+//                 the breakdown's charts are drawn, bit 4 with a safe operating area;
 //   the rest:     rows of seven doubles (time, vm, vdhi, id1, id2, vload, iload); every
-//                 fourth row's first two values also make a phase span of the low side.
-// The plot and the report must be written whatever the values: a document that starts
-// and ends as it should, valid UTF-8, under 1 MB, with a span from < to.
+//                 fourth row's first two values also make a phase span of the low side,
+//                 and, for the charts, a cycle of both switches (its start, and the row's
+//                 five other values as its phases' energies); the first rows' values are
+//                 also the phases' powers and shares and the area's points.
+// The plot, its charts and the report must be written whatever the values: a document
+// that starts and ends as it should, valid UTF-8, under 1 MB, with a span from < to.
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -98,6 +102,41 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
 
+  if ((flags & 8) != 0) {
+    rerorev::ChartRequest charts;
+    for (rerorev::SwitchChartData* d : {&charts.low_side, &charts.high_side}) {
+      d->spans = request.low_side_phases;
+      for (std::size_t row = 0; row < w.time.size(); row += 4) {
+        d->cycle_start_s.push_back(w.time[row]);
+        d->cycle_energy_j.push_back({w.vm[row], w.vdhi[row], w.id1[row], w.id2[row], w.vload[row]});
+      }
+      d->last_cycle_end_s = w.time.empty() ? 0 : w.time.back();
+      d->total_w = window.to;
+    }
+    for (std::size_t k = 0; k < rerorev::kPhaseCount && k < w.time.size(); ++k) {
+      charts.low_side.power_w[k] = w.vm[k];
+      charts.low_side.share_percent[k] = w.id1[k];
+      charts.high_side.power_w[k] = w.vdhi[k];
+      charts.high_side.share_percent[k] = w.id2[k];
+    }
+    charts.high_side.measured = (flags & 32) == 0;
+    request.charts = std::move(charts);
+  }
+  rerorev::SafeOperatingArea soa;
+  if ((flags & 16) != 0 && request.charts) {
+    soa.name = request.table_name;
+    // As the area's reader gives it: voltages rising, every value above zero and finite.
+    for (std::size_t row = 0; row < w.time.size() && row < 8; ++row) {
+      const double v = w.vload[row];
+      const double i = w.iload[row];
+      if (!(v > 0 && i > 0 && std::isfinite(v) && std::isfinite(i))) continue;
+      if (!soa.voltage_v.empty() && !(v > soa.voltage_v.back())) continue;
+      soa.voltage_v.push_back(v);
+      soa.current_a.push_back(i);
+    }
+    request.charts->soa = &soa;
+  }
+
   const rerorev::Plot plot = rerorev::render_plot(w, window, request);
   const std::string_view svg = plot.svg;
   fuzz::require(svg.substr(0, 5) == "<?xml", "the SVG starts with its declaration");
@@ -113,7 +152,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   report.figures = request.figures;
   report.warnings = plot.warnings;
   report.tables = {{request.table_name, {request.table_name}, {{request.table_name, "1"}}}};
-  const std::string page = rerorev::render_report(report, svg);
+  report.charts = plot.charts;
+  for (const rerorev::Chart& c : plot.charts) {
+    fuzz::require(c.svg.substr(0, 4) == "<svg" && c.svg.size() < 1000000 && valid_utf8(c.svg),
+                  "each chart is a whole SVG element, under 1 MB, valid UTF-8");
+  }
+  const std::string page = rerorev::render_report(report, plot.panels);
   fuzz::require(valid_utf8(page), "the report is valid UTF-8");
   fuzz::require(page.find("</html>") != std::string::npos, "the report is whole");
   return 0;
