@@ -18,9 +18,9 @@
 namespace rerorev {
 
 inline constexpr int kCanvasWidth = 1000;
-inline constexpr int kSmallText = 14;  // tick labels, legends, notes
-inline constexpr int kHeadText = 15;   // panel and chart titles
-inline constexpr int kTitleText = 19;  // the table's name
+inline constexpr int kSmallText = 14;      // tick labels, legends, notes
+inline constexpr int kHeadText = 15;       // panel and chart titles
+inline constexpr int kTitleText = 19;      // the table's name
 inline constexpr double kCharWidth = 7.8;  // a rough width of one character at kSmallText
 inline constexpr const char* kFont = "DejaVu Sans, Arial, Helvetica, sans-serif";
 inline constexpr const char* kLowColour = "#1f77b4";

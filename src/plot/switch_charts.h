@@ -25,8 +25,8 @@ namespace rerorev {
 
 // One switch's breakdown as the charts draw it. A figure not measured is NaN.
 struct SwitchChartData {
-  bool measured = true;  // false: the table holds no current for this switch
-  std::array<double, kPhaseCount> power_w;        // by Phase
+  bool measured = true;                     // false: the table holds no current for this switch
+  std::array<double, kPhaseCount> power_w;  // by Phase
   std::array<double, kPhaseCount> share_percent;  // of the total energy
   double total_w = std::numeric_limits<double>::quiet_NaN();
   // Each complete cycle's start and its energy by phase; as many of each.
