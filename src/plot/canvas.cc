@@ -154,6 +154,38 @@ void draw_value_axis(Svg& svg, const ValueScale& scale, const AxisTicks& ticks, 
             "text-anchor=\"middle\" font-weight=\"bold\"");
 }
 
+void draw_envelope_line(Svg& svg, const Envelope& envelope, const HorizontalScale& time,
+                        const ValueScale& scale, const char* colour, const std::string& clip_id,
+                        const char* stroke_width) {
+  if (envelope.points.empty()) return;
+  std::string& out = svg.text();
+  out += "<path fill=\"none\" stroke=\"";
+  out += colour;
+  out += "\" stroke-width=\"";
+  out += stroke_width;
+  out += "\" stroke-linejoin=\"round\" clip-path=\"url(#";
+  out += clip_id;
+  out += ")\" d=\"";
+  long long last_x = 0;
+  long long last_y = 0;
+  bool open = false;
+  for (const EnvelopePoint& p : envelope.points) {
+    const double x = time.x(p.time);
+    const double y = scale.y(p.value);
+    const auto rx = std::llround(std::clamp(x, -1e6, 1e6) * 10);
+    const auto ry = std::llround(std::clamp(y, -1e6, 1e6) * 10);
+    if (open && !p.starts_segment && rx == last_x && ry == last_y) continue;
+    out += (!open || p.starts_segment) ? 'M' : ' ';
+    svg.number(x);
+    out += ' ';
+    svg.number(y);
+    open = true;
+    last_x = rx;
+    last_y = ry;
+  }
+  out += "\"/>\n";
+}
+
 double legend_entry_width(std::string_view text) noexcept {
   return 20 + static_cast<double>(text.size()) * kCharWidth + 16;
 }

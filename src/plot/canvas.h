@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "model/switch_phase.h"
+#include "plot/envelope.h"
 #include "plot/ticks.h"
 
 namespace rerorev {
@@ -103,6 +104,13 @@ class Svg {
 // the frame (left axis only) and the unit with the ticks' prefix ("mA") beside its middle.
 void draw_value_axis(Svg& svg, const ValueScale& scale, const AxisTicks& ticks, bool right,
                      const char* unit);
+
+// The line of an envelope (values against time) as one path, broken where the envelope
+// is, clipped to the clip path `clip_id`; points that fall on the last one's tenth of a
+// pixel are left out.
+void draw_envelope_line(Svg& svg, const Envelope& envelope, const HorizontalScale& time,
+                        const ValueScale& scale, const char* colour, const std::string& clip_id,
+                        const char* stroke_width);
 
 // A legend entry: a short line (or a swatch), then the text; returns the next entry's x.
 double legend_entry(Svg& svg, double x, double y, std::string_view text, const char* colour,

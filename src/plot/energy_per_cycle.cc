@@ -101,32 +101,8 @@ void draw_line(Svg& svg, const Envelope& envelope, const HorizontalScale& time,
                const ValueScale& scale, const char* colour, const char* width,
                const std::string& clip, const char* dot) {
   if (envelope.points.empty()) return;
+  draw_envelope_line(svg, envelope, time, scale, colour, clip, width);
   std::string& out = svg.text();
-  out += "<path fill=\"none\" stroke=\"";
-  out += colour;
-  out += "\" stroke-width=\"";
-  out += width;
-  out += "\" stroke-linejoin=\"round\" clip-path=\"url(#";
-  out += clip;
-  out += ")\" d=\"";
-  long long last_x = 0;
-  long long last_y = 0;
-  bool open = false;
-  for (const EnvelopePoint& p : envelope.points) {
-    const double x = time.x(p.time);
-    const double y = scale.y(p.value);
-    const auto rx = std::llround(std::clamp(x, -1e6, 1e6) * 10);
-    const auto ry = std::llround(std::clamp(y, -1e6, 1e6) * 10);
-    if (open && !p.starts_segment && rx == last_x && ry == last_y) continue;
-    out += (!open || p.starts_segment) ? 'M' : ' ';
-    svg.number(x);
-    out += ' ';
-    svg.number(y);
-    open = true;
-    last_x = rx;
-    last_y = ry;
-  }
-  out += "\"/>\n";
   if (dot == nullptr) return;
   // Round caps on lines of no length: a dot per point, in one element.
   out += "<path fill=\"none\" stroke=\"";

@@ -216,39 +216,6 @@ std::vector<std::string> title_lines(std::string_view name) {
   return {std::string(name.substr(0, first)), second};
 }
 
-// Appends the line of an envelope as one path, broken where the envelope is.
-void draw_line(Svg& svg, const Envelope& envelope, const HorizontalScale& time,
-               const ValueScale& scale, const char* colour, const std::string& clip_id,
-               const char* stroke_width = "1.2") {
-  if (envelope.points.empty()) return;
-  std::string& out = svg.text();
-  out += "<path fill=\"none\" stroke=\"";
-  out += colour;
-  out += "\" stroke-width=\"";
-  out += stroke_width;
-  out += "\" stroke-linejoin=\"round\" clip-path=\"url(#";
-  out += clip_id;
-  out += ")\" d=\"";
-  long long last_x = 0;
-  long long last_y = 0;
-  bool open = false;
-  for (const EnvelopePoint& p : envelope.points) {
-    const double x = time.x(p.time);
-    const double y = scale.y(p.value);
-    const auto rx = std::llround(std::clamp(x, -1e6, 1e6) * 10);
-    const auto ry = std::llround(std::clamp(y, -1e6, 1e6) * 10);
-    if (open && !p.starts_segment && rx == last_x && ry == last_y) continue;
-    out += (!open || p.starts_segment) ? 'M' : ' ';
-    svg.number(x);
-    out += ' ';
-    svg.number(y);
-    open = true;
-    last_x = rx;
-    last_y = ry;
-  }
-  out += "\"/>\n";
-}
-
 void draw_time_grid(Svg& svg, const HorizontalScale& time, const AxisTicks& ticks, const Frame& f) {
   for (const Tick& tick : ticks.ticks) {
     const double x = time.x(tick.value);
@@ -779,8 +746,8 @@ Plot render_plot(const Waveforms& w, const Window& window, const PlotRequest& re
       }
       const Range r = axis_range(data, true);
       ValueScale scale{r.lo, r.hi, f};
-      draw_line(svg, whole[0].envelope, time, scale, kStripColour, "clip-0");
-      draw_line(svg, whole[4].envelope, time, scale, kLoadVoltageColour, "clip-0");
+      draw_envelope_line(svg, whole[0].envelope, time, scale, kStripColour, "clip-0", "1.2");
+      draw_envelope_line(svg, whole[4].envelope, time, scale, kLoadVoltageColour, "clip-0", "1.2");
       draw_bad(svg, table_bad, time, f);
       const AxisTicks ticks = make_ticks(r.lo, r.hi, 3);
       draw_value_axis(svg, scale, ticks, false, "V");
@@ -842,8 +809,8 @@ Plot render_plot(const Waveforms& w, const Window& window, const PlotRequest& re
     // exactly on a resistive load, leaves it visible at both edges.
     for (std::size_t k = 0; k < p.series.size(); ++k) {
       const Series& s = p.series[k];
-      draw_line(svg, s.envelope, time, s.right_axis ? right_scale : left_scale, s.colour, clip,
-                k == 0 && p.right_unit != nullptr ? "2.8" : "1.2");
+      draw_envelope_line(svg, s.envelope, time, s.right_axis ? right_scale : left_scale, s.colour,
+                         clip, k == 0 && p.right_unit != nullptr ? "2.8" : "1.2");
     }
     if (power_axes[index].clipped) {
       draw_clip_marks(svg, p.series[0].envelope, time, power_axes[index], p.series[0].colour);
