@@ -42,6 +42,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
+// The netlists' vectors by their headings in the table ngspice writes.
+constexpr const char* kNetlistColumns =
+    "vm='v(sw)',vdhi='v(drain_hi)',id1='i(vid_lo)',id2='i(vid_hi)',vload='v(out)',"
+    "iload='i(vi_load)'";
+
 // A fresh folder for one netlist's runs, removed afterwards.
 class WorkFolder {
  public:
@@ -276,11 +281,7 @@ TEST_P(AgainstNgspice, PowersPhasesAndVerdicts) {
   // The table through the analysis mode, columns found by their headings.
   AnalysisSettings settings;
   std::string error;
-  ASSERT_TRUE(
-      parse_column_list("vm='v(sw)',vdhi='v(drain_hi)',id1='i(vid_lo)',"
-                        "id2='i(vid_hi)',vload='v(out)',iload='i(vi_load)'",
-                        &settings.columns, &error))
-      << error;
+  ASSERT_TRUE(parse_column_list(kNetlistColumns, &settings.columns, &error)) << error;
   const std::string table = (folder.path() / (name + ".txt")).string();
   settings.rule = Rule::kTrapezoid;
   const TableResult trapezoid = analyse_table(table, settings).front();
@@ -465,11 +466,7 @@ TEST(AgainstNgspiceStartUp, WindowAfterPowerUpIsCalledATransient) {
 
   AnalysisSettings settings;
   std::string error;
-  ASSERT_TRUE(
-      parse_column_list("vm='v(sw)',vdhi='v(drain_hi)',id1='i(vid_lo)',"
-                        "id2='i(vid_hi)',vload='v(out)',iload='i(vi_load)'",
-                        &settings.columns, &error))
-      << error;
+  ASSERT_TRUE(parse_column_list(kNetlistColumns, &settings.columns, &error)) << error;
   settings.breakdown = BreakdownOptions{};
   const TableResult r = analyse_table((folder.path() / "llc_zvs.txt").string(), settings).front();
   ASSERT_TRUE(r.ok) << r.error;
