@@ -1,8 +1,11 @@
 #include "breakdown/steady_state.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <span>
 #include <system_error>
+#include <vector>
 
 #include "util/shortest.h"
 #include "util/si_text.h"
@@ -18,6 +21,36 @@ std::string percent_text(double percent) {
   const auto [end, error] = std::to_chars(text, text + sizeof text, percent,
                                           std::chars_format::fixed, percent >= 100.0 ? 0 : 1);
   return error == std::errc() ? std::string(text, end) : std::string("?");
+}
+
+// The widest spread the probes' noise plausibly gives `cycles` cycles: the expected range
+// of that many normal draws is about 2 sqrt(2 ln n) deviations; a margin of
+// kSteadyStateNoiseMargin deviations on top keeps a noisy capture of a few cycles quiet.
+double noise_range(double noise_j, std::size_t cycles) {
+  const double n = static_cast<double>(std::max<std::size_t>(cycles, 2));
+  return noise_j * (2.0 * std::sqrt(2.0 * std::log(n)) + kSteadyStateNoiseMargin);
+}
+
+// A probe's row-to-row noise, as a standard deviation, over the rows [begin, end): the
+// median of the second differences' magnitudes (a waveform's edges, a few rows of every
+// cycle, move the median little; a smooth waveform's second differences are near zero)
+// over its 0.6745 sqrt(6), the median of |n[k+1] - 2 n[k] + n[k-1]| for white noise of
+// deviation 1. At most kNoiseSamples rows, spread evenly, are looked at.
+template <typename Value>
+double row_noise(std::size_t begin, std::size_t end, Value value) {
+  constexpr std::size_t kNoiseSamples = 1 << 16;
+  const std::size_t rows = end - begin;
+  const std::size_t stride = rows / kNoiseSamples + 1;
+  std::vector<double> seconds;
+  seconds.reserve(rows / stride + 1);
+  for (std::size_t k = begin; k < end; k += stride) {
+    const double d = value(k + 1) - 2 * value(k) + value(k - 1);
+    if (std::isfinite(d)) seconds.push_back(std::fabs(d));
+  }
+  if (seconds.empty()) return 0.0;
+  const auto middle = seconds.begin() + static_cast<std::ptrdiff_t>(seconds.size() / 2);
+  std::nth_element(seconds.begin(), middle, seconds.end());
+  return *middle / (0.6745 * std::sqrt(6.0));
 }
 
 }  // namespace
@@ -47,7 +80,60 @@ SteadyState steady_state(const SwitchBreakdown& s) {
   out.spread_percent = percent;
   out.verdict = percent > kSteadyStateSpreadPercent ? SteadyState::Verdict::kUnsteady
                                                     : SteadyState::Verdict::kSteady;
+  if (out.verdict == SteadyState::Verdict::kUnsteady &&
+      e.max - e.min <= noise_range(s.cycle_energy_noise_j, cycles)) {
+    out.verdict = SteadyState::Verdict::kUnknown;
+    out.within_noise = true;
+  }
   return out;
+}
+
+double cycle_energy_noise(const PowerTrace& trace, const SwitchBreakdown& s,
+                          ConductionModel conduction) {
+  const std::size_t cycles = s.cycle_starts_s.size();
+  const std::size_t n = trace.rows();
+  if (cycles < kSteadyStateCycles || n < 3 || !std::isfinite(s.last_cycle_end)) return 0.0;
+  const std::span<const double> time = trace.time.first(n);
+  // The rows of the complete cycles; times are ordered where a cycle was found.
+  const auto first = static_cast<std::size_t>(
+      std::lower_bound(time.begin(), time.end(), s.cycle_starts_s.front()) - time.begin());
+  const auto last = static_cast<std::size_t>(
+      std::lower_bound(time.begin(), time.end(), s.last_cycle_end) - time.begin());
+  const std::size_t begin = std::max<std::size_t>(first, 1);
+  const std::size_t end = std::min(last, n - 1);
+  if (begin + 2 > end) return 0.0;
+  const double sigma_v = row_noise(begin, end, [&](std::size_t k) { return trace.voltage_at(k); });
+  const double sigma_i = row_noise(begin, end, [&](std::size_t k) { return trace.current[k]; });
+  if (sigma_v == 0.0 && sigma_i == 0.0) return 0.0;
+
+  std::size_t span = 0;
+  std::size_t cycle = 0;
+  double variance = 0.0;  // of the cycle's energy, summed over the cycles
+  for (std::size_t k = begin; k < end; ++k) {
+    const double t = time[k];
+    while (cycle + 1 < cycles && s.cycle_starts_s[cycle + 1] <= t) ++cycle;
+    while (span < s.spans.size() && s.spans[span].end <= t) ++span;
+    if (span == s.spans.size()) break;
+    const Phase phase = s.spans[span].start <= t ? s.spans[span].phase : Phase::kOff;
+    if (phase == Phase::kOff) continue;
+    const double v = trace.voltage_at(k);
+    const double i = trace.current[k];
+    // The noise of the row's power: v * i moves with both probes; a conduction model's
+    // power with the current alone.
+    double power_variance = v * v * sigma_i * sigma_i + i * i * sigma_v * sigma_v;
+    if (phase == Phase::kConduction || phase == Phase::kReverseConduction) {
+      const double r = conduction.value;
+      if (conduction.kind == ConductionModel::Kind::kRdsOn) {
+        power_variance = 4 * i * i * r * r * sigma_i * sigma_i;
+      } else if (conduction.kind == ConductionModel::Kind::kVceSat) {
+        power_variance = r * r * sigma_i * sigma_i;
+      }
+    }
+    const double weight = (time[k + 1] - time[k - 1]) / 2;
+    variance += weight * weight * power_variance;
+  }
+  const double noise = std::sqrt(variance / static_cast<double>(cycles));
+  return std::isfinite(noise) ? noise : 0.0;
 }
 
 std::string steady_state_message(const SwitchBreakdown& s, const char* which) {

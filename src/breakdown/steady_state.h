@@ -12,9 +12,18 @@
 // that is in steady state. The phases that a transient changes (the currents switched and
 // conducted, a turn-on that loses its zero-voltage switching) are all in the energy judged.
 //
+// Noisy probes: on a measured capture each cycle's energy carries the probes' noise, and
+// a few cycles of it can spread by more than a tenth with nothing changing. The noise is
+// measured from the capture itself: each probe's row-to-row noise from the median of its
+// second differences over the cycles (which a smooth waveform and a few edges per cycle
+// leave near zero, and white noise does not), then each row's share of the cycle's energy
+// (its power's noise from both probes, times the trapezoid's weight of the row). A spread
+// that the noise can make (the range of that many cycles' noise and a margin of
+// kSteadyStateNoiseMargin deviations) gives no verdict: no transient can be told from it.
+//
 // The test cannot be made, and nothing is said, for a switch not measured, with fewer than
-// kSteadyStateCycles complete cycles, with values that are not numbers in the window, or
-// with a mean of zero.
+// kSteadyStateCycles complete cycles, with values that are not numbers in the window, with
+// a mean of zero, or with a spread within the probes' noise.
 #ifndef RERO_BREAKDOWN_STEADY_STATE_H_
 #define RERO_BREAKDOWN_STEADY_STATE_H_
 
@@ -27,13 +36,22 @@ namespace rerorev {
 
 inline constexpr double kSteadyStateSpreadPercent = 10.0;
 inline constexpr std::size_t kSteadyStateCycles = 2;
+inline constexpr double kSteadyStateNoiseMargin = 2.0;
 
 struct SteadyState {
   enum class Verdict { kUnknown, kSteady, kUnsteady };
   Verdict verdict = Verdict::kUnknown;
   Spread energy_j;                       // the switching and conduction energy per cycle
   double spread_percent = kNotMeasured;  // (max - min) / |mean| * 100; none when unknown
+  bool within_noise = false;             // the spread is above the limit, but noise makes it
 };
+
+// The probes' noise in one complete cycle's switching and conduction energy, as a
+// standard deviation (see above); the conduction phases' rows by the conduction model
+// when it is not the measured v * i. 0 without two complete cycles, and for waveforms
+// without noise.
+double cycle_energy_noise(const PowerTrace& trace, const SwitchBreakdown& s,
+                          ConductionModel conduction);
 
 SteadyState steady_state(const SwitchBreakdown& s);
 

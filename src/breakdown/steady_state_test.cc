@@ -106,15 +106,19 @@ TEST(SteadyState, VerdictAndWordsFromTheCycles) {
 // The breakdown of the quiet synthetic bridge at 100 kHz, 200 rows a period, over its ten
 // periods (or up to `to`), with both switch currents (the tank's) scaled row by row by
 // `scale(t)`.
+// With `noise_v` and `noise_a`, white noise of those amplitudes (uniform) on the switch
+// node and on both currents, as probes add it.
 template <typename Scale>
-Breakdown break_down(Scale scale, double to = 1e-4) {
+Breakdown break_down(Scale scale, double to = 1e-4, double noise_v = 0, double noise_a = 0) {
   synthetic::HalfBridge b = synthetic::quiet({});
   b.step = 5e-8;
   b.dead_time = 5e-7;
   Waveforms w = synthetic::half_bridge(b, 2001);
+  synthetic::Noise noise;
   for (std::size_t k = 0; k < w.time.size(); ++k) {
-    w.id1[k] *= scale(w.time[k]);
-    w.id2[k] *= scale(w.time[k]);
+    w.id1[k] = w.id1[k] * scale(w.time[k]) + noise_a * noise.next();
+    w.id2[k] = w.id2[k] * scale(w.time[k]) + noise_a * noise.next();
+    w.vm[k] += noise_v * noise.next();
   }
   return compute_breakdown(w, {0.0, std::fmin(to, w.time.back())}, {});
 }
@@ -196,6 +200,36 @@ TEST(SteadyState, TankCurrentStepsAndRamps) {
   EXPECT_EQ(short_window.low_side.cycles, 1u);
   EXPECT_EQ(short_window.high_side.cycles, 1u);
   EXPECT_TRUE(short_window.messages.empty()) << short_window.messages.front();
+}
+
+// Noisy probes: a steady window whose cycles spread by more than a tenth through the
+// probes' noise alone gives no verdict and no message; the same noise on a load step still
+// lets the step be told.
+TEST(SteadyState, NoiseAloneIsNoTransient) {
+  const Breakdown clean = break_down([](double) { return 1.0; });
+  ASSERT_TRUE(clean.ok);
+  // The sampled sine's own second differences are no noise to speak of.
+  EXPECT_LT(clean.low_side.cycle_energy_noise_j, 1e-3 * steady_state(clean.low_side).energy_j.mean);
+
+  // A quarter of the cycles' spread is noise: about 3 deviations of it over nine cycles.
+  constexpr double kNoiseV = 1.5;
+  constexpr double kNoiseA = 0.02;
+  const Breakdown noisy = break_down([](double) { return 1.0; }, 1e-4, kNoiseV, kNoiseA);
+  ASSERT_TRUE(noisy.ok);
+  EXPECT_TRUE(noisy.messages.empty()) << noisy.messages.front();
+  for (const SwitchBreakdown* s : {&noisy.low_side, &noisy.high_side}) {
+    const SteadyState state = steady_state(*s);
+    EXPECT_GT(state.spread_percent, kSteadyStateSpreadPercent);
+    EXPECT_EQ(state.verdict, Verdict::kUnknown);
+    EXPECT_TRUE(state.within_noise);
+    EXPECT_GT(s->cycle_energy_noise_j, 0.0);
+  }
+
+  const Breakdown step =
+      break_down([](double t) { return t < 52.5e-6 ? 1.0 : 2.0; }, 1e-4, kNoiseV, kNoiseA);
+  ASSERT_TRUE(step.ok);
+  EXPECT_EQ(steady_state(step.low_side).verdict, Verdict::kUnsteady);
+  EXPECT_TRUE(has_message(step, "low side: the switching and conduction energy per cycle"));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include <limits>
 #include <utility>
 
+#include "breakdown/steady_state.h"
 #include "breakdown/switch_currents.h"
 #include "model/window.h"
 
@@ -525,6 +526,7 @@ SwitchBreakdown break_down_switch(const PowerTrace& trace, Window window, Switch
   walk(trace, rows, window, walker);
   walker.finish();
   summarise(trace, rows, walker.cycle_starts(), &out);
+  out.cycle_energy_noise_j = cycle_energy_noise(trace, out, conduction);
   return out;
 }
 

@@ -145,6 +145,9 @@ struct SwitchBreakdown {
   // turn-on); the last cycle ends at last_cycle_end.
   std::vector<std::array<double, kPhaseCount>> cycle_energies_j;
   std::vector<double> cycle_starts_s;
+  // The probes' noise in one cycle's switching and conduction energy (all but the off
+  // state), as a standard deviation: 0 for clean waveforms (breakdown/steady_state.h).
+  double cycle_energy_noise_j = 0.0;
 
   const PhaseFigures& phase(Phase p) const noexcept { return phases[static_cast<std::size_t>(p)]; }
   double turn_on_w() const noexcept { return phase(Phase::kTurnOn).power_w; }
