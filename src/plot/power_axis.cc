@@ -142,6 +142,7 @@ PowerAxis power_axis(Range data, double level) {
 
   // The limit: the wanted level rounded up to a step of 1, 1.5, 2, 3, 5, 7.5 per decade.
   const double wanted = kLimitOverLevel * level;
+  if (!std::isfinite(wanted)) return out;  // a level near the largest double
   int exponent = static_cast<int>(std::floor(std::log10(wanted)));
   int tenths = 0;
   for (int step : {10, 15, 20, 30, 50, 75, 100}) {

@@ -183,6 +183,7 @@ TEST(PowerAxis, ClipsOnlyWhenTheSpikesDwarfTheConduction) {
       {"no data", {}, 0.2, 0, nullptr},
       {"the doubles' extremes", {-1.7e308, 1.7e308}, 1e305, 1.5e305, nullptr},
       {"a level at a step", {-1, 40}, 1.5 / 1.4, 1.5, nullptr},
+      {"a level whose limit overflows", {-1.7e308, 1.7e308}, 1.6e308, 0, nullptr},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
