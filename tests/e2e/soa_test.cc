@@ -63,6 +63,7 @@ TEST(AnalysisSoa, WarnsForEachSwitchOutsideIt) {
                 "s (401 V, 926 " + micro + "A above the area's last voltage, 400 V)\n");
 
   // The file through a named pipe: read once, the same warnings.
+  if (e2e::runs_through_wine()) return;  // a POSIX file kind
   e2e::Setup setup;
   setup.args = {"-c", "input.txt", "--soa", "soa.csv"};
   setup.files = example_with("");
