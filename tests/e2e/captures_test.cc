@@ -105,20 +105,16 @@ TEST(ProbeCorrections, GiveTheCorrectlyProbedFigures) {
   }
 }
 
-TEST(ProbeCorrections, MistakesAreUsageErrors) {
-  struct Case {
-    std::vector<std::string> args;
-    std::string err;
-  };
-  const Case cases[] = {
-      {{"--invert", "time"}, "rerorev: --invert: 'time' is not vm, vdhi, id1, id2, vload or iload"},
-      {{"--invert", "id1,id1"}, "rerorev: --invert: id1 is named twice"},
-      {{"--scale", "vm=0"}, "rerorev: --scale: 'vm=0' is not KEY=FACTOR (a factor other than 0)"},
-      {{"--scale", "vm"}, "rerorev: --scale: 'vm' is not KEY=FACTOR"},
-      {{"--offset", "ix=1"}, "rerorev: --offset: 'ix=1' is not KEY=VALUE"},
-      {{"--offset", "id1=1", "--offset", "id1=2"}, "rerorev: --offset: id1 is named twice"},
-  };
-  for (const Case& c : cases) {
+// Options given wrong on a table: each a usage error (status 2) whose message begins
+// with `err`, and nothing on standard output.
+struct UsageCase {
+  std::vector<std::string> args;
+  std::string err;
+};
+
+template <std::size_t N>
+void expect_usage_errors(const UsageCase (&cases)[N]) {
+  for (const UsageCase& c : cases) {
     std::vector<std::string> args = c.args;
     args.push_back("t.txt");
     const e2e::Run r = run_with(args, "t\n");
@@ -126,6 +122,18 @@ TEST(ProbeCorrections, MistakesAreUsageErrors) {
     EXPECT_EQ(r.err.substr(0, c.err.size()), c.err);
     EXPECT_EQ(r.out, "");
   }
+}
+
+TEST(ProbeCorrections, MistakesAreUsageErrors) {
+  const UsageCase cases[] = {
+      {{"--invert", "time"}, "rerorev: --invert: 'time' is not vm, vdhi, id1, id2, vload or iload"},
+      {{"--invert", "id1,id1"}, "rerorev: --invert: id1 is named twice"},
+      {{"--scale", "vm=0"}, "rerorev: --scale: 'vm=0' is not KEY=FACTOR (a factor other than 0)"},
+      {{"--scale", "vm"}, "rerorev: --scale: 'vm' is not KEY=FACTOR"},
+      {{"--offset", "ix=1"}, "rerorev: --offset: 'ix=1' is not KEY=VALUE"},
+      {{"--offset", "id1=1", "--offset", "id1=2"}, "rerorev: --offset: id1 is named twice"},
+  };
+  expect_usage_errors(cases);
 }
 
 // The capture's columns: only those of `keep` (0-based, in the table's order), comma
@@ -238,24 +246,14 @@ TEST(MissingChannels, FiguresThatNeedThemAreNotMeasured) {
 }
 
 TEST(MissingChannels, MistakesAreUsageErrors) {
-  struct Case {
-    std::vector<std::string> args;
-    std::string err;
-  };
-  const Case cases[] = {
+  const UsageCase cases[] = {
       {{"--columns", "vm=none"}, "rerorev: --columns: vm cannot be none"},
       {{"--columns", "time=none"}, "rerorev: --columns: time cannot be none"},
       {{"--bus", "400", "--columns", "vdhi=3"},
        "rerorev: --bus and --columns vdhi= both give the drain voltage"},
       {{"--bus", "high"}, "rerorev: --bus: 'high' is not a voltage"},
   };
-  for (const Case& c : cases) {
-    std::vector<std::string> args = c.args;
-    args.push_back("t.txt");
-    const e2e::Run r = run_with(args, "t\n");
-    EXPECT_EQ(r.status, 2) << c.err;
-    EXPECT_EQ(r.err.substr(0, c.err.size()), c.err);
-  }
+  expect_usage_errors(cases);
 }
 
 }  // namespace

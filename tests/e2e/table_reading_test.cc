@@ -75,13 +75,7 @@ TEST(TableReading, EveryLineEndGivesTheFiguresOfLineFeeds) {
   const std::string text_heading = "time vm vdhi id1 id2 vload iload";
   const std::string csv_heading = "time,vm,vdhi,id1,id2,vload,iload";
   rb::Plot plot;
-  plot.variables = {{"time", "time"},
-                    {"V(sw)", "voltage"},
-                    {"V(drain)", "voltage"},
-                    {"I(Vlow)", "device_current"},
-                    {"I(Vhigh)", "device_current"},
-                    {"V(out)", "voltage"},
-                    {"I(Rload)", "device_current"}};
+  plot.variables = rb::half_bridge_variables();
   plot.points = small;
   plot.binary = false;
   const std::string raw = rb::ngspice(plot);
