@@ -526,7 +526,10 @@ SwitchBreakdown break_down_switch(const PowerTrace& trace, Window window, Switch
   walk(trace, rows, window, walker);
   walker.finish();
   summarise(trace, rows, walker.cycle_starts(), &out);
-  out.cycle_energy_noise_j = cycle_energy_noise(trace, out, conduction);
+  // The noise takes another walk over the rows: only a spread beyond the limit needs it.
+  if (steady_state(out).verdict == SteadyState::Verdict::kUnsteady) {
+    out.cycle_energy_noise_j = cycle_energy_noise(trace, out, conduction);
+  }
   return out;
 }
 

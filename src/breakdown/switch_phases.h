@@ -146,7 +146,8 @@ struct SwitchBreakdown {
   std::vector<std::array<double, kPhaseCount>> cycle_energies_j;
   std::vector<double> cycle_starts_s;
   // The probes' noise in one cycle's switching and conduction energy (all but the off
-  // state), as a standard deviation: 0 for clean waveforms (breakdown/steady_state.h).
+  // state), as a standard deviation (breakdown/steady_state.h): measured only where the
+  // cycles spread beyond the steady state's limit, else 0; 0 for clean waveforms.
   double cycle_energy_noise_j = 0.0;
 
   const PhaseFigures& phase(Phase p) const noexcept { return phases[static_cast<std::size_t>(p)]; }
