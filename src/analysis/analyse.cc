@@ -250,6 +250,31 @@ bool check_deskew(const WaveformView& w, const Window& window, double deskew,
   return true;
 }
 
+// The switches' switching power (both turn-ons and turn-offs) from the breakdown; NaN
+// without it or where a switch was not measured.
+double switching_power(const TableResult& r) {
+  if (!r.breakdown || !r.breakdown->ok) return std::numeric_limits<double>::quiet_NaN();
+  double sum = 0.0;
+  for (const SwitchBreakdown* s : {&r.breakdown->low_side, &r.breakdown->high_side}) {
+    if (!s->measured) return std::numeric_limits<double>::quiet_NaN();
+    sum += s->turn_on_w() + s->turn_off_w();
+  }
+  return sum;
+}
+
+// The figures beside the losses: the power budget, the output's ripple and the node's
+// switching frequency.
+void output_figures(const WaveformView& w, TableResult* result) {
+  const Window window = result->window;
+  if (result->load_measured) {
+    result->load_voltage_ripple = ripple(w.time, w.vload, window);
+    result->load_current_ripple = ripple(w.time, w.iload, window);
+  }
+  result->frequency = switching_frequency(w.time, w.vm, window);
+  result->budget =
+      power_budget(w.time, {}, 0.0, {}, window, result->figures, switching_power(*result));
+}
+
 // The figures of columns of equal length, wherever they are held.
 void analyse_columns(const AnalysisSettings& settings, const WaveformView& w, TableResult* result) {
   result->rows = w.rows();
@@ -297,6 +322,7 @@ void analyse_columns(const AnalysisSettings& settings, const WaveformView& w, Ta
     }
     result->breakdown = std::move(b);
   }
+  output_figures(w, result);
 }
 
 }  // namespace

@@ -29,6 +29,16 @@ TEST(BreakdownFormat, CsvLinesUpJsonNullsReportRows) {
   EXPECT_TRUE(heading.ends_with(",steady_state"));
   EXPECT_TRUE(breakdown_csv_fields(b.low_side, "low_side").ends_with(",false"));
   EXPECT_TRUE(breakdown_csv_fields(b.high_side, "high_side").ends_with(","));
+  // The timing columns: a hard turn-on at 120 V of the 400 V bus, no gates.
+  b.low_side.worst_turn_on_voltage_v = 120;
+  b.low_side.turn_ons = {TurnOn{}, TurnOn{}};
+  b.low_side.turn_ons[0].voltage_v = 120;
+  b.low_side.turn_ons[1].voltage_v = std::nan("");  // zero-voltage: not known
+  const std::string timing = breakdown_timing_csv_fields(b, b.low_side);
+  EXPECT_EQ(fields(timing), fields(breakdown_timing_csv_heading()));
+  EXPECT_EQ(breakdown_timing_csv_empty(),
+            std::string(static_cast<std::size_t>(fields(timing)), ','));
+  EXPECT_TRUE(timing.starts_with(",120,120,120,30,")) << timing;
 
   const nlohmann::ordered_json j = breakdown_json(b);
   EXPECT_EQ(j["bus_v"], 400.0);

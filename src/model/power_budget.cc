@@ -32,6 +32,7 @@ PowerBudget power_budget(std::span<const double> time, std::span<const double> v
   b.input_power_w = b.input_energy_j / figures.duration;
   const double input = b.input_power_w;
   b.efficiency_percent = figures.load_power_w / input * 100.0;
+  b.load = part_of(figures.load_power_w, input);
   const double loss = input - figures.load_power_w;
   b.total_loss = part_of(loss, input);
   const double switches = figures.low_side_loss_w + figures.high_side_loss_w;

@@ -35,6 +35,7 @@ struct PowerBudget {
   double input_energy_j = kNoFigure;
   double input_power_w = kNoFigure;       // signed: positive into the converter
   double efficiency_percent = kNoFigure;  // load power / input power
+  BudgetPart load;                        // the load's power
   BudgetPart total_loss;                  // input - load
   BudgetPart switches;                    // both switches' losses over the window
   // Their switching part (both turn-ons and turn-offs, the breakdown's cycles): NaN

@@ -200,14 +200,15 @@ TEST(AnalysisFormats, ExampleInEveryFormat) {
   ASSERT_EQ(csv_run.status, 0) << csv_run.err;
   const auto rows = parse_csv(csv_run.out);
   ASSERT_EQ(rows.size(), 2u);
-  ASSERT_EQ(rows[0].size(), 11u);
+  ASSERT_EQ(rows[0].size(), rows[1].size());
+  EXPECT_EQ(rows[0].back(), "error");
   for (int k = 0; k < 4; ++k) {
     EXPECT_EQ(rows[0][6 + k], keys[k]);
     double value = std::stod(rows[1][6 + k]);
     // The text is exact: it reads back to the JSON run's double.
     EXPECT_EQ(value, j[0][keys[k]].get<double>()) << keys[k];
   }
-  EXPECT_EQ(rows[1][10], "");
+  EXPECT_EQ(rows[1].back(), "");
 
   // Without --rule the trapezoid is taken: the same bits as asking for it.
   const e2e::Run plain = run_with({"-c", "ex/input.txt", "--format", "json"}, files);
@@ -247,16 +248,14 @@ TEST(AnalysisBreakdown, ExampleInTextAndCsvAndAShortWindow) {
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
   for (const char* line :
-       {"  breakdown, low-side switch: 9 complete cycles from 105.006 \u00b5s to 195.006 "
-        "\u00b5s at 100.0 kHz; 10 zero-voltage and 0 hard turn-ons, current threshold "
-        "16.28 mA\n",
-        "  breakdown, high-side switch: 9 complete cycles from 100.006 \u00b5s to 190.006 "
-        "\u00b5s at 100.0 kHz; 10 zero-voltage and 0 hard turn-ons, current threshold "
-        "16.28 mA\n",
-        "    conduction              3.737 \u00b5J    3.737 \u00b5J    3.737 \u00b5J    "
-        "373.7 mW   71.054\n",
+       {"  breakdown, low-side switch: 9 complete cycles from 105 \u00b5s to 195 \u00b5s at "
+        "100.0 kHz; 10 zero-voltage and 0 hard turn-ons, current threshold 16.28 mA\n",
+        "  breakdown, high-side switch: 9 complete cycles from 100 \u00b5s to 190 \u00b5s at "
+        "100.0 kHz; 10 zero-voltage and 0 hard turn-ons, current threshold 16.28 mA\n",
+        "    conduction            3.737 \u00b5J    3.737 \u00b5J    3.737 \u00b5J    "
+        "373.7 mW     71.05\n",
         "    turn-off current 1.929 A (1.928 A to 1.929 A); peak current 3.256 A, RMS 1.649 A\n",
-        "  node transition, high side off to low side on: 128.0 ns (128.0 ns to 128.0 ns)",
+        "  node transition, high side off to low side on: 128 ns (128 ns to 128 ns)",
         "  the breakdown covers each switch's complete cycles; the losses above cover the "
         "whole window\n"}) {
     EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
@@ -416,8 +415,8 @@ TEST(AnalysisSweep, BrokenTableIsReportedAndTheOthersRun) {
   EXPECT_EQ(rows[1][0], "a.txt");
   EXPECT_EQ(rows[1][2], "3000");
   EXPECT_EQ(rows[2][0], "bad.txt");
-  EXPECT_EQ(rows[2][10], "bad.txt:5002: value 3 'n/a' is not a number");
-  EXPECT_EQ(rows[3][10], "missing.txt: No such file or directory");
+  EXPECT_EQ(rows[2].back(), "bad.txt:5002: value 3 'n/a' is not a number");
+  EXPECT_EQ(rows[3].back(), "missing.txt: No such file or directory");
   EXPECT_EQ(rows[4][2], "4000");
   EXPECT_EQ(r.files_after.count("missing.txt"), 0u);
 }

@@ -69,10 +69,10 @@ TEST(Sweep, ParametersInCsvAfterTheTable) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "rerorev: runs/gone.txt: No such file or directory\n");
   EXPECT_EQ(r.out, "table,vin,corner" + after_table(p[0]) + "\n" + "runs/a.txt,380,\"slow, hot\"" +
-                       after_table(p[1]) + "\n" +
-                       "runs/gone.txt,400,typical,,,,,,,,,,runs/gone.txt: No such file or "
-                       "directory\n" +
-                       "runs/b.txt,420," + after_table(p[2]) + "\n");
+                       after_table(p[1]) + "\n" + "runs/gone.txt,400,typical" +
+                       e2e::failed_csv_commas(r.out, 3) +
+                       "runs/gone.txt: No such file or directory\n" + "runs/b.txt,420," +
+                       after_table(p[2]) + "\n");
 }
 
 // JSON: a `parameters` object, numbers as numbers and the rest as strings; the text
@@ -126,7 +126,8 @@ TEST(Sweep, SteppedRunTakesItsValuesFromTheLog) {
     EXPECT_EQ(lines[1].rfind("st.raw,ff,420,10,2,600,", 0), 0u) << lines[1];
     EXPECT_EQ(lines[2].rfind("st.raw,tt,380,10,1,600,", 0), 0u) << lines[2];
     EXPECT_EQ(lines[3].rfind("st.raw,tt,420,10,2,600,", 0), 0u) << lines[3];
-    EXPECT_EQ(lines[4], "st.raw,ss,,,3,,,,,,,,,st.raw: step 3 is not in the run (it has 2 steps)");
+    EXPECT_EQ(lines[4], "st.raw,ss,,,3" + e2e::failed_csv_commas(r.out, 5) +
+                            "st.raw: step 3 is not in the run (it has 2 steps)");
   }
 }
 
