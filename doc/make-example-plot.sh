@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Writes doc/example-plot.svg and doc/example-plot.png, the README's picture: the plot of
+# Writes doc/example-plot.svg and doc/example-plot.png, the README's and the guide's picture: the plot of
 # the shipped example (examples/input.txt: the window from 1.0E-4 s to the end), drawn by
 # rerorev --breakdown --plot and photographed by headless Chromium.
 set -euo pipefail
