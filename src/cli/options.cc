@@ -369,8 +369,12 @@ waveforms. Without arguments, runs the console calculator on input.txt.
                           out
       --sweep-report FILE.html
                           one page across the sweep: every result with its parameters,
-                          charts of the figures against the first numeric parameter, the
-                          failed tables
+                          the figures' trends (efficiency, power budget, each switch's
+                          loss by phase, turn-on voltage, dead time), the failed tables;
+                          its folder is made when it does not exist
+      --sweep-x NAME      the sweep report's x axis: a parameter of the sweep, or
+                          load_power_w or input_power_w (default: load_power_w where the
+                          tables have a load, else the first numeric parameter)
       --threads N         N threads in all (default: one per processor; 1 reads every
                           table in sequence): several tables at once, and a large table
                           on several; the output and the figures are the same
@@ -451,6 +455,7 @@ ParseOutcome parse_options(int argc, const char* const* argv, Options* options, 
   app.add_option("--soa", options->soa);
   app.add_option("--sweep", options->sweep);
   app.add_option("--sweep-report", options->sweep_report);
+  app.add_option("--sweep-x", options->sweep_x);
   app.add_option("TABLE", options->tables);
   try {
     app.parse(argc, argv);
@@ -661,6 +666,10 @@ ParseOutcome parse_options(int argc, const char* const* argv, Options* options, 
   }
   if (app.count("--sweep-report") > 0 && options->sweep_report.empty()) {
     return usage_error("--sweep-report: no file named");
+  }
+  if (app.count("--sweep-x") > 0 && (options->sweep_x.empty() || options->sweep_report.empty())) {
+    return usage_error(options->sweep_x.empty() ? "--sweep-x: no name given"
+                                                : "--sweep-x needs --sweep-report");
   }
   if (!options->sweep.empty() && options->join) {
     return usage_error("--join takes TABLE arguments, not --sweep");

@@ -29,6 +29,7 @@ struct Options {
   std::string soa;           // --soa FILE.csv: the switches' safe operating area
   std::string sweep;         // --sweep FILE.csv: the tables and their parameters
   std::string sweep_report;  // --sweep-report FILE.html
+  std::string sweep_x;       // --sweep-x NAME: the sweep report's x axis
 };
 
 enum class ParseOutcome {

@@ -9,6 +9,7 @@
 #include <new>
 #include <set>
 #include <string>
+#include <tuple>
 
 #include "analysis/analyse.h"
 #include "analysis/joined.h"
@@ -227,6 +228,37 @@ std::string link_to(const std::string& target, const std::string& page) {
   return out;
 }
 
+// The breakdown's figures on the sweep's page: the hard turn-ons, each switch's phases,
+// the worst turn-on voltage in % of the bus, the transitions and dead times.
+void add_breakdown(const Breakdown& b, SweepPoint* point) {
+  point->hard_turn_ons = b.low_side.hard_turn_ons + b.high_side.hard_turn_ons;
+  for (auto [s, phases, turn_on] :
+       {std::tuple{&b.low_side, &point->low_side_phase_w, &point->low_side_turn_on_percent},
+        std::tuple{&b.high_side, &point->high_side_phase_w, &point->high_side_turn_on_percent}}) {
+    if (!s->measured || s->cycles == 0) continue;
+    for (std::size_t p = 0; p < kPhaseCount; ++p) (*phases)[p] = s->phases[p].power_w;
+    *turn_on = s->worst_turn_on_voltage_v / b.bus_v * 100.0;
+  }
+  point->falling_transition_s = b.low_on_after_high_off.seconds.mean;
+  point->rising_transition_s = b.high_on_after_low_off.seconds.mean;
+  if (b.gates) {
+    point->high_off_to_low_on_s = b.high_off_to_low_on.seconds.mean;
+    point->low_off_to_high_on_s = b.low_off_to_high_on.seconds.mean;
+  }
+}
+
+// The sweep's page, its folder made first where it is missing, as --plot-dir makes its.
+bool write_sweep_report(const std::string& path, const std::string& page, std::string* error) {
+  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  std::error_code failure;
+  if (!folder.empty()) std::filesystem::create_directories(folder, failure);
+  if (failure) {
+    *error = folder.string() + ": the folder cannot be made: " + failure.message();
+    return false;
+  }
+  return replace_file(path, page, error);
+}
+
 // One row of the sweep's page.
 SweepPoint sweep_point(const TableResult& r, const std::vector<std::string>& names,
                        const std::string& picture, const std::string& page) {
@@ -247,9 +279,12 @@ SweepPoint sweep_point(const TableResult& r, const std::vector<std::string>& nam
   point.high_side_loss_w = r.figures.high_side_loss_w;
   point.load_power_w = r.figures.load_power_w;
   point.switching_loss_percent = r.figures.switching_loss_percent;
-  if (r.breakdown && r.breakdown->ok)
-    point.hard_turn_ons =
-        r.breakdown->low_side.hard_turn_ons + r.breakdown->high_side.hard_turn_ons;
+  point.input_power_w = r.budget.input_power_w;
+  point.efficiency_percent = r.budget.efficiency_percent;
+  point.switch_conduction_w = r.budget.switch_conduction.power_w;
+  point.switching_w = r.budget.switching.power_w;
+  point.rest_w = r.budget.rest.power_w;
+  if (r.breakdown && r.breakdown->ok) add_breakdown(*r.breakdown, &point);
   if (!picture.empty()) point.link = link_to(picture, page);
   return point;
 }
@@ -309,15 +344,6 @@ int run_analysis(int argc, char** argv) {
     return 1;
   }
 
-  if (!options.sweep_report.empty()) {
-    // Found out now, not after the sweep.
-    const std::filesystem::path folder = std::filesystem::path(options.sweep_report).parent_path();
-    std::error_code code;
-    if (!folder.empty() && !std::filesystem::is_directory(folder, code)) {
-      print_error(options.sweep_report + ": the folder " + folder.string() + " does not exist");
-      return 1;
-    }
-  }
   // The work: the sweep file's lines, then the tables named on the command line.
   Sweep sweep;
   if (!options.sweep.empty()) {
@@ -351,14 +377,42 @@ int run_analysis(int argc, char** argv) {
     }
   }
 
-  const std::vector<PicturePaths> pictures = picture_paths(tables, options.pictures);
+  const SweepAxis axis = sweep_axis(options.sweep_x);
+  if (axis.kind == SweepAxis::Kind::kParameter &&
+      std::find(parameter_names.begin(), parameter_names.end(), axis.parameter) ==
+          parameter_names.end()) {
+    std::string known;
+    for (const std::string& name : parameter_names) known += ", " + name;
+    std::fprintf(stderr,
+                 "rerorev: --sweep-x %s: not a parameter of the sweep (load_power_w, "
+                 "input_power_w%s)\nTry 'rerorev --help' for more information.\n",
+                 axis.parameter.c_str(), known.c_str());
+    return 2;
+  }
+  // The entries of one stepped run share its pictures' names: each step's own name
+  // ("-step2") tells them apart.
+  std::vector<std::string> named;
+  std::vector<std::size_t> named_as(tables.size());
+  for (std::size_t i = 0; i < tables.size(); ++i) {
+    std::size_t j = 0;
+    if (sweep.entries[i].step > 0) {
+      while (j < i && !(sweep.entries[j].step > 0 && tables[j] == tables[i])) ++j;
+    } else {
+      j = i;
+    }
+    named_as[i] = j < i ? named_as[j] : named.size();
+    if (j == i) named.push_back(tables[i]);
+  }
+  const std::vector<PicturePaths> named_pictures = picture_paths(named, options.pictures);
+  std::vector<PicturePaths> pictures;
+  for (std::size_t i = 0; i < tables.size(); ++i) pictures.push_back(named_pictures[named_as[i]]);
   std::set<std::string> taken;  // the inputs and every picture, by what they name
   if (options.pictures.wanted() || !options.sweep_report.empty()) {
     std::vector<std::string> inputs = tables;
     if (!options.control.empty()) inputs.push_back(options.control);
     if (!options.sweep.empty()) inputs.push_back(options.sweep);
     if (!options.soa.empty()) inputs.push_back(options.soa);
-    std::vector<PicturePaths> outputs = pictures;
+    std::vector<PicturePaths> outputs = named_pictures;
     if (!options.sweep_report.empty()) outputs.push_back({std::string(), options.sweep_report});
     const std::string refused = check_picture_paths(inputs, outputs, &taken);
     if (!refused.empty()) {
@@ -428,6 +482,7 @@ int run_analysis(int argc, char** argv) {
   SweepReportInput report;
   report.title = options.sweep;
   report.parameter_names = parameter_names;
+  report.axis = axis;
   bool failed = false;
   const std::unique_ptr<ResultPrinter> printer =
       make_printer(options.output, settings.breakdown.has_value(), parameter_names);
@@ -484,7 +539,7 @@ int run_analysis(int argc, char** argv) {
   active_progress = nullptr;
   if (!options.sweep_report.empty()) {
     report.program = std::string("rerorev ") + RERO_VERSION;
-    if (!replace_file(options.sweep_report, render_sweep_report(report), &error)) {
+    if (!write_sweep_report(options.sweep_report, render_sweep_report(report), &error)) {
       print_error(error);
       failed = true;
     }

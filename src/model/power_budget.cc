@@ -20,6 +20,11 @@ PowerBudget power_budget(std::span<const double> time, std::span<const double> v
                          std::span<const double> ibus, Window window, const LossFigures& figures,
                          double switching_w) {
   PowerBudget b;
+  // The switches' part needs no input: their powers stand without the bus current.
+  const double switches = figures.low_side_loss_w + figures.high_side_loss_w;
+  b.switches.power_w = switches;
+  b.switching.power_w = switching_w;
+  b.switch_conduction.power_w = switches - switching_w;
   if (ibus.empty()) return b;
   b.measured = true;
   // A constant bus: one column of its value, so that the trapezoid is the same sum.
@@ -35,7 +40,6 @@ PowerBudget power_budget(std::span<const double> time, std::span<const double> v
   b.load = part_of(figures.load_power_w, input);
   const double loss = input - figures.load_power_w;
   b.total_loss = part_of(loss, input);
-  const double switches = figures.low_side_loss_w + figures.high_side_loss_w;
   b.switches = part_of(switches, input);
   b.switching = part_of(switching_w, input);
   b.switch_conduction = part_of(switches - switching_w, input);

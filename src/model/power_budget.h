@@ -30,6 +30,7 @@ struct BudgetPart {
   double percent = kNoFigure;  // of the input power
 };
 
+// Without the bus current only the switches' parts have their powers (no percentage).
 struct PowerBudget {
   bool measured = false;  // the table holds the bus current
   double input_energy_j = kNoFigure;

@@ -47,6 +47,11 @@ TEST(PowerBudget, WithoutTheBusCurrentNothingIsMeasured) {
   EXPECT_FALSE(b.measured);
   EXPECT_TRUE(std::isnan(b.input_power_w));
   EXPECT_TRUE(std::isnan(b.efficiency_percent));
+  EXPECT_TRUE(std::isnan(b.rest.power_w));
+  // The switches' own split needs no input power.
+  EXPECT_EQ(b.switches.power_w, 15.0);
+  EXPECT_EQ(b.switch_conduction.power_w, 9.0);
+  EXPECT_TRUE(std::isnan(b.switches.percent));
   EXPECT_TRUE(budget_doubts(b, 360.0).empty());
 }
 

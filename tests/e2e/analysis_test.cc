@@ -305,7 +305,9 @@ TEST(AnalysisBreakdown, ExampleInTextAndCsvAndAShortWindow) {
   ASSERT_EQ(rows.size(), 3u);
   for (std::size_t c = 0; c < rows[0].size(); ++c) {
     const std::string& name = rows[0][c];
-    const bool not_measured = (name.ends_with("_w") && c > 10) ||
+    // The window's switch losses stand in the budget: only their switching part is not
+    // measured.
+    const bool not_measured = (name.ends_with("_w") && c > 10 && name != "budget_switches_w") ||
                               name == "switching_frequency_hz" || name == "turn_off_current_a" ||
                               name == "rms_current_a";
     if (not_measured) {

@@ -158,9 +158,17 @@ TEST(Sweep, BadSweepFileNamesItsLine) {
   const e2e::Run none = run_with({"--sweep", "nothing.csv"}, kTables);
   EXPECT_EQ(none.status, 1);
   EXPECT_EQ(none.err, "rerorev: nothing.csv: No such file or directory\n");
+  // The page's folder is made, as --plot-dir makes its; a file in its way is a message.
   const e2e::Run folder = run_with({"--sweep-report", "no/such/page.html", "runs/a.txt"}, kTables);
-  EXPECT_EQ(folder.status, 1);
-  EXPECT_EQ(folder.err, "rerorev: no/such/page.html: the folder no/such does not exist\n");
+  EXPECT_EQ(folder.status, 0) << folder.err;
+  EXPECT_EQ(folder.files_after.count("no/such/page.html"), 1u);
+  auto blocked = kTables;
+  blocked["no"] = "a file where the folder would be\n";
+  const e2e::Run in_the_way =
+      run_with({"--sweep-report", "no/such/page.html", "runs/a.txt"}, blocked);
+  EXPECT_EQ(in_the_way.status, 1);
+  EXPECT_EQ(in_the_way.err.rfind("rerorev: no/such: the folder cannot be made: ", 0), 0u)
+      << in_the_way.err;
 }
 
 // Many tables, some failing, some with warnings, analysed on several threads: standard
