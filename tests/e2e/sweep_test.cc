@@ -229,3 +229,51 @@ TEST(Sweep, PartsOfASweepConcatenateWithoutEdits) {
     EXPECT_EQ(one.err + two.err, whole.err) << format[1];
   }
 }
+
+namespace {
+
+// The page across a sweep of one stepped run: each step's pages named after the table and
+// its step (never "-2-step2" as for two tables of one name), linked from the page; the x
+// axis is the load power unless --sweep-x names a parameter, and a name the sweep does
+// not have is a usage error before anything is read.
+TEST(Sweep, ReportPagesAreNamedAfterTheirTablesAndSteps) {
+  rb::Plot plot;
+  plot.variables = rb::half_bridge_variables();
+  plot.flags = "real forward stepped";
+  plot.points = points(600, 3.0);
+  const auto second = points(600, 5.0);
+  plot.points.insert(plot.points.end(), second.begin(), second.end());
+  const std::map<std::string, std::string> files = {
+      {"st.raw", rb::ltspice(plot)},
+      {"st.log", "Circuit: * half bridge\n.step rload=10\n.step rload=20\n"},
+      {"sweep.csv", "table,step\nst.raw,1\nst.raw,2\n"}};
+  const e2e::Run r = run_with({"--sweep", "sweep.csv", "--report", "x.html", "--plot-dir", "pages",
+                               "--sweep-report", "out/sweep.html", "--breakdown"},
+                              files);
+  EXPECT_EQ(r.status, 0) << r.err;
+  for (const char* page : {"pages/st-step1.html", "pages/st-step2.html", "out/sweep.html"})
+    EXPECT_EQ(r.files_after.count(page), 1u) << page;
+  const std::string& html = r.files_after.at("out/sweep.html");
+  for (const char* text :
+       {"href=\"../pages/st-step1.html\"", "href=\"../pages/st-step2.html\"", "Efficiency",
+        "Power budget", "Low-side switch loss by phase", "High-side switch loss by phase",
+        "Turn-on voltage", "Dead time", ">load power (W)<"}) {
+    EXPECT_NE(html.find(text), std::string::npos) << text;
+  }
+  const e2e::Run along =
+      run_with({"--sweep", "sweep.csv", "--sweep-report", "s.html", "--sweep-x", "rload"}, files);
+  EXPECT_EQ(along.status, 0) << along.err;
+  EXPECT_NE(along.files_after.at("s.html").find(">rload<"), std::string::npos);
+  const e2e::Run unknown =
+      run_with({"--sweep", "sweep.csv", "--sweep-report", "s.html", "--sweep-x", "vin"}, files);
+  EXPECT_EQ(unknown.status, 2);
+  EXPECT_EQ(unknown.err,
+            "rerorev: --sweep-x vin: not a parameter of the sweep (load_power_w, input_power_w, "
+            "rload)\nTry 'rerorev --help' for more information.\n");
+  EXPECT_EQ(unknown.files_after.count("s.html"), 0u);
+  const e2e::Run alone = run_with({"--sweep", "sweep.csv", "--sweep-x", "rload"}, files);
+  EXPECT_EQ(alone.status, 2);
+  EXPECT_EQ(alone.err.rfind("rerorev: --sweep-x needs --sweep-report\n", 0), 0u) << alone.err;
+}
+
+}  // namespace
