@@ -348,3 +348,51 @@ std::string json_object(const TableResult& r, int indent) {
 }
 
 }  // namespace rerorev
+
+namespace rerorev {
+
+std::vector<ReportTable> output_report_tables(const TableResult& r) {
+  std::vector<ReportTable> tables;
+  const PowerBudget& b = r.budget;
+  ReportTable budget;
+  budget.header = {"", "power", "% of input"};
+  if (!b.measured) {
+    budget.title = "Power budget: not measured (the table holds no bus current, ibus)";
+    budget.rows.push_back({"switches", figure_text(b.switches.power_w, "W")});
+  } else {
+    budget.title = "Power budget: input " + figure_text(b.input_power_w, "W") + ", efficiency " +
+                   percent_text(b.efficiency_percent) + " %";
+    for (const auto& [name, part] :
+         {std::pair{"load", &b.load}, std::pair{"switches", &b.switches},
+          std::pair{"switching", &b.switching},
+          std::pair{"switches' conduction and off state", &b.switch_conduction},
+          std::pair{"rest (magnetics, rectifier, wiring)", &b.rest},
+          std::pair{"total loss", &b.total_loss}}) {
+      if (std::isnan(part->power_w)) {
+        budget.rows.push_back({name, "not measured"});
+      } else {
+        budget.rows.push_back({name, figure_text(part->power_w, "W"), percent_text(part->percent)});
+      }
+    }
+  }
+  tables.push_back(std::move(budget));
+  ReportTable output;
+  output.title = "Output ripple and switching frequency";
+  output.header = {"", "mean", "peak-to-peak", "RMS"};
+  for (const auto& [name, ripple, unit] :
+       {std::tuple{"load voltage", &r.load_voltage_ripple, "V"},
+        std::tuple{"load current", &r.load_current_ripple, "A"}}) {
+    if (std::isnan(ripple->peak_to_peak)) {
+      output.rows.push_back({name, "not measured"});
+    } else {
+      output.rows.push_back({name, figure_text(ripple->mean, unit),
+                             figure_text(ripple->peak_to_peak, unit),
+                             figure_text(ripple->rms, unit)});
+    }
+  }
+  output.rows.push_back({"switching frequency", frequency_text(r.frequency)});
+  tables.push_back(std::move(output));
+  return tables;
+}
+
+}  // namespace rerorev

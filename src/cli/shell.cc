@@ -21,6 +21,7 @@
 #include "cli/progress.h"
 #include "cli/result_format.h"
 #include "cli/run_settings.h"
+#include "cli/text_layout.h"
 #include "formats/shown_text.h"
 #include "formats/sweep_file.h"
 #include "platform/allocator.h"
@@ -96,8 +97,9 @@ std::vector<ReportSetting> report_settings(const TableResult& r, const Options& 
   std::vector<ReportSetting> settings;
   settings.push_back({"table", result_name(r)});
   settings.push_back({"rows", std::to_string(r.rows)});
-  settings.push_back(
-      {"window", shortest_text(r.window.from) + " s to " + shortest_text(r.window.to) + " s"});
+  settings.push_back({"window", time_text(r.window.from) + " to " + time_text(r.window.to) + " (" +
+                                    shortest_text(r.window.from) + " s to " +
+                                    shortest_text(r.window.to) + " s)"});
   settings.push_back({"rule", rule_name(r.rule)});
   std::string columns;
   for (std::size_t q = 0; q < quantities_read(r.columns); ++q) {
