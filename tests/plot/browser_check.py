@@ -216,13 +216,20 @@ SWEEP_TEXTS = [
     "Load power (W)",
     "Switching loss (%)",
     "Hard turn-ons",
+    "Efficiency",
+    "Power budget",
+    "Low-side switch loss by phase (W)",
+    "High-side switch loss by phase (W)",
+    "Turn-on voltage",
+    "Dead time (s)",
+    "load power (W)",
     "vin",
     "380",
     "420",
     "corner",
     "slow",
-    "525.467 mW",
-    "514.328 mW",
+    "525.5 mW",
+    "514.3 mW",
     "Failed tables",
     "missing.txt: No such file or directory",
 ]
@@ -504,6 +511,7 @@ def check_sweep_report(args, work):
     for part in SWEEP_TEXTS:
         check(part in text, "sweep: the rendered page's text lacks '%s'" % part)
     check(dom.count("<circle") >= 10, "sweep: %d points drawn" % dom.count("<circle"))
+    check_text_layout(args, work, "sweep", html_path, list(range(dom.count("<svg"))))
     pdf = os.path.join(work, "sweep.pdf")
     chromium(args, work, "sweep-pdf", "--no-pdf-header-footer", "--print-to-pdf=" + pdf,
              "file://" + html_path)
