@@ -249,6 +249,47 @@ void add_breakdown(const Breakdown& b, SweepPoint* point) {
   }
 }
 
+// --sweep-x names a figure or one of the sweep's parameters; else a usage error, before
+// any table is read.
+bool sweep_axis_known(const SweepAxis& axis, const std::vector<std::string>& parameter_names) {
+  if (axis.kind != SweepAxis::Kind::kParameter ||
+      std::find(parameter_names.begin(), parameter_names.end(), axis.parameter) !=
+          parameter_names.end()) {
+    return true;
+  }
+  std::string known;
+  for (const std::string& name : parameter_names) known += ", " + name;
+  std::fprintf(stderr,
+               "rerorev: --sweep-x %s: not a parameter of the sweep (load_power_w, "
+               "input_power_w%s)\nTry 'rerorev --help' for more information.\n",
+               shown_text(axis.parameter, axis.parameter.size()).c_str(), known.c_str());
+  return false;
+}
+
+// Each entry's pictures. The entries of one stepped run share its pictures' names (in
+// `named`, one per table): each step's own name ("-step2") tells them apart.
+std::vector<PicturePaths> sweep_picture_paths(const Sweep& sweep,
+                                              const std::vector<std::string>& tables,
+                                              const PictureOptions& options,
+                                              std::vector<PicturePaths>* named) {
+  std::vector<std::string> names;
+  std::vector<std::size_t> named_as(tables.size());
+  for (std::size_t i = 0; i < tables.size(); ++i) {
+    std::size_t j = i;
+    if (sweep.entries[i].step > 0) {
+      j = 0;
+      while (j < i && !(sweep.entries[j].step > 0 && tables[j] == tables[i])) ++j;
+    }
+    named_as[i] = j < i ? named_as[j] : names.size();
+    if (j == i) names.push_back(tables[i]);
+  }
+  *named = picture_paths(names, options);
+  std::vector<PicturePaths> paths;
+  paths.reserve(tables.size());
+  for (std::size_t i = 0; i < tables.size(); ++i) paths.push_back((*named)[named_as[i]]);
+  return paths;
+}
+
 // The sweep's page, its folder made first where it is missing, as --plot-dir makes its.
 bool write_sweep_report(const std::string& path, const std::string& page, std::string* error) {
   const std::filesystem::path folder = std::filesystem::path(path).parent_path();
@@ -380,34 +421,10 @@ int run_analysis(int argc, char** argv) {
   }
 
   const SweepAxis axis = sweep_axis(options.sweep_x);
-  if (axis.kind == SweepAxis::Kind::kParameter &&
-      std::find(parameter_names.begin(), parameter_names.end(), axis.parameter) ==
-          parameter_names.end()) {
-    std::string known;
-    for (const std::string& name : parameter_names) known += ", " + name;
-    std::fprintf(stderr,
-                 "rerorev: --sweep-x %s: not a parameter of the sweep (load_power_w, "
-                 "input_power_w%s)\nTry 'rerorev --help' for more information.\n",
-                 axis.parameter.c_str(), known.c_str());
-    return 2;
-  }
-  // The entries of one stepped run share its pictures' names: each step's own name
-  // ("-step2") tells them apart.
-  std::vector<std::string> named;
-  std::vector<std::size_t> named_as(tables.size());
-  for (std::size_t i = 0; i < tables.size(); ++i) {
-    std::size_t j = 0;
-    if (sweep.entries[i].step > 0) {
-      while (j < i && !(sweep.entries[j].step > 0 && tables[j] == tables[i])) ++j;
-    } else {
-      j = i;
-    }
-    named_as[i] = j < i ? named_as[j] : named.size();
-    if (j == i) named.push_back(tables[i]);
-  }
-  const std::vector<PicturePaths> named_pictures = picture_paths(named, options.pictures);
-  std::vector<PicturePaths> pictures;
-  for (std::size_t i = 0; i < tables.size(); ++i) pictures.push_back(named_pictures[named_as[i]]);
+  if (!sweep_axis_known(axis, parameter_names)) return 2;
+  std::vector<PicturePaths> named_pictures;
+  const std::vector<PicturePaths> pictures =
+      sweep_picture_paths(sweep, tables, options.pictures, &named_pictures);
   std::set<std::string> taken;  // the inputs and every picture, by what they name
   if (options.pictures.wanted() || !options.sweep_report.empty()) {
     std::vector<std::string> inputs = tables;

@@ -441,6 +441,7 @@ void charts(std::string& out, const std::vector<const SweepPoint*>& shown, const
   }
   chart(out, "Dead time", "s", dead, x, shown, Look::kLines, no_breakdown);
   std::vector<double> hard;
+  hard.reserve(shown.size());
   for (const SweepPoint* p : shown)
     hard.push_back(p->hard_turn_ons ? static_cast<double>(*p->hard_turn_ons) : nan);
   if (any_finite(hard)) {
