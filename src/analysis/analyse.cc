@@ -250,6 +250,15 @@ bool check_deskew(const WaveformView& w, const Window& window, double deskew,
   return true;
 }
 
+// One warning for the signs that the columns are mapped to the wrong quantities.
+void warn_mapping(const TableResult& r, const std::vector<std::string>& doubts,
+                  std::vector<std::string>* warnings) {
+  std::string warning = result_name(r) + ": the columns may be mapped wrong: ";
+  for (std::size_t k = 0; k < doubts.size(); ++k) warning += (k > 0 ? "; " : "") + doubts[k];
+  warnings->push_back(warning + " (rerorev --list-columns " + r.table +
+                      " lists the table's columns; --columns maps them)");
+}
+
 // The switches' switching power (both turn-ons and turn-offs) from the breakdown; NaN
 // without it or where a switch was not measured.
 double switching_power(const TableResult& r) {
@@ -304,12 +313,7 @@ void analyse_columns(const AnalysisSettings& settings, const WaveformView& w, Ta
   warn_figures(*result, &result->warnings);
   const std::vector<std::string> doubts =
       mapping_doubts(w, rows, result->figures, result->drain_measured);
-  if (!doubts.empty()) {
-    std::string warning = result_name(*result) + ": the columns may be mapped wrong: ";
-    for (std::size_t k = 0; k < doubts.size(); ++k) warning += (k > 0 ? "; " : "") + doubts[k];
-    result->warnings.push_back(warning + " (rerorev --list-columns " + result->table +
-                               " lists the table's columns; --columns maps them)");
-  }
+  if (!doubts.empty()) warn_mapping(*result, doubts, &result->warnings);
   if (settings.soa) warn_soa(*settings.soa, w, *result, &result->warnings);
   result->ok = true;
   if (settings.breakdown) {

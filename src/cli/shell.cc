@@ -241,6 +241,8 @@ void add_breakdown(const Breakdown& b, SweepPoint* point) {
     for (std::size_t p = 0; p < kPhaseCount; ++p) (*phases)[p] = s->phases[p].power_w;
     *turn_on = s->worst_turn_on_voltage_v / b.bus_v * 100.0;
   }
+  // The ZVS margins (low_side_zvs_margin_s, high_side_zvs_margin_s) stay NaN: the page
+  // charts them once the breakdown measures them.
   point->falling_transition_s = b.low_on_after_high_off.seconds.mean;
   point->rising_transition_s = b.high_on_after_low_off.seconds.mean;
   if (b.gates) {

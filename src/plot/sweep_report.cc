@@ -408,24 +408,20 @@ void charts(std::string& out, const std::vector<const SweepPoint*>& shown, const
         {{"switching loss", "#7a3b9a",
           values_of(shown, [](const SweepPoint& p) { return p.switching_loss_percent; })}},
         x, shown);
-  // The turn-on voltage of the worst hard turn-on and, where the switches' output
-  // capacitance is known, the margin left to zero-voltage switching.
-  std::vector<Series> turn_on = {
-      {"low side, worst hard turn-on", "#1f5fa8",
-       values_of(shown, [](const SweepPoint& p) { return p.low_side_turn_on_percent; })},
-      {"high side, worst hard turn-on", "#c4451c",
-       values_of(shown, [](const SweepPoint& p) { return p.high_side_turn_on_percent; })}};
-  for (auto [name, colour, get] :
-       {std::tuple{"low side, ZVS margin", "#6f9fd8",
-                   +[](const SweepPoint& p) { return p.low_side_zvs_margin_percent; }},
-        std::tuple{"high side, ZVS margin", "#e08a6a",
-                   +[](const SweepPoint& p) { return p.high_side_zvs_margin_percent; }}}) {
-    std::vector<double> y = values_of(shown, get);
-    if (any_finite(y)) turn_on.push_back({name, colour, std::move(y)});
-  }
-  chart(out, "Turn-on voltage", "% of the bus", turn_on, x, shown, Look::kLines,
+  chart(out, "Turn-on voltage", "% of the bus",
+        {{"low side, worst hard turn-on", "#1f5fa8",
+          values_of(shown, [](const SweepPoint& p) { return p.low_side_turn_on_percent; })},
+         {"high side, worst hard turn-on", "#c4451c",
+          values_of(shown, [](const SweepPoint& p) { return p.high_side_turn_on_percent; })}},
+        x, shown, Look::kLines,
         "No hard turn-on: every turn-on switched at zero voltage, or the run has no "
         "--breakdown.");
+  chart(out, "ZVS margin", "s",
+        {{"low side", "#1f5fa8",
+          values_of(shown, [](const SweepPoint& p) { return p.low_side_zvs_margin_s; })},
+         {"high side", "#c4451c",
+          values_of(shown, [](const SweepPoint& p) { return p.high_side_zvs_margin_s; })}},
+        x, shown, Look::kLines, "Not measured: the breakdown gives no ZVS margin here.");
   std::vector<Series> dead = {
       {"node falling", "#1f5fa8",
        values_of(shown, [](const SweepPoint& p) { return p.falling_transition_s; })},

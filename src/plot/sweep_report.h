@@ -3,8 +3,8 @@
 // against one x (the load power by default, or a parameter, or the input power), each
 // point linked to its table's own page, and the failed tables with their messages;
 // printable on A4. The trends: the switches' losses, the load power, the efficiency, the
-// power budget and each switch's loss by phase stacked, the turn-on voltage and the ZVS
-// margin in % of the bus, the node transitions and dead times, the hard turn-ons.
+// power budget and each switch's loss by phase stacked, the turn-on voltage in % of the
+// bus, the ZVS margin, the node transitions and dead times, the hard turn-ons.
 #ifndef RERO_PLOT_SWEEP_REPORT_H_
 #define RERO_PLOT_SWEEP_REPORT_H_
 
@@ -44,12 +44,13 @@ struct SweepPoint {
   // Each switch's power by phase, in the order of kPhases.
   std::array<double, kPhaseCount> low_side_phase_w{kNone, kNone, kNone, kNone, kNone};
   std::array<double, kPhaseCount> high_side_phase_w{kNone, kNone, kNone, kNone, kNone};
-  // The worst hard turn-on's voltage and the margin to zero-voltage switching, in % of
-  // the bus.
+  // The turn-on voltage in % of the bus (the worst hard turn-on's), and the margin to
+  // zero-voltage switching: the time from the node reaching its rail to the channel
+  // turning on, where the breakdown gives it.
   double low_side_turn_on_percent = kNone;
   double high_side_turn_on_percent = kNone;
-  double low_side_zvs_margin_percent = kNone;
-  double high_side_zvs_margin_percent = kNone;
+  double low_side_zvs_margin_s = kNone;
+  double high_side_zvs_margin_s = kNone;
   // The node's transitions (from the voltages) and the drivers' dead times (from the
   // gates), their means in seconds.
   double falling_transition_s = kNone;

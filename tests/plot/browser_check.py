@@ -224,6 +224,7 @@ SWEEP_TEXTS = [
     "Low-side switch loss by phase (W)",
     "High-side switch loss by phase (W)",
     "Turn-on voltage",
+    "ZVS margin",
     "Dead time (s)",
     "load power (W)",
     "vin",
@@ -483,6 +484,7 @@ LOAD_SWEEP_CHARTS = [
     "Load power (W)",
     "Switching loss (%)",
     "Turn-on voltage (% of the bus)",
+    "ZVS margin",
     "Dead time (s)",
 ]
 LOADS_OHM = [4, 6, 8, 12]
