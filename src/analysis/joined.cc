@@ -235,9 +235,6 @@ TableResult analyse_joined(const std::vector<TableInput*>& inputs,
   }
   const double from = settings.from.value_or(time.front());
   const double to = settings.to.value_or(time.back());
-  std::vector<double>* targets[kQuantities] = {
-      &r.waveforms.time, &r.waveforms.vm,    &r.waveforms.vdhi, &r.waveforms.id1,
-      &r.waveforms.id2,  &r.waveforms.vload, &r.waveforms.iload};
   r.waveforms.time = time;
   r.column_names[0] = names[0];
   r.column_units[0] = SignalUnit{Dimension::kTime, 0, "s"};
@@ -260,7 +257,7 @@ TableResult analyse_joined(const std::vector<TableInput*>& inputs,
                 number_text(from) + " s to " + number_text(to) + " s";
       return r;
     }
-    *targets[q] = resample(*c.time, c.values, time);
+    samples_of(r.waveforms, q) = resample(*c.time, c.values, time);
     r.column_names[q] = c.name;
     r.column_units[q] = c.unit;
     r.column_units[q].exponent = 0;
