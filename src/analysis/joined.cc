@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "model/resample.h"
 #include "platform/processors.h"
 #include "util/ascii.h"
 
@@ -114,8 +115,9 @@ bool read_channels(TableInput* input, const AnalysisSettings& settings, Source* 
 
 // `values` sampled at `time` (ascending), by a straight line between the two samples
 // around each instant of `onto`; the end samples' values outside them.
-std::vector<double> resample(const std::vector<double>& time, const std::vector<double>& values,
-                             const std::vector<double>& onto) {
+std::vector<double> resample_onto(const std::vector<double>& time,
+                                  const std::vector<double>& values,
+                                  const std::vector<double>& onto) {
   if (&time == &onto) return values;
   std::vector<double> out;
   out.reserve(onto.size());
@@ -135,7 +137,7 @@ std::vector<double> resample(const std::vector<double>& time, const std::vector<
       out.push_back(values[k]);
       continue;
     }
-    out.push_back(values[k] + (values[j] - values[k]) * ((x - time[k]) / (time[j] - time[k])));
+    out.push_back(resample(values, k, step_fraction(time, k, x)));
   }
   return out;
 }
@@ -257,7 +259,7 @@ TableResult analyse_joined(const std::vector<TableInput*>& inputs,
                 number_text(from) + " s to " + number_text(to) + " s";
       return r;
     }
-    samples_of(r.waveforms, q) = resample(*c.time, c.values, time);
+    samples_of(r.waveforms, q) = resample_onto(*c.time, c.values, time);
     r.column_names[q] = c.name;
     r.column_units[q] = c.unit;
     r.column_units[q].exponent = 0;

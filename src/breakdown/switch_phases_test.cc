@@ -391,5 +391,32 @@ TEST(BreakDownSwitch, PhasesAddUpToTheTrapezoidOnNoisyWaveforms) {
   }
 }
 
+// One rule for every spread the breakdown gives (phase energies, turn-off currents, dead
+// times): a value that is not a number leaves the whole spread not measured, wherever it
+// stands among the values.
+TEST(BreakDownSwitch, SpreadOf) {
+  struct Case {
+    std::vector<double> values;
+    double mean, min, max;  // NAN: not measured
+  };
+  const Case cases[] = {
+      {{}, NAN, NAN, NAN},
+      {{2.0}, 2.0, 2.0, 2.0},
+      {{3.0, -1.0, 4.0}, 2.0, -1.0, 4.0},
+      {{0.1, 0.2, 0.3}, 0.20000000000000004, 0.1, 0.3},  // (0.1 + 0.2) + 0.3, then / 3
+      {{NAN, 1.0, 3.0}, NAN, NAN, NAN},
+      {{1.0, NAN, 3.0}, NAN, NAN, NAN},
+      {{1.0, 3.0, NAN}, NAN, NAN, NAN},
+      {{1.0, INFINITY}, INFINITY, 1.0, INFINITY},
+  };
+  auto same = [](double a, double b) { return (std::isnan(a) && std::isnan(b)) || a == b; };
+  for (const Case& c : cases) {
+    const Spread s = spread_of(c.values);
+    EXPECT_TRUE(same(s.mean, c.mean)) << s.mean << " for " << c.values.size() << " values";
+    EXPECT_TRUE(same(s.min, c.min)) << s.min;
+    EXPECT_TRUE(same(s.max, c.max)) << s.max;
+  }
+}
+
 }  // namespace
 }  // namespace rerorev
