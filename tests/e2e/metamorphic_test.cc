@@ -289,7 +289,8 @@ const e2e::Run& base_run(const std::string& which) {
   return found->second;
 }
 
-class MetamorphicSameAnswerTest : public testing::TestWithParam<std::tuple<std::string, Variant>> {};
+class MetamorphicSameAnswerTest : public testing::TestWithParam<std::tuple<std::string, Variant>> {
+};
 
 TEST_P(MetamorphicSameAnswerTest, GivesTheSameConsoleBytes) {
   const auto& [which, variant] = GetParam();
