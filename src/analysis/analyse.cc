@@ -55,11 +55,6 @@ void warn_figures(const TableResult& r, std::vector<std::string>* warnings) {
   }
 }
 
-constexpr Dimension kDimensions[kAllQuantities] = {
-    Dimension::kTime,    Dimension::kVoltage, Dimension::kVoltage,
-    Dimension::kCurrent, Dimension::kCurrent, Dimension::kVoltage,
-    Dimension::kCurrent, Dimension::kVoltage, Dimension::kVoltage};
-
 const char* dimension_name(Dimension d) {
   switch (d) {
     case Dimension::kTime:
@@ -88,11 +83,12 @@ void apply_units(const AnalysisSettings& settings, bool scale, TableResult* r) {
     if (q == 0 && settings.time_exponent && scale) {
       unit = SignalUnit{Dimension::kTime, *settings.time_exponent, unit.text};
     }
-    if (unit.dimension != Dimension::kUnknown && unit.dimension != kDimensions[q]) {
+    const Dimension dimension = kQuantityTable[q].dimension;
+    if (unit.dimension != Dimension::kUnknown && unit.dimension != dimension) {
       r->warnings.push_back(result_name(*r) + ": column " + std::to_string(r->columns[q]) + " '" +
                             r->column_names[static_cast<std::size_t>(q)] + "' for " +
                             kQuantityKeys[q] + " is in " + unit.text + ", not " +
-                            dimension_name(kDimensions[q]));
+                            dimension_name(dimension));
       continue;
     }
     if (!scale || unit.exponent == 0) continue;
@@ -104,12 +100,10 @@ void apply_units(const AnalysisSettings& settings, bool scale, TableResult* r) {
 
 // --invert, --scale and --offset on each column they name.
 void correct_probes(const AnalysisSettings& settings, Waveforms* w) {
-  std::vector<double>* targets[kQuantities] = {&w->time, &w->vm,    &w->vdhi, &w->id1,
-                                               &w->id2,  &w->vload, &w->iload};
   for (std::size_t q = 1; q < settings.corrections.size(); ++q) {
     const ProbeCorrection& c = settings.corrections[q];
     if (c.factor == 1 && c.offset == 0) continue;
-    for (double& value : *targets[q]) value = value * c.factor + c.offset;
+    for (double& value : samples_of(*w, q)) value = value * c.factor + c.offset;
   }
 }
 
@@ -117,12 +111,17 @@ void correct_probes(const AnalysisSettings& settings, Waveforms* w) {
 // rules run unchanged; the figures that need them are then marked as not measured.
 void fill_missing(const AnalysisSettings& settings, TableResult* r) {
   Waveforms& w = r->waveforms;
-  std::vector<double>* targets[kQuantities] = {&w.time, &w.vm,    &w.vdhi, &w.id1,
-                                               &w.id2,  &w.vload, &w.iload};
   for (std::size_t q = 1; q < kQuantities; ++q) {  // the gates are not filled in: left out
     if (r->columns[q] != 0) continue;
     const double value = q == 2 && settings.bus ? *settings.bus : 0.0;
-    targets[q]->assign(w.time.size(), value);
+    samples_of(w, q).assign(w.time.size(), value);
+    r->column_names[q].clear();
+    r->column_units[q] = SignalUnit{};
+  }
+  // An optional quantity read in the time's place (one after it was given): left out.
+  for (std::size_t q = kQuantities; q < static_cast<std::size_t>(kAllQuantities); ++q) {
+    if (r->columns[q] != 0) continue;
+    samples_of(w, q).clear();
     r->column_names[q].clear();
     r->column_units[q] = SignalUnit{};
   }
@@ -280,8 +279,13 @@ void output_figures(const WaveformView& w, TableResult* result) {
     result->load_current_ripple = ripple(w.time, w.iload, window);
   }
   result->frequency = switching_frequency(w.time, w.vm, window);
+  // The bus voltage: its own column, else the drain voltage (a constant with --bus).
+  const std::span<const double> vbus = !w.vbus.empty() ? w.vbus : w.vdhi;
   result->budget =
-      power_budget(w.time, {}, 0.0, {}, window, result->figures, switching_power(*result));
+      power_budget(w.time, vbus, 0.0, w.ibus, window, result->figures, switching_power(*result));
+  const std::vector<std::string> doubts =
+      budget_doubts(result->budget, result->figures.load_power_w);
+  if (!doubts.empty()) warn_mapping(*result, doubts, &result->warnings);
 }
 
 // The figures of columns of equal length, wherever they are held.
@@ -350,6 +354,14 @@ void analyse_view(const AnalysisSettings& settings, const WaveformView& view, Ta
       return;
     }
   }
+  for (const auto& [key, column] : {std::pair{"ibus", view.ibus}, std::pair{"vbus", view.vbus}}) {
+    if (!column.empty() && column.size() != view.time.size()) {
+      result->error = result_name(*result) + ": " + key + " holds " +
+                      std::to_string(column.size()) + " values and time " +
+                      std::to_string(view.time.size()) + ": it is left out or holds one per row";
+      return;
+    }
+  }
   if (view.vgs1.size() != view.vgs2.size() ||
       (!view.vgs1.empty() && view.vgs1.size() != view.time.size())) {
     result->error = result_name(*result) + ": vgs1 holds " + std::to_string(view.vgs1.size()) +
@@ -367,6 +379,8 @@ void analyse_view(const AnalysisSettings& settings, const WaveformView& view, Ta
   own.id1.assign(view.id1.begin(), view.id1.end());
   own.id2.assign(view.id2.begin(), view.id2.end());
   own.iload.assign(view.iload.begin(), view.iload.end());
+  own.ibus.assign(view.ibus.begin(), view.ibus.end());
+  if (!own.ibus.empty()) shift_in_time(view.time, own.ibus, settings.deskew);
   shift_in_time(view.time, own.id1, settings.deskew);
   shift_in_time(view.time, own.id2, settings.deskew);
   shift_in_time(view.time, own.iload, settings.deskew);
@@ -374,6 +388,7 @@ void analyse_view(const AnalysisSettings& settings, const WaveformView& view, Ta
   shifted.id1 = own.id1;
   shifted.id2 = own.id2;
   shifted.iload = own.iload;
+  shifted.ibus = own.ibus;
   analyse_columns(settings, shifted, result);
 }
 

@@ -488,7 +488,7 @@ bool read_breakdown(const GivenOptions& given, Options* options, std::string* er
   if (given.has("--gate-level")) {
     const bool gates = std::any_of(
         options->analysis.columns.begin(), options->analysis.columns.end(),
-        [](const ColumnChoice& c) { return c.quantity >= kQuantities && c.number != kNoColumn; });
+        [](const ColumnChoice& c) { return is_gate(c.quantity) && c.number != kNoColumn; });
     if (!breakdown || !gates) {
       *error = "--gate-level needs --breakdown and the gates' columns (--columns vgs1=N,vgs2=M)";
       return false;

@@ -19,7 +19,7 @@ ParseOutcome parse(std::vector<std::string> args, Options* options, std::string*
 
 // Times: a decimal number, an SI prefix (m is milli, meg is mega, in any case), a unit
 // letter; the value is the one correctly rounded conversion of the whole decimal.
-TEST(CommandLineNumbers, Times) {
+TEST(Options, Times) {
   struct Case {
     const char* text;
     double value;               // NAN: refused
@@ -88,7 +88,7 @@ TEST(CommandLineNumbers, Times) {
 
 // The breakdown's levels: a number or a percentage of the bus, or volts with V (an SI
 // prefix allowed); no other unit.
-TEST(CommandLineNumbers, Levels) {
+TEST(Options, Levels) {
   struct Case {
     const char* text;
     bool ok;
@@ -121,7 +121,7 @@ TEST(CommandLineNumbers, Levels) {
 }
 
 // Column lists: KEY=COLUMN pairs, a column by number or by a (quoted) heading's name.
-TEST(CommandLineNumbers, ColumnLists) {
+TEST(Options, ColumnLists) {
   struct Case {
     const char* text;
     const char* expected;  // each choice as key:number or key:'name'; or the message
@@ -135,7 +135,7 @@ TEST(CommandLineNumbers, ColumnLists) {
       {"iload=7,iload=6", "rerorev: --columns: iload is given twice"},
       {"vx=2",
        "rerorev: --columns: unknown quantity 'vx' (the keys are time, vm, vdhi, id1, "
-       "id2, vload, iload, vgs1, vgs2)"},
+       "id2, vload, iload, vgs1, vgs2, ibus, vbus)"},
       {"vgs1=8,VGS2='V(g_hi,sw)'", "vgs1:8 vgs2:'V(g_hi,sw)'"},
       {"vgs2=v(g_hi,sw),vgs1=v(g_lo)", "vgs2:'v(g_hi,sw)' vgs1:'v(g_lo)'"},  // unquoted
       {"vm=v(a,(b,c)),id1=3", "vm:'v(a,(b,c))' id1:3"},
@@ -173,7 +173,7 @@ TEST(CommandLineNumbers, ColumnLists) {
 }
 
 // --rds-on and --vce-sat take one value per occurrence, so a table may follow them.
-TEST(CommandLineNumbers, ConductionModelsTakeOneValueEach) {
+TEST(Options, ConductionModelsTakeOneValueEach) {
   Options options;
   std::string text;
   ASSERT_EQ(

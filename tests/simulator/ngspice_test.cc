@@ -123,7 +123,7 @@ void PrintTo(const Netlist& netlist, std::ostream* out) {
   *out << netlist.name;
 }
 
-class AgainstNgspice : public testing::TestWithParam<Netlist> {};
+class Ngspice : public testing::TestWithParam<Netlist> {};
 
 // The vectors of one switch in the second run: its voltage, current and power.
 struct SwitchVectors {
@@ -257,7 +257,7 @@ void check_switch(const SwitchBreakdown& s, const SwitchVectors& vectors, bool z
   }
 }
 
-TEST_P(AgainstNgspice, PowersPhasesAndVerdicts) {
+TEST_P(Ngspice, PowersPhasesAndVerdicts) {
   const Netlist& netlist = GetParam();
   const std::string name = netlist.source;
   WorkFolder folder(netlist.name);
@@ -438,7 +438,7 @@ TEST_P(AgainstNgspice, PowersPhasesAndVerdicts) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Examples, AgainstNgspice,
+    Examples, Ngspice,
     testing::Values(Netlist{"llc_zvs", "llc_zvs", true, 400e-9, 0.02, true},
                     Netlist{"llc_hard", "llc_hard", false, 50e-9, 0.2, true},
                     Netlist{"llc_zvs_no_snubbers", "llc_zvs", true, 400e-9, 0.02, false}),
@@ -448,7 +448,7 @@ INSTANTIATE_TEST_SUITE_P(
 // conditions (the resonant capacitor at 200 V, the output at 48 V): the first cycles switch
 // far more current than the settled ones, and the breakdown says the window may hold a
 // transient; the shipped window (100 µs to 140 µs) says nothing, as checked above.
-TEST(AgainstNgspiceStartUp, WindowAfterPowerUpIsCalledATransient) {
+TEST(NgspiceStartUp, WindowAfterPowerUpIsCalledATransient) {
   WorkFolder folder("llc_zvs_start_up");
   std::istringstream lines(read_file(fs::path(RERO_SOURCE_DIR) / "examples" / "llc_zvs.cir"));
   std::ostringstream copy;
@@ -494,7 +494,8 @@ TEST(AgainstNgspiceStartUp, WindowAfterPowerUpIsCalledATransient) {
 // current flows from the supply into the half bridge. The analysis mode's input power,
 // efficiency and ripple against ngspice's measurements over the vectors of the raw file the
 // same run wrote, the whole table long (a FROM would drop a sample: see measure_switch).
-TEST(AgainstNgspiceBudget, InputPowerEfficiencyAndRipple) {
+// ngspice keeps a measurement to seven significant digits, within 1e-6 of the exact one.
+TEST(NgspiceBudget, InputPowerEfficiencyAndRipple) {
   WorkFolder folder("llc_zvs_bus");
   std::istringstream lines(read_file(fs::path(RERO_SOURCE_DIR) / "examples" / "llc_zvs.cir"));
   std::ostringstream copy;
@@ -529,7 +530,9 @@ TEST(AgainstNgspiceBudget, InputPowerEfficiencyAndRipple) {
 
   AnalysisSettings settings;
   std::string error;
-  ASSERT_TRUE(parse_column_list(std::string(kNetlistColumns) + ",ibus='i(vi_bus)',vbus='v(vbus)'",
+  // By number: the text table's heading splits "v(g_hi,sw)" at its comma into two words,
+  // so the names after it stand one column on.
+  ASSERT_TRUE(parse_column_list(std::string(kNetlistColumns) + ",vbus=10,ibus=11",
                                 &settings.columns, &error))
       << error;
   const TableResult r = analyse_table((folder.path() / "llc_zvs.txt").string(), settings).front();
@@ -550,8 +553,8 @@ TEST(AgainstNgspiceBudget, InputPowerEfficiencyAndRipple) {
     EXPECT_TRUE(within(f.ours, f.theirs, 1e-6))
         << f.what << ": " << seventeen(f.ours) << " against ngspice's " << seventeen(f.theirs);
   }
-  // The design's own budget: some 96 % efficient at 384 W, the switches a small part of
-  // the loss, the rest (tank, transformer, rectifier) the larger.
+  // The design's own budget: 95.8 % efficient at 382 W, the switches 1.26 W of the 16.9 W
+  // lost, the rest (tank, transformer, rectifier) 15.7 W.
   EXPECT_GT(r.budget.efficiency_percent, 80.0);
   EXPECT_LT(r.budget.efficiency_percent, 100.0);
   EXPECT_GT(r.budget.rest.power_w, 0.0);
