@@ -104,7 +104,7 @@ py::dict analyse_arrays(const py::object& time, const py::object& vm, const py::
                         const py::object& rule, bool breakdown, const py::object& on_level,
                         const py::object& off_level, const py::object& rds_on,
                         const py::object& vce_sat, const py::object& deskew, const py::object& soa,
-                        const py::object& name) {
+                        const py::object& name, const py::object& ibus, const py::object& vbus) {
   const std::string table = path_text("name", name);
   std::vector<std::string> w = {"rerorev"};
   add_analysis_words(&w, start, end, rule, breakdown, on_level, off_level, rds_on, vce_sat, deskew,
@@ -113,11 +113,15 @@ py::dict analyse_arrays(const py::object& time, const py::object& vm, const py::
   w.push_back(table);
   Options options = parsed(w);
   // A contiguous float64 array is taken as it is; anything else is converted once here.
-  const py::object* given[kQuantities] = {&time, &vm, &vdhi, &id1, &id2, &vload, &iload};
+  // The seven, then the bus's current and voltage when given.
+  const py::object* given[] = {&time, &vm, &vdhi, &id1, &id2, &vload, &iload, &ibus, &vbus};
+  const std::size_t places[] = {0, 1, 2, 3, 4, 5, 6, kBusCurrent, kBusVoltage};
   std::vector<Array> arrays;
-  std::span<const double> spans[kQuantities];
-  for (std::size_t q = 0; q < kQuantities; ++q) {
-    Array a = Array::ensure(*given[q]);
+  WaveformView view;
+  for (std::size_t k = 0; k < std::size(given); ++k) {
+    const std::size_t q = places[k];
+    if (q >= kQuantities && given[k]->is_none()) continue;
+    Array a = Array::ensure(*given[k]);
     if (!a) {
       PyErr_Clear();
       throw Failure(table + ": " + kQuantityKeys[q] + " is not an array of numbers");
@@ -126,11 +130,9 @@ py::dict analyse_arrays(const py::object& time, const py::object& vm, const py::
       throw Failure(table + ": " + kQuantityKeys[q] + " has " + std::to_string(a.ndim()) +
                     " dimensions: one value per row is needed");
     }
-    spans[q] = {a.data(), static_cast<std::size_t>(a.size())};
+    samples_of(view, q) = {a.data(), static_cast<std::size_t>(a.size())};
     arrays.push_back(std::move(a));
   }
-  WaveformView view;
-  for (std::size_t q = 0; q < kQuantities; ++q) samples_of(view, q) = spans[q];
   std::vector<TableResult> results(1);
   results[0].table = table;
   without_gil([&] {
@@ -379,7 +381,8 @@ rerorev.AnalysisWarning.)doc");
         py::arg("start") = none, py::arg("end") = none, py::arg("rule") = "trapezoid",
         py::arg("breakdown") = false, py::arg("on_level") = none, py::arg("off_level") = none,
         py::arg("rds_on") = none, py::arg("vce_sat") = none, py::arg("deskew") = none,
-        py::arg("soa") = none, py::arg("name") = "arrays",
+        py::arg("soa") = none, py::arg("name") = "arrays", py::arg("ibus") = none,
+        py::arg("vbus") = none,
         R"doc(The figures of seven waveforms of one length: one dict with the keys and values
 of the program's JSON output ("columns" numbers the arrays 1 to 7 in this order).
 
@@ -390,6 +393,9 @@ id1    current of the low-side switch
 id2    current of the high-side switch
 vload  load voltage
 iload  load current
+ibus   (keyword, optional) the bus supply's current into the half bridge: the input
+       power, the efficiency and the power budget
+vbus   (keyword, optional) the bus voltage (default: vdhi)
 
 Each is a 1-D array-like of numbers; a C-contiguous float64 numpy array is read where it
 is, without a copy (with `deskew`, the three currents are copied before they are shifted).

@@ -336,6 +336,62 @@ TEST(AnalysisTables, ColumnsThatLookMappedWrong) {
   EXPECT_EQ(r.err.find("mapped wrong"), std::string::npos) << r.err;
 }
 
+// The bus current: the input power as the trapezoid of vbus·ibus, the efficiency and the
+// rest of the loss; a bus current that gives less than the load, or flows back into the
+// supply, is called out as a mapping check would. Three rows of 1 µs, a 400 V bus, a 48 V
+// 8 A load (384 W); ibus in column 8, vbus in column 9 (or the drain voltage).
+TEST(AnalysisTables, BusCurrentGivesTheBudgetAndItsDoubts) {
+  auto table = [](double ibus) {
+    std::string t = "time vm vdhi id1 id2 vload iload ibus vbus\n";
+    for (int k = 0; k < 3; ++k) {
+      t += std::to_string(k) + "e-6 " + (k == 1 ? "400" : "0") + " 400 0 0 48 8 " +
+           std::to_string(ibus) + " 400\n";
+    }
+    return t;
+  };
+  const struct {
+    double ibus;
+    std::vector<std::string> columns;
+    const char* input;       // the text's line
+    const char* efficiency;  // the text's line
+    const char* doubt;       // empty: no warning
+  } cases[] = {
+      {1.0, {"--columns", "ibus=8"}, "400.0 W", "96.00 %", ""},
+      {1.0, {"--columns", "ibus=8,vbus=9"}, "400.0 W", "96.00 %", ""},
+      {0.5,
+       {"--columns", "ibus=8"},
+       "200.0 W",
+       "192.0 %",
+       "the input power (200 W) is below the load power (384 W)"},
+      {-1.0,
+       {"--columns", "ibus=8"},
+       "-400.0 W",
+       "-96.00 %",
+       "the input power is negative (-400 W): ibus must flow from the bus supply into the half "
+       "bridge"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = c.columns;
+    args.push_back("t.txt");
+    const e2e::Run r = run_with(args, {{"t.txt", table(c.ibus)}});
+    SCOPED_TRACE(c.input);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find(std::string("  input power             ") + c.input), std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find(std::string("  efficiency              ") + c.efficiency),
+              std::string::npos)
+        << r.out;
+    if (*c.doubt == '\0') {
+      EXPECT_EQ(r.err, "");
+    } else {
+      EXPECT_EQ(r.err, std::string("rerorev: warning: t.txt: the columns may be mapped wrong: ") +
+                           c.doubt +
+                           " (rerorev --list-columns t.txt lists the table's columns; "
+                           "--columns maps them)\n");
+    }
+  }
+}
+
 // --edges: one line per turn-on and turn-off, the same edges in JSON; never written over
 // an input, and only with --breakdown.
 TEST(AnalysisBreakdown, EdgesInCsvAndJson) {
