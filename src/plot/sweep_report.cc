@@ -129,19 +129,32 @@ std::vector<LegendEntry> legend_layout(const std::vector<Series>& series) {
   return entries;
 }
 
-// The values a look draws: each series's own for lines, the running sums for stacked
-// bands (a value not known adds nothing).
-std::vector<std::vector<double>> drawn_values(const std::vector<Series>& series, Look look) {
-  std::vector<std::vector<double>> drawn;
-  for (std::size_t s = 0; s < series.size(); ++s) {
-    std::vector<double> y = series[s].y;
+// Where a look draws each series: for lines its own values (`from` unused); for stacked
+// bands each value from `from` to `to`, the positive parts stacked up from zero and the
+// negative ones down from it, in the series' order (a value not known adds nothing). The
+// points stand at `to`.
+struct Drawn {
+  std::vector<double> from;
+  std::vector<double> to;
+};
+
+std::vector<Drawn> drawn_values(const std::vector<Series>& series, Look look) {
+  std::vector<Drawn> drawn;
+  const std::size_t n = series.empty() ? 0 : series.front().y.size();
+  std::vector<double> up(n, 0.0);
+  std::vector<double> down(n, 0.0);
+  for (const Series& line : series) {
+    Drawn d{std::vector<double>(n, 0.0), line.y};
     if (look == Look::kStacked) {
-      for (std::size_t k = 0; k < y.size(); ++k) {
-        const double below = s > 0 ? drawn[s - 1][k] : 0.0;
-        y[k] = std::isfinite(y[k]) ? below + y[k] : below;
+      for (std::size_t k = 0; k < n; ++k) {
+        const double v = std::isfinite(line.y[k]) ? line.y[k] : 0.0;
+        std::vector<double>& side = v < 0 ? down : up;
+        d.from[k] = side[k];
+        side[k] += v;
+        d.to[k] = side[k];
       }
     }
-    drawn.push_back(std::move(y));
+    drawn.push_back(std::move(d));
   }
   return drawn;
 }
@@ -260,7 +273,7 @@ void polyline(std::string& out, const Frame& f, const std::vector<double>& x,
   out += "\"/>\n";
 }
 
-// A stacked band: from the series below's running sum up to this one's.
+// A stacked band: from where the series starts (`below`) to where it ends (`top`).
 void band(std::string& out, const Frame& f, const std::vector<double>& x,
           const std::vector<double>& below, const std::vector<double>& top,
           const std::vector<std::size_t>& order, const std::string& colour) {
@@ -275,7 +288,7 @@ void band(std::string& out, const Frame& f, const std::vector<double>& x,
   for (auto k = order.rbegin(); k != order.rend(); ++k) {
     append_coordinate(out, f.px(x[*k]));
     out += ',';
-    append_coordinate(out, f.py(below.empty() ? 0.0 : below[*k]));
+    append_coordinate(out, f.py(below[*k]));
     out += ' ';
   }
   out += "\"/>\n";
@@ -304,13 +317,13 @@ void chart(std::string& out, const std::string& title, const std::string& unit,
            const std::vector<Series>& series, const SweepX& x,
            const std::vector<const SweepPoint*>& points, Look look = Look::kLines,
            const std::string& note = "No result to show.") {
-  const std::vector<std::vector<double>> drawn = drawn_values(series, look);
+  const std::vector<Drawn> drawn = drawn_values(series, look);
   std::vector<double> all;
   bool any = false;
   for (std::size_t s = 0; s < series.size(); ++s) {
-    for (std::size_t k = 0; k < drawn[s].size(); ++k) {
+    for (std::size_t k = 0; k < drawn[s].to.size(); ++k) {
       if (!std::isfinite(series[s].y[k]) || !std::isfinite(x.x[k])) continue;
-      all.push_back(drawn[s][k]);
+      all.push_back(drawn[s].to[k]);
       any = true;
     }
   }
@@ -319,7 +332,7 @@ void chart(std::string& out, const std::string& title, const std::string& unit,
   out += "<figure class=\"chart\">\n";
   if (!any || !extent(all, &f.y_lo, &f.y_hi) || !extent(x.x, &f.x_lo, &f.x_hi)) {
     out += "<figcaption class=\"chart-title\">";
-    add(out, title);
+    add(out, unit.empty() ? title : title + " (" + unit + ")");
     out += "</figcaption><p class=\"none\">";
     add(out, note);
     out += "</p></figure>\n";
@@ -334,18 +347,17 @@ void chart(std::string& out, const std::string& title, const std::string& unit,
     std::vector<std::size_t> order;
     for (std::size_t k = 0; k < x.x.size(); ++k) {
       const bool known =
-          look == Look::kStacked ? std::isfinite(drawn[s][k]) : std::isfinite(series[s].y[k]);
+          look == Look::kStacked ? std::isfinite(drawn[s].to[k]) : std::isfinite(series[s].y[k]);
       if (std::isfinite(x.x[k]) && known) order.push_back(k);
     }
     std::stable_sort(order.begin(), order.end(),
                      [&](std::size_t a, std::size_t b) { return x.x[a] < x.x[b]; });
     if (look == Look::kStacked && order.size() > 1) {
-      band(out, f, x.x, s > 0 ? drawn[s - 1] : std::vector<double>(), drawn[s], order,
-           series[s].colour);
+      band(out, f, x.x, drawn[s].from, drawn[s].to, order, series[s].colour);
     } else if (order.size() > 1) {
-      polyline(out, f, x.x, drawn[s], order, series[s].colour);
+      polyline(out, f, x.x, drawn[s].to, order, series[s].colour);
     }
-    points_of(out, f, series[s], drawn[s], x.x, order, unit, points);
+    points_of(out, f, series[s], drawn[s].to, x.x, order, unit, points);
   }
   if (rows > 0) legend(out, series);
   out += "</svg>\n</figure>\n";
