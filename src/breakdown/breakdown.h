@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "breakdown/switch_phases.h"
+#include "model/output_capacitance.h"
 #include "model/waveforms.h"
 
 namespace rerorev {
@@ -42,10 +43,13 @@ struct Level {
 };
 
 struct BreakdownOptions {
-  Level on_level{10.0, true};    // on while the switch's voltage is below it
-  Level off_level{90.0, true};   // off while above it
-  ConductionModel low_side;      // --rds-on / --vce-sat for the low-side switch
-  ConductionModel high_side;     // ... and for the high-side switch
+  Level on_level{10.0, true};   // on while the switch's voltage is below it
+  Level off_level{90.0, true};  // off while above it
+  ConductionModel low_side;     // --rds-on / --vce-sat for the low-side switch
+  ConductionModel high_side;    // ... and for the high-side switch
+  // --coss: each switch's output capacitance; none splits the loss at the terminals.
+  OutputCapacitance low_coss;
+  OutputCapacitance high_coss;
   bool list_edges = false;       // --edges: the printers list every turn-on and turn-off
   Level gate_level{50.0, true};  // --gate-level: in volts, or in % of each gate's swing
   // The threads the breakdown may use: 1 breaks the two switches down one after the
