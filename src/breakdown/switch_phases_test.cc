@@ -82,6 +82,9 @@ TEST(BreakDownSwitch, PhasesEnergiesAndEventsOfExactCycles) {
   const double off = 3.0 * 95.0 * 10.0 / 99.0 + 18.75 - 6.25 - 95.0 * 10.0 / 99.0;
   const double expected[kPhaseCount] = {turn_on, conduction, reverse, turn_off, off};
   const double total = 117.5;
+  // Shares are of what the dissipating phases add up to; the turn-on and the reverse
+  // conduction give energy back and have none.
+  const double dissipated = conduction + turn_off + off;
   for (Phase p : kPhases) {
     SCOPED_TRACE(phase_name(p));
     const PhaseFigures& f = s.phase(p);
@@ -90,8 +93,17 @@ TEST(BreakDownSwitch, PhasesEnergiesAndEventsOfExactCycles) {
     EXPECT_NEAR(f.energy_j.min, e, 1e-9);
     EXPECT_NEAR(f.energy_j.max, e, 1e-9);
     EXPECT_NEAR(f.power_w, e / 10.0, 1e-10);
-    EXPECT_NEAR(f.share_percent, e / total * 100.0, 1e-9);
+    if (e > 0) {
+      EXPECT_NEAR(f.share_percent, e / dissipated * 100.0, 1e-9);
+    } else {
+      EXPECT_TRUE(std::isnan(f.share_percent));
+    }
+    // Without an output capacitance the terminals' split is the split.
+    EXPECT_EQ(s.terminal_phases[static_cast<std::size_t>(p)].energy_j.mean, f.energy_j.mean);
   }
+  EXPECT_FALSE(s.channel);
+  EXPECT_NEAR(s.dissipated_j, dissipated, 1e-9);
+  EXPECT_TRUE(std::isnan(s.total.share_percent));  // not 100 % of what is dissipated
   EXPECT_NEAR(s.total.energy_j.mean, total, 1e-9);
   EXPECT_NEAR(s.total_w(), total / 10.0, 1e-10);
   EXPECT_NEAR(s.total_w() * 30.0,

@@ -181,8 +181,10 @@ std::string breakdown_text(const Breakdown& b) {
         const std::string phase = p < kPhaseCount ? std::string(phase_name(kPhases[p])) : "total";
         std::snprintf(name, sizeof name, "    %-20s", phase.c_str());
         out += name + right(si(f.energy_j.mean, "J"), 12) + right(si(f.energy_j.min, "J"), 12) +
-               right(si(f.energy_j.max, "J"), 12) + right(si(f.power_w, "W"), 12) +
-               right(share_text(f), 9) + "\n";
+               right(si(f.energy_j.max, "J"), 12) + right(si(f.power_w, "W"), 12);
+        const std::string share = share_text(f);
+        if (!share.empty()) out += right(share, 9);
+        out += "\n";
       }
       out += "    " + terminal_words(s) + "\n";
     }
