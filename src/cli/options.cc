@@ -344,6 +344,10 @@ waveforms. Without arguments, runs the console calculator on input.txt.
       --rds-on R, --vce-sat V
                           conduction loss from the current: i^2*R or V*|i|, for both
                           switches or one (low=0.08, high=0.08)
+      --coss C            with --breakdown: the switches' output capacitance, a value (150p)
+                          or a datasheet's curve (FILE.csv: voltage, capacitance; V,pF in a
+                          heading), for both or each (low=150p,high=c.csv); the phases are
+                          then the channel's own, the terminals' beside them
       --soa FILE.csv      a safe operating area from the switches' datasheet: two columns,
                           drain voltage (V) and the largest forward current (A) there,
                           voltages rising; a warning for each switch with rows of the
@@ -449,6 +453,8 @@ ParseOutcome parse_options(int argc, const char* const* argv, Options* options, 
   std::string threads;
   app.add_option("--threads", threads);
   app.add_option("--soa", options->soa);
+  std::string coss;
+  app.add_option("--coss", coss);
   app.add_option("--sweep", options->sweep);
   app.add_option("--sweep-report", options->sweep_report);
   app.add_option("TABLE", options->tables);
@@ -569,6 +575,11 @@ ParseOutcome parse_options(int argc, const char* const* argv, Options* options, 
     return usage_error("--on-level, --off-level, --rds-on and --vce-sat need --breakdown");
   }
   if (app.count("--edges") > 0 && !breakdown) return usage_error("--edges needs --breakdown");
+  if (app.count("--coss") > 0) {
+    if (!breakdown) return usage_error("--coss needs --breakdown");
+    std::string error;
+    if (!parse_coss_choice(coss, &options->coss, &error)) return usage_error(error);
+  }
   if (app.count("--gate-level") > 0) {
     const bool gates = std::any_of(
         options->analysis.columns.begin(), options->analysis.columns.end(),

@@ -302,8 +302,13 @@ int run_analysis(int argc, char** argv) {
 
   if (options.list_columns) return list_columns(options);
 
-  AnalysisSettings settings;
   std::string error;
+  if (options.analysis.breakdown && !load_coss(options.coss, &options.analysis.breakdown->low_coss,
+                                               &options.analysis.breakdown->high_coss, &error)) {
+    print_error(error);
+    return 2;
+  }
+  AnalysisSettings settings;
   if (!run_settings(&options, &settings, &error)) {
     print_error(error);
     return 1;
