@@ -11,6 +11,7 @@
 #include "analysis/analyse.h"
 #include "analysis/columns.h"
 #include "checks/fatal.h"
+#include "cli/option_table.h"
 #include "cli/options.h"
 #include "cli/run_settings.h"
 #include "formats/formats.h"
@@ -44,8 +45,8 @@ Options parsed(const std::vector<std::string>& words) {
 void add_analysis_words(std::vector<std::string>* w, const py::object& start, const py::object& end,
                         const py::object& rule, bool breakdown, const py::object& on_level,
                         const py::object& off_level, const py::object& rds_on,
-                        const py::object& vce_sat, const py::object& deskew,
-                        const py::object& soa) {
+                        const py::object& vce_sat, const py::object& deskew, const py::object& soa,
+                        const py::object& coss) {
   add_value(w, "start", "--from", start);
   add_value(w, "end", "--to", end);
   add_value(w, "rule", "--rule", rule);
@@ -56,6 +57,21 @@ void add_analysis_words(std::vector<std::string>* w, const py::object& start, co
   add_conduction(w, "vce_sat", "--vce-sat", vce_sat);
   add_value(w, "deskew", "--deskew", deskew);
   add_value(w, "soa", "--soa", soa);
+  add_per_switch(w, "coss", "--coss", coss);
+}
+
+// The settings of a parsed command line: the output capacitances read, then the control
+// file and the --soa file.
+AnalysisSettings settings_of(Options* options) {
+  AnalysisSettings settings;
+  std::string error;
+  if (options->analysis.breakdown &&
+      !load_coss(options->coss, &options->analysis.breakdown->low_coss,
+                 &options->analysis.breakdown->high_coss, &error)) {
+    throw Failure(error);
+  }
+  if (!run_settings(options, &settings, &error)) throw Failure(error);
+  return settings;
 }
 
 void add_read_words(std::vector<std::string>* w, const py::object& input_format,
@@ -69,8 +85,8 @@ py::list analyse(const py::object& path, const py::object& control, const py::ob
                  const py::object& start, const py::object& end, const py::object& rule,
                  bool breakdown, const py::object& on_level, const py::object& off_level,
                  const py::object& rds_on, const py::object& vce_sat, const py::object& deskew,
-                 const py::object& soa, const py::object& input_format, const py::object& raw_plot,
-                 bool decimal_comma, const py::object& threads) {
+                 const py::object& soa, const py::object& coss, const py::object& input_format,
+                 const py::object& raw_plot, bool decimal_comma, const py::object& threads) {
   std::vector<std::string> w = {"rerorev"};
   if (!control.is_none()) {
     w.push_back("--control");
@@ -78,7 +94,7 @@ py::list analyse(const py::object& path, const py::object& control, const py::ob
   }
   add_columns(&w, columns);
   add_analysis_words(&w, start, end, rule, breakdown, on_level, off_level, rds_on, vce_sat, deskew,
-                     soa);
+                     soa, coss);
   add_read_words(&w, input_format, raw_plot, decimal_comma);
   add_value(&w, "threads", "--threads", threads);
   if (!path.is_none()) {
@@ -86,10 +102,8 @@ py::list analyse(const py::object& path, const py::object& control, const py::ob
     w.push_back(path_text("path", path));
   }
   Options options = parsed(w);
-  AnalysisSettings settings;
   const std::vector<TableResult> results = without_gil([&] {
-    std::string error;
-    if (!run_settings(&options, &settings, &error)) throw Failure(error);
+    const AnalysisSettings settings = settings_of(&options);
     return analyse_table(options.tables.front(), settings);
   });
   return result_dicts(results);
@@ -101,11 +115,11 @@ py::dict analyse_arrays(const py::object& time, const py::object& vm, const py::
                         const py::object& rule, bool breakdown, const py::object& on_level,
                         const py::object& off_level, const py::object& rds_on,
                         const py::object& vce_sat, const py::object& deskew, const py::object& soa,
-                        const py::object& name) {
+                        const py::object& coss, const py::object& name) {
   const std::string table = path_text("name", name);
   std::vector<std::string> w = {"rerorev"};
   add_analysis_words(&w, start, end, rule, breakdown, on_level, off_level, rds_on, vce_sat, deskew,
-                     soa);
+                     soa, coss);
   w.push_back("--");
   w.push_back(table);
   Options options = parsed(w);
@@ -137,9 +151,7 @@ py::dict analyse_arrays(const py::object& time, const py::object& vm, const py::
   std::vector<TableResult> results(1);
   results[0].table = table;
   without_gil([&] {
-    AnalysisSettings settings;
-    std::string error;
-    if (!run_settings(&options, &settings, &error)) throw Failure(error);
+    const AnalysisSettings settings = settings_of(&options);
     results[0].columns = settings.defaults;
     analyse_view(settings, view, &results[0]);
     return 0;
@@ -277,6 +289,30 @@ py::list list_columns(const py::object& path, const py::object& input_format,
 
 }  // namespace rerorev::python
 
+namespace rerorev::python {
+namespace {
+
+// The options' table as Python sees it.
+py::list option_list() {
+  py::list rows;
+  for (const OptionRow& row : option_rows()) {
+    py::dict d;
+    d["option"] = std::string(long_name(row));
+    d["names"] = std::string(row.names);
+    d["value"] = std::string(row.value);
+    d["kind"] = row.kind == OptionKind::kFlag    ? "flag"
+                : row.kind == OptionKind::kValue ? "value"
+                                                 : "values";
+    d["group"] = group_name(row.group);
+    d["keyword"] = row.python.empty() ? py::object(py::none()) : py::object(py::str(row.python));
+    rows.append(std::move(d));
+  }
+  return rows;
+}
+
+}  // namespace
+}  // namespace rerorev::python
+
 PYBIND11_MODULE(rerorev, m) {
   using namespace rerorev::python;
   // Messages name files and places; the call chain belongs to the console run's diagnostics.
@@ -303,8 +339,9 @@ several threads can analyse at once.)doc";
         py::arg("columns") = none, py::arg("start") = none, py::arg("end") = none,
         py::arg("rule") = "trapezoid", py::arg("breakdown") = false, py::arg("on_level") = none,
         py::arg("off_level") = none, py::arg("rds_on") = none, py::arg("vce_sat") = none,
-        py::arg("deskew") = none, py::arg("soa") = none, py::arg("input_format") = "auto",
-        py::arg("raw_plot") = none, py::arg("decimal_comma") = false, py::arg("threads") = none,
+        py::arg("deskew") = none, py::arg("soa") = none, py::arg("coss") = none,
+        py::arg("input_format") = "auto", py::arg("raw_plot") = none,
+        py::arg("decimal_comma") = false, py::arg("threads") = none,
         R"doc(The figures of one table file: a list with one dict per result (a stepped run
 gives one per step), each with the keys and values of the program's JSON output.
 
@@ -328,6 +365,10 @@ deskew        the current probes' delay in seconds (--deskew)
 soa           a safe operating area file (str or path): two columns, drain voltage and
               the largest forward current; a warning for each switch with rows of the
               window outside it (--soa)
+coss          with breakdown: the switches' output capacitance, a value (150e-12,
+              "150p") or a datasheet curve file (str or path), or {"low": C, "high": C};
+              the phases are then the channel's own, "terminal_..." the terminals'
+              (--coss)
 input_format  "auto", "text", "delimited", "ngspice-raw" or "ltspice-raw"
 raw_plot      a raw file's plot by name or number (--raw-plot)
 decimal_comma delimited text with a decimal comma (--decimal-comma)
@@ -342,7 +383,7 @@ rerorev.AnalysisWarning.)doc");
         py::arg("start") = none, py::arg("end") = none, py::arg("rule") = "trapezoid",
         py::arg("breakdown") = false, py::arg("on_level") = none, py::arg("off_level") = none,
         py::arg("rds_on") = none, py::arg("vce_sat") = none, py::arg("deskew") = none,
-        py::arg("soa") = none, py::arg("name") = "arrays",
+        py::arg("soa") = none, py::arg("coss") = none, py::arg("name") = "arrays",
         R"doc(The figures of seven waveforms of one length: one dict with the keys and values
 of the program's JSON output ("columns" numbers the arrays 1 to 7 in this order).
 
@@ -367,6 +408,12 @@ plotting: every trace of a raw file or of delimited text; the seven quantities' 
 a free-format table (or, with `columns` as in analyse(), just those seven). A trace without
 a name is keyed by its number (from 1). A stepped run needs `step` (from 1).
 Raises rerorev.Error with the program's message.)doc");
+
+  m.def("_options", &option_list,
+        R"doc(The program's options, one dict per option in --help's order: "option" (its
+long name), "names", "value" (the value's name, empty for a flag), "kind" ("flag",
+"value" or "values": one value each time, given again to add more), "group" and "keyword"
+(the keyword of analyse() that gives it, None for the command line only).)doc");
 
   m.def("list_columns", &list_columns, py::arg("path"), py::kw_only(),
         py::arg("input_format") = "auto", py::arg("raw_plot") = none,
