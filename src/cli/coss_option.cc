@@ -24,7 +24,7 @@ bool load_one(const std::string& text, const char* side, OutputCapacitance* coss
   double farads = 0;
   if (capacitance_value(text, &farads)) {
     if (!std::isfinite(farads) || farads < 0) {
-      *error = std::string("--coss: the ") + side + " side's capacitance '" + text +
+      *error = std::string("--coss: the ") + side + "capacitance '" + text +
                "' is not a value of 0 F or more";
       return false;
     }
@@ -86,12 +86,13 @@ bool parse_coss_choice(std::string_view text, CossChoice* choice, std::string* e
 bool load_coss(const CossChoice& choice, OutputCapacitance* low, OutputCapacitance* high,
                std::string* error) {
   if (!choice.given) return true;
-  if (!load_one(choice.low, "low", low, error)) return false;
   if (choice.high == choice.low) {
+    if (!load_one(choice.low, "", low, error)) return false;
     *high = *low;
     return true;
   }
-  return load_one(choice.high, "high", high, error);
+  return load_one(choice.low, "low side's ", low, error) &&
+         load_one(choice.high, "high side's ", high, error);
 }
 
 }  // namespace rerorev
