@@ -264,9 +264,9 @@ Chart render_loss_by_phase(const ChartRequest& request) {
   const bool channel = request.low_side.channel || request.high_side.channel;
   svg.label(f.x, f.bottom() + 48,
             channel ? "The channel's own: the energy stored in the output capacitance is left "
-                      "out of each phase."
+                      "out."
                     : "Split at the terminals: turn-on and turn-off include the output "
-                      "capacitance's charge and discharge (--coss gives the channel's own).",
+                      "capacitance's charge (--coss: the channel's).",
             "fill=\"#555555\" id=\"lbp-split-note\"");
   svg.raw("</g>\n");
   svg.close();
