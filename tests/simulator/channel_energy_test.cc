@@ -1,9 +1,9 @@
-// The channel's own turn-on and turn-off energies against ngspice on a GaN-like half
-// bridge: 400 V, 500 kHz, an inductor from the switch node to the bus's mid-point, and
-// 150 pF of output capacitance on each switch as an explicit capacitor inside its drain
-// probe, with a 0 V source in series with the capacitor. ngspice so gives the channel's
-// current (the drain current less the capacitor's), and its own integral of the channel's
-// power over every turn-on and turn-off the breakdown reports (a second run over the raw
+// The channel's own turn-on and turn-off energies against ngspice on the shipped GaN-like
+// half bridge (examples/gan_bridge.cir): 400 V, 500 kHz, an inductor from the switch node
+// to the bus's mid-point, and 150 pF of output capacitance on each switch as an explicit
+// capacitor inside its drain probe, with a 0 V source in series with the capacitor. ngspice so
+// gives the channel's current (the drain current less the capacitor's), and its own integral of the
+// channel's power over every turn-on and turn-off the breakdown reports (a second run over the raw
 // file). Three points: full zero-voltage switching, partial zero-voltage switching at
 // light load (the node swings a third of the bus), and a dead time too short for the node
 // to reach its rail.
@@ -36,43 +36,21 @@ void PrintTo(const Point& point, std::ostream* out) {
   *out << point.name;
 }
 
-// The netlist of one point: it writes <name>.txt for the analysis and <name>.raw for the
-// second run.
+// The shipped netlist (examples/gan_bridge.cir) for one point: its inductance and dead
+// time, and its files named after the point (<name>.txt for the analysis, <name>.raw for
+// the second run).
 std::string netlist(const Point& p) {
+  std::istringstream lines(read_file(fs::path(RERO_SOURCE_DIR) / "examples" / "gan_bridge.cir"));
   std::ostringstream n;
-  n << "* GaN-like half bridge, 400 V, 500 kHz, 150 pF inside each drain probe\n"
-    << ".param tper=2u td=" << p.dead_time << " trise=2n lind=" << p.inductance << "\n"
-    << ".param tstart=10u tstop=20u\n"
-    << "Vbus vbus 0 DC 400\n"
-    << "Vid_hi vbus drain_hi 0\n"
-    << "Coss_hi drain_hi c_hi 150p\n"
-    << "Vic_hi c_hi sw 0\n"
-    << "Mhi drain_hi g_hi sw MGAN\n"
-    << "Vid_lo sw d_lo 0\n"
-    << "Coss_lo d_lo c_lo 150p\n"
-    << "Vic_lo c_lo 0 0\n"
-    << "Mlo d_lo g_lo 0 MGAN\n"
-    << "Vg_hi gd_hi sw PULSE(0 6 {tper/2+td} {trise} {trise} {tper/2-td-trise} {tper})\n"
-    << "Rg_hi gd_hi g_hi 1\n"
-    << "Vg_lo gd_lo 0 PULSE(0 6 {td} {trise} {trise} {tper/2-td-trise} {tper})\n"
-    << "Rg_lo gd_lo g_lo 1\n"
-    // The inductor starts at its steady peak: no start-up transient to wait out.
-    << "Lo sw nl {lind} IC={200*tper/4/lind}\n"
-    << "Vil nl mid 0\n"
-    << "Vmid mid 0 DC 200\n"
-    // Hardly any capacitance of its own: the capacitors above are the output capacitance.
-    << ".model MGAN VDMOS(Vto=1.7 Kp=40 Rd=0.03 Rs=0.01 Cgs=200p Cgdmax=2p Cgdmin=1p a=0.5"
-    << " Cjo=1p Is=1e-12 N=3 Rb=0.05)\n"
-    << ".options method=gear\n"
-    << ".tran 0.2n {tstop} {tstart} 0.2n uic\n"
-    << ".meas tran p_low AVG par('v(sw)*i(vid_lo)') from={tstart} to={tstop}\n"
-    << ".control\nrun\nset wr_singlescale\nset wr_vecnames\noption numdgt=15\n"
-    << "wrdata " << p.name
-    << ".txt v(sw) v(vbus) i(vid_lo) i(vid_hi) v(mid) i(vil) v(g_lo) v(g_hi,sw)\n"
-    << "set filetype=binary\n"
-    << "write " << p.name
-    << ".raw v(sw) v(vbus) i(vid_lo) i(vid_hi) i(vic_lo) i(vic_hi) v(g_lo) v(g_hi,sw)\n"
-    << ".endc\n.end\n";
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind(".param tper=", 0) == 0) {
+      line = std::string(".param tper=2u td=") + p.dead_time + " trise=2n lind=" + p.inductance;
+    }
+    for (std::size_t at; (at = line.find("gan_bridge.")) != std::string::npos;) {
+      line.replace(at, 10, p.name);
+    }
+    n << line << "\n";
+  }
   return n.str();
 }
 
