@@ -23,14 +23,15 @@
 // turn-on and turn-off), the dead times and the spans cover the whole window, but for a
 // stretch between the levels at its start or its end, whose phase is not known.
 //
-// Zero-voltage switching: a turn-on is zero-voltage when the voltage reaches the on-level
-// before the current has turned positive. The current has turned positive once it rises
-// above the switch's noise threshold (breakdown/switch_currents.h): a crossing of zero
-// within the probe's noise is no turn-on. Otherwise it is hard (or partial), and its
-// voltage is the switch's voltage at the instant the current turned positive: the start
-// of the positive stretch that rose above the threshold during the turn-on, or, when the
-// current was already positive as the voltage left the off-level, the start of that
-// positive stretch (but not before the switch last entered its off state).
+// Zero-voltage switching, by the current alone (`TurnOn::zero_voltage`; the verdicts against
+// the bus build on it, breakdown/turn_on_verdicts.h): a turn-on is zero-voltage when the
+// voltage reaches the on-level before the current has turned positive. The current has turned
+// positive once it rises above the switch's noise threshold (breakdown/switch_currents.h): a
+// crossing of zero within the probe's noise is no turn-on. Otherwise it is hard (or partial), and
+// its voltage is the switch's voltage at the instant the current turned positive: the start of the
+// positive stretch that rose above the threshold during the turn-on, or, when the current was
+// already positive as the voltage left the off-level, the start of that positive stretch (but not
+// before the switch last entered its off state).
 //
 // A turn-off's current is the current the switch carried when its turn-off began, from
 // the conduction current's trend (breakdown/switch_currents.h), not the current at the
