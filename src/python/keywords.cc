@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string_view>
 
+#include "cli/option_table.h"
 #include "cli/result_format.h"
 #include "python/results.h"
 #include "util/shortest.h"
@@ -180,78 +181,92 @@ void apply_own_keywords(const py::dict& given, Options* options) {
   options->analysis.breakdown->list_edges = true;
 }
 
+// How each keyword takes its value and which functions take it; the option it stands for
+// is the one whose row in the options' table names it.
+struct Conversion {
+  const char* name;
+  KeywordKind kind;
+  unsigned use;
+  const char* doc;
+};
+
 const std::vector<Keyword>& keyword_table() {
-  static const std::vector<Keyword> table = {
-      {"control", "--control", Kind::kPath, kOnFiles | kOnSweeps,
+  static const Conversion conversions[] = {
+      {"control", Kind::kPath, kOnFiles | kOnSweeps,
        "a control file in input.txt's format: its window start, column numbers and (without a "
        "table) its table"},
-      {"sweep", "--sweep", Kind::kPath, kOnSweeps,
+      {"sweep", Kind::kPath, kOnSweeps,
        "a sweep file (CSV): a table column, an optional step column and the parameters each "
        "result carries"},
-      {"columns", "--columns", Kind::kColumns, kOnFiles | kOnSweeps,
+      {"columns", Kind::kColumns, kOnFiles | kOnSweeps,
        "dict of quantity to column number (from 1) or trace name: {\"vm\": \"V(sw)\", \"id1\": "
        "3}; None (or \"none\") leaves vdhi, id1, id2, vload or iload out; vgs1 and vgs2 read the "
        "gates"},
-      {"join", "--join", Kind::kFlag, kOnFiles,
+      {"join", Kind::kFlag, kOnFiles,
        "`path` is a list of files whose channels make one table (resampled onto the first "
        "file's time)"},
-      {"start", "--from", Kind::kValue, kOnAll,
+      {"start", Kind::kValue, kOnAll,
        "window start, in the table's time: a number or a str such as \"100u\"; default the "
        "first row"},
-      {"end", "--to", Kind::kValue, kOnAll, "window end; default the last row"},
-      {"rule", "--rule", Kind::kValue, kOnAll,
+      {"end", Kind::kValue, kOnAll, "window end; default the last row"},
+      {"rule", Kind::kValue, kOnAll,
        "\"trapezoid\" (default: the mean of the instantaneous powers) or \"legacy\" (the "
        "console run's rule)"},
-      {"bus", "--bus", Kind::kValue, kOnAll,
-       "a constant high-side drain voltage in place of a vdhi column"},
-      {"time_unit", "--time-unit", Kind::kValue, kOnAll,
+      {"bus", Kind::kValue, kOnAll, "a constant high-side drain voltage in place of a vdhi column"},
+      {"time_unit", Kind::kValue, kOnAll,
        "the time's unit, \"s\", \"ms\", \"us\" or \"ns\", whatever the table says"},
-      {"breakdown", "--breakdown", Kind::kFlag, kOnAll,
+      {"breakdown", Kind::kFlag, kOnAll,
        "add the loss breakdown per switching cycle under \"breakdown\""},
-      {"edges", "--edges", Kind::kFlag, kOnAll,
+      {"edges", Kind::kFlag, kOnAll,
        "with breakdown: every turn-on and turn-off under each switch's \"edges\""},
-      {"on_level", "--on-level", Kind::kValue, kOnAll,
+      {"on_level", Kind::kValue, kOnAll,
        "the breakdown's on level: 10 (in % of the bus), \"10%\" or \"20V\""},
-      {"off_level", "--off-level", Kind::kValue, kOnAll,
-       "the breakdown's off level: 90, \"90%\" or \"380V\""},
-      {"gate_level", "--gate-level", Kind::kValue, kOnAll,
+      {"off_level", Kind::kValue, kOnAll, "the breakdown's off level: 90, \"90%\" or \"380V\""},
+      {"gate_level", Kind::kValue, kOnAll,
        "with the gates: the level they switch at, 50 (in % of each gate's swing) or \"4.5V\""},
-      {"rds_on", "--rds-on", Kind::kConduction, kOnAll,
+      {"rds_on", Kind::kConduction, kOnAll,
        "conduction from the current, i^2*R: a value for both switches or {\"low\": R, "
        "\"high\": R}"},
-      {"vce_sat", "--vce-sat", Kind::kConduction, kOnAll,
+      {"vce_sat", Kind::kConduction, kOnAll,
        "conduction from the current, V*|i|: a value or {\"low\": V, \"high\": V}"},
-      {"soa", "--soa", Kind::kPath, kOnAll,
+      {"soa", Kind::kPath, kOnAll,
        "a safe operating area file: drain voltage and the largest forward current; a warning "
        "for each switch with rows of the window outside it"},
-      {"deskew", "--deskew", Kind::kValue, kOnAll,
+      {"deskew", Kind::kValue, kOnAll,
        "the current probes' delay in seconds: the currents shifted by it first"},
-      {"invert", "--invert", Kind::kKeys, kOnAll,
-       "reversed probes: \"id1,id2\" or [\"id1\", \"id2\"]"},
-      {"scale", "--scale", Kind::kKeyValues, kOnAll, "probe ratios: {\"vm\": 10, \"id1\": 0.1}"},
-      {"offset", "--offset", Kind::kKeyValues, kOnAll,
-       "values added after the ratios: {\"id2\": -0.05}"},
-      {"strict", "--strict", Kind::kFlag, kOnAll,
+      {"invert", Kind::kKeys, kOnAll, "reversed probes: \"id1,id2\" or [\"id1\", \"id2\"]"},
+      {"scale", Kind::kKeyValues, kOnAll, "probe ratios: {\"vm\": 10, \"id1\": 0.1}"},
+      {"offset", Kind::kKeyValues, kOnAll, "values added after the ratios: {\"id2\": -0.05}"},
+      {"strict", Kind::kFlag, kOnAll,
        "a result with warnings fails (analyse_many: a failed result; else rerorev.Error)"},
-      {"input_format", "--input-format", Kind::kValue, kOnFiles | kOnSweeps,
+      {"input_format", Kind::kValue, kOnFiles | kOnSweeps,
        "\"auto\", \"text\", \"delimited\", \"ngspice-raw\" or \"ltspice-raw\""},
-      {"raw_plot", "--raw-plot", Kind::kValue, kOnFiles | kOnSweeps,
-       "a raw file's plot by name or number"},
-      {"decimal_comma", "--decimal-comma", Kind::kFlag, kOnFiles | kOnSweeps,
-       "delimited text with a decimal comma"},
-      {"threads", "--threads", Kind::kValue, kOnFiles | kOnSweeps,
+      {"raw_plot", Kind::kValue, kOnFiles | kOnSweeps, "a raw file's plot by name or number"},
+      {"decimal_comma", Kind::kFlag, kOnFiles | kOnSweeps, "delimited text with a decimal comma"},
+      {"threads", Kind::kValue, kOnFiles | kOnSweeps,
        "threads in all (default: one per processor): several tables at once, a large table "
        "on several"},
-      {"vgs1", nullptr, Kind::kOwn, kOnArrays,
+      {"vgs1", Kind::kOwn, kOnArrays,
        "the low-side gate-source voltage (with vgs2: the dead times)"},
-      {"vgs2", nullptr, Kind::kOwn, kOnArrays, "the high-side gate-source voltage"},
-      {"name", nullptr, Kind::kOwn, kOnArrays,
+      {"vgs2", Kind::kOwn, kOnArrays, "the high-side gate-source voltage"},
+      {"name", Kind::kOwn, kOnArrays,
        "the table's name in messages and in the \"table\" key (default \"arrays\")"},
-      {"progress", nullptr, Kind::kOwn, kOnSweeps,
+      {"progress", Kind::kOwn, kOnSweeps,
        "called as progress(done, total, table) whenever a table starts or ends"},
-      {"as_frame", nullptr, Kind::kFlag, kOnSweeps,
+      {"as_frame", Kind::kFlag, kOnSweeps,
        "give the results as rerorev.frame() gives them: a pandas.DataFrame"},
   };
+  static const std::vector<Keyword> table = [] {
+    std::vector<Keyword> keywords;
+    for (const Conversion& c : conversions) {
+      Keyword k{c.name, std::string(), c.kind, c.use, c.doc};
+      for (const OptionRow& row : option_rows()) {
+        if (row.python == c.name) k.option = std::string(long_name(row));
+      }
+      keywords.push_back(std::move(k));
+    }
+    return keywords;
+  }();
   return table;
 }
 
@@ -269,10 +284,10 @@ void add_keywords(std::vector<std::string>* words, const char* function, unsigne
   for (auto [key, value] : given) {
     const std::string name = key.cast<std::string>();
     const Keyword& k = find_keyword(function, use, name);
-    if (value.is_none() || k.option == nullptr) continue;  // the function's own
+    if (value.is_none() || k.option.empty()) continue;  // the function's own
     switch (k.kind) {
       case Kind::kValue:
-        add_value(words, k.name, k.option, value);
+        add_value(words, k.name, k.option.c_str(), value);
         break;
       case Kind::kPath:
         words->push_back(k.option);
@@ -280,12 +295,12 @@ void add_keywords(std::vector<std::string>* words, const char* function, unsigne
         break;
       case Kind::kFlag:
         // --edges names a file; here the edges go into the results, which the caller sees to.
-        if (flag_value(given, k.name) && std::string_view(k.option) != "--edges") {
+        if (flag_value(given, k.name) && k.option != "--edges") {
           words->push_back(k.option);
         }
         break;
       case Kind::kConduction:
-        add_conduction(words, k.name, k.option, value);
+        add_conduction(words, k.name, k.option.c_str(), value);
         break;
       case Kind::kColumns:
         add_columns(words, value);
@@ -334,7 +349,7 @@ std::string keyword_docs(unsigned use) {
       column = 0;
     }
     std::string text = k.doc;
-    if (k.option != nullptr) text += std::string(" (") + k.option + ")";
+    if (!k.option.empty()) text += " (" + k.option + ")";
     // Wrapped at kWidth columns, each line of the text under the first.
     std::size_t at = 0;
     while (at < text.size()) {

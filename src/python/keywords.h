@@ -50,11 +50,11 @@ enum class KeywordKind {
   kOwn,         // the function's own argument (no option: a flag or a value)
 };
 
-// One keyword of the analysis functions: the command-line option it stands for, so that
-// it takes what the option takes, with the option's rules and messages.
+// One keyword of the analysis functions: the command-line option whose row in the options'
+// table names it, so that it takes what the option takes, with its rules and messages.
 struct Keyword {
   const char* name;
-  const char* option;  // nullptr: the function's own
+  std::string option;  // the long option ("--from"); empty: the function's own
   KeywordKind kind;
   unsigned use;  // KeywordUse bits
   const char* doc;

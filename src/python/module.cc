@@ -14,6 +14,7 @@
 #include "analysis/columns.h"
 #include "analysis/joined.h"
 #include "checks/fatal.h"
+#include "cli/option_table.h"
 #include "cli/options.h"
 #include "cli/result_format.h"
 #include "cli/run_settings.h"
@@ -337,14 +338,38 @@ py::list keyword_options() {
                              std::pair{kOnSweeps, "analyse_many"}}) {
       if ((k.use & bit) != 0) functions.append(name);
     }
-    out.append(py::make_tuple(
-        k.name, k.option == nullptr ? py::object(py::none()) : py::str(k.option), functions));
+    out.append(py::make_tuple(k.name, k.option.empty() ? py::object(py::none()) : py::str(k.option),
+                              functions));
   }
   return out;
 }
 
 }  // namespace
 
+}  // namespace rerorev::python
+
+namespace rerorev::python {
+namespace {
+
+// The options' table as Python sees it.
+py::list option_list() {
+  py::list rows;
+  for (const OptionRow& row : option_rows()) {
+    py::dict d;
+    d["option"] = std::string(long_name(row));
+    d["names"] = std::string(row.names);
+    d["value"] = std::string(row.value);
+    d["kind"] = row.kind == OptionKind::kFlag    ? "flag"
+                : row.kind == OptionKind::kValue ? "value"
+                                                 : "values";
+    d["group"] = group_name(row.group);
+    d["keyword"] = row.python.empty() ? py::object(py::none()) : py::object(py::str(row.python));
+    rows.append(std::move(d));
+  }
+  return rows;
+}
+
+}  // namespace
 }  // namespace rerorev::python
 
 PYBIND11_MODULE(_rerorev, m) {
@@ -430,6 +455,16 @@ plotting: every trace of a raw file or of delimited text; the seven quantities' 
 a free-format table (or, with `columns` as in analyse(), just those seven). A trace without
 a name is keyed by its number (from 1). A stepped run needs `step` (from 1).
 Raises rerorev.Error with the program's message.)doc");
+
+  m.def("_options", &option_list,
+        R"doc(_options()
+--
+
+The program's options, one dict per option in --help's order: "option" (its
+long name), "names", "value" (the value's name, empty for a flag), "kind" ("flag",
+"value" or "values": one value each time, given again to add more), "group" and "keyword"
+(the keyword of the analysis functions that gives it, None for the command line
+only; rerorev._rerorev._keywords() tells which functions take it).)doc");
 
   m.def("list_columns", &list_columns, py::arg("path"), py::kw_only(),
         py::arg("input_format") = "auto", py::arg("raw_plot") = none,

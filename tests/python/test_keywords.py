@@ -3,6 +3,7 @@
 # arrays take what a table's columns take, with errors that name the argument.
 import inspect
 import re
+import json
 import subprocess
 import warnings
 
@@ -29,24 +30,22 @@ COMMAND_LINE_ONLY = {
 }
 
 
-def command_line_options():
-    """The analysis mode's options, as its help lists them."""
-    usage = subprocess.run([BINARY, "--help"], capture_output=True, text=True,
-                           check=True).stdout
-    return set(re.findall(r"^ +(?:-\w, )?(--[a-z][a-z-]*)", usage, re.M) +
-               re.findall(r", (--[a-z][a-z-]*)", usage))
-
-
 def test_every_option_has_a_keyword_or_a_reason():
-    table = _rerorev._keywords()
-    keyword_options = {option for _, option, _ in table if option}
-    options = command_line_options()
-    missing = options - keyword_options - set(COMMAND_LINE_ONLY)
-    assert not missing, f"options without a keyword: {sorted(missing)}"
-    assert not keyword_options - options, "keywords for options the program lacks"
-    assert not keyword_options & set(COMMAND_LINE_ONLY)
+    # The options' table: the parser and --help are made from it, and each row names the
+    # keyword that stands for its option.
+    rows = _rerorev._options()
+    keywords = {name: option for name, option, _ in _rerorev._keywords()}
+    for row in rows:
+        if row["keyword"] is None:
+            assert row["option"] in COMMAND_LINE_ONLY, f"{row['option']}: no keyword, no reason"
+        else:
+            assert row["option"] not in COMMAND_LINE_ONLY, row["option"]
+            assert keywords.get(row["keyword"]) == row["option"], (
+                f"{row['option']}: the keyword {row['keyword']!r} is not the module's")
+    assert set(COMMAND_LINE_ONLY) <= {row["option"] for row in rows}
+    assert {o for o in keywords.values() if o} == {r["option"] for r in rows if r["keyword"]}
     # help() shows each keyword with its option, and the signature names it.
-    for name, option, functions in table:
+    for name, option, functions in _rerorev._keywords():
         for function in functions:
             f = getattr(rerorev, function)
             assert name in inspect.signature(f).parameters, (function, name)
@@ -106,7 +105,7 @@ def test_keywords_and_arrays_give_the_programs_json(example, tmp_path, keywords,
         warnings.simplefilter("ignore", rerorev.AnalysisWarning)
         run = subprocess.run([BINARY, "--format", "json", *args, table], capture_output=True,
                              text=True, check=False)
-        expected = __import__("json").loads(run.stdout)
+        expected = json.loads(run.stdout)
         if run.returncode != 0:  # a failed result: the same message raised
             with pytest.raises(rerorev.Error, match=re.escape(expected[0]["error"])):
                 rerorev.analyse(table, **keywords)
