@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# The README's recipe for a sweep beyond one machine, run as written: the sweep file split
+# The guide's recipe for a sweep beyond one machine (doc/guide.md), run as written: the sweep file split
 # into parts with the same heading, the parts analysed by GNU parallel (CSV, the first part
 # with its heading, the others --no-header) and one after the other as a job array would
 # (JSON lines); the parts' outputs, joined, are byte for byte what one call over the whole
