@@ -2,8 +2,8 @@
 # The guide's recipe for a sweep beyond one machine (doc/guide.md), run as written: the
 # sweep file split into parts with the same heading, the parts analysed by GNU parallel
 # (CSV, the first part with its heading, the others --no-header) and one after the other
-# as a job array would (JSON lines); the parts' outputs, joined, are byte for byte what one call over the whole
-# sweep writes, and the parts' exit statuses add up to that call's.
+# as a job array would (JSON lines); the parts' outputs, joined, are byte for byte what
+# one call over the whole sweep writes, and the parts' exit statuses add up to that call's.
 # Usage: parallel_split.sh RERO_BINARY EXAMPLE_TABLE
 set -euo pipefail
 binary=$1
