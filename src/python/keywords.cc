@@ -138,7 +138,7 @@ std::string key_values_text(const char* keyword, const py::handle& value) {
 std::string nearest_keyword(unsigned use, const std::string& name) {
   for (const Keyword& k : keyword_table()) {
     if ((k.use & use) == 0) continue;
-    const std::string candidate = k.name;
+    const std::string_view candidate = k.name;
     // A letter more, less or changed, or two swapped: the likely slips of typing.
     std::size_t same_front = 0;
     while (same_front < name.size() && same_front < candidate.size() &&
@@ -152,7 +152,7 @@ std::string nearest_keyword(unsigned use, const std::string& name) {
     }
     const std::size_t left = name.size() - same_front - same_back;
     const std::size_t right = candidate.size() - same_front - same_back;
-    if (std::max(left, right) <= 2 && candidate.size() > 3) return candidate;
+    if (std::max(left, right) <= 2 && candidate.size() > 3) return std::string(candidate);
   }
   return {};
 }
