@@ -4,7 +4,10 @@
 import io
 import json
 import math
+import os
+import signal
 import subprocess
+import threading
 import warnings
 
 import pytest
@@ -138,3 +141,17 @@ def test_whole_sweep_failures_raise(sweep, tmp_path):
             rerorev.analyse_many(**keywords)
     with pytest.raises(TypeError, match="a list of tables expected"):
         rerorev.analyse_many(str(sweep))
+
+
+def test_ctrl_c_stops_the_sweep_between_tables(example):
+    # The signal comes while the caller's thread waits in the pool with the GIL released,
+    # long before the 2 000 tables are done (some seconds on two threads).
+    tables = [example / "wave_llc.txt"] * 2000
+    timer = threading.Timer(0.3, os.kill, (os.getpid(), signal.SIGINT))
+    timer.start()
+    try:
+        with pytest.raises(KeyboardInterrupt), warnings.catch_warnings():
+            warnings.simplefilter("ignore", rerorev.AnalysisWarning)
+            rerorev.analyse_many(tables, threads=2)
+    finally:
+        timer.cancel()
