@@ -1,5 +1,6 @@
-// The Python module `rerorev`: the analysis mode's figures on files and on arrays, as
-// dicts with the JSON output's keys and values.
+// The compiled core of the Python package `rerorev` (rerorev._rerorev): the analysis
+// mode's figures on files, on arrays and on sweeps, as dicts with the JSON output's keys
+// and values; the package's __init__.py gives them their public names.
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
