@@ -477,7 +477,13 @@ A file's trace or column names, in order (the first is column 1), as
 `rerorev --list-columns` prints them. Raises rerorev.Error.)doc");
 
   // For the package's DataFrames: the CSV's columns and its numbers' text.
-  m.def("_csv_columns", &csv_columns, py::arg("breakdown"));
-  m.def("_shortest", &rerorev::shortest_text, py::arg("value"));
-  m.def("_keywords", &keyword_options);
+  m.def("_csv_columns", &csv_columns, py::arg("breakdown"),
+        "_csv_columns(breakdown)\n--\n\nThe CSV output's column names, a sweep's parameters "
+        "left out (they follow \"table\").");
+  m.def("_shortest", &rerorev::shortest_text, py::arg("value"),
+        "_shortest(value)\n--\n\nA float as the outputs write it: the shortest text that "
+        "reads back to it.");
+  m.def("_keywords", &keyword_options,
+        "_keywords()\n--\n\nThe keywords: (name, the option it stands for or None, the "
+        "functions that take it).");
 }
