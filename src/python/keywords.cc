@@ -175,10 +175,10 @@ Options parsed(const std::vector<std::string>& words) {
 
 // The module's own handling of keywords the command line takes as files: the edges go
 // into the results.
-void apply_own_keywords(const py::dict& given, Options* options) {
+void apply_own_keywords(const py::dict& given, AnalysisSettings* settings) {
   if (!flag_value(given, "edges")) return;
-  if (!options->analysis.breakdown) throw Failure("edges needs breakdown=True");
-  options->analysis.breakdown->list_edges = true;
+  if (!settings->breakdown) throw Failure("edges needs breakdown=True");
+  settings->breakdown->list_edges = true;
 }
 
 // How each keyword takes its value and which functions take it; the option it stands for

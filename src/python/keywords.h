@@ -68,7 +68,7 @@ Options parsed(const std::vector<std::string>& words);
 
 // What the module does itself for keywords whose option names a file: edges=True puts
 // the edges into the results. Failure when it lacks what it needs.
-void apply_own_keywords(const pybind11::dict& given, Options* options);
+void apply_own_keywords(const pybind11::dict& given, AnalysisSettings* settings);
 
 // The keyword `name` of `function` (which takes the keywords of `use`); TypeError naming
 // the function when it takes none of that name.

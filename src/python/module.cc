@@ -20,7 +20,9 @@
 #include "cli/result_format.h"
 #include "cli/run_settings.h"
 #include "formats/formats.h"
+#include "formats/signal_unit.h"
 #include "formats/table_input.h"
+#include "model/quantities.h"
 #include "python/keywords.h"
 #include "python/results.h"
 #include "python/sweep.h"
@@ -64,7 +66,7 @@ py::list analyse(const py::object& path, const py::kwargs& given) {
   w.push_back("--");
   for (std::string& table : table_paths(path, join)) w.push_back(std::move(table));
   Options options = parsed(w);
-  apply_own_keywords(given, &options);
+  apply_own_keywords(given, &options.analysis);
   AnalysisSettings settings;
   std::vector<TableResult> results = without_gil([&] {
     std::string error;
@@ -145,7 +147,7 @@ py::dict analyse_arrays(const py::object& time, const py::object& vm, const py::
   w.push_back("--");
   w.push_back(table);
   Options options = parsed(w);
-  apply_own_keywords(given, &options);
+  apply_own_keywords(given, &options.analysis);
   std::vector<Array> arrays;
   std::array<std::span<const double>, kAllQuantities> spans{};
   ColumnIndices columns{};
@@ -171,17 +173,13 @@ py::dict analyse_arrays(const py::object& time, const py::object& vm, const py::
     result.columns = columns;
     if (!arrays_copied(settings, columns)) {
       WaveformView view;
-      std::span<const double>* targets[kAllQuantities] = {&view.time,  &view.vm,   &view.vdhi,
-                                                          &view.id1,   &view.id2,  &view.vload,
-                                                          &view.iload, &view.vgs1, &view.vgs2};
-      for (std::size_t q = 0; q < kAllQuantities; ++q) *targets[q] = spans[q];
+      for (std::size_t q = 0; q < kAllQuantities; ++q) samples_of(view, q) = spans[q];
       analyse_view(settings, view, &result);
       return 0;
     }
     // Copies the analysis may change, as a table's columns just read.
-    const auto own = quantity_columns(&result.waveforms);
     for (std::size_t q = 0; q < kAllQuantities; ++q) {
-      own[q]->assign(spans[q].begin(), spans[q].end());
+      samples_of(result.waveforms, q).assign(spans[q].begin(), spans[q].end());
     }
     analyse_read_columns(settings, !settings.time_exponent.has_value(), &result);
     return 0;
@@ -370,6 +368,22 @@ py::list option_list() {
   return rows;
 }
 
+// The quantities a table gives, as Python sees them.
+py::list quantity_list() {
+  py::list rows;
+  for (const Quantity& quantity : kQuantityTable) {
+    py::dict d;
+    d["key"] = quantity.key;
+    d["description"] = quantity.description;
+    d["unit"] = std::string(base_unit_symbol(quantity.dimension));
+    d["default_column"] = quantity.default_column > 0
+                              ? py::object(py::int_(quantity.default_column))
+                              : py::object(py::none());
+    rows.append(std::move(d));
+  }
+  return rows;
+}
+
 }  // namespace
 }  // namespace rerorev::python
 
@@ -466,6 +480,12 @@ long name), "names", "value" (the value's name, empty for a flag), "kind" ("flag
 "value" or "values": one value each time, given again to add more), "group" and "keyword"
 (the keyword of the analysis functions that gives it, None for the command line
 only; rerorev._rerorev._keywords() tells which functions take it).)doc");
+
+  m.def("_quantities", &quantity_list,
+        R"doc(The quantities a table gives the analysis, one dict each in the order of
+analyse_arrays() and of the JSON "columns" object: "key" (as --columns and `columns` name
+it), "description", "unit" (of its values once read) and "default_column" (from 1; None
+when it is read only when given).)doc");
 
   m.def("list_columns", &list_columns, py::arg("path"), py::kw_only(),
         py::arg("input_format") = "auto", py::arg("raw_plot") = none,

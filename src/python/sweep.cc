@@ -3,13 +3,14 @@
 #include <algorithm>
 #include <exception>
 #include <new>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "analysis/analyse.h"
 #include "cli/ordered_pool.h"
 #include "cli/result_format.h"
-#include "cli/run_settings.h"
+#include "cli/run_plan.h"
 #include "cli/sweep_steps.h"
 #include "formats/sweep_file.h"
 #include "platform/allocator.h"
@@ -30,47 +31,11 @@ constexpr std::size_t kMostWorkers = 256;
 // callback raised, Ctrl-C): the workers finish the tables at hand, then it is raised.
 struct PythonStop {};
 
-// The sweep's work: the sweep file's lines, then the tables given, with the values the
-// simulators' logs give their steps; the parameters' names in the order of the CSV.
-struct Work {
-  std::vector<SweepEntry> entries;
-  std::vector<std::vector<std::vector<Parameter>>> step_values;
-  std::vector<std::string> parameter_names;
-};
-
-Work plan_work(const Options& options) {
-  Work work;
-  Sweep sweep;
-  std::string error;
-  if (!options.sweep.empty() && !read_sweep_file(options.sweep, &sweep, &error)) {
-    throw Failure(error);
-  }
-  for (const std::string& table : options.tables) {
-    SweepEntry entry;
-    entry.table = table;
-    sweep.entries.push_back(std::move(entry));
-  }
-  work.entries = std::move(sweep.entries);
-  work.parameter_names = std::move(sweep.names);
-  for (const SweepEntry& entry : work.entries) {
-    work.step_values.push_back(read_step_log(entry.table));
-    for (const std::vector<Parameter>& step : work.step_values.back()) {
-      for (const Parameter& p : step) {
-        if (std::find(work.parameter_names.begin(), work.parameter_names.end(), p.name) ==
-            work.parameter_names.end()) {
-          work.parameter_names.push_back(p.name);
-        }
-      }
-    }
-  }
-  return work;
-}
-
 // One line's results with its parameters, its waveforms let go; memory that runs out is
 // its error.
-std::vector<TableResult> line_results(const Work& work, std::size_t i,
+std::vector<TableResult> line_results(const RunPlan& plan, std::size_t i,
                                       const AnalysisSettings& settings) {
-  const SweepEntry& entry = work.entries[i];
+  const SweepEntry& entry = plan.sweep.entries[i];
   std::vector<TableResult> results;
   try {
     results = analyse_table(entry.table, settings);
@@ -83,7 +48,7 @@ std::vector<TableResult> line_results(const Work& work, std::size_t i,
   if (entry.step > 0) results = pick_step(std::move(results), entry);
   for (TableResult& r : results) {
     r.parameters = entry.parameters;
-    add_step_values(work.step_values[i], &r);
+    add_step_values(plan.step_values[i], &r);
     r.waveforms = Waveforms();
   }
   return results;
@@ -134,17 +99,22 @@ py::object analyse_many(const py::object& tables, const py::kwargs& given) {
   std::vector<std::string> parameter_names;
   bool breakdown = false;
   if (!nothing) {
-    Options options = parsed(w);
-    apply_own_keywords(given, &options);
-    breakdown = options.analysis.breakdown.has_value();
+    // The program's own plan of the run: the sweep file, the control file, the logs' step
+    // values, the parameters' names.
+    std::vector<const char*> argv;
+    argv.reserve(w.size());
+    for (const std::string& word : w) argv.push_back(word.c_str());
+    RunPlan plan;
+    const std::optional<PlanStop> stop =
+        without_gil([&] { return plan_run(static_cast<int>(argv.size()), argv.data(), &plan); });
+    if (stop) throw Failure(without_program_name(stop->text));
+    apply_own_keywords(given, &plan.settings);
+    breakdown = plan.settings.breakdown.has_value();
+    parameter_names = plan.parameter_names;
     bool stopped = false;
     without_gil([&] {
-      AnalysisSettings settings;
-      std::string error;
-      if (!run_settings(&options, &settings, &error)) throw Failure(error);
-      const Work work = plan_work(options);
-      parameter_names = work.parameter_names;
-      const std::size_t count = work.entries.size();
+      const AnalysisSettings& settings = plan.settings;
+      const std::size_t count = plan.sweep.entries.size();
       std::vector<std::vector<TableResult>> done(count);
       const int total_threads = settings.threads > 0 ? settings.threads : available_processors();
       const int workers = static_cast<int>(
@@ -153,12 +123,12 @@ py::object analyse_many(const py::object& tables, const py::kwargs& given) {
       auto analyse = [&](std::size_t i, int threads) {
         AnalysisSettings mine = settings;
         mine.threads = threads;
-        done[i] = line_results(work, i, mine);
+        done[i] = line_results(plan, i, mine);
       };
       auto emit = [&](std::size_t i) {
         with_gil([&] {
           for (TableResult& r : done[i]) {
-            if (options.strict) fail_on_warnings(&r);
+            if (plan.options.strict) fail_on_warnings(&r);
             for (const std::string& warning : r.warnings) warn(warning);
             out.append(result_dict(r));
           }
@@ -167,7 +137,7 @@ py::object analyse_many(const py::object& tables, const py::kwargs& given) {
       };
       auto show = [&](const PoolProgress& now) {
         if (progress.is_none()) return;
-        with_gil([&] { progress(now.done, now.total, py::str(work.entries[now.current].table)); });
+        with_gil([&] { progress(now.done, now.total, py::str(plan.tables[now.current])); });
       };
       try {
         run_in_order(count, workers, total_threads, 4 * static_cast<std::size_t>(workers), analyse,
