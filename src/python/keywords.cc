@@ -75,6 +75,26 @@ void add_conduction(std::vector<std::string>* words, const char* keyword, const 
   }
 }
 
+void add_per_switch(std::vector<std::string>* words, const char* keyword, const char* option,
+                    const py::handle& value) {
+  if (value.is_none()) return;
+  if (!py::isinstance<py::dict>(value)) {
+    add_value(words, keyword, option, value);
+    return;
+  }
+  std::string joined;
+  for (auto [side, given] : value.cast<py::dict>()) {
+    const std::string name = py::isinstance<py::str>(side) ? side.cast<std::string>() : "";
+    if (name != "low" && name != "high") {
+      throw py::type_error(std::string(keyword) + ": the keys are 'low' and 'high', not " +
+                           std::string(py::repr(side)));
+    }
+    joined += (joined.empty() ? "" : ",") + name + "=" + value_text(keyword, given);
+  }
+  words->push_back(option);
+  words->push_back(joined);
+}
+
 void add_columns(std::vector<std::string>* words, const py::handle& columns) {
   if (columns.is_none()) return;
   if (!py::isinstance<py::dict>(columns)) wrong_type("columns", columns, "a dict");
@@ -232,6 +252,10 @@ const std::vector<Keyword>& keyword_table() {
       {"soa", Kind::kPath, kOnAll,
        "a safe operating area file: drain voltage and the largest forward current; a warning "
        "for each switch with rows of the window outside it"},
+      {"coss", Kind::kPerSwitch, kOnAll,
+       "with breakdown: the switches' output capacitance, a value (150e-12, \"150p\") or a "
+       "datasheet curve file (str or path), or {\"low\": C, \"high\": C}; the phases are "
+       "then the channel's own, \"terminal_...\" the terminals'"},
       {"deskew", Kind::kValue, kOnAll,
        "the current probes' delay in seconds: the currents shifted by it first"},
       {"invert", Kind::kKeys, kOnAll, "reversed probes: \"id1,id2\" or [\"id1\", \"id2\"]"},
@@ -252,7 +276,8 @@ const std::vector<Keyword>& keyword_table() {
       {"name", Kind::kOwn, kOnArrays,
        "the table's name in messages and in the \"table\" key (default \"arrays\")"},
       {"progress", Kind::kOwn, kOnSweeps,
-       "called as progress(done, total, table) whenever a table starts or ends"},
+       "called as progress(done, total, table) as tables start and end (table: the one "
+       "started last)"},
       {"as_frame", Kind::kFlag, kOnSweeps,
        "give the results as rerorev.frame() gives them: a pandas.DataFrame"},
   };
@@ -301,6 +326,9 @@ void add_keywords(std::vector<std::string>* words, const char* function, unsigne
         break;
       case Kind::kConduction:
         add_conduction(words, k.name, k.option.c_str(), value);
+        break;
+      case Kind::kPerSwitch:
+        add_per_switch(words, k.name, k.option.c_str(), value);
         break;
       case Kind::kColumns:
         add_columns(words, value);

@@ -25,6 +25,11 @@ void add_flag(std::vector<std::string>* words, const char* option, bool flag);
 void add_conduction(std::vector<std::string>* words, const char* keyword, const char* option,
                     const pybind11::handle& value);
 
+// --coss: a value or a file for both switches, or a dict {"low": C, "high": C} as one
+// argument, low=C,high=C.
+void add_per_switch(std::vector<std::string>* words, const char* keyword, const char* option,
+                    const pybind11::handle& value);
+
 // --columns from a dict of quantity to column number (from 1) or name.
 void add_columns(std::vector<std::string>* words, const pybind11::handle& columns);
 
@@ -44,6 +49,7 @@ enum class KeywordKind {
   kPath,        // a str or a path
   kFlag,        // True or False
   kConduction,  // a value for both switches, or {"low": R, "high": R}
+  kPerSwitch,   // the same as one argument: low=C,high=C
   kColumns,     // a dict of quantity to column number or name (None: left out)
   kKeys,        // quantities' keys: "id1,id2" or ["id1", "id2"]
   kKeyValues,   // a dict of quantity's key to a number: {"vm": 10, "id1": 0.1}

@@ -36,6 +36,20 @@ namespace {
 
 using Array = py::array_t<double, py::array::c_style | py::array::forcecast>;
 
+// The settings of a parsed command line: the output capacitances read, then the control
+// file and the --soa file.
+AnalysisSettings settings_of(Options* options) {
+  AnalysisSettings settings;
+  std::string error;
+  if (options->analysis.breakdown &&
+      !load_coss(options->coss, &options->analysis.breakdown->low_coss,
+                 &options->analysis.breakdown->high_coss, &error)) {
+    throw Failure(error);
+  }
+  if (!run_settings(options, &settings, &error)) throw Failure(error);
+  return settings;
+}
+
 void add_read_words(std::vector<std::string>* w, const py::object& input_format,
                     const py::object& raw_plot, bool decimal_comma) {
   add_value(w, "input_format", "--input-format", input_format);
@@ -67,10 +81,8 @@ py::list analyse(const py::object& path, const py::kwargs& given) {
   for (std::string& table : table_paths(path, join)) w.push_back(std::move(table));
   Options options = parsed(w);
   apply_own_keywords(given, &options.analysis);
-  AnalysisSettings settings;
   std::vector<TableResult> results = without_gil([&] {
-    std::string error;
-    if (!run_settings(&options, &settings, &error)) throw Failure(error);
+    const AnalysisSettings settings = settings_of(&options);
     if (join) return std::vector<TableResult>{analyse_joined(options.tables, settings)};
     return analyse_table(options.tables.front(), settings);
   });
@@ -167,9 +179,7 @@ py::dict analyse_arrays(const py::object& time, const py::object& vm, const py::
   TableResult& result = results[0];
   result.table = table;
   without_gil([&] {
-    AnalysisSettings settings;
-    std::string error;
-    if (!run_settings(&options, &settings, &error)) throw Failure(error);
+    const AnalysisSettings settings = settings_of(&options);
     result.columns = columns;
     if (!arrays_copied(settings, columns)) {
       WaveformView view;

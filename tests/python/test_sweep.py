@@ -112,7 +112,8 @@ def test_progress_is_called_in_order_and_may_stop_the_sweep(sweep):
     assert len(got) == 24
     assert seen[-1][:2] == (24, 24)
     assert [d for d, _, _ in seen] == sorted(d for d, _, _ in seen)
-    assert {t for _, _, t in seen} == {str(t) for t in tables}
+    # The table at hand when it was called: calls close together are one.
+    assert {t for _, _, t in seen} <= {str(t) for t in tables}
 
     class Enough(Exception):
         pass

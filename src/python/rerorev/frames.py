@@ -15,7 +15,7 @@ import re
 
 from rerorev import _rerorev
 
-_SPREAD = re.compile(r"(.+)_j_(mean|min|max)$")
+_SPREAD = re.compile(r"(.+)_(mean|min|max)$")
 
 
 def _pandas():
@@ -41,13 +41,16 @@ def _field(value):
 
 
 def _switch_field(side, figures, column):
-    """One per-switch column of the breakdown, from the JSON object of that switch."""
+    """One per-switch column of the breakdown, from the JSON object of that switch: its
+    key, or the mean, min or max of a spread ("turn_on_j_min" is turn_on_j's "min")."""
     if column == "switch":
         return side
+    if column in figures:
+        return figures[column]
     spread = _SPREAD.match(column)
-    if spread:
-        return (figures.get(spread.group(1) + "_j") or {}).get(spread.group(2))
-    return figures.get(column)
+    if spread and isinstance(figures.get(spread.group(1)), dict):
+        return figures[spread.group(1)][spread.group(2)]
+    raise KeyError(f"the CSV column {column!r} has no key in the breakdown's results")
 
 
 def _rows(result, parameters, columns, switch_columns):
