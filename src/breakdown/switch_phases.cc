@@ -602,4 +602,20 @@ SwitchBreakdown break_down_switch(const PowerTrace& trace, Window window, Switch
   return out;
 }
 
+Spread spread_of(std::span<const double> values) {
+  Spread s;
+  if (values.empty()) return s;
+  double sum = 0.0;
+  s.min = values.front();
+  s.max = values.front();
+  for (const double x : values) {
+    if (std::isnan(x)) return Spread{};
+    sum += x;
+    s.min = std::min(s.min, x);
+    s.max = std::max(s.max, x);
+  }
+  s.mean = sum / static_cast<double>(values.size());
+  return s;
+}
+
 }  // namespace rerorev

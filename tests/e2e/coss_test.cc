@@ -29,7 +29,7 @@ nlohmann::json breakdown_of(const e2e::Run& r) {
 // With a constant 150 pF the turn-on gains the stored energy between the levels,
 // C / 2 * (off-level^2 - on-level^2), and the turn-off loses it; the terminals' figures are
 // the run's without the capacitance, and so are the losses.
-TEST(AnalysisCoss, ChannelBesideTheTerminals) {
+TEST(Coss, ChannelBesideTheTerminals) {
   const std::vector<std::string> json = {"-c", "input.txt", "--breakdown", "--format", "json"};
   const e2e::Run plain = run_with(json, example_with(kCurve));
   ASSERT_EQ(plain.status, 0) << plain.err;
@@ -76,7 +76,7 @@ TEST(AnalysisCoss, ChannelBesideTheTerminals) {
   EXPECT_NE(page.find("turn-on at the terminals"), std::string::npos);
 }
 
-TEST(AnalysisCoss, MistakesAreUsageErrorsNamingTheirPlace) {
+TEST(Coss, MistakesAreUsageErrorsNamingTheirPlace) {
   const char* const kTry = "\nTry 'rerorev --help' for more information.\n";
   struct Case {
     std::vector<std::string> args;
