@@ -113,6 +113,19 @@ std::vector<ReportSetting> report_settings(const TableResult& r, const Options& 
                                     " points from " + shortest_text(soa->voltage_v.front()) +
                                     " V to " + shortest_text(soa->voltage_v.back()) + " V"});
   }
+  if (options.analysis.breakdown && (!options.analysis.breakdown->low_coss.none() ||
+                                     !options.analysis.breakdown->high_coss.none())) {
+    // The value as written, or the curve's file and its span.
+    const auto described = [](const OutputCapacitance& c) {
+      if (c.voltage_v().size() < 2) return c.name();
+      return c.name() + ": " + std::to_string(c.voltage_v().size()) + " points from " +
+             shortest_text(c.voltage_v().front()) + " V to " + shortest_text(c.voltage_v().back()) +
+             " V";
+    };
+    const BreakdownOptions& b = *options.analysis.breakdown;
+    settings.push_back({"output capacitance", "low side " + described(b.low_coss) + ", high side " +
+                                                  described(b.high_coss)});
+  }
   if (r.breakdown && r.breakdown->ok) {
     for (ReportSetting& s : breakdown_report_settings(*r.breakdown))
       settings.push_back(std::move(s));
