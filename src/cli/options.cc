@@ -320,7 +320,8 @@ waveforms. Without arguments, runs the console calculator on input.txt.
       --strict            treat warnings as errors
       --input-format F    auto (default: from the content), text (the console run's
                           tables), delimited (CSV: comma, semicolon or tab), ngspice-raw,
-                          ltspice-raw
+                          ltspice-raw, or an oscilloscope's capture: tek-wfm, tek-isf,
+                          lecroy-trc, keysight-bin, rs-bin, hdf5
       --raw-plot NAME     the plot of a raw file to read, by name or number (default: the
                           transient plot)
       --decimal-comma     the input file writes its decimals with a comma (delimited
@@ -626,8 +627,7 @@ ParseOutcome parse_options(int argc, const char* const* argv, Options* options, 
   }
   const std::optional<InputFormat> read_format = format_from_name(input_format);
   if (!read_format) {
-    return usage_error("--input-format: '" + input_format +
-                       "' is not auto, text, delimited, ngspice-raw or ltspice-raw");
+    return usage_error("--input-format: '" + input_format + "' is not " + format_names_text());
   }
   options->analysis.read.format = *read_format;
   if (options->list_columns && options->tables.empty()) {

@@ -3,6 +3,7 @@
 
 #include "formats/delimited.h"
 #include "formats/formats.h"
+#include "formats/scope_capture.h"
 #include "formats/text_probe.h"
 #include "formats/utf16.h"
 #include "util/ascii.h"
@@ -68,15 +69,46 @@ std::string with_line_feeds(std::string_view head) {
   return lines;
 }
 
+// Control codes that text may hold now and then: tab, line and page ends, escape (colour
+// sequences pasted in) and the end-of-text mark.
+bool text_control(unsigned char byte) {
+  return byte == '\t' || byte == '\n' || byte == '\v' || byte == '\f' || byte == '\r' ||
+         byte == 0x1b || byte == 0x1a;
+}
+
 }  // namespace
+
+std::optional<std::size_t> binary_data_at(std::string_view head) {
+  head = head.substr(0, kDetectBytes);
+  // Binary data is full of NUL bytes and control codes; a text table may hold a stray one
+  // (a NUL in a value, a BEL in a heading), which its reader then names with its line.
+  std::size_t codes = 0;
+  std::optional<std::size_t> first;
+  for (std::size_t i = 0; i < head.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(head[i]);
+    if (byte < 0x20 && !text_control(byte)) {
+      if (!first) first = i;
+      ++codes;
+    }
+  }
+  if (codes >= 2 && codes * 128 > head.size()) return first;
+  return std::nullopt;
+}
+
+std::string binary_data_error(const std::string& path, std::string_view head) {
+  return path + ": not a table: binary data at byte " +
+         std::to_string(binary_data_at(head).value_or(0));
+}
 
 InputFormat detect_format(std::string_view head) {
   const bool cut = head.size() >= kDetectBytes;
   head = head.substr(0, kDetectBytes);
+  if (const CaptureFamily* family = capture_family_of(head)) return family->format;
   if (looks_utf16(head)) return InputFormat::kLtspiceRaw;
   std::string_view text = head;
   if (text.substr(0, 3) == "\xef\xbb\xbf") text.remove_prefix(3);
   if (is_raw_header(text)) return raw_dialect(text);
+  if (binary_data_at(head)) return InputFormat::kBinary;
   std::string cut_at_cr;
   if (lines_end_at_cr(text)) {
     cut_at_cr = with_line_feeds(head);
