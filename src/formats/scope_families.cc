@@ -3,6 +3,8 @@
 #include "formats/scope_capture.h"
 
 // Tektronix and Teledyne LeCroy.
+#include "formats/lecroy_trc.h"
+#include "formats/tek_wfm.h"
 
 // Keysight, Agilent and Rigol; Rohde & Schwarz; HDF5.
 
@@ -11,6 +13,9 @@ namespace rerorev {
 const std::vector<CaptureFamily>& capture_families() {
   static const std::vector<CaptureFamily> families = {
       // Tektronix and Teledyne LeCroy.
+      {InputFormat::kTekWfm, "tek-wfm", "Tektronix .wfm", tek_wfm_signature, open_tek_wfm},
+      {InputFormat::kLecroyTrc, "lecroy-trc", "Teledyne LeCroy .trc", lecroy_trc_signature,
+       open_lecroy_trc},
 
       // Keysight, Agilent and Rigol; Rohde & Schwarz; HDF5.
 
