@@ -4,6 +4,7 @@
 
 // Tektronix and Teledyne LeCroy.
 #include "formats/lecroy_trc.h"
+#include "formats/tek_isf.h"
 #include "formats/tek_wfm.h"
 
 // Keysight, Agilent and Rigol; Rohde & Schwarz; HDF5.
@@ -14,6 +15,7 @@ const std::vector<CaptureFamily>& capture_families() {
   static const std::vector<CaptureFamily> families = {
       // Tektronix and Teledyne LeCroy.
       {InputFormat::kTekWfm, "tek-wfm", "Tektronix .wfm", tek_wfm_signature, open_tek_wfm},
+      {InputFormat::kTekIsf, "tek-isf", "Tektronix .isf", tek_isf_signature, open_tek_isf},
       {InputFormat::kLecroyTrc, "lecroy-trc", "Teledyne LeCroy .trc", lecroy_trc_signature,
        open_lecroy_trc},
 
