@@ -1,5 +1,6 @@
-// Arbitrary bytes as a Teledyne LeCroy .trc file (WAVEDESC, one trace or a sequence): listed and read, the outcome checked as formats_fuzz.h
-// describes. The seeds in fuzz/corpus/lecroy_trc/ are written by scope_seeds.cc.
+// Arbitrary bytes as a Teledyne LeCroy .trc file (WAVEDESC, one trace or a sequence): listed and
+// read, the outcome checked as formats_fuzz.h describes. The seeds in fuzz/corpus/lecroy_trc/ are
+// written by scope_seeds.cc.
 #include <cstddef>
 #include <cstdint>
 

@@ -32,7 +32,8 @@ int main(int argc, char** argv) {
       w.version = version;
       w.big_endian = big;
       w.frames = {{1, -2, 3}};
-      write(corpus / "tek_wfm", "v" + std::to_string(version) + (big ? "_big" : "_little"), tek_builder::wfm(w));
+      write(corpus / "tek_wfm", "v" + std::to_string(version) + (big ? "_big" : "_little"),
+            tek_builder::wfm(w));
     }
   }
   tek_builder::Wfm frames;

@@ -1,5 +1,6 @@
-// Arbitrary bytes as a Tektronix .isf file (a preamble and a curve block): listed and read, the outcome checked as formats_fuzz.h
-// describes. The seeds in fuzz/corpus/tek_isf/ are written by scope_seeds.cc.
+// Arbitrary bytes as a Tektronix .isf file (a preamble and a curve block): listed and read, the
+// outcome checked as formats_fuzz.h describes. The seeds in fuzz/corpus/tek_isf/ are written by
+// scope_seeds.cc.
 #include <cstddef>
 #include <cstdint>
 

@@ -1,5 +1,6 @@
-// Arbitrary bytes as a Tektronix .wfm file (any version, FastFrame or not): listed and read, the outcome checked as formats_fuzz.h
-// describes. The seeds in fuzz/corpus/tek_wfm/ are written by scope_seeds.cc.
+// Arbitrary bytes as a Tektronix .wfm file (any version, FastFrame or not): listed and read, the
+// outcome checked as formats_fuzz.h describes. The seeds in fuzz/corpus/tek_wfm/ are written by
+// scope_seeds.cc.
 #include <cstddef>
 #include <cstdint>
 

@@ -243,7 +243,7 @@ bool open_tek_wfm(std::string_view content, const std::string& path, Capture* ou
   const ScopeFields f(content, big, path, error);
   std::string version;
   if (!f.text(kVersionAt, 8, "the version", &version)) return false;
-  version = version.substr(1);  // "WFM#003"
+  if (!version.empty() && version.front() == ':') version.erase(0, 1);  // "WFM#003"
   const int number = version == "WFM#001"   ? 1
                      : version == "WFM#002" ? 2
                      : version == "WFM#003" ? 3

@@ -124,6 +124,9 @@ TEST(TekWfm, BadHeadersNameTheField) {
       {"a later version", [](Wfm* w) { w->version_text = ":WFM#004"; },
        "dir/ch2.wfm: a Tektronix .wfm file of version 'WFM#004': versions WFM#001, WFM#002 and "
        "WFM#003 are read"},
+      {"no version", [](Wfm* w) { w->version_text = std::string("\0WFM#003", 8); },
+       "dir/ch2.wfm: a Tektronix .wfm file of version '': versions WFM#001, WFM#002 and WFM#003 "
+       "are read"},
       {"64-bit codes", [](Wfm* w) { w->format = 3; },
        "dir/ch2.wfm: the curve's data format 3 is not a sample type read (0 to 2, 4 to 7)"},
       {"an unknown sample type", [](Wfm* w) { w->format = 9; },
@@ -155,7 +158,9 @@ TEST(TekWfm, BadHeadersNameTheField) {
     c.spoil(&w);
     TraceList names;
     std::string error;
-    EXPECT_FALSE(list(tek_builder::wfm(w), &names, &error));
+    ReadOptions options;  // the family asked for: a file whose version is gone is read too
+    options.format = InputFormat::kTekWfm;
+    EXPECT_FALSE(list_traces_in(tek_builder::wfm(w), "dir/ch2.wfm", options, &names, &error));
     EXPECT_EQ(error, c.error);
   }
 }
