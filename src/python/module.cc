@@ -11,6 +11,7 @@
 #include "analysis/analyse.h"
 #include "analysis/columns.h"
 #include "checks/fatal.h"
+#include "cli/option_table.h"
 #include "cli/options.h"
 #include "cli/run_settings.h"
 #include "formats/formats.h"
@@ -277,6 +278,30 @@ py::list list_columns(const py::object& path, const py::object& input_format,
 
 }  // namespace rerorev::python
 
+namespace rerorev::python {
+namespace {
+
+// The options' table as Python sees it.
+py::list option_list() {
+  py::list rows;
+  for (const OptionRow& row : option_rows()) {
+    py::dict d;
+    d["option"] = std::string(long_name(row));
+    d["names"] = std::string(row.names);
+    d["value"] = std::string(row.value);
+    d["kind"] = row.kind == OptionKind::kFlag    ? "flag"
+                : row.kind == OptionKind::kValue ? "value"
+                                                 : "values";
+    d["group"] = group_name(row.group);
+    d["keyword"] = row.python.empty() ? py::object(py::none()) : py::object(py::str(row.python));
+    rows.append(std::move(d));
+  }
+  return rows;
+}
+
+}  // namespace
+}  // namespace rerorev::python
+
 PYBIND11_MODULE(rerorev, m) {
   using namespace rerorev::python;
   // Messages name files and places; the call chain belongs to the console run's diagnostics.
@@ -367,6 +392,12 @@ plotting: every trace of a raw file or of delimited text; the seven quantities' 
 a free-format table (or, with `columns` as in analyse(), just those seven). A trace without
 a name is keyed by its number (from 1). A stepped run needs `step` (from 1).
 Raises rerorev.Error with the program's message.)doc");
+
+  m.def("_options", &option_list,
+        R"doc(The program's options, one dict per option in --help's order: "option" (its
+long name), "names", "value" (the value's name, empty for a flag), "kind" ("flag",
+"value" or "values": one value each time, given again to add more), "group" and "keyword"
+(the keyword of analyse() that gives it, None for the command line only).)doc");
 
   m.def("list_columns", &list_columns, py::arg("path"), py::kw_only(),
         py::arg("input_format") = "auto", py::arg("raw_plot") = none,
