@@ -311,7 +311,7 @@ PYBIND11_MODULE(rerorev, m) {
 The figures are those of the program's analysis mode (`rerorev --format json`): each
 result is a dict with the keys and values of one JSON object. Files are read in every
 format the program reads (its free-format tables, delimited text, ngspice and LTspice raw
-files); arrays are read where they are.
+files, oscilloscopes' binary captures); arrays are read where they are.
 
   analyse(path, ...)          the figures of a file: a list of dicts, one per step
   analyse_arrays(time, ...)   the figures of seven arrays: one dict
@@ -353,7 +353,8 @@ deskew        the current probes' delay in seconds (--deskew)
 soa           a safe operating area file (str or path): two columns, drain voltage and
               the largest forward current; a warning for each switch with rows of the
               window outside it (--soa)
-input_format  "auto", "text", "delimited", "ngspice-raw" or "ltspice-raw"
+input_format  "auto", "text", "delimited", "ngspice-raw", "ltspice-raw", or a capture
+              family: "tek-wfm", "tek-isf", "lecroy-trc" (--input-format)
 raw_plot      a raw file's plot by name or number (--raw-plot)
 decimal_comma delimited text with a decimal comma (--decimal-comma)
 threads       threads that convert a large text table (default: one per processor)
