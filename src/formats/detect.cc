@@ -108,6 +108,8 @@ InputFormat detect_format(std::string_view head) {
   std::string_view text = head;
   if (text.substr(0, 3) == "\xef\xbb\xbf") text.remove_prefix(3);
   if (is_raw_header(text)) return raw_dialect(text);
+  // Binary data is never a table, even where the console run would take its first line for
+  // a heading and find no rows after it (an HDF5 file's signature holds the end-of-text mark).
   if (binary_data_at(head)) return InputFormat::kBinary;
   std::string cut_at_cr;
   if (lines_end_at_cr(text)) {

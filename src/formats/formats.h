@@ -72,9 +72,9 @@ inline constexpr std::size_t kDetectBytes = std::size_t{64} * 1024;
 //    run would read seven values at a time across its lines);
 //  - text that the console run cannot read but the delimited reader can (semicolons,
 //    quoted values, preamble rows before the heading, decimal commas): kDelimited;
-//  - a capture family's signature (scope_capture.h): that family;
-//  - NUL bytes and control codes that no text holds (binary_data_at): kBinary;
 //  - anything else: kText, whose reader names the value that is wrong.
+// Before the text rules: a capture family's signature (scope_capture.h) gives that family,
+// and NUL bytes and control codes that no text holds (binary_data_at) give kBinary.
 InputFormat detect_format(std::string_view head);
 
 // Where `head` (the first kDetectBytes at most) holds binary data rather than text: the
