@@ -58,19 +58,13 @@ void switch_messages(const SwitchBreakdown& s, const SwitchLevels& levels, const
   if (!unsteady.empty()) messages->push_back(std::move(unsteady));
 }
 
+// The turn-offs' currents, passing over those that have none.
 Spread spread_over(const std::vector<TurnOff>& turn_offs) {
-  Spread s;
-  double sum = 0.0;
-  std::size_t n = 0;
+  std::vector<double> currents;
   for (const TurnOff& t : turn_offs) {
-    if (std::isnan(t.current_a)) continue;
-    s.min = n == 0 ? t.current_a : std::fmin(s.min, t.current_a);
-    s.max = n == 0 ? t.current_a : std::fmax(s.max, t.current_a);
-    sum += t.current_a;
-    ++n;
+    if (!std::isnan(t.current_a)) currents.push_back(t.current_a);
   }
-  if (n > 0) s.mean = sum / static_cast<double>(n);
-  return s;
+  return spread_of(currents);
 }
 
 // Each turn-off's current at its gate's last turn-off between the on state's start and
@@ -149,7 +143,7 @@ bool check_conduction(const ConductionModel& model, const char* which, std::stri
   return false;
 }
 
-DeadTime spread_of(const std::vector<double>& gaps);
+DeadTime dead_time_of(const std::vector<double>& gaps);
 
 DeadTime dead_time(const std::vector<TurnOff>& turn_offs, const std::vector<TurnOn>& turn_ons) {
   std::vector<double> gaps;
@@ -160,7 +154,7 @@ DeadTime dead_time(const std::vector<TurnOff>& turn_offs, const std::vector<Turn
     // The other switch's turn-on must overlap this turn-off: the same transition.
     if (turn_ons[j].start <= off.end) gaps.push_back(turn_ons[j].end - off.start);
   }
-  return spread_of(gaps);
+  return dead_time_of(gaps);
 }
 
 DeadTime gate_dead_time(const std::vector<double>& offs, const std::vector<double>& own_ons,
@@ -175,22 +169,13 @@ DeadTime gate_dead_time(const std::vector<double>& offs, const std::vector<doubl
     if (own < own_ons.size() && own_ons[own] < other_ons[j]) continue;
     gaps.push_back(other_ons[j] - off);
   }
-  return spread_of(gaps);
+  return dead_time_of(gaps);
 }
 
-DeadTime spread_of(const std::vector<double>& gaps) {
+DeadTime dead_time_of(const std::vector<double>& gaps) {
   DeadTime d;
   d.count = gaps.size();
-  if (gaps.empty()) return d;
-  double sum = 0.0;
-  d.seconds.min = gaps.front();
-  d.seconds.max = gaps.front();
-  for (double g : gaps) {
-    sum += g;
-    d.seconds.min = std::fmin(d.seconds.min, g);
-    d.seconds.max = std::fmax(d.seconds.max, g);
-  }
-  d.seconds.mean = sum / static_cast<double>(gaps.size());
+  d.seconds = spread_of(gaps);
   return d;
 }
 

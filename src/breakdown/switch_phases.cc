@@ -374,21 +374,6 @@ class Walker {
   std::vector<CycleStart> cycle_starts_;
 };
 
-Spread spread_of(const std::vector<double>& values) {
-  Spread s;
-  if (values.empty()) return s;  // not measured
-  double sum = 0.0;
-  s.min = values.front();
-  s.max = values.front();
-  for (double x : values) {
-    sum += x;
-    if (x < s.min) s.min = x;
-    if (x > s.max) s.max = x;
-  }
-  s.mean = sum / static_cast<double>(values.size());
-  return s;
-}
-
 // The walk over the window's steps: the resampled start, the rows, the resampled end.
 void walk(const PowerTrace& trace, const WindowRows& rows, Window window, Walker& walker) {
   const TracePoint start = resample_trace(trace, rows.first, rows.start_fraction, window.from);
@@ -531,6 +516,22 @@ SwitchBreakdown break_down_switch(const PowerTrace& trace, Window window, Switch
     out.cycle_energy_noise_j = cycle_energy_noise(trace, out, conduction);
   }
   return out;
+}
+
+Spread spread_of(std::span<const double> values) {
+  Spread s;
+  if (values.empty()) return s;
+  double sum = 0.0;
+  s.min = values.front();
+  s.max = values.front();
+  for (const double x : values) {
+    if (std::isnan(x)) return Spread{};
+    sum += x;
+    s.min = std::min(s.min, x);
+    s.max = std::max(s.max, x);
+  }
+  s.mean = sum / static_cast<double>(values.size());
+  return s;
 }
 
 }  // namespace rerorev

@@ -44,6 +44,7 @@
 #include <array>
 #include <cstddef>
 #include <limits>
+#include <span>
 #include <string_view>
 #include <vector>
 
@@ -85,6 +86,11 @@ struct Spread {
   double min = kNotMeasured;
   double max = kNotMeasured;
 };
+
+// The spread of `values`, the mean summed in their order; all three not numbers when there
+// are none or when one of them is not a number (a value not measured leaves the spread not
+// measured: a caller that means to pass over such values leaves them out).
+Spread spread_of(std::span<const double> values);
 
 struct PhaseFigures {
   Spread energy_j;                      // per complete cycle

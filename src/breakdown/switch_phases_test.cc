@@ -67,7 +67,7 @@ constexpr double kOnLevelFalling = 90.0 / 99.0;
 constexpr double kOnLevelRising = 9.0 / 99.0;  // after 4 s
 constexpr double kOffLevelRising = 89.0 / 99.0;
 
-TEST(BreakDownSwitch, PhasesEnergiesAndEventsOfExactCycles) {
+TEST(SwitchPhases, PhasesEnergiesAndEventsOfExactCycles) {
   const Table table = base_table();
   const SwitchBreakdown s = break_down_switch(table.trace(), {0.0, 40.0}, kLevels, {});
   ASSERT_EQ(s.cycles, 3u);  // turn-ons at 9.1, 19.1, 29.1, 39.1 s
@@ -131,7 +131,7 @@ TEST(BreakDownSwitch, PhasesEnergiesAndEventsOfExactCycles) {
 }
 
 // The instant the current turns positive decides the verdict and gives its voltage.
-TEST(BreakDownSwitch, HardTurnOnsAtTheVoltageWhenTheCurrentTurnedPositive) {
+TEST(SwitchPhases, HardTurnOnsAtTheVoltageWhenTheCurrentTurnedPositive) {
   struct Case {
     const char* name;
     Vertices voltage;
@@ -187,7 +187,7 @@ TEST(BreakDownSwitch, HardTurnOnsAtTheVoltageWhenTheCurrentTurnedPositive) {
 // case adds uniform noise of the given share of the peak current (3 A) to the currents of
 // the zero-voltage fixture and of the hard one (the current crosses zero a third into the
 // fall, at 67 V); the verdicts and the hard turn-ons' voltage stay.
-TEST(BreakDownSwitch, VerdictsHoldOnNoisyCurrents) {
+TEST(SwitchPhases, VerdictsHoldOnNoisyCurrents) {
   const Vertices hard = {{0, -1}, {4, 3}, {5, 3}, {5.125, 0}, {8.875, 0}, {9, -1}, {10, 2}};
   // Zero-voltage, but the current hovers at zero while the voltage falls.
   const Vertices hovering = {{0, -1}, {4, 3}, {5, 3}, {5.125, 0}, {10, 0}};
@@ -225,7 +225,7 @@ TEST(BreakDownSwitch, VerdictsHoldOnNoisyCurrents) {
 // current where the voltage crosses the on-level (by then part of it has moved into
 // capacitances). In each case the current departs from its course at 4 s, before the
 // voltage leaves the on-level (4.09 s), and falls to 1 A by 4.25 s.
-TEST(BreakDownSwitch, TurnOffCurrentFromTheConductionTrend) {
+TEST(SwitchPhases, TurnOffCurrentFromTheConductionTrend) {
   const double pi = 3.14159265358979323846;
   const struct {
     const char* name;
@@ -269,7 +269,7 @@ TEST(BreakDownSwitch, TurnOffCurrentFromTheConductionTrend) {
 }
 
 // Leaving a state and coming back without reaching the other level is no transition.
-TEST(BreakDownSwitch, ExcursionsBetweenTheLevelsStayInTheirState) {
+TEST(SwitchPhases, ExcursionsBetweenTheLevelsStayInTheirState) {
   // Up to 50 V at 2 s during conduction, down to 50 V at 7 s during the off time.
   const Vertices voltage = {{0, 1},       {1.875, 1}, {2, 50},      {2.125, 1}, {4, 1}, {5, 100},
                             {6.875, 100}, {7, 50},    {7.125, 100}, {9, 100},   {10, 1}};
@@ -294,7 +294,7 @@ TEST(BreakDownSwitch, ExcursionsBetweenTheLevelsStayInTheirState) {
   EXPECT_EQ(transitions, 8u);
 }
 
-TEST(BreakDownSwitch, WindowsThatCutCycles) {
+TEST(SwitchPhases, WindowsThatCutCycles) {
   const Table table = base_table();
   // Starting in the middle of a turn-on: that one has no known start and counts nowhere.
   SwitchBreakdown s = break_down_switch(table.trace(), {9.5, 40.0}, kLevels, {});
@@ -319,7 +319,7 @@ TEST(BreakDownSwitch, WindowsThatCutCycles) {
   EXPECT_TRUE(s.spans.empty());
 }
 
-TEST(BreakDownSwitch, ConductionModelsReplaceTheOnStateLoss) {
+TEST(SwitchPhases, ConductionModelsReplaceTheOnStateLoss) {
   const Table table = base_table();
   const SwitchBreakdown measured = break_down_switch(table.trace(), {0.0, 40.0}, kLevels, {});
   using Kind = ConductionModel::Kind;
@@ -350,7 +350,7 @@ TEST(BreakDownSwitch, ConductionModelsReplaceTheOnStateLoss) {
 // Noisy LLC-like waveforms, ringing at the levels, irregular steps: the phases of the
 // complete cycles add up to the analysis mode's trapezoid over their span, and the spans
 // tile the span without gaps.
-TEST(BreakDownSwitch, PhasesAddUpToTheTrapezoidOnNoisyWaveforms) {
+TEST(SwitchPhases, PhasesAddUpToTheTrapezoidOnNoisyWaveforms) {
   for (unsigned seed : {1u, 2u, 3u, 4u}) {
     SCOPED_TRACE(seed);
     std::mt19937_64 random(seed);
@@ -388,6 +388,33 @@ TEST(BreakDownSwitch, PhasesAddUpToTheTrapezoidOnNoisyWaveforms) {
       ASSERT_NE(tiles[k].phase, tiles[k - 1].phase) << k;
     }
     EXPECT_EQ(s.zvs_turn_ons + s.hard_turn_ons, s.turn_ons.size());
+  }
+}
+
+// One rule for every spread the breakdown gives (phase energies, turn-off currents, dead
+// times): a value that is not a number leaves the whole spread not measured, wherever it
+// stands among the values.
+TEST(SwitchPhases, SpreadOf) {
+  struct Case {
+    std::vector<double> values;
+    double mean, min, max;  // NAN: not measured
+  };
+  const Case cases[] = {
+      {{}, NAN, NAN, NAN},
+      {{2.0}, 2.0, 2.0, 2.0},
+      {{3.0, -1.0, 4.0}, 2.0, -1.0, 4.0},
+      {{0.1, 0.2, 0.3}, 0.20000000000000004, 0.1, 0.3},  // (0.1 + 0.2) + 0.3, then / 3
+      {{NAN, 1.0, 3.0}, NAN, NAN, NAN},
+      {{1.0, NAN, 3.0}, NAN, NAN, NAN},
+      {{1.0, 3.0, NAN}, NAN, NAN, NAN},
+      {{1.0, INFINITY}, INFINITY, 1.0, INFINITY},
+  };
+  auto same = [](double a, double b) { return (std::isnan(a) && std::isnan(b)) || a == b; };
+  for (const Case& c : cases) {
+    const Spread s = spread_of(c.values);
+    EXPECT_TRUE(same(s.mean, c.mean)) << s.mean << " for " << c.values.size() << " values";
+    EXPECT_TRUE(same(s.min, c.min)) << s.min;
+    EXPECT_TRUE(same(s.max, c.max)) << s.max;
   }
 }
 

@@ -1,9 +1,9 @@
 #include "formats/soa_file.h"
 
-#include <charconv>
 #include <cmath>
 #include <vector>
 
+#include "formats/real_field.h"
 #include "formats/shown_text.h"
 #include "formats/whole_file.h"
 
@@ -66,18 +66,13 @@ std::string quoted(std::string_view field) {
   return "'" + shown_text(field) + "'";
 }
 
-// A field as a finite number; false with the reason.
+// A field as a finite number, by the delimited reader's rule; false with the reason.
 bool number_of(std::string_view field, double* value, std::string* reason) {
-  std::string_view digits = field;
-  if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
-  const char* end = digits.data() + digits.size();
-  const auto [stop, ec] = std::from_chars(digits.data(), end, *value);
-  if ((ec != std::errc() && ec != std::errc::result_out_of_range) || stop != end ||
-      (!digits.empty() && digits.front() == '-' && field.front() == '+')) {
+  if (!parse_real_field(field, DecimalMark::kPoint, value)) {
     *reason = quoted(field) + " is not a number";
     return false;
   }
-  if (ec == std::errc::result_out_of_range || !std::isfinite(*value)) {
+  if (!std::isfinite(*value)) {
     *reason = quoted(field) + " is not a finite number";
     return false;
   }

@@ -15,7 +15,9 @@
 #include "cli/options.h"
 #include "cli/run_settings.h"
 #include "formats/formats.h"
+#include "formats/signal_unit.h"
 #include "formats/table_input.h"
+#include "model/quantities.h"
 #include "python/keywords.h"
 #include "python/results.h"
 
@@ -128,13 +130,7 @@ py::dict analyse_arrays(const py::object& time, const py::object& vm, const py::
     arrays.push_back(std::move(a));
   }
   WaveformView view;
-  view.time = spans[0];
-  view.vm = spans[1];
-  view.vdhi = spans[2];
-  view.id1 = spans[3];
-  view.id2 = spans[4];
-  view.vload = spans[5];
-  view.iload = spans[6];
+  for (std::size_t q = 0; q < kQuantities; ++q) samples_of(view, q) = spans[q];
   std::vector<TableResult> results(1);
   results[0].table = table;
   without_gil([&] {
@@ -299,6 +295,22 @@ py::list option_list() {
   return rows;
 }
 
+// The quantities a table gives, as Python sees them.
+py::list quantity_list() {
+  py::list rows;
+  for (const Quantity& quantity : kQuantityTable) {
+    py::dict d;
+    d["key"] = quantity.key;
+    d["description"] = quantity.description;
+    d["unit"] = std::string(base_unit_symbol(quantity.dimension));
+    d["default_column"] = quantity.default_column > 0
+                              ? py::object(py::int_(quantity.default_column))
+                              : py::object(py::none());
+    rows.append(std::move(d));
+  }
+  return rows;
+}
+
 }  // namespace
 }  // namespace rerorev::python
 
@@ -399,6 +411,12 @@ Raises rerorev.Error with the program's message.)doc");
 long name), "names", "value" (the value's name, empty for a flag), "kind" ("flag",
 "value" or "values": one value each time, given again to add more), "group" and "keyword"
 (the keyword of analyse() that gives it, None for the command line only).)doc");
+
+  m.def("_quantities", &quantity_list,
+        R"doc(The quantities a table gives the analysis, one dict each in the order of
+analyse_arrays() and of the JSON "columns" object: "key" (as --columns and `columns` name
+it), "description", "unit" (of its values once read) and "default_column" (from 1; None
+when it is read only when given).)doc");
 
   m.def("list_columns", &list_columns, py::arg("path"), py::kw_only(),
         py::arg("input_format") = "auto", py::arg("raw_plot") = none,

@@ -169,7 +169,7 @@ TEST(AnalysisCommandLine, UsageAndInformation) {
 // The shipped example: with --rule legacy every format gives the console run's figures (its
 // 15 digits), without it the trapezoid's; JSON and CSV read back by parsers; the control
 // file's table is found beside it.
-TEST(AnalysisFormats, ExampleInEveryFormat) {
+TEST(AnalysisEveryFormat, ExampleInEveryFormat) {
   const std::map<std::string, std::string> files = {{"ex/input.txt", example("input.txt")},
                                                     {"ex/wave_llc.txt", example("wave_llc.txt")}};
   const char* const console[] = {"0.525467013074166", "0.514327957887404", "383.999554459585",

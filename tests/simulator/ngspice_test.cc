@@ -121,7 +121,7 @@ void PrintTo(const Netlist& netlist, std::ostream* out) {
   *out << netlist.name;
 }
 
-class AgainstNgspice : public testing::TestWithParam<Netlist> {};
+class Ngspice : public testing::TestWithParam<Netlist> {};
 
 // The vectors of one switch in the second run: its voltage, current and power.
 struct SwitchVectors {
@@ -255,7 +255,7 @@ void check_switch(const SwitchBreakdown& s, const SwitchVectors& vectors, bool z
   }
 }
 
-TEST_P(AgainstNgspice, PowersPhasesAndVerdicts) {
+TEST_P(Ngspice, PowersPhasesAndVerdicts) {
   const Netlist& netlist = GetParam();
   const std::string name = netlist.source;
   WorkFolder folder(netlist.name);
@@ -436,7 +436,7 @@ TEST_P(AgainstNgspice, PowersPhasesAndVerdicts) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Examples, AgainstNgspice,
+    Examples, Ngspice,
     testing::Values(Netlist{"llc_zvs", "llc_zvs", true, 400e-9, 0.02, true},
                     Netlist{"llc_hard", "llc_hard", false, 50e-9, 0.2, true},
                     Netlist{"llc_zvs_no_snubbers", "llc_zvs", true, 400e-9, 0.02, false}),
@@ -446,7 +446,7 @@ INSTANTIATE_TEST_SUITE_P(
 // conditions (the resonant capacitor at 200 V, the output at 48 V): the first cycles switch
 // far more current than the settled ones, and the breakdown says the window may hold a
 // transient; the shipped window (100 µs to 140 µs) says nothing, as checked above.
-TEST(AgainstNgspiceStartUp, WindowAfterPowerUpIsCalledATransient) {
+TEST(NgspiceStartUp, WindowAfterPowerUpIsCalledATransient) {
   WorkFolder folder("llc_zvs_start_up");
   std::istringstream lines(read_file(fs::path(RERO_SOURCE_DIR) / "examples" / "llc_zvs.cir"));
   std::ostringstream copy;
