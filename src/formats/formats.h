@@ -63,7 +63,9 @@ inline constexpr std::size_t kDetectBytes = std::size_t{64} * 1024;
 
 // The format of content that begins with `head` (the whole content, or its first
 // kDetectBytes). Never kAuto.
-//  - UTF-16 text: kLtspiceRaw (its reader names the file if it is not a raw file);
+//  - UTF-16 text: kLtspiceRaw (its reader names the file if it is not a raw file), but
+//    kBinary when its first characters hold a control code (binary samples that merely
+//    look like UTF-16);
 //  - "Title:" first and a "No. Variables:" line: a raw file; kLtspiceRaw when its Command
 //    line names LTspice, else kNgspiceRaw;
 //  - text that the console run reads as a table: kText, except a tab-separated table with
