@@ -256,9 +256,15 @@ SweepPoint sweep_point(const TableResult& r, const std::vector<std::string>& nam
   point.high_side_loss_w = r.figures.high_side_loss_w;
   point.load_power_w = r.figures.load_power_w;
   point.switching_loss_percent = r.figures.switching_loss_percent;
-  if (r.breakdown && r.breakdown->ok)
-    point.hard_turn_ons =
-        r.breakdown->low_side.hard_turn_ons + r.breakdown->high_side.hard_turn_ons;
+  if (r.breakdown && r.breakdown->ok) {
+    const Breakdown& b = *r.breakdown;
+    point.hard_turn_ons = b.low_side.hard_turn_ons + b.high_side.hard_turn_ons;
+    point.partial_turn_ons = b.low_side.partial_turn_ons + b.high_side.partial_turn_ons;
+    point.low_turn_on_percent = b.low_side.turn_on_voltage_percent.mean;
+    point.high_turn_on_percent = b.high_side.turn_on_voltage_percent.mean;
+    point.low_zvs_margin_s = b.low_side.zvs_margin_s.min;
+    point.high_zvs_margin_s = b.high_side.zvs_margin_s.min;
+  }
   if (!picture.empty()) point.link = link_to(picture, page);
   return point;
 }
