@@ -63,6 +63,17 @@ TEST(Coss, ChannelBesideTheTerminals) {
             std::string::npos)
       << text.out;
   EXPECT_EQ(text.out.find("the split is at the terminals"), std::string::npos);
+
+  // The report names the capacitances among its settings and lists the terminals' split.
+  const e2e::Run report = run_with(
+      {"-c", "input.txt", "--breakdown", "--coss", "low=coss.csv,high=150p", "--report", "r.html"},
+      example_with(kCurve));
+  ASSERT_EQ(report.status, 0) << report.err;
+  ASSERT_EQ(report.files_after.count("r.html"), 1u);
+  const std::string& page = report.files_after.at("r.html");
+  EXPECT_NE(page.find("low side coss.csv: 4 points from 1 V to 400 V, high side 150p"),
+            std::string::npos);
+  EXPECT_NE(page.find("turn-on at the terminals"), std::string::npos);
 }
 
 TEST(Coss, MistakesAreUsageErrorsNamingTheirPlace) {
