@@ -5,9 +5,11 @@
 #include <cmath>
 #include <future>
 #include <system_error>
+#include <utility>
 
 #include "breakdown/gate_edges.h"
 #include "breakdown/steady_state.h"
+#include "breakdown/turn_on_verdicts.h"
 #include "model/power_trace.h"
 #include "model/window.h"
 #include "util/shortest.h"
@@ -81,10 +83,12 @@ void gate_turn_offs(std::span<const double> time, std::span<const double> curren
   s->turn_off_current_a = spread_over(s->turn_offs);
 }
 
-void apply_gates(const WaveformView& w, Window window, const Level& level, Breakdown* b) {
+// The gates' instants: the turn-off currents and the drivers' dead times from them.
+std::pair<GateEdges, GateEdges> apply_gates(const WaveformView& w, Window window,
+                                            const Level& level, Breakdown* b) {
   b->gates = true;
-  const GateEdges low = find_gate_edges(w.time, w.vgs1, window, level.value, level.percent);
-  const GateEdges high = find_gate_edges(w.time, w.vgs2, window, level.value, level.percent);
+  GateEdges low = find_gate_edges(w.time, w.vgs1, window, level.value, level.percent);
+  GateEdges high = find_gate_edges(w.time, w.vgs2, window, level.value, level.percent);
   for (const auto& [gate, which] : {std::pair{&low, "low-side"}, std::pair{&high, "high-side"}}) {
     if (gate->falling.empty() || gate->rising.empty()) {
       b->messages.push_back(std::string("the ") + which +
@@ -100,6 +104,7 @@ void apply_gates(const WaveformView& w, Window window, const Level& level, Break
   gate_turn_offs(w.time, w.id2, high.falling, &b->high_side);
   b->high_off_to_low_on = gate_dead_time(high.falling, high.rising, low.rising);
   b->low_off_to_high_on = gate_dead_time(low.falling, low.rising, high.rising);
+  return {std::move(low), std::move(high)};
 }
 
 }  // namespace
@@ -197,18 +202,27 @@ Breakdown compute_breakdown(const WaveformView& w, Window window, const Breakdow
   // down on a thread of its own while this one takes the low side (one after the other
   // if no thread can be had). Each gives the same bits either way.
   const auto high_side = [&] {
-    return break_down_switch(high_side_trace(w), window, b.levels, options.high_side);
+    return break_down_switch(high_side_trace(w), window, b.levels, options.high_side,
+                             options.high_coss);
   };
   std::future<SwitchBreakdown> high;
   try {
     if (options.threads != 1) high = std::async(std::launch::async, high_side);
   } catch (const std::system_error&) {
   }
-  b.low_side = break_down_switch(low_side_trace(w), window, b.levels, options.low_side);
+  b.low_side =
+      break_down_switch(low_side_trace(w), window, b.levels, options.low_side, options.low_coss);
   b.high_side = high.valid() ? high.get() : high_side();
   b.low_on_after_high_off = dead_time(b.high_side.turn_offs, b.low_side.turn_ons);
   b.high_on_after_low_off = dead_time(b.low_side.turn_offs, b.high_side.turn_ons);
-  if (w.has_gates()) apply_gates(w, window, options.gate_level, &b);
+  // The turn-ons judged again against the bus, and with the gates' instants.
+  std::pair<GateEdges, GateEdges> gates;
+  if (w.has_gates()) gates = apply_gates(w, window, options.gate_level, &b);
+  const bool gated = w.has_gates();
+  judge_turn_ons(low_side_trace(w), b.bus_v, gated ? &gates.first.rising : nullptr,
+                 options.low_coss, &b.low_side);
+  judge_turn_ons(high_side_trace(w), b.bus_v, gated ? &gates.second.rising : nullptr,
+                 options.high_coss, &b.high_side);
   switch_messages(b.low_side, b.levels, "low side", &b.messages);
   switch_messages(b.high_side, b.levels, "high side", &b.messages);
   b.ok = true;

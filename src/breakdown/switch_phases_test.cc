@@ -82,6 +82,9 @@ TEST(SwitchPhases, PhasesEnergiesAndEventsOfExactCycles) {
   const double off = 3.0 * 95.0 * 10.0 / 99.0 + 18.75 - 6.25 - 95.0 * 10.0 / 99.0;
   const double expected[kPhaseCount] = {turn_on, conduction, reverse, turn_off, off};
   const double total = 117.5;
+  // Shares are of what the dissipating phases add up to; the turn-on and the reverse
+  // conduction give energy back and have none.
+  const double dissipated = conduction + turn_off + off;
   for (Phase p : kPhases) {
     SCOPED_TRACE(phase_name(p));
     const PhaseFigures& f = s.phase(p);
@@ -90,8 +93,17 @@ TEST(SwitchPhases, PhasesEnergiesAndEventsOfExactCycles) {
     EXPECT_NEAR(f.energy_j.min, e, 1e-9);
     EXPECT_NEAR(f.energy_j.max, e, 1e-9);
     EXPECT_NEAR(f.power_w, e / 10.0, 1e-10);
-    EXPECT_NEAR(f.share_percent, e / total * 100.0, 1e-9);
+    if (e > 0) {
+      EXPECT_NEAR(f.share_percent, e / dissipated * 100.0, 1e-9);
+    } else {
+      EXPECT_TRUE(std::isnan(f.share_percent));
+    }
+    // Without an output capacitance the terminals' split is the split.
+    EXPECT_EQ(s.terminal_phases[static_cast<std::size_t>(p)].energy_j.mean, f.energy_j.mean);
   }
+  EXPECT_FALSE(s.channel);
+  EXPECT_NEAR(s.dissipated_j, dissipated, 1e-9);
+  EXPECT_TRUE(std::isnan(s.total.share_percent));  // not 100 % of what is dissipated
   EXPECT_NEAR(s.total.energy_j.mean, total, 1e-9);
   EXPECT_NEAR(s.total_w(), total / 10.0, 1e-10);
   EXPECT_NEAR(s.total_w() * 30.0,
@@ -345,6 +357,48 @@ TEST(SwitchPhases, ConductionModelsReplaceTheOnStateLoss) {
   double sum = 0.0;
   for (Phase p : kPhases) sum += r3.phase(p).power_w;
   EXPECT_NEAR(r3.total_w(), sum, 1e-12);
+}
+
+// With an output capacitance each phase loses the change of the energy stored in it over
+// the phase: with 10 mF, Eoss(v) = 5 mJ/V^2 * v^2, so the turn-on (90 V to 10 V) gains 40 J,
+// the turn-off loses 40 J, the reverse conduction (10 V to 1 V) gains 0.495 J and the
+// conduction (1 V back to 10 V) loses it; the off state starts and ends at 90 V. The
+// total and the terminals' split keep their bits; a conduction model's phases are the
+// channel's already.
+TEST(SwitchPhases, ChannelEnergiesLeaveTheStoredEnergyOut) {
+  const Table table = base_table();
+  const SwitchBreakdown terminals = break_down_switch(table.trace(), {0.0, 40.0}, kLevels, {});
+  const OutputCapacitance coss = OutputCapacitance::constant(0.01);
+  const SwitchBreakdown s = break_down_switch(table.trace(), {0.0, 40.0}, kLevels, {}, coss);
+  EXPECT_TRUE(s.channel);
+  const double stored[kPhaseCount] = {-40.0, 0.495, -0.495, 40.0, 0.0};
+  for (Phase p : kPhases) {
+    SCOPED_TRACE(phase_name(p));
+    const auto k = static_cast<std::size_t>(p);
+    EXPECT_NEAR(s.phases[k].energy_j.mean, terminals.phases[k].energy_j.mean - stored[k], 1e-9);
+    EXPECT_EQ(s.terminal_phases[k].energy_j.mean, terminals.phases[k].energy_j.mean);
+    EXPECT_EQ(s.terminal_phases[k].power_w, terminals.phases[k].power_w);
+  }
+  EXPECT_EQ(s.total.energy_j.mean, terminals.total.energy_j.mean);
+  EXPECT_EQ(s.total_w(), terminals.total_w());
+  // The turn-on nearly vanishes (-0.404 J) and still gives back: it has no share.
+  EXPECT_NEAR(s.phase(Phase::kTurnOn).energy_j.mean, -40.0 / 99.0, 1e-9);
+  EXPECT_TRUE(std::isnan(s.phase(Phase::kTurnOn).share_percent));
+  ASSERT_EQ(s.turn_ons.size(), 4u);
+  EXPECT_NEAR(s.turn_ons[1].energy_j, -40.0 / 99.0, 1e-9);
+  EXPECT_EQ(s.turn_ons[1].terminal_energy_j, terminals.turn_ons[1].energy_j);
+  EXPECT_NEAR(s.turn_offs[1].energy_j, terminals.turn_offs[1].energy_j - 40.0, 1e-9);
+
+  using Kind = ConductionModel::Kind;
+  const SwitchBreakdown rds =
+      break_down_switch(table.trace(), {0.0, 40.0}, kLevels, {Kind::kRdsOn, 1.0}, coss);
+  const SwitchBreakdown rds_terminals =
+      break_down_switch(table.trace(), {0.0, 40.0}, kLevels, {Kind::kRdsOn, 1.0});
+  for (Phase p : {Phase::kConduction, Phase::kReverseConduction}) {
+    EXPECT_EQ(rds.phase(p).energy_j.mean, rds_terminals.phase(p).energy_j.mean);
+  }
+  EXPECT_NEAR(rds.phase(Phase::kTurnOff).energy_j.mean,
+              rds_terminals.phase(Phase::kTurnOff).energy_j.mean - 40.0, 1e-9);
 }
 
 // Noisy LLC-like waveforms, ringing at the levels, irregular steps: the phases of the

@@ -23,15 +23,11 @@ std::string breakdown_csv_heading();
 std::string breakdown_csv_fields(const SwitchBreakdown& s, const char* switch_name);
 // The same number of empty fields, for a table that failed.
 std::string breakdown_csv_empty();
-// The timing columns after them: the voltage of the switch's turn-ons (mean, min and max of
-// those where it is known, the worst as % of the bus), the node transitions and, with the
-// gates, the dead times (each mean, min, max).
+// The timing columns after them, the table's on each switch's line: the node transitions
+// and, with the gates, the dead times (each mean, min, max).
 std::string breakdown_timing_csv_heading();
-std::string breakdown_timing_csv_fields(const Breakdown& b, const SwitchBreakdown& s);
+std::string breakdown_timing_csv_fields(const Breakdown& b);
 std::string breakdown_timing_csv_empty();
-
-// The voltages of a switch's turn-ons where they are known (the hard ones): their spread.
-Spread turn_on_voltage(const SwitchBreakdown& s);
 
 nlohmann::ordered_json breakdown_json(const Breakdown& b);
 

@@ -485,6 +485,13 @@ bool read_breakdown(const GivenOptions& given, Options* options, std::string* er
     *error = "--edges needs --breakdown";
     return false;
   }
+  if (given.has("--coss")) {
+    if (!breakdown) {
+      *error = "--coss needs --breakdown";
+      return false;
+    }
+    if (!parse_coss_choice(given.value("--coss"), &options->coss, error)) return false;
+  }
   if (given.has("--gate-level")) {
     const bool gates = std::any_of(
         options->analysis.columns.begin(), options->analysis.columns.end(),
@@ -563,8 +570,7 @@ bool read_input(const GivenOptions& given, Options* options, std::string* error)
       given.has("--input-format") ? given.value("--input-format") : "auto";
   const std::optional<InputFormat> read_format = format_from_name(input_format);
   if (!read_format) {
-    *error = "--input-format: '" + input_format +
-             "' is not auto, text, delimited, ngspice-raw or ltspice-raw";
+    *error = "--input-format: '" + input_format + "' is not " + format_names_text();
     return false;
   }
   options->analysis.read.format = *read_format;

@@ -289,11 +289,11 @@ std::string csv_line(const TableResult& r, bool breakdown,
   std::string lines;
   if (r.breakdown->low_side.measured) {
     lines += figures + breakdown_csv_fields(r.breakdown->low_side, "low_side") +
-             breakdown_timing_csv_fields(*r.breakdown, r.breakdown->low_side) + end;
+             breakdown_timing_csv_fields(*r.breakdown) + end;
   }
   if (r.breakdown->high_side.measured) {
     lines += figures + breakdown_csv_fields(r.breakdown->high_side, "high_side") +
-             breakdown_timing_csv_fields(*r.breakdown, r.breakdown->high_side) + end;
+             breakdown_timing_csv_fields(*r.breakdown) + end;
   }
   return lines.empty() ? figures + no_breakdown + end : lines;
 }

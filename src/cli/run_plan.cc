@@ -139,6 +139,12 @@ std::optional<PlanStop> plan_run(int argc, const char* const* argv, RunPlan* pla
   }
   if (plan->options.list_columns) return std::nullopt;
   std::string error;
+  // A capacitance file that cannot be read is the command line's fault, as a missing
+  // area is: status 2, the file's own message.
+  if (plan->options.analysis.breakdown &&
+      !load_coss(plan->options.coss, &plan->options.analysis.breakdown->low_coss,
+                 &plan->options.analysis.breakdown->high_coss, &error))
+    return PlanStop{kExitUsage, PlanStop::Say::kMessage, std::move(error)};
   if (!run_settings(&plan->options, &plan->settings, &error)) return message(error);
   if (auto stop = gather_work(plan)) return stop;
   read_step_values(plan);

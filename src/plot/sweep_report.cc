@@ -420,20 +420,21 @@ void charts(std::string& out, const std::vector<const SweepPoint*>& shown, const
         {{"switching loss", "#7a3b9a",
           values_of(shown, [](const SweepPoint& p) { return p.switching_loss_percent; })}},
         x, shown);
+  // How far each design is from losing zero-voltage switching: each switch's mean turn-on
+  // voltage and its shortest ZVS margin.
   chart(out, "Turn-on voltage", "% of the bus",
-        {{"low side, worst hard turn-on", "#1f5fa8",
-          values_of(shown, [](const SweepPoint& p) { return p.low_side_turn_on_percent; })},
-         {"high side, worst hard turn-on", "#c4451c",
-          values_of(shown, [](const SweepPoint& p) { return p.high_side_turn_on_percent; })}},
-        x, shown, Look::kLines,
-        "No hard turn-on: every turn-on switched at zero voltage, or the run has no "
-        "--breakdown.");
-  chart(out, "ZVS margin", "s",
         {{"low side", "#1f5fa8",
-          values_of(shown, [](const SweepPoint& p) { return p.low_side_zvs_margin_s; })},
+          values_of(shown, [](const SweepPoint& p) { return p.low_turn_on_percent; })},
          {"high side", "#c4451c",
-          values_of(shown, [](const SweepPoint& p) { return p.high_side_zvs_margin_s; })}},
-        x, shown, Look::kLines, "Not measured: the breakdown gives no ZVS margin here.");
+          values_of(shown, [](const SweepPoint& p) { return p.high_turn_on_percent; })}},
+        x, shown, Look::kLines, no_breakdown);
+  chart(out, "Shortest ZVS margin", "s",
+        {{"low side", "#1f5fa8",
+          values_of(shown, [](const SweepPoint& p) { return p.low_zvs_margin_s; })},
+         {"high side", "#c4451c",
+          values_of(shown, [](const SweepPoint& p) { return p.high_zvs_margin_s; })}},
+        x, shown, Look::kLines,
+        "Not measured: no zero-voltage turn-on, or the run has no --breakdown.");
   std::vector<Series> dead = {
       {"node falling", "#1f5fa8",
        values_of(shown, [](const SweepPoint& p) { return p.falling_transition_s; })},
@@ -449,11 +450,18 @@ void charts(std::string& out, const std::vector<const SweepPoint*>& shown, const
   }
   chart(out, "Dead time", "s", dead, x, shown, Look::kLines, no_breakdown);
   std::vector<double> hard;
+  std::vector<double> partial;
   hard.reserve(shown.size());
-  for (const SweepPoint* p : shown)
+  partial.reserve(shown.size());
+  for (const SweepPoint* p : shown) {
     hard.push_back(p->hard_turn_ons ? static_cast<double>(*p->hard_turn_ons) : nan);
+    partial.push_back(p->partial_turn_ons ? static_cast<double>(*p->partial_turn_ons) : nan);
+  }
   if (any_finite(hard)) {
-    chart(out, "Hard turn-ons", "", {{"both switches", "#8a6d00", hard}}, x, shown);
+    chart(
+        out, "Hard and partial turn-ons", "",
+        {{"hard, both switches", "#8a6d00", hard}, {"partial, both switches", "#b07cc6", partial}},
+        x, shown);
   }
 }
 
@@ -536,8 +544,10 @@ std::optional<std::size_t> chart_parameter(const SweepReportInput& input) {
   return std::nullopt;
 }
 
-std::string render_sweep_report(const SweepReportInput& input) {
-  std::string out;
+namespace {
+
+// The page's head and its header: the count of results and of failures.
+void add_head(std::string& out, const SweepReportInput& input, std::size_t failures) {
   out += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
   out += "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n";
   out += "<title>Switch losses across a sweep";
@@ -549,8 +559,6 @@ std::string render_sweep_report(const SweepReportInput& input) {
   out += kStyle;
   out += "</style>\n</head>\n<body>\n<main>\n";
   out += "<header>\n<h1>Switch losses across the sweep</h1>\n<p class=\"sweep-name\">";
-  std::size_t failures = 0;
-  for (const SweepPoint& p : input.points) failures += !p.ok;
   out += std::to_string(input.points.size()) + (input.points.size() == 1 ? " result" : " results");
   if (failures > 0) out += ", " + std::to_string(failures) + " failed";
   if (!input.title.empty()) {
@@ -558,8 +566,11 @@ std::string render_sweep_report(const SweepReportInput& input) {
     add(out, input.title);
   }
   out += "</p>\n</header>\n";
+}
 
-  // The charts, over the successful results.
+// The charts, over the successful results, against the axis of --sweep-x. True when the
+// results carry a breakdown.
+bool add_charts(std::string& out, const SweepReportInput& input) {
   std::vector<const SweepPoint*> shown;
   for (const SweepPoint& p : input.points) {
     if (p.ok) shown.push_back(&p);
@@ -575,12 +586,57 @@ std::string render_sweep_report(const SweepReportInput& input) {
   out += "<section>\n<h2>Charts</h2>\n<div class=\"charts\">\n";
   charts(out, shown, x);
   out += "</div>\n</section>\n";
+  return std::any_of(shown.begin(), shown.end(),
+                     [](const SweepPoint* p) { return p->hard_turn_ons.has_value(); });
+}
 
-  const bool breakdown = std::any_of(
-      shown.begin(), shown.end(), [](const SweepPoint* p) { return p->hard_turn_ons.has_value(); });
-  const bool budget = std::any_of(shown.begin(), shown.end(), [](const SweepPoint* p) {
-    return std::isfinite(p->input_power_w);
-  });
+// One row of the results' table: the name (linked to its own page), the parameters, the
+// figures or "failed".
+void add_result_row(std::string& out, const SweepReportInput& input, const SweepPoint& p,
+                    bool breakdown, bool budget) {
+  out += p.ok ? "<tr><td>" : "<tr class=\"failed\"><td>";
+  if (!p.link.empty()) {
+    out += "<a href=\"";
+    add(out, p.link);
+    out += "\">";
+  }
+  add(out, p.name);
+  if (!p.link.empty()) out += "</a>";
+  out += "</td>";
+  for (std::size_t k = 0; k < input.parameter_names.size(); ++k) {
+    const std::string value = k < p.values.size() ? p.values[k] : std::string();
+    if (k < p.numbers.size() && p.numbers[k]) {
+      number_cell(out, value);
+    } else {
+      out += "<td>";
+      add(out, value);
+      out += "</td>";
+    }
+  }
+  if (!p.ok) {
+    out += "<td colspan=\"" + std::to_string(5 + (breakdown ? 1 : 0) + (budget ? 2 : 0)) +
+           "\">failed</td></tr>\n";
+    return;
+  }
+  number_cell(out, format_si(p.low_side_loss_w, 4, "W"));
+  number_cell(out, format_si(p.high_side_loss_w, 4, "W"));
+  number_cell(out, format_si(p.load_power_w, 4, "W"));
+  number_cell(out, format_significant(p.switching_loss_percent, 4) + " %");
+  if (budget) {
+    number_cell(out, std::isfinite(p.input_power_w) ? format_si(p.input_power_w, 4, "W") : "");
+    number_cell(out, std::isfinite(p.efficiency_percent)
+                         ? format_significant(p.efficiency_percent, 4) + " %"
+                         : "");
+  }
+  if (breakdown) number_cell(out, p.hard_turn_ons ? std::to_string(*p.hard_turn_ons) : "");
+  number_cell(out, std::to_string(p.warnings));
+  out += "</tr>\n";
+}
+
+void add_results(std::string& out, const SweepReportInput& input, bool breakdown) {
+  const bool budget =
+      std::any_of(input.points.begin(), input.points.end(),
+                  [](const SweepPoint& p) { return p.ok && std::isfinite(p.input_power_w); });
   out += "<section>\n<h2>Results</h2>\n<table class=\"results\">\n<thead><tr><th>table</th>";
   for (const std::string& name : input.parameter_names) {
     out += "<th>";
@@ -593,47 +649,12 @@ std::string render_sweep_report(const SweepReportInput& input) {
   if (budget) out += "<th>input power</th><th>efficiency</th>";
   if (breakdown) out += "<th>hard turn-ons</th>";
   out += "<th>warnings</th></tr></thead>\n<tbody>\n";
-  for (const SweepPoint& p : input.points) {
-    out += p.ok ? "<tr><td>" : "<tr class=\"failed\"><td>";
-    if (!p.link.empty()) {
-      out += "<a href=\"";
-      add(out, p.link);
-      out += "\">";
-    }
-    add(out, p.name);
-    if (!p.link.empty()) out += "</a>";
-    out += "</td>";
-    for (std::size_t k = 0; k < input.parameter_names.size(); ++k) {
-      const std::string value = k < p.values.size() ? p.values[k] : std::string();
-      if (k < p.numbers.size() && p.numbers[k]) {
-        number_cell(out, value);
-      } else {
-        out += "<td>";
-        add(out, value);
-        out += "</td>";
-      }
-    }
-    if (!p.ok) {
-      out += "<td colspan=\"" + std::to_string(5 + (breakdown ? 1 : 0) + (budget ? 2 : 0)) +
-             "\">failed</td></tr>\n";
-      continue;
-    }
-    number_cell(out, format_si(p.low_side_loss_w, 4, "W"));
-    number_cell(out, format_si(p.high_side_loss_w, 4, "W"));
-    number_cell(out, format_si(p.load_power_w, 4, "W"));
-    number_cell(out, format_significant(p.switching_loss_percent, 4) + " %");
-    if (budget) {
-      number_cell(out, std::isfinite(p.input_power_w) ? format_si(p.input_power_w, 4, "W") : "");
-      number_cell(out, std::isfinite(p.efficiency_percent)
-                           ? format_significant(p.efficiency_percent, 4) + " %"
-                           : "");
-    }
-    if (breakdown) number_cell(out, p.hard_turn_ons ? std::to_string(*p.hard_turn_ons) : "");
-    number_cell(out, std::to_string(p.warnings));
-    out += "</tr>\n";
-  }
+  for (const SweepPoint& p : input.points) add_result_row(out, input, p, breakdown, budget);
   out += "</tbody>\n</table>\n</section>\n";
+}
 
+// The failed tables with their messages, and the page's end.
+void add_failures_and_end(std::string& out, const SweepReportInput& input, std::size_t failures) {
   out += "<section class=\"failed-list\">\n<h2>Failed tables</h2>\n";
   if (failures == 0) {
     out += "<p class=\"none\">Every table was analysed.</p>\n";
@@ -654,6 +675,18 @@ std::string render_sweep_report(const SweepReportInput& input) {
     out += ".</footer>\n";
   }
   out += "</main>\n</body>\n</html>\n";
+}
+
+}  // namespace
+
+std::string render_sweep_report(const SweepReportInput& input) {
+  std::size_t failures = 0;
+  for (const SweepPoint& p : input.points) failures += !p.ok;
+  std::string out;
+  add_head(out, input, failures);
+  const bool breakdown = add_charts(out, input);
+  add_results(out, input, breakdown);
+  add_failures_and_end(out, input, failures);
   return out;
 }
 

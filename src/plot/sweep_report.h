@@ -30,7 +30,14 @@ struct SweepPoint {
   double load_power_w = 0;
   double switching_loss_percent = 0;
   std::optional<std::size_t> hard_turn_ons;  // both switches', where the breakdown ran
-  std::string link;                          // the table's own report or plot; empty: none
+  std::optional<std::size_t> partial_turn_ons;
+  // Each switch's mean turn-on voltage in % of the bus and its shortest ZVS margin; NaN
+  // where not measured.
+  double low_turn_on_percent = std::numeric_limits<double>::quiet_NaN();
+  double high_turn_on_percent = std::numeric_limits<double>::quiet_NaN();
+  double low_zvs_margin_s = std::numeric_limits<double>::quiet_NaN();
+  double high_zvs_margin_s = std::numeric_limits<double>::quiet_NaN();
+  std::string link;  // the table's own report or plot; empty: none
   std::size_t warnings = 0;
   // The figures below are NaN where the result does not give them (no bus current, no
   // breakdown, no gates).
@@ -44,13 +51,6 @@ struct SweepPoint {
   // Each switch's power by phase, in the order of kPhases.
   std::array<double, kPhaseCount> low_side_phase_w{kNone, kNone, kNone, kNone, kNone};
   std::array<double, kPhaseCount> high_side_phase_w{kNone, kNone, kNone, kNone, kNone};
-  // The turn-on voltage in % of the bus (the worst hard turn-on's), and the margin to
-  // zero-voltage switching: the time from the node reaching its rail to the channel
-  // turning on, where the breakdown gives it.
-  double low_side_turn_on_percent = kNone;
-  double high_side_turn_on_percent = kNone;
-  double low_side_zvs_margin_s = kNone;
-  double high_side_zvs_margin_s = kNone;
   // The node's transitions (from the voltages) and the drivers' dead times (from the
   // gates), their means in seconds.
   double falling_transition_s = kNone;

@@ -257,7 +257,7 @@ TEST(Sweep, ReportPagesAreNamedAfterTheirTablesAndSteps) {
   for (const char* text :
        {"href=\"../pages/st-step1.html\"", "href=\"../pages/st-step2.html\"", "Efficiency",
         "Power budget", "Low-side switch loss by phase", "High-side switch loss by phase",
-        "Turn-on voltage", "Dead time", ">load power (W)<"}) {
+        "Turn-on voltage", "Shortest ZVS margin", "Dead time", ">load power (W)<"}) {
     EXPECT_NE(html.find(text), std::string::npos) << text;
   }
   const e2e::Run along =
