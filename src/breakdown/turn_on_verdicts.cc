@@ -28,14 +28,15 @@ struct OffTime {
 };
 
 OffTime off_time_of(const std::vector<TurnOff>& offs, const TurnOn& on) {
+  // The turn-offs are in time order: the last to end by the turn-on's start and the first
+  // to start after its end.
   OffTime off;
-  for (const TurnOff& t : offs) {
-    if (t.end <= on.start) off.from = t.end;
-    if (t.start >= on.end) {
-      off.to = t.start;
-      break;
-    }
-  }
+  const auto before = std::partition_point(offs.begin(), offs.end(),
+                                           [&](const TurnOff& t) { return t.end <= on.start; });
+  if (before != offs.begin()) off.from = (before - 1)->end;
+  const auto after =
+      std::partition_point(before, offs.end(), [&](const TurnOff& t) { return t.start < on.end; });
+  if (after != offs.end()) off.to = after->start;
   return off;
 }
 
