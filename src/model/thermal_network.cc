@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 #include <numeric>
 
 #include "util/shortest.h"
@@ -240,29 +241,50 @@ bool fit_foster(std::span<const double> t, std::span<const double> z, FosterNetw
                 double* worst_relative) {
   const std::size_t m = std::min(t.size(), z.size());
   if (m < 2) return false;
-  // Four time constants a decade, from a third of the first time to the last.
-  const double first = std::log10(t[0] / 3.0);
+  // Six time constants a decade, from a tenth of the first time to the last.
+  const double first = std::log10(t[0] / 10.0);
   const double last = std::log10(t[m - 1]);
-  const auto count = static_cast<std::size_t>(std::ceil((last - first) * 4.0)) + 1;
+  const auto count = static_cast<std::size_t>(std::ceil((last - first) * 6.0)) + 1;
   std::vector<double> taus;
   for (std::size_t k = 0; k < count; ++k) {
-    taus.push_back(
-        std::pow(10.0, first + (last - first) * static_cast<double>(k) /
-                                   static_cast<double>(std::max<std::size_t>(1, count - 1))));
+    const double f =
+        static_cast<double>(k) / static_cast<double>(std::max<std::size_t>(1, count - 1));
+    taus.push_back(std::pow(10.0, first + (last - first) * f));
   }
-  Matrix a(taus.size(), std::vector<double>(m, 0.0));
-  for (std::size_t j = 0; j < taus.size(); ++j) {
-    for (std::size_t i = 0; i < m; ++i) a[j][i] = -std::expm1(-t[i] / taus[j]) / z[i];
+  // The relative error's least squares, then reweighted towards its largest point
+  // (Lawson's iteration for the smallest largest error); the best round is kept.
+  std::vector<double> weight(m, 1.0);
+  FosterNetwork best;
+  double best_worst = std::numeric_limits<double>::infinity();
+  for (int round = 0; round < 30; ++round) {
+    Matrix a(taus.size(), std::vector<double>(m, 0.0));
+    std::vector<double> b(m);
+    for (std::size_t i = 0; i < m; ++i) b[i] = std::sqrt(weight[i]);
+    for (std::size_t j = 0; j < taus.size(); ++j) {
+      for (std::size_t i = 0; i < m; ++i) a[j][i] = -std::expm1(-t[i] / taus[j]) / z[i] * b[i];
+    }
+    const std::vector<double> r = non_negative_least_squares(a, b);
+    FosterNetwork fitted;
+    for (std::size_t j = 0; j < taus.size(); ++j) {
+      if (!(r[j] > 0)) continue;
+      fitted.r_k_per_w.push_back(r[j]);
+      fitted.tau_s.push_back(taus[j]);
+    }
+    const double worst = worst_relative_error(fitted, t.first(m), z.first(m));
+    if (worst < best_worst) {
+      best_worst = worst;
+      best = fitted;
+    }
+    double sum = 0.0;
+    for (std::size_t i = 0; i < m; ++i) {
+      weight[i] *= std::fabs(step_response(fitted, t[i]) / z[i] - 1.0) + 1e-9;
+      sum += weight[i];
+    }
+    if (!(sum > 0)) break;
+    for (double& w : weight) w *= static_cast<double>(m) / sum;
   }
-  const std::vector<double> r = non_negative_least_squares(a, std::vector<double>(m, 1.0));
-  network->r_k_per_w.clear();
-  network->tau_s.clear();
-  for (std::size_t j = 0; j < taus.size(); ++j) {
-    if (!(r[j] > 0)) continue;
-    network->r_k_per_w.push_back(r[j]);
-    network->tau_s.push_back(taus[j]);
-  }
-  if (worst_relative) *worst_relative = worst_relative_error(*network, t.first(m), z.first(m));
+  *network = std::move(best);
+  if (worst_relative) *worst_relative = best_worst;
   return !network->r_k_per_w.empty();
 }
 

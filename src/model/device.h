@@ -1,0 +1,97 @@
+// A switch's datasheet as the analysis uses it: its junction-to-case impedance, its channel
+// curves, its switching energies, its safe operating areas, its output capacitance and its
+// largest junction temperature. Each part is present, absent (the datasheet does not give
+// it) or faulty (a message naming the field): a part is used, and its fault is an error,
+// only where the analysis asks for it.
+#ifndef RERO_MODEL_DEVICE_H_
+#define RERO_MODEL_DEVICE_H_
+
+#include <limits>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "model/output_capacitance.h"
+#include "model/safe_operating_area.h"
+#include "model/thermal_network.h"
+
+namespace rerorev {
+
+inline constexpr double kNoFigure = std::numeric_limits<double>::quiet_NaN();
+
+// The on-state voltage over the forward current at one junction temperature and gate
+// voltage: points (voltage rising, current rising from the first point on).
+struct ChannelCurve {
+  double t_j_c = kNoFigure;
+  double v_g_v = kNoFigure;
+  std::vector<double> voltage_v;
+  std::vector<double> current_a;
+};
+
+// A switching energy over the current cut or taken over, measured at one supply voltage,
+// junction temperature, gate resistance and gate voltage (not a number where the file gives
+// none).
+struct EnergyCurve {
+  double v_supply_v = kNoFigure;
+  double v_g_v = kNoFigure;
+  double t_j_c = kNoFigure;
+  double r_g_ohm = kNoFigure;
+  std::vector<double> current_a;  // rising
+  std::vector<double> energy_j;
+};
+
+// A safe operating area for single pulses of one length (infinite: DC).
+struct SoaCurve {
+  double pulse_s = std::numeric_limits<double>::infinity();
+  SafeOperatingArea area;
+};
+
+// One part: absent unless `present`; `error` names the field of a faulty one.
+template <typename T>
+struct DevicePart {
+  bool present = false;
+  std::string error;
+  T value{};
+  bool usable() const noexcept { return present && error.empty(); }
+};
+
+struct ThermalPart {
+  FosterNetwork network;
+  // How the network was had: "4 elements", or the fit to the step response and why.
+  std::string how;
+  std::vector<double> curve_t_s;  // the datasheet's step response, when it gives one
+  std::vector<double> curve_k_per_w;
+};
+
+struct Device {
+  std::string path;  // the file's name as given
+  std::string name;  // the device's, from the file
+  double t_j_max_c = kNoFigure;
+  DevicePart<ThermalPart> thermal;
+  DevicePart<std::vector<ChannelCurve>> channel;
+  DevicePart<std::vector<EnergyCurve>> e_on;
+  DevicePart<std::vector<EnergyCurve>> e_off;
+  DevicePart<std::vector<SoaCurve>> soa;
+  DevicePart<OutputCapacitance> c_oss;
+};
+
+// The curves at the gate voltage nearest `v_g_v`, sorted by junction temperature.
+std::vector<ChannelCurve> channel_at_gate(const std::vector<ChannelCurve>& curves, double v_g_v);
+
+// The on-state voltage at `current_a` (its magnitude) and `t_j_c`, from curves of one gate
+// voltage sorted by temperature: each curve's voltage by a straight line between its
+// points (past its last point, on its last piece), then a straight line in temperature
+// between the two curves around t_j_c (at or beyond the outer curves, theirs).
+double channel_voltage(const std::vector<ChannelCurve>& curves, double current_a, double t_j_c);
+
+// The energy at `current_a`: a straight line between the curve's points, on its first or
+// last piece beyond them, never below 0.
+double curve_energy(const EnergyCurve& curve, double current_a) noexcept;
+
+// The curve for a switching period: the longest pulse not shorter than the period, else
+// the DC one, else none (-1): an index into `curves`.
+int soa_for_period(const std::vector<SoaCurve>& curves, double period_s) noexcept;
+
+}  // namespace rerorev
+
+#endif  // RERO_MODEL_DEVICE_H_
