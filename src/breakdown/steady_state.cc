@@ -127,6 +127,9 @@ double cycle_energy_noise(const PowerTrace& trace, const SwitchBreakdown& s,
         power_variance = 4 * i * i * r * r * sigma_i * sigma_i;
       } else if (conduction.kind == ConductionModel::Kind::kVceSat) {
         power_variance = r * r * sigma_i * sigma_i;
+      } else if (conduction.kind == ConductionModel::Kind::kChannel && i != 0) {
+        const double ohms = on_state_voltage(*conduction.channel, i) / std::fabs(i);
+        power_variance = 4 * i * i * ohms * ohms * sigma_i * sigma_i;
       }
     }
     const double weight = (time[k + 1] - time[k - 1]) / 2;

@@ -156,6 +156,10 @@ class Walker {
         return (a.i * a.i * r + b.i * b.i * r) * 0.5 * (b.t - a.t);
       case ConductionModel::Kind::kVceSat:
         return (std::fabs(a.i) * r + std::fabs(b.i) * r) * 0.5 * (b.t - a.t);
+      case ConductionModel::Kind::kChannel:
+        return (on_state_voltage(*conduction_.channel, a.i) * std::fabs(a.i) +
+                on_state_voltage(*conduction_.channel, b.i) * std::fabs(b.i)) *
+               0.5 * (b.t - a.t);
     }
     return measured;
   }

@@ -44,9 +44,11 @@
 #include <array>
 #include <cstddef>
 #include <limits>
+#include <memory>
 #include <string_view>
 #include <vector>
 
+#include "model/device.h"
 #include "model/power_trace.h"
 #include "model/switch_phase.h"
 #include "model/waveforms.h"
@@ -99,9 +101,11 @@ struct ConductionModel {
     kMeasured,  // v * i
     kRdsOn,     // i^2 * R: a MOSFET's channel resistance, value in ohms
     kVceSat,    // V * |i|: an IGBT's saturation voltage, value in volts
+    kChannel,   // v(|i|) * |i|: the datasheet's channel curve at one temperature
   };
   Kind kind = Kind::kMeasured;
   double value = 0.0;
+  std::shared_ptr<const ChannelCurve> channel = nullptr;  // kChannel's curve
 };
 
 // The levels in volts, on_v < off_v.
@@ -149,6 +153,8 @@ struct SwitchBreakdown {
   // state), as a standard deviation (breakdown/steady_state.h): measured only where the
   // cycles spread beyond the steady state's limit, else 0; 0 for clean waveforms.
   double cycle_energy_noise_j = 0.0;
+  // From the switch's datasheet (--device), when one is given.
+  SwitchDeviceFigures device;
 
   const PhaseFigures& phase(Phase p) const noexcept { return phases[static_cast<std::size_t>(p)]; }
   double turn_on_w() const noexcept { return phase(Phase::kTurnOn).power_w; }

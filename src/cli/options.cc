@@ -349,6 +349,16 @@ waveforms. Without arguments, runs the console calculator on input.txt.
                           voltages rising; a warning for each switch with rows of the
                           window outside it; with --breakdown and a plot or report, the
                           limit is drawn on the switching trajectory
+      --device FILE.json  the switches' datasheet (the open transistor database's JSON), or
+                          low=FILE,high=FILE: its safe operating area serves --soa, its
+                          channel curve the conduction loss, its thermal network the
+                          junction temperature, its E_on and E_off sit beside the measured
+      --zth FILE.csv      the junction-to-case network: rows R_K_per_W,tau_s (Foster), or
+                          under the heading R_K_per_W,C_J_per_K a Cauer ladder
+      --case-temp C       with --breakdown: each switch's junction temperature (mean, peak,
+                          ripple) in the periodic steady state, the case at C °C
+      --heatsink-temp C, --rth-cs R
+                          ... or the case at C °C plus the switch's loss through R K/W
       --deskew T          shift the current columns by T before anything else (5n)
       --invert KEY[,KEY]  a reversed probe: the column's sign turned (id1,id2)
       --scale KEY=FACTOR  a probe ratio: the column multiplied (vm=10,id1=0.1)
@@ -381,6 +391,90 @@ Times take an SI prefix and a unit: 100u, 0.1ms, 1e-4s.
 Exit status: 0 every table analysed, 1 an input or a table failed, 2 a usage error.
 )";
 }
+
+namespace {
+
+// --device, --zth and the temperatures; false with the usage error.
+bool parse_device_options(const CLI::App& app, const std::string& device,
+                          const std::string& case_temp, const std::string& heatsink_temp,
+                          const std::string& rth_cs, bool breakdown, Options* options,
+                          std::string* error) {
+  if (app.count("--device") > 0) {
+    if (device.empty()) {
+      *error = "--device: no file named";
+      return false;
+    }
+    if (device.rfind("low=", 0) == 0 || device.rfind("high=", 0) == 0) {
+      std::string_view rest = device;
+      while (!rest.empty()) {
+        const std::size_t comma = rest.find(',');
+        const std::string_view item = rest.substr(0, comma);
+        rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+        std::string* target = item.rfind("low=", 0) == 0    ? &options->device_low
+                              : item.rfind("high=", 0) == 0 ? &options->device_high
+                                                            : nullptr;
+        if (!target || item.substr(item.find('=') + 1).empty()) {
+          *error = "--device: '" + std::string(item) +
+                   "' is not low=FILE or high=FILE (or one FILE for both switches)";
+          return false;
+        }
+        *target = std::string(item.substr(item.find('=') + 1));
+      }
+    } else {
+      options->device_low = options->device_high = device;
+    }
+  }
+  if (app.count("--zth") > 0 && options->zth.empty()) {
+    *error = "--zth: no file named";
+    return false;
+  }
+  for (auto [name, text, target] :
+       {std::tuple{"--case-temp", &case_temp, &options->case_temp},
+        std::tuple{"--heatsink-temp", &heatsink_temp, &options->heatsink_temp},
+        std::tuple{"--rth-cs", &rth_cs, &options->rth_cs}}) {
+    if (app.count(name) == 0) continue;
+    double value = 0;
+    if (!parse_quantity(*text, &value) || !std::isfinite(value)) {
+      *error = std::string(name) + ": '" + *text + "' is not a number";
+      return false;
+    }
+    *target = value;
+  }
+  if (options->rth_cs && *options->rth_cs < 0) {
+    *error = "--rth-cs: a negative thermal resistance";
+    return false;
+  }
+  if (options->case_temp && options->heatsink_temp) {
+    *error = "--case-temp and --heatsink-temp name the same reference: give one";
+    return false;
+  }
+  if (options->heatsink_temp.has_value() != options->rth_cs.has_value()) {
+    *error =
+        "--heatsink-temp and --rth-cs go together (the case is the heatsink plus the "
+        "switch's loss through --rth-cs)";
+    return false;
+  }
+  const bool thermal = options->case_temp || options->heatsink_temp;
+  if (thermal && options->device_low.empty() && options->device_high.empty() &&
+      options->zth.empty()) {
+    *error = "--case-temp and --heatsink-temp need a thermal network: --device or --zth";
+    return false;
+  }
+  if (!thermal && !options->zth.empty()) {
+    *error = "--zth needs --case-temp (or --heatsink-temp with --rth-cs)";
+    return false;
+  }
+  if (thermal && !breakdown) {
+    *error =
+        "--case-temp and --heatsink-temp need --breakdown (the junction temperature "
+        "follows each switch's complete cycles)";
+    return false;
+  }
+  options->conduction_given = app.count("--rds-on") + app.count("--vce-sat") > 0;
+  return true;
+}
+
+}  // namespace
 
 ParseOutcome parse_options(int argc, const char* const* argv, Options* options, std::string* text) {
   CLI::App app{"rerorev"};
@@ -449,6 +543,12 @@ ParseOutcome parse_options(int argc, const char* const* argv, Options* options, 
   std::string threads;
   app.add_option("--threads", threads);
   app.add_option("--soa", options->soa);
+  std::string device, case_temp, heatsink_temp, rth_cs;
+  app.add_option("--device", device);
+  app.add_option("--zth", options->zth);
+  app.add_option("--case-temp", case_temp);
+  app.add_option("--heatsink-temp", heatsink_temp);
+  app.add_option("--rth-cs", rth_cs);
   app.add_option("--sweep", options->sweep);
   app.add_option("--sweep-report", options->sweep_report);
   app.add_option("TABLE", options->tables);
@@ -655,6 +755,13 @@ ParseOutcome parse_options(int argc, const char* const* argv, Options* options, 
   }
   if (app.count("--soa") > 0 && options->soa.empty()) {
     return usage_error("--soa: no file named");
+  }
+  {
+    std::string error;
+    if (!parse_device_options(app, device, case_temp, heatsink_temp, rth_cs, breakdown, options,
+                              &error)) {
+      return usage_error(error);
+    }
   }
   if (app.count("--sweep") > 0 && options->sweep.empty()) {
     return usage_error("--sweep: no file named");

@@ -357,7 +357,10 @@ int run_analysis(int argc, char** argv) {
     std::vector<std::string> inputs = tables;
     if (!options.control.empty()) inputs.push_back(options.control);
     if (!options.sweep.empty()) inputs.push_back(options.sweep);
-    if (!options.soa.empty()) inputs.push_back(options.soa);
+    for (const std::string* input :
+         {&options.soa, &options.zth, &options.device_low, &options.device_high}) {
+      if (!input->empty()) inputs.push_back(*input);
+    }
     std::vector<PicturePaths> outputs = pictures;
     if (!options.sweep_report.empty()) outputs.push_back({std::string(), options.sweep_report});
     const std::string refused = check_picture_paths(inputs, outputs, &taken);
@@ -371,7 +374,8 @@ int run_analysis(int argc, char** argv) {
     // Never over an input or a picture of this run.
     std::vector<std::string> others = tables;
     for (const std::string* other :
-         {&options.control, &options.sweep, &options.soa, &options.sweep_report}) {
+         {&options.control, &options.sweep, &options.soa, &options.zth, &options.device_low,
+          &options.device_high, &options.sweep_report}) {
       if (!other->empty()) others.push_back(*other);
     }
     for (const PicturePaths& p : pictures) others.insert(others.end(), {p.plot, p.report});

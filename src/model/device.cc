@@ -62,6 +62,33 @@ double channel_voltage(const std::vector<ChannelCurve>& curves, double current_a
   return a + f * (curve_voltage(curves[k], i) - a);
 }
 
+ChannelCurve channel_at_temperature(const std::vector<ChannelCurve>& curves, double t_j_c) {
+  ChannelCurve out;
+  if (curves.empty()) return out;
+  out.t_j_c = t_j_c;
+  out.v_g_v = curves.front().v_g_v;
+  std::vector<double> currents;
+  for (const ChannelCurve& c : curves) {
+    double top = -1.0;
+    for (double i : c.current_a) {
+      if (!(i > top)) break;  // where the curve's current stops rising
+      currents.push_back(i);
+      top = i;
+    }
+  }
+  std::sort(currents.begin(), currents.end());
+  currents.erase(std::unique(currents.begin(), currents.end()), currents.end());
+  for (double i : currents) {
+    out.current_a.push_back(i);
+    out.voltage_v.push_back(channel_voltage(curves, i, t_j_c));
+  }
+  return out;
+}
+
+double on_state_voltage(const ChannelCurve& curve, double current_a) noexcept {
+  return std::fmax(0.0, on_the_lines(curve.current_a, curve.voltage_v, std::fabs(current_a)));
+}
+
 double curve_energy(const EnergyCurve& curve, double current_a) noexcept {
   return std::fmax(0.0, on_the_lines(curve.current_a, curve.energy_j, current_a));
 }
@@ -74,8 +101,8 @@ int soa_for_period(const std::vector<SoaCurve>& curves, double period_s) noexcep
       if (dc < 0) dc = static_cast<int>(k);
       continue;
     }
-    if (!(pulse >= period_s)) continue;
-    if (chosen < 0 || pulse > curves[static_cast<std::size_t>(chosen)].pulse_s) {
+    if (!(pulse >= period_s * (1 - 1e-3))) continue;  // a measured period a little long
+    if (chosen < 0 || pulse < curves[static_cast<std::size_t>(chosen)].pulse_s) {
       chosen = static_cast<int>(k);
     }
   }

@@ -75,6 +75,44 @@ struct Device {
   DevicePart<OutputCapacitance> c_oss;
 };
 
+// The measured switching energy beside the datasheet's at the measured current, scaled
+// linearly from the curve's supply voltage to the measured one.
+struct EnergyComparison {
+  bool compared = false;
+  bool zero_voltage = false;  // every turn-on was a zero-voltage one: nothing to compare
+  bool beyond_curve = false;  // the current lies outside the curve's currents
+  double current_a = kNoFigure;
+  double voltage_v = kNoFigure;
+  double measured_j = kNoFigure;
+  double datasheet_j = kNoFigure;
+  double ratio = kNoFigure;  // measured / datasheet
+  double v_supply_v = kNoFigure, t_j_c = kNoFigure, r_g_ohm = kNoFigure;
+};
+
+// What a switch's datasheet adds to its breakdown: its junction temperature over the
+// period, found with its conduction model at that temperature, and its switching energies.
+struct SwitchDeviceFigures {
+  bool thermal = false;  // the junction temperature was computed
+  double case_c = kNoFigure;
+  double mean_c = kNoFigure, peak_c = kNoFigure, min_c = kNoFigure, ripple_k = kNoFigure;
+  double from_mean_loss_c = kNoFigure;  // case + total resistance * the switch's loss
+  double t_j_max_c = kNoFigure;
+  int steps = 0;  // loss -> temperature -> on-state voltage steps taken
+  bool converged = true;
+  std::string network;     // where the network came from
+  std::string conduction;  // the channel curve used, when one was
+  std::string soa;         // the safe operating area curve checked, when the device's
+  std::vector<double> time_s, temperature_c;  // over the period, for the pictures
+  EnergyComparison turn_on, turn_off;
+};
+
+// A channel curve at one temperature, from curves of one gate voltage sorted by
+// temperature (channel_voltage at each current point of the curves around it).
+ChannelCurve channel_at_temperature(const std::vector<ChannelCurve>& curves, double t_j_c);
+
+// The on-state voltage of a curve whose currents rise, at |current_a|.
+double on_state_voltage(const ChannelCurve& curve, double current_a) noexcept;
+
 // The curves at the gate voltage nearest `v_g_v`, sorted by junction temperature.
 std::vector<ChannelCurve> channel_at_gate(const std::vector<ChannelCurve>& curves, double v_g_v);
 
@@ -88,8 +126,9 @@ double channel_voltage(const std::vector<ChannelCurve>& curves, double current_a
 // last piece beyond them, never below 0.
 double curve_energy(const EnergyCurve& curve, double current_a) noexcept;
 
-// The curve for a switching period: the longest pulse not shorter than the period, else
-// the DC one, else none (-1): an index into `curves`.
+// The curve for a switching period: the shortest pulse not shorter than the period (a
+// switch's current pulse lasts at most a period), else the DC one, else none (-1): an
+// index into `curves`.
 int soa_for_period(const std::vector<SoaCurve>& curves, double period_s) noexcept;
 
 }  // namespace rerorev
