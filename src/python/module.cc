@@ -11,6 +11,7 @@
 #include "analysis/analyse.h"
 #include "analysis/columns.h"
 #include "checks/fatal.h"
+#include "cli/option_table.h"
 #include "cli/options.h"
 #include "cli/run_settings.h"
 #include "formats/formats.h"
@@ -40,12 +41,42 @@ Options parsed(const std::vector<std::string>& words) {
   return options;
 }
 
+// The switches' datasheet and the temperatures: the same keywords for a file and arrays.
+struct DeviceWords {
+  const py::object& device;
+  const py::object& zth;
+  const py::object& case_temp;
+  const py::object& heatsink_temp;
+  const py::object& rth_cs;
+};
+
+// device="d.json" for both switches, or {"low": "a.json", "high": "b.json"}.
+void add_device(std::vector<std::string>* w, const py::object& device) {
+  if (device.is_none()) return;
+  if (!py::isinstance<py::dict>(device)) {
+    w->push_back("--device");
+    w->push_back(path_text("device", device));
+    return;
+  }
+  std::string list;
+  for (auto [side, file] : device.cast<py::dict>()) {
+    const std::string name = py::isinstance<py::str>(side) ? side.cast<std::string>() : "";
+    if (name != "low" && name != "high") {
+      throw py::type_error("device: the keys are 'low' and 'high', not " +
+                           std::string(py::repr(side)));
+    }
+    list += (list.empty() ? "" : ",") + name + "=" + path_text("device", file);
+  }
+  w->push_back("--device");
+  w->push_back(list);
+}
+
 // The options the analysis of a file and of arrays share.
 void add_analysis_words(std::vector<std::string>* w, const py::object& start, const py::object& end,
                         const py::object& rule, bool breakdown, const py::object& on_level,
                         const py::object& off_level, const py::object& rds_on,
-                        const py::object& vce_sat, const py::object& deskew,
-                        const py::object& soa) {
+                        const py::object& vce_sat, const py::object& deskew, const py::object& soa,
+                        const DeviceWords& device) {
   add_value(w, "start", "--from", start);
   add_value(w, "end", "--to", end);
   add_value(w, "rule", "--rule", rule);
@@ -56,6 +87,11 @@ void add_analysis_words(std::vector<std::string>* w, const py::object& start, co
   add_conduction(w, "vce_sat", "--vce-sat", vce_sat);
   add_value(w, "deskew", "--deskew", deskew);
   add_value(w, "soa", "--soa", soa);
+  add_device(w, device.device);
+  add_value(w, "zth", "--zth", device.zth);
+  add_value(w, "case_temp", "--case-temp", device.case_temp);
+  add_value(w, "heatsink_temp", "--heatsink-temp", device.heatsink_temp);
+  add_value(w, "rth_cs", "--rth-cs", device.rth_cs);
 }
 
 void add_read_words(std::vector<std::string>* w, const py::object& input_format,
@@ -69,8 +105,10 @@ py::list analyse(const py::object& path, const py::object& control, const py::ob
                  const py::object& start, const py::object& end, const py::object& rule,
                  bool breakdown, const py::object& on_level, const py::object& off_level,
                  const py::object& rds_on, const py::object& vce_sat, const py::object& deskew,
-                 const py::object& soa, const py::object& input_format, const py::object& raw_plot,
-                 bool decimal_comma, const py::object& threads) {
+                 const py::object& soa, const py::object& device, const py::object& zth,
+                 const py::object& case_temp, const py::object& heatsink_temp,
+                 const py::object& rth_cs, const py::object& input_format,
+                 const py::object& raw_plot, bool decimal_comma, const py::object& threads) {
   std::vector<std::string> w = {"rerorev"};
   if (!control.is_none()) {
     w.push_back("--control");
@@ -78,7 +116,7 @@ py::list analyse(const py::object& path, const py::object& control, const py::ob
   }
   add_columns(&w, columns);
   add_analysis_words(&w, start, end, rule, breakdown, on_level, off_level, rds_on, vce_sat, deskew,
-                     soa);
+                     soa, {device, zth, case_temp, heatsink_temp, rth_cs});
   add_read_words(&w, input_format, raw_plot, decimal_comma);
   add_value(&w, "threads", "--threads", threads);
   if (!path.is_none()) {
@@ -101,11 +139,13 @@ py::dict analyse_arrays(const py::object& time, const py::object& vm, const py::
                         const py::object& rule, bool breakdown, const py::object& on_level,
                         const py::object& off_level, const py::object& rds_on,
                         const py::object& vce_sat, const py::object& deskew, const py::object& soa,
-                        const py::object& name) {
+                        const py::object& device, const py::object& zth,
+                        const py::object& case_temp, const py::object& heatsink_temp,
+                        const py::object& rth_cs, const py::object& name) {
   const std::string table = path_text("name", name);
   std::vector<std::string> w = {"rerorev"};
   add_analysis_words(&w, start, end, rule, breakdown, on_level, off_level, rds_on, vce_sat, deskew,
-                     soa);
+                     soa, {device, zth, case_temp, heatsink_temp, rth_cs});
   w.push_back("--");
   w.push_back(table);
   Options options = parsed(w);
@@ -277,6 +317,30 @@ py::list list_columns(const py::object& path, const py::object& input_format,
 
 }  // namespace rerorev::python
 
+namespace rerorev::python {
+namespace {
+
+// The options' table as Python sees it.
+py::list option_list() {
+  py::list rows;
+  for (const OptionRow& row : option_rows()) {
+    py::dict d;
+    d["option"] = std::string(long_name(row));
+    d["names"] = std::string(row.names);
+    d["value"] = std::string(row.value);
+    d["kind"] = row.kind == OptionKind::kFlag    ? "flag"
+                : row.kind == OptionKind::kValue ? "value"
+                                                 : "values";
+    d["group"] = group_name(row.group);
+    d["keyword"] = row.python.empty() ? py::object(py::none()) : py::object(py::str(row.python));
+    rows.append(std::move(d));
+  }
+  return rows;
+}
+
+}  // namespace
+}  // namespace rerorev::python
+
 PYBIND11_MODULE(rerorev, m) {
   using namespace rerorev::python;
   // Messages name files and places; the call chain belongs to the console run's diagnostics.
@@ -303,8 +367,10 @@ several threads can analyse at once.)doc";
         py::arg("columns") = none, py::arg("start") = none, py::arg("end") = none,
         py::arg("rule") = "trapezoid", py::arg("breakdown") = false, py::arg("on_level") = none,
         py::arg("off_level") = none, py::arg("rds_on") = none, py::arg("vce_sat") = none,
-        py::arg("deskew") = none, py::arg("soa") = none, py::arg("input_format") = "auto",
-        py::arg("raw_plot") = none, py::arg("decimal_comma") = false, py::arg("threads") = none,
+        py::arg("deskew") = none, py::arg("soa") = none, py::arg("device") = none,
+        py::arg("zth") = none, py::arg("case_temp") = none, py::arg("heatsink_temp") = none,
+        py::arg("rth_cs") = none, py::arg("input_format") = "auto", py::arg("raw_plot") = none,
+        py::arg("decimal_comma") = false, py::arg("threads") = none,
         R"doc(The figures of one table file: a list with one dict per result (a stepped run
 gives one per step), each with the keys and values of the program's JSON output.
 
@@ -328,6 +394,13 @@ deskew        the current probes' delay in seconds (--deskew)
 soa           a safe operating area file (str or path): two columns, drain voltage and
               the largest forward current; a warning for each switch with rows of the
               window outside it (--soa)
+device        the switches' datasheet, a device JSON file (str or path), or
+              {"low": FILE, "high": FILE} (--device)
+zth           a junction-to-case network file: R_K_per_W,tau_s rows (--zth)
+case_temp, heatsink_temp, rth_cs
+              with breakdown: each switch's junction temperature, the case at
+              case_temp °C, or at heatsink_temp °C plus the loss through rth_cs K/W
+              (--case-temp, --heatsink-temp, --rth-cs)
 input_format  "auto", "text", "delimited", "ngspice-raw" or "ltspice-raw"
 raw_plot      a raw file's plot by name or number (--raw-plot)
 decimal_comma delimited text with a decimal comma (--decimal-comma)
@@ -342,7 +415,9 @@ rerorev.AnalysisWarning.)doc");
         py::arg("start") = none, py::arg("end") = none, py::arg("rule") = "trapezoid",
         py::arg("breakdown") = false, py::arg("on_level") = none, py::arg("off_level") = none,
         py::arg("rds_on") = none, py::arg("vce_sat") = none, py::arg("deskew") = none,
-        py::arg("soa") = none, py::arg("name") = "arrays",
+        py::arg("soa") = none, py::arg("device") = none, py::arg("zth") = none,
+        py::arg("case_temp") = none, py::arg("heatsink_temp") = none, py::arg("rth_cs") = none,
+        py::arg("name") = "arrays",
         R"doc(The figures of seven waveforms of one length: one dict with the keys and values
 of the program's JSON output ("columns" numbers the arrays 1 to 7 in this order).
 
@@ -367,6 +442,12 @@ plotting: every trace of a raw file or of delimited text; the seven quantities' 
 a free-format table (or, with `columns` as in analyse(), just those seven). A trace without
 a name is keyed by its number (from 1). A stepped run needs `step` (from 1).
 Raises rerorev.Error with the program's message.)doc");
+
+  m.def("_options", &option_list,
+        R"doc(The program's options, one dict per option in --help's order: "option" (its
+long name), "names", "value" (the value's name, empty for a flag), "kind" ("flag",
+"value" or "values": one value each time, given again to add more), "group" and "keyword"
+(the keyword of analyse() that gives it, None for the command line only).)doc");
 
   m.def("list_columns", &list_columns, py::arg("path"), py::kw_only(),
         py::arg("input_format") = "auto", py::arg("raw_plot") = none,
