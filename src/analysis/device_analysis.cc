@@ -257,7 +257,10 @@ void apply_device(const WaveformView& w, Window window, BreakdownOptions options
     SwitchDeviceFigures& d = s.device;
     d.steps = iterate ? steps : 0;
     d.converged = settled;
-    if (channel[k]) d.conduction = described[k];
+    if (channel[k]) {
+      d.conduction = described[k];
+      d.conduction_t_j_c = models[k]->channel->t_j_c;
+    }
     if (devices[k]) compare_energies(traces[k], *devices[k], b->bus_v, &s);
     const std::string which = names[k];
     if (d.thermal && !settled && channel[k]) {

@@ -1,5 +1,6 @@
 #include "cli/breakdown_format.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -131,12 +132,16 @@ std::string device_text(const SwitchBreakdown& s) {
   if (d.thermal) {
     out += "    junction temperature: mean " + si(d.mean_c, "°C") + ", peak " + si(d.peak_c, "°C") +
            ", ripple " + si(d.ripple_k, "K") + " (case " + si(d.case_c, "°C") + "; " +
-           si(d.from_mean_loss_c, "°C") + " from the mean loss alone";
-    if (!d.conduction.empty()) {
-      out += "; " + d.conduction + ", " + std::to_string(d.steps) +
-             (d.steps == 1 ? " step" : " steps") + (d.converged ? "" : ", not settled");
+           si(d.from_mean_loss_c, "°C") + " from the mean loss alone)\n      network " + d.network +
+           "\n";
+  }
+  if (!d.conduction.empty()) {
+    out += "    conduction from the " + d.conduction + " at " + si(d.conduction_t_j_c, "°C");
+    if (d.thermal) {
+      out += ", the mean junction temperature after " + std::to_string(d.steps) +
+             (d.steps == 1 ? " step" : " steps") + (d.converged ? "" : " (not settled)");
     }
-    out += ")\n      network " + d.network + "\n";
+    out += "\n";
   }
   if (d.turn_on.compared || d.turn_on.zero_voltage || d.turn_off.compared) {
     out += "    datasheet turn-on " + energy_words(d.turn_on) + "\n";
@@ -173,10 +178,13 @@ void device_json(const SwitchDeviceFigures& d, nlohmann::ordered_json* o) {
     (*o)["case_temp_c"] = json_number(d.case_c);
     (*o)["thermal_network"] = d.network;
     if (!d.conduction.empty()) {
-      (*o)["conduction_curve"] = d.conduction;
       (*o)["temperature_steps"] = d.steps;
       (*o)["temperature_settled"] = d.converged;
     }
+  }
+  if (!d.conduction.empty()) {
+    (*o)["conduction_curve"] = d.conduction;
+    (*o)["conduction_curve_temp_c"] = json_number(d.conduction_t_j_c);
   }
   if (d.turn_on.compared || d.turn_on.zero_voltage || d.turn_off.compared) {
     nlohmann::ordered_json e;
@@ -269,6 +277,29 @@ std::string breakdown_csv_empty() {
     if (c == ',') empty += ',';
   }
   return empty;
+}
+
+std::string device_csv_heading() {
+  return ",junction_temp_mean_c,junction_temp_peak_c,junction_temp_ripple_k,"
+         "junction_temp_from_mean_loss_c,case_temp_c,turn_on_datasheet_j,turn_on_ratio,"
+         "turn_off_datasheet_j,turn_off_ratio";
+}
+
+std::string device_csv_fields(const SwitchBreakdown& s) {
+  const SwitchDeviceFigures& d = s.device;
+  auto figure = [](bool known, double value) { return known ? csv_number(value) : std::string(); };
+  return "," + figure(d.thermal, d.mean_c) + "," + figure(d.thermal, d.peak_c) + "," +
+         figure(d.thermal, d.ripple_k) + "," + figure(d.thermal, d.from_mean_loss_c) + "," +
+         figure(d.thermal, d.case_c) + "," + figure(d.turn_on.compared, d.turn_on.datasheet_j) +
+         "," + figure(d.turn_on.compared, d.turn_on.ratio) + "," +
+         figure(d.turn_off.compared, d.turn_off.datasheet_j) + "," +
+         figure(d.turn_off.compared, d.turn_off.ratio);
+}
+
+std::string device_csv_empty() {
+  return std::string(static_cast<std::size_t>(
+                         std::count(device_csv_heading().begin(), device_csv_heading().end(), ',')),
+                     ',');
 }
 
 nlohmann::ordered_json breakdown_json(const Breakdown& b) {

@@ -433,8 +433,8 @@ int run_analysis(int argc, char** argv) {
   report.title = options.sweep;
   report.parameter_names = parameter_names;
   bool failed = false;
-  const std::unique_ptr<ResultPrinter> printer =
-      make_printer(options.output, settings.breakdown.has_value(), parameter_names);
+  const std::unique_ptr<ResultPrinter> printer = make_printer(
+      options.output, settings.breakdown.has_value(), parameter_names, settings.device != nullptr);
   bool written = write_out(printer->begin());
   std::string edges = edges_csv_heading();
   auto emit = [&](std::size_t i) {

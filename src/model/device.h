@@ -99,9 +99,10 @@ struct SwitchDeviceFigures {
   double t_j_max_c = kNoFigure;
   int steps = 0;  // loss -> temperature -> on-state voltage steps taken
   bool converged = true;
-  std::string network;     // where the network came from
-  std::string conduction;  // the channel curve used, when one was
-  std::string soa;         // the safe operating area curve checked, when the device's
+  std::string network;                  // where the network came from
+  std::string conduction;               // the channel curve used, when one was
+  double conduction_t_j_c = kNoFigure;  // ... and the junction temperature it was taken at
+  std::string soa;                      // the safe operating area curve checked, when the device's
   std::vector<double> time_s, temperature_c;  // over the period, for the pictures
   EnergyComparison turn_on, turn_off;
 };
