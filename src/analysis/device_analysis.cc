@@ -137,7 +137,8 @@ const EnergyCurve* nearest_curve(const DevicePart<std::vector<EnergyCurve>>& par
 EnergyComparison compare(const EnergyCurve& curve, double current_a, double voltage_v,
                          double measured_j) {
   EnergyComparison c;
-  c.compared = std::isfinite(current_a) && std::isfinite(measured_j);
+  // A current not above 0 is no hard switching: the datasheet's curves do not cover it.
+  c.compared = current_a > 0 && std::isfinite(current_a) && std::isfinite(measured_j);
   c.current_a = current_a;
   c.voltage_v = voltage_v;
   c.measured_j = measured_j;
