@@ -137,8 +137,7 @@ const EnergyCurve* nearest_curve(const DevicePart<std::vector<EnergyCurve>>& par
 EnergyComparison compare(const EnergyCurve& curve, double current_a, double voltage_v,
                          double measured_j) {
   EnergyComparison c;
-  // A current not above 0 is no hard switching: the datasheet's curves do not cover it.
-  c.compared = current_a > 0 && std::isfinite(current_a) && std::isfinite(measured_j);
+  c.compared = std::isfinite(current_a) && std::isfinite(measured_j);
   c.current_a = current_a;
   c.voltage_v = voltage_v;
   c.measured_j = measured_j;
@@ -146,24 +145,35 @@ EnergyComparison compare(const EnergyCurve& curve, double current_a, double volt
   c.t_j_c = curve.t_j_c;
   c.r_g_ohm = curve.r_g_ohm;
   c.beyond_curve = current_a < curve.current_a.front() || current_a > curve.current_a.back();
-  c.datasheet_j = curve_energy(curve, current_a) * voltage_v / curve.v_supply_v;
+  // A switch that takes over or cuts a reverse current (the node's capacitance discharged
+  // through it, or the body diode taking the current over) is set beside the curve at 0 A.
+  c.datasheet_j = curve_energy(curve, std::fmax(current_a, 0.0)) * voltage_v / curve.v_supply_v;
   c.ratio = c.datasheet_j > 0 ? measured_j / c.datasheet_j : kNoFigure;
   return c;
 }
 
-// The hard turn-ons' mean energy and mean current when the voltage reached the on-level.
+// The hard turn-ons' mean energy, the mean current each took over (the switch's current a
+// twentieth of the following on state after the turn-on's end, past the discharge of the
+// node's capacitance, which the datasheet's double-pulse test leaves out of its current)
+// and their mean voltage when the current turned positive.
 void hard_turn_ons(const PowerTrace& trace, const SwitchBreakdown& s, double* energy_j,
-                   double* current_a) {
-  double energy = 0.0, current = 0.0;
+                   double* current_a, double* voltage_v) {
+  double energy = 0.0, current = 0.0, voltage = 0.0;
   std::size_t n = 0;
   for (const TurnOn& t : s.turn_ons) {
     if (t.zero_voltage) continue;
+    const auto next = std::find_if(s.turn_offs.begin(), s.turn_offs.end(),
+                                   [&](const TurnOff& off) { return off.start > t.end; });
+    if (next == s.turn_offs.end()) continue;
     energy += t.energy_j;
-    current += value_at(trace.time, trace.current, t.end);
+    current += value_at(trace.time, trace.current, t.end + 0.05 * (next->start - t.end));
+    voltage += t.voltage_v;
     ++n;
   }
-  *energy_j = n > 0 ? energy / static_cast<double>(n) : kNoFigure;
-  *current_a = n > 0 ? current / static_cast<double>(n) : kNoFigure;
+  const double count = static_cast<double>(n);
+  *energy_j = n > 0 ? energy / count : kNoFigure;
+  *current_a = n > 0 ? current / count : kNoFigure;
+  *voltage_v = n > 0 ? voltage / count : kNoFigure;
 }
 
 void compare_energies(const PowerTrace& trace, const Device& device, double bus_v,
@@ -187,9 +197,9 @@ void compare_energies(const PowerTrace& trace, const Device& device, double bus_
       d.turn_on.zero_voltage = !s->turn_ons.empty();
       return;
     }
-    double energy = 0.0, current = 0.0;
-    hard_turn_ons(trace, *s, &energy, &current);
-    d.turn_on = compare(*on, current, bus_v, energy);
+    double energy = 0.0, current = 0.0, voltage = 0.0;
+    hard_turn_ons(trace, *s, &energy, &current, &voltage);
+    d.turn_on = compare(*on, current, voltage, energy);
   }
 }
 

@@ -111,8 +111,8 @@ TEST(DeviceAnalysis, SwitchingEnergiesBesideTheDatasheets) {
   const struct {
     double lag;  // the tank current's lag: zero-voltage turn-ons, or hard ones
     bool zero_voltage_turn_on;
-    bool turn_off_compared;  // a hard turn-on's switch turns off in reverse: no E_off
-  } cases[] = {{0.35, true, true}, {-0.35, false, false}};
+    bool reverse_turn_off;  // a hard turn-on's switch turns off in reverse: E_off at 0 A
+  } cases[] = {{0.35, true, false}, {-0.35, false, true}};
   for (const auto& c : cases) {
     DeviceSettings settings;
     settings.low_side = settings.high_side = test_device(1.0);
@@ -123,19 +123,29 @@ TEST(DeviceAnalysis, SwitchingEnergiesBesideTheDatasheets) {
     EXPECT_FALSE(d.thermal);  // no case temperature
     // 10 µJ/A at 200 V, doubled at the 400 V bus.
     const double scale = 10e-6 * r.b.bus_v / 200.0;
-    EXPECT_EQ(d.turn_off.compared, c.turn_off_compared) << c.lag;
-    if (c.turn_off_compared) {
+    ASSERT_TRUE(d.turn_off.compared) << c.lag;
+    EXPECT_EQ(d.turn_off.t_j_c, 25.0);
+    EXPECT_EQ(d.turn_off.r_g_ohm, 2.5);
+    EXPECT_EQ(d.turn_off.current_a, s.turn_off_current_a.mean);
+    if (c.reverse_turn_off) {
+      EXPECT_LT(d.turn_off.current_a, 0.0);
+      EXPECT_TRUE(d.turn_off.beyond_curve);
+      EXPECT_EQ(d.turn_off.datasheet_j, 0.0);  // the curve's 0 A: no ratio
+      EXPECT_TRUE(std::isnan(d.turn_off.ratio));
+    } else {
       EXPECT_NEAR(d.turn_off.datasheet_j, s.turn_off_current_a.mean * scale, 1e-15);
       EXPECT_NEAR(d.turn_off.ratio, d.turn_off.measured_j / d.turn_off.datasheet_j, 1e-12);
-      EXPECT_EQ(d.turn_off.t_j_c, 25.0);
-      EXPECT_EQ(d.turn_off.r_g_ohm, 2.5);
     }
     EXPECT_EQ(d.turn_on.zero_voltage, c.zero_voltage_turn_on) << c.lag;
     EXPECT_EQ(d.turn_on.compared, !c.zero_voltage_turn_on) << c.lag;
     if (d.turn_on.compared) {
       EXPECT_GT(s.hard_turn_ons, 0u);
-      EXPECT_GT(d.turn_on.current_a, 0.0);
-      EXPECT_NEAR(d.turn_on.datasheet_j, d.turn_on.current_a * scale, 1e-15);
+      EXPECT_GT(d.turn_on.current_a, 0.0);  // the current leads: the switch takes it over
+      // At the voltage the hard turn-ons began from.
+      EXPECT_GT(d.turn_on.voltage_v, 0.0);
+      EXPECT_LT(d.turn_on.voltage_v, r.b.bus_v);
+      EXPECT_NEAR(d.turn_on.datasheet_j, d.turn_on.current_a * 10e-6 * d.turn_on.voltage_v / 200.0,
+                  1e-15);
     }
   }
 }

@@ -123,7 +123,8 @@ std::string energy_words(const EnergyComparison& e) {
   return si(e.datasheet_j, "J") + " at " + si(e.current_a, "A") + " and " + si(e.voltage_v, "V") +
          " (" + conditions + ", scaled from " + si(e.v_supply_v, "V") +
          (e.beyond_curve ? ", past the curve's currents" : "") + "), measured " +
-         si(e.measured_j, "J") + ": " + format_significant(e.ratio, 4) + " times";
+         si(e.measured_j, "J") +
+         (std::isfinite(e.ratio) ? ": " + format_significant(e.ratio, 4) + " times" : "");
 }
 
 std::string device_text(const SwitchBreakdown& s) {

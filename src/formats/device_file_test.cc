@@ -54,7 +54,8 @@ TEST(DeviceFile, ReadsThePartsTheAnalysisUses) {
   ASSERT_TRUE(d.e_on.usable());
   ASSERT_EQ(d.e_on.value.size(), 1u);  // the other dataset type passed by
   EXPECT_DOUBLE_EQ(curve_energy(d.e_on.value[0], 15), 6e-5);
-  EXPECT_EQ(curve_energy(d.e_on.value[0], 0), 0.0);  // extended, never below 0
+  EXPECT_DOUBLE_EQ(curve_energy(d.e_on.value[0], 0), 2e-5);  // beyond: the nearer end's
+  EXPECT_DOUBLE_EQ(curve_energy(d.e_on.value[0], 99), 1e-4);
   EXPECT_TRUE(std::isnan(d.e_off.value[0].r_g_ohm));
   ASSERT_TRUE(d.soa.usable());
   EXPECT_EQ(d.soa.value[0].area.voltage_v, (std::vector<double>{1, 100, 600}));

@@ -90,7 +90,11 @@ double on_state_voltage(const ChannelCurve& curve, double current_a) noexcept {
 }
 
 double curve_energy(const EnergyCurve& curve, double current_a) noexcept {
-  return std::fmax(0.0, on_the_lines(curve.current_a, curve.energy_j, current_a));
+  if (curve.current_a.empty() || curve.energy_j.size() != curve.current_a.size()) {
+    return kNoFigure;
+  }
+  const double at = std::clamp(current_a, curve.current_a.front(), curve.current_a.back());
+  return std::fmax(0.0, on_the_lines(curve.current_a, curve.energy_j, at));
 }
 
 int soa_for_period(const std::vector<SoaCurve>& curves, double period_s) noexcept {

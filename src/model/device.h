@@ -123,8 +123,8 @@ std::vector<ChannelCurve> channel_at_gate(const std::vector<ChannelCurve>& curve
 // between the two curves around t_j_c (at or beyond the outer curves, theirs).
 double channel_voltage(const std::vector<ChannelCurve>& curves, double current_a, double t_j_c);
 
-// The energy at `current_a`: a straight line between the curve's points, on its first or
-// last piece beyond them, never below 0.
+// The energy at `current_a`: a straight line between the curve's points; beyond them the
+// nearer end's energy (a digitised curve's last piece is no guide past it).
 double curve_energy(const EnergyCurve& curve, double current_a) noexcept;
 
 // The curve for a switching period: the shortest pulse not shorter than the period (a
