@@ -723,7 +723,8 @@ std::string usage_text() {
          options_help() +
          "\nTimes take an SI prefix and a unit: 100u, 0.1ms, 1e-4s.\n"
          "Exit status: 0 every table analysed, 1 an input or a table failed, 2 a usage "
-         "error.\n";
+         "error\n"
+         "or a --device or --zth file that cannot be used.\n";
 }
 
 ParseOutcome parse_options(int argc, const char* const* argv, Options* options, std::string* text) {

@@ -175,7 +175,9 @@ bool device_settings(const Options* options, AnalysisSettings* settings, std::st
 
 }  // namespace
 
-bool run_settings(Options* options, AnalysisSettings* settings, std::string* error) {
+bool run_settings(Options* options, AnalysisSettings* settings, std::string* error,
+                  int* status) {
+  if (status) *status = 1;
   *settings = options->analysis;
   if (!options->control.empty()) {
     std::string table;
@@ -188,7 +190,10 @@ bool run_settings(Options* options, AnalysisSettings* settings, std::string* err
       options->tables.push_back(table);
     }
   }
-  if (!device_settings(options, settings, error)) return false;
+  if (!device_settings(options, settings, error)) {
+    if (status) *status = 2;
+    return false;
+  }
   if (!options->soa.empty()) {
     auto soa = std::make_shared<SafeOperatingArea>();
     if (!read_soa_file(options->soa, soa.get(), error)) return false;

@@ -304,9 +304,10 @@ int run_analysis(int argc, char** argv) {
 
   AnalysisSettings settings;
   std::string error;
-  if (!run_settings(&options, &settings, &error)) {
+  int status = 1;
+  if (!run_settings(&options, &settings, &error, &status)) {
     print_error(error);
-    return 1;
+    return status;
   }
 
   if (!options.sweep_report.empty()) {
