@@ -144,10 +144,10 @@ std::string device_text(const SwitchBreakdown& s) {
     }
     out += "\n";
   }
-  if (d.turn_on.compared || d.turn_on.zero_voltage || d.turn_off.compared) {
+  if (d.turn_on.compared || d.turn_on.zero_voltage) {
     out += "    datasheet turn-on " + energy_words(d.turn_on) + "\n";
-    out += "    datasheet turn-off " + energy_words(d.turn_off) + "\n";
   }
+  if (d.turn_off.compared) out += "    datasheet turn-off " + energy_words(d.turn_off) + "\n";
   if (!d.soa.empty()) out += "    safe operating area " + d.soa + "\n";
   return out;
 }
@@ -298,8 +298,8 @@ std::string device_csv_fields(const SwitchBreakdown& s) {
 }
 
 std::string device_csv_empty() {
-  return std::string(static_cast<std::size_t>(
-                         std::count(device_csv_heading().begin(), device_csv_heading().end(), ',')),
+  const std::string heading = device_csv_heading();
+  return std::string(static_cast<std::size_t>(std::count(heading.begin(), heading.end(), ',')),
                      ',');
 }
 

@@ -158,12 +158,15 @@ bool device_settings(const Options* options, AnalysisSettings* settings, std::st
     if (s->soa && !check_part(*d, d->soa, "safe operating area", "switch.soa", &notes, error)) {
       return false;
     }
-    if (!s->soa) notes.push_back("--soa " + options->soa + " in place of " + d->path + "'s");
+    if (!s->soa) {
+      notes.push_back("--soa " + options->soa + " in place of the safe operating area of " +
+                      d->path);
+    }
     if (s->zth && s->thermal()) {
-      notes.push_back("--zth " + options->zth + " in place of " + d->path + "'s thermal network");
+      notes.push_back("--zth " + options->zth + " in place of the thermal network of " + d->path);
     }
     if (options->conduction_given && options->analysis.breakdown) {
-      notes.push_back("--rds-on/--vce-sat in place of " + d->path + "'s channel curve");
+      notes.push_back("--rds-on or --vce-sat in place of the channel curve of " + d->path);
     }
     read[k] = std::move(d);
   }
@@ -175,8 +178,7 @@ bool device_settings(const Options* options, AnalysisSettings* settings, std::st
 
 }  // namespace
 
-bool run_settings(Options* options, AnalysisSettings* settings, std::string* error,
-                  int* status) {
+bool run_settings(Options* options, AnalysisSettings* settings, std::string* error, int* status) {
   if (status) *status = 1;
   *settings = options->analysis;
   if (!options->control.empty()) {

@@ -1,6 +1,7 @@
 #include "formats/device_file.h"
 
 #include <cmath>
+#include <cstdio>
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <utility>
@@ -93,6 +94,13 @@ void check_not_negative(const std::vector<double>& values, const std::string& fi
   }
 }
 
+// A share in % to three significant digits: "1.27 %".
+std::string percent(double share) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.3g %%", share * 100);
+  return text;
+}
+
 // One part read by `read`, its fault kept as the part's error.
 template <typename T, typename Read>
 void read_part(const std::string& path, DevicePart<T>* part, Read read) {
@@ -145,7 +153,7 @@ bool read_thermal(const Json& sw, ThermalPart* out) {
     const double worst = worst_relative_error(out->network, out->curve_t_s, out->curve_k_per_w);
     if (worst <= 0.05) {
       out->how = std::to_string(out->network.r_k_per_w.size()) + " elements, within " +
-                 message_number(worst * 100) + " % of graph_t_rthjc";
+                 percent(worst) + " of graph_t_rthjc";
       return true;
     }
     double fitted_worst = 0.0;
@@ -153,9 +161,8 @@ bool read_thermal(const Json& sw, ThermalPart* out) {
     fit_foster(out->curve_t_s, out->curve_k_per_w, &fitted, &fitted_worst);
     out->network = std::move(fitted);
     out->how = std::to_string(out->network.r_k_per_w.size()) +
-               " elements fitted to graph_t_rthjc (within " + message_number(fitted_worst * 100) +
-               " %): r_th_vector and tau_vector depart from it by up to " +
-               message_number(worst * 100) + " %";
+               " elements fitted to graph_t_rthjc (within " + percent(fitted_worst) +
+               "): r_th_vector and tau_vector depart from it by up to " + percent(worst);
     return true;
   }
   if (vectors) {
@@ -166,8 +173,7 @@ bool read_thermal(const Json& sw, ThermalPart* out) {
     double fitted_worst = 0.0;
     fit_foster(out->curve_t_s, out->curve_k_per_w, &out->network, &fitted_worst);
     out->how = std::to_string(out->network.r_k_per_w.size()) +
-               " elements fitted to graph_t_rthjc (within " + message_number(fitted_worst * 100) +
-               " %)";
+               " elements fitted to graph_t_rthjc (within " + percent(fitted_worst) + ")";
     return true;
   }
   return false;
