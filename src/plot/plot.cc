@@ -850,6 +850,7 @@ Plot render_plot(const Waveforms& w, const Window& window, const PlotRequest& re
   plot.charts.push_back(render_loss_by_phase(charts));
   plot.charts.push_back(render_trajectory(w, charts));
   plot.charts.push_back(render_energy_per_cycle(charts));
+  if (has_junction_temperature(charts)) plot.charts.push_back(render_junction_temperature(charts));
   double whole_height = plot.height;
   for (const Chart& c : plot.charts) whole_height += c.height;
   Svg document;
