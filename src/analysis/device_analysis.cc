@@ -272,7 +272,11 @@ void apply_device(const WaveformView& w, Window window, BreakdownOptions options
       d.conduction = described[k];
       d.conduction_t_j_c = models[k]->channel->t_j_c;
     }
-    if (devices[k]) compare_energies(traces[k], *devices[k], b->bus_v, &s);
+    if (devices[k]) {
+      d.device = devices[k]->path;
+      d.overrides = settings.overrides;
+      compare_energies(traces[k], *devices[k], b->bus_v, &s);
+    }
     const std::string which = names[k];
     if (d.thermal && !settled && channel[k]) {
       messages->push_back(which + ": the junction temperature did not settle in " +

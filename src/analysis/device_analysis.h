@@ -31,9 +31,11 @@ struct DeviceSettings {
   double rth_cs_k_per_w = 0.0;       // --rth-cs: each switch's case to the heatsink
   bool channel = true;               // the device's channel curve is the conduction model
   bool soa = true;                   // the device's safe operating area is checked
-  // Sentences for every result's warnings: a part asked for that the file lacks, an
-  // option that overrides a part.
+  // Sentences for every result's warnings: a part asked for that the file lacks.
   std::vector<std::string> notes;
+  // The options given beside a device that take a part's place ("--soa soa.csv in place of
+  // its safe operating area"), said with each switch's device figures.
+  std::vector<std::string> overrides;
 
   bool thermal() const noexcept { return case_c.has_value() || heatsink_c.has_value(); }
 };

@@ -149,6 +149,13 @@ std::string device_text(const SwitchBreakdown& s) {
   }
   if (d.turn_off.compared) out += "    datasheet turn-off " + energy_words(d.turn_off) + "\n";
   if (!d.soa.empty()) out += "    safe operating area " + d.soa + "\n";
+  if (!d.overrides.empty()) {
+    out += "    device " + d.device + ":";
+    for (std::size_t k = 0; k < d.overrides.size(); ++k) {
+      out += (k > 0 ? "; " : " ") + d.overrides[k];
+    }
+    out += "\n";
+  }
   return out;
 }
 
@@ -194,6 +201,7 @@ void device_json(const SwitchDeviceFigures& d, nlohmann::ordered_json* o) {
     (*o)["datasheet_energy"] = e;
   }
   if (!d.soa.empty()) (*o)["safe_operating_area"] = d.soa;
+  if (!d.overrides.empty()) (*o)["device_overrides"] = d.overrides;
 }
 
 }  // namespace

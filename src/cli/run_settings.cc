@@ -158,17 +158,18 @@ bool device_settings(const Options* options, AnalysisSettings* settings, std::st
     if (s->soa && !check_part(*d, d->soa, "safe operating area", "switch.soa", &notes, error)) {
       return false;
     }
-    if (!s->soa) {
-      notes.push_back("--soa " + options->soa + " in place of the safe operating area of " +
-                      d->path);
-    }
-    if (s->zth && s->thermal()) {
-      notes.push_back("--zth " + options->zth + " in place of the thermal network of " + d->path);
-    }
-    if (options->conduction_given && options->analysis.breakdown) {
-      notes.push_back("--rds-on or --vce-sat in place of the channel curve of " + d->path);
-    }
     read[k] = std::move(d);
+  }
+  if (!s->soa)
+    s->overrides.push_back("--soa " + options->soa + " in place of its safe operating area");
+  if (s->zth && s->thermal()) {
+    s->overrides.push_back("--zth " + options->zth + " in place of its thermal network");
+  }
+  if (options->conduction_given && options->analysis.breakdown) {
+    const bool rds = options->analysis.breakdown->low_side.kind == ConductionModel::Kind::kRdsOn ||
+                     options->analysis.breakdown->high_side.kind == ConductionModel::Kind::kRdsOn;
+    s->overrides.push_back(std::string(rds ? "--rds-on" : "--vce-sat") +
+                           " in place of its channel curve");
   }
   s->low_side = read[0];
   s->high_side = read[1];

@@ -103,6 +103,8 @@ struct SwitchDeviceFigures {
   std::string conduction;               // the channel curve used, when one was
   double conduction_t_j_c = kNoFigure;  // ... and the junction temperature it was taken at
   std::string soa;                      // the safe operating area curve checked, when the device's
+  std::string device;                   // the device file's name, when the switch has one
+  std::vector<std::string> overrides;   // the options that took its parts' places
   std::vector<double> time_s, temperature_c;  // over the period, for the pictures
   EnergyComparison turn_on, turn_off;
 };

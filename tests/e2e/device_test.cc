@@ -92,10 +92,9 @@ TEST(AnalysisDevice, JunctionTemperatureAndDatasheetBesideEachSwitch) {
                                                  "R_K_per_W,tau_s\n0.03,8e-6\n"
                                                  "0.12,1.2e-4\n0.3,1.5e-3\n0.4,1.2e-2\n"}}));
   EXPECT_EQ(table.status, 0);
-  EXPECT_EQ(table.err,
-            "rerorev: warning: wave_llc.txt: --zth z.csv in place of the thermal network of "
-            "d.json\n");
-  for (const std::string& side : device_lines("z.csv (4 elements)")) {
+  EXPECT_EQ(table.err, "");  // an option in a part's place is said, not warned of
+  for (std::string side : device_lines("z.csv (4 elements)")) {
+    side += "    device d.json: --zth z.csv in place of its thermal network\n";
     EXPECT_NE(table.out.find(side), std::string::npos) << side << "\nin\n" << table.out;
   }
   // Without a device, the breakdown's text is what it was: the device's lines are all
@@ -108,14 +107,12 @@ TEST(AnalysisDevice, JunctionTemperatureAndDatasheetBesideEachSwitch) {
   for (const std::string& side : lines) {
     const std::size_t from = side.find("    datasheet turn-on");
     const std::size_t to = side.find("    safe operating area");
-    datasheet_only.push_back(side.substr(from, to - from));
+    datasheet_only.push_back(side.substr(from, to - from) +
+                             "    device d.json: --soa soa.csv in place of its safe operating "
+                             "area; --rds-on in place of its channel curve\n");
   }
   EXPECT_EQ(with_rds.out, with_lines(plain.out, datasheet_only));
-  EXPECT_EQ(with_rds.err,
-            "rerorev: warning: wave_llc.txt: --soa soa.csv in place of the safe operating area of "
-            "d.json\n"
-            "rerorev: warning: wave_llc.txt: --rds-on or --vce-sat in place of the channel curve "
-            "of d.json\n");
+  EXPECT_EQ(with_rds.err, "");
 }
 
 TEST(AnalysisDevice, JsonAndCsvCarryTheFigures) {
