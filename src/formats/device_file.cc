@@ -299,7 +299,7 @@ bool parse_device(std::string_view text, const std::string& path, Device* device
   Json root;
   try {
     root = Json::parse(text);
-  } catch (const Json::parse_error& e) {
+  } catch (const Json::exception& e) {  // a syntax error, or a number past a double's range
     std::string what = e.what();
     const std::size_t at = what.find("parse error");
     *error = path + ": not a JSON file: " + (at == std::string::npos ? what : what.substr(at));

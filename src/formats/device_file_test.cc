@@ -90,6 +90,8 @@ TEST(DeviceFile, FileThatIsNoDevice) {
       {"[1, 2]", "d.json: not a device file: it holds no object 'switch'"},
       {"{\"switch\": 3}", "d.json: not a device file: it holds no object 'switch'"},
       {"{\"switch\": {\"t_j_max\": \"hot\"}}", "d.json: switch.t_j_max: not a number (\"hot\")"},
+      // A number past a double's range is the parser's error, not an end of the program.
+      {"{\"switch\": {\"t_j_max\": 1e999}}", "d.json: not a JSON file: "},
   };
   for (const auto& c : cases) {
     Device d;

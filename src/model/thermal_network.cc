@@ -222,8 +222,16 @@ bool foster_from_cauer(const CauerNetwork& ladder, FosterNetwork* foster, std::s
   foster->r_k_per_w.clear();
   foster->tau_s.clear();
   for (std::size_t k : order) {
-    foster->tau_s.push_back(1.0 / lambda[k]);
-    foster->r_k_per_w.push_back(q[0][k] * q[0][k] / (ladder.c_j_per_k[0] * lambda[k]));
+    const double tau = 1.0 / lambda[k];
+    const double r = q[0][k] * q[0][k] / (ladder.c_j_per_k[0] * lambda[k]);
+    if (!(lambda[k] > 0) || !std::isfinite(tau) || !std::isfinite(r)) {
+      *error =
+          "the Cauer network's values span too wide a range for its time constants to be "
+          "found: give its Foster network";
+      return false;
+    }
+    foster->tau_s.push_back(tau);
+    foster->r_k_per_w.push_back(r);
   }
   return true;
 }

@@ -154,6 +154,10 @@ TEST(ThermalNetwork, CauerLadderThatCannotBeConverted) {
        "the Cauer network's resistance 2 is 0: each must be a number above 0"},
       {{{0.1}, {-1e-3}},
        "the Cauer network's heat capacity 1 is -0.001: each must be a number above 0"},
+      // Capacities 10^-22 beside resistances 10^62: no time constant is a double.
+      {{{4.1, 2.2e62, 0.4, 0.4}, {1e-3, 4e-3, 3, 5e-22}},
+       "the Cauer network's values span too wide a range for its time constants to be found: "
+       "give its Foster network"},
   };
   for (const auto& c : cases) {
     FosterNetwork foster;
