@@ -89,7 +89,7 @@ SteadyState steady_state(const SwitchBreakdown& s) {
 }
 
 double cycle_energy_noise(const PowerTrace& trace, const SwitchBreakdown& s,
-                          ConductionModel conduction) {
+                          const ConductionModel& conduction) {
   const std::size_t cycles = s.cycle_starts_s.size();
   const std::size_t n = trace.rows();
   if (cycles < kSteadyStateCycles || n < 3 || !std::isfinite(s.last_cycle_end)) return 0.0;

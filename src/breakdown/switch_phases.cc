@@ -61,7 +61,8 @@ struct MiddleRun {
 
 class Walker {
  public:
-  Walker(SwitchLevels levels, ConductionModel conduction, double threshold, SwitchBreakdown* out)
+  Walker(SwitchLevels levels, const ConductionModel& conduction, double threshold,
+         SwitchBreakdown* out)
       : levels_(levels), conduction_(conduction), threshold_(threshold), out_(out) {}
 
   // The common steps, wholly in the off or on state, are taken here, inline in the walk's
@@ -517,7 +518,7 @@ void summarise(const PowerTrace& trace, const WindowRows& rows,
 }  // namespace
 
 SwitchBreakdown break_down_switch(const PowerTrace& trace, Window window, SwitchLevels levels,
-                                  ConductionModel conduction) {
+                                  const ConductionModel& conduction) {
   SwitchBreakdown out;
   out.conduction_corrected = conduction.kind != ConductionModel::Kind::kMeasured;
   const std::size_t n = trace.rows();

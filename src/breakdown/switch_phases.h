@@ -168,7 +168,7 @@ struct SwitchBreakdown {
 // Walks one switch's trace over the window (placed as the analysis mode places it; a
 // window that cannot be placed gives an empty result).
 SwitchBreakdown break_down_switch(const PowerTrace& trace, Window window, SwitchLevels levels,
-                                  ConductionModel conduction);
+                                  const ConductionModel& conduction);
 
 }  // namespace rerorev
 

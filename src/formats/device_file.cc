@@ -259,7 +259,9 @@ bool read_soa(const Json& sw, const std::string& path, std::vector<SoaCurve>* ou
                                       " is not above 0 in voltage and current (the area is "
                                       "read on log-log axes)");
     }
-    s.area.name = path + " " + field;
+    s.area.name = path;
+    s.area.name += " ";
+    s.area.name += field;
     s.area.voltage_v = g.x;
     s.area.current_a = g.y;
     out->push_back(std::move(s));

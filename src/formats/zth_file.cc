@@ -38,15 +38,19 @@ bool parse_zth(std::string_view text, const std::string& path, FosterNetwork* ne
     const std::string expected = is_cauer ? ": each line holds two numbers, R_K_per_W,C_J_per_K"
                                           : ": each line holds two numbers, R_K_per_W,tau_s";
     if (l.fields.size() != 2) {
-      *error = where + std::to_string(l.fields.size()) +
-               (l.fields.size() == 1 ? " value" : " values") + expected;
+      *error = where;
+      *error += std::to_string(l.fields.size());
+      *error += l.fields.size() == 1 ? " value" : " values";
+      *error += expected;
       return false;
     }
     double values[2] = {};
     for (int k = 0; k < 2; ++k) {
       std::string reason;
       if (!field_number(l.fields[k], &values[k], &reason)) {
-        *error = where + reason + expected;
+        *error = where;
+        *error += reason;
+        *error += expected;
         return false;
       }
       const bool bad = is_cauer ? !(values[k] > 0) : values[k] < 0;
