@@ -323,7 +323,10 @@ void analyse_columns(const AnalysisSettings& settings, const WaveformView& w, Ta
   if (settings.breakdown) {
     BreakdownOptions options = *settings.breakdown;
     options.threads = settings.threads;  // this table's share of the call's threads
-    Breakdown b = compute_breakdown(w, result->window, options);
+    // With a channel curve the device's step computes the breakdown itself.
+    Breakdown b = settings.device && computes_breakdown(*settings.device)
+                      ? Breakdown{}
+                      : compute_breakdown(w, result->window, options);
     if (settings.device) {
       apply_device(w, result->window, options, *settings.device, &b, &b.messages);
     }

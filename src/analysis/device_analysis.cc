@@ -226,6 +226,11 @@ ConductionModel channel_model(const Device& device, double t_j_c, std::string* d
   return model;
 }
 
+bool computes_breakdown(const DeviceSettings& settings) noexcept {
+  return settings.channel && ((settings.low_side && settings.low_side->channel.usable()) ||
+                              (settings.high_side && settings.high_side->channel.usable()));
+}
+
 void apply_device(const WaveformView& w, Window window, BreakdownOptions options,
                   const DeviceSettings& settings, Breakdown* b,
                   std::vector<std::string>* messages) {

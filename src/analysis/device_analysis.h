@@ -46,6 +46,10 @@ struct DeviceSettings {
 void apply_device(const WaveformView& w, Window window, BreakdownOptions options,
                   const DeviceSettings& settings, Breakdown* b, std::vector<std::string>* messages);
 
+// Whether apply_device computes the breakdown again (a channel curve is the conduction
+// model of a switch): the breakdown handed to it then need not be computed at all.
+bool computes_breakdown(const DeviceSettings& settings) noexcept;
+
 // The channel curve of a device as the conduction model at a junction temperature, at the
 // switching energies' gate voltage (else the highest the curves give); none (kind
 // kMeasured) without a usable channel part.
