@@ -30,9 +30,13 @@ double row_power(const PowerTrace& trace, std::size_t k, bool conducting,
 }
 
 // The switch's power over [from, to]: the rows inside, and the two ends on the straight
-// line between the rows around them.
+// line between the rows around them. With the output capacitance, the channel's: the
+// terminals' less the rate of change of the energy stored in the capacitance (over the
+// rows around each), but in a conduction phase a conduction model gives (the channel's
+// already).
 void period_power(const PowerTrace& trace, const SwitchBreakdown& s, const ConductionModel& model,
-                  double from, double to, std::vector<double>* time, std::vector<double>* power) {
+                  const OutputCapacitance* coss, double from, double to, std::vector<double>* time,
+                  std::vector<double>* power) {
   time->clear();
   power->clear();
   const std::size_t n = trace.rows();
@@ -43,7 +47,14 @@ void period_power(const PowerTrace& trace, const SwitchBreakdown& s, const Condu
     const bool conducting = span < s.spans.size() && s.spans[span].start <= t &&
                             (s.spans[span].phase == Phase::kConduction ||
                              s.spans[span].phase == Phase::kReverseConduction);
-    return row_power(trace, k, conducting, model);
+    double p = row_power(trace, k, conducting, model);
+    if (coss && !(conducting && model.kind != ConductionModel::Kind::kMeasured)) {
+      const std::size_t a = k > 0 ? k - 1 : k;
+      const std::size_t b = k + 1 < n ? k + 1 : k;
+      const double dt = trace.time[b] - trace.time[a];
+      if (dt > 0) p -= (coss->energy(trace.voltage_at(b)) - coss->energy(trace.voltage_at(a))) / dt;
+    }
+    return p;
   };
   double previous_t = 0.0, previous_p = 0.0;
   bool started = false;
@@ -91,7 +102,8 @@ const FosterNetwork* network_of(const DeviceSettings& settings, const Device* de
 
 // The switch's junction temperature for its breakdown `s`; false without a network.
 bool junction_of(const PowerTrace& trace, Window window, const ConductionModel& model,
-                 const DeviceSettings& settings, const Device* device, SwitchBreakdown* s) {
+                 const OutputCapacitance* coss, const DeviceSettings& settings,
+                 const Device* device, SwitchBreakdown* s) {
   std::string name;
   const FosterNetwork* network = network_of(settings, device, &name);
   if (!network || !settings.thermal()) return false;
@@ -99,7 +111,7 @@ bool junction_of(const PowerTrace& trace, Window window, const ConductionModel& 
   const double from = cycles ? s->first_cycle_start : window.from;
   const double to = cycles ? s->last_cycle_end : window.to;
   std::vector<double> time, power;
-  period_power(trace, *s, model, from, to, &time, &power);
+  period_power(trace, *s, model, coss, from, to, &time, &power);
   if (time.size() < 2) return false;
   double loss = 0.0;
   for (std::size_t k = 1; k < time.size(); ++k) {
@@ -148,26 +160,30 @@ EnergyComparison compare(const EnergyCurve& curve, double current_a, double volt
   // A switch that takes over or cuts a reverse current (the node's capacitance discharged
   // through it, or the body diode taking the current over) is set beside the curve at 0 A.
   c.datasheet_j = curve_energy(curve, std::fmax(current_a, 0.0)) * voltage_v / curve.v_supply_v;
-  c.ratio = c.datasheet_j > 0 ? measured_j / c.datasheet_j : kNoFigure;
+  // A measured energy not above 0 (a channel's split with a capacitance larger than the
+  // switch's) has no ratio.
+  c.ratio = c.datasheet_j > 0 && measured_j > 0 ? measured_j / c.datasheet_j : kNoFigure;
   return c;
 }
 
-// The hard turn-ons' mean energy, the mean current each took over (the switch's current a
-// twentieth of the following on state after the turn-on's end, past the discharge of the
-// node's capacitance, which the datasheet's double-pulse test leaves out of its current)
-// and their mean voltage when the current turned positive.
+// The partial and hard turn-ons' mean energy (the channel's, with the output capacitance),
+// the mean current each took over (the switch's current a twentieth of the following on
+// state after the turn-on's end, past the discharge of the node's capacitance, which the
+// datasheet's double-pulse test leaves out of its current) and their mean voltage when the
+// channel turned on.
 void hard_turn_ons(const PowerTrace& trace, const SwitchBreakdown& s, double* energy_j,
                    double* current_a, double* voltage_v) {
   double energy = 0.0, current = 0.0, voltage = 0.0;
   std::size_t n = 0;
   for (const TurnOn& t : s.turn_ons) {
-    if (t.zero_voltage) continue;
+    if (t.verdict == TurnOnVerdict::kZvs) continue;
     const auto next = std::find_if(s.turn_offs.begin(), s.turn_offs.end(),
                                    [&](const TurnOff& off) { return off.start > t.end; });
     if (next == s.turn_offs.end()) continue;
     energy += t.energy_j;
     current += value_at(trace.time, trace.current, t.end + 0.05 * (next->start - t.end));
-    voltage += t.voltage_v;
+    // The voltage at the channel's turn-on where it is known, else when the current rose.
+    voltage += std::isfinite(t.channel_on_voltage_v) ? t.channel_on_voltage_v : t.voltage_v;
     ++n;
   }
   const double count = static_cast<double>(n);
@@ -193,7 +209,7 @@ void compare_energies(const PowerTrace& trace, const Device& device, double bus_
     }
   }
   if (const EnergyCurve* on = nearest_curve(device.e_on, d.mean_c)) {
-    if (s->hard_turn_ons == 0) {
+    if (s->hard_turn_ons + s->partial_turn_ons == 0) {
       d.turn_on.zero_voltage = !s->turn_ons.empty();
       return;
     }
@@ -237,6 +253,8 @@ void apply_device(const WaveformView& w, Window window, BreakdownOptions options
   const Device* devices[2] = {settings.low_side.get(), settings.high_side.get()};
   const PowerTrace traces[2] = {low_side_trace(w), high_side_trace(w)};
   ConductionModel* models[2] = {&options.low_side, &options.high_side};
+  const OutputCapacitance* coss[2] = {options.low_coss.none() ? nullptr : &options.low_coss,
+                                      options.high_coss.none() ? nullptr : &options.high_coss};
   const char* names[2] = {"low side", "high side"};
   bool channel[2] = {false, false};
   std::string described[2];
@@ -258,7 +276,7 @@ void apply_device(const WaveformView& w, Window window, BreakdownOptions options
     double change = 0.0;
     for (int k = 0; k < 2; ++k) {
       SwitchBreakdown& s = k == 0 ? b->low_side : b->high_side;
-      if (!junction_of(traces[k], window, *models[k], settings, devices[k], &s)) continue;
+      if (!junction_of(traces[k], window, *models[k], coss[k], settings, devices[k], &s)) continue;
       change = std::fmax(change, std::fabs(s.device.mean_c - t_j[k]));
       t_j[k] = s.device.mean_c;
     }

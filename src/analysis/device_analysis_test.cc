@@ -139,7 +139,7 @@ TEST(DeviceAnalysis, SwitchingEnergiesBesideTheDatasheets) {
     EXPECT_EQ(d.turn_on.zero_voltage, c.zero_voltage_turn_on) << c.lag;
     EXPECT_EQ(d.turn_on.compared, !c.zero_voltage_turn_on) << c.lag;
     if (d.turn_on.compared) {
-      EXPECT_GT(s.hard_turn_ons, 0u);
+      EXPECT_GT(s.hard_turn_ons + s.partial_turn_ons, 0u);
       EXPECT_GT(d.turn_on.current_a, 0.0);  // the current leads: the switch takes it over
       // At the voltage the hard turn-ons began from.
       EXPECT_GT(d.turn_on.voltage_v, 0.0);

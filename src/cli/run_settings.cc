@@ -69,14 +69,17 @@ bool read_control(const std::string& path, AnalysisSettings* settings, std::stri
     return false;
   }
   close_unit(kControlUnit);
-  const char* const keys[] = {"vm", "vdhi", "id1", "id2", "vload", "iload"};
-  for (int q = 0; q < 6; ++q) {
-    if (columns[q] < 1) {
-      *error = path + ": the column number " + std::to_string(columns[q]) + " for " + keys[q] +
+  // Lines 3 to 8 give the columns of the quantities whose line they are.
+  for (std::size_t q = 0; q < kQuantities; ++q) {
+    const int line = kQuantityTable[q].control_line;
+    if (line == 0) continue;
+    const int column = columns[line - 3];
+    if (column < 1) {
+      *error = path + ": the column number " + std::to_string(column) + " for " + kQuantityKeys[q] +
                " is not a column (they count from 1)";
       return false;
     }
-    settings->defaults[static_cast<std::size_t>(q) + 1] = columns[q];
+    settings->defaults[q] = column;
   }
   if (!settings->from) settings->from = start;
   std::string_view trimmed = trim_file_name(name);
@@ -159,6 +162,25 @@ bool device_settings(const Options* options, AnalysisSettings* settings, std::st
       return false;
     }
     read[k] = std::move(d);
+  }
+  // The device's output capacitance serves --coss: the breakdown's channel energies.
+  if (settings->breakdown && !options->coss.given) {
+    OutputCapacitance* targets[2] = {&settings->breakdown->low_coss,
+                                     &settings->breakdown->high_coss};
+    for (int k = 0; k < 2; ++k) {
+      if (!read[k]) continue;
+      const bool again = k == 1 && read[1] == read[0];  // one file for both: said once
+      if (!again &&
+          !check_part(*read[k], read[k]->c_oss, "output capacitance", "c_oss", &s->notes, error)) {
+        return false;
+      }
+      if (!read[k]->c_oss.usable()) continue;
+      *targets[k] = read[k]->c_oss.value;
+      targets[k]->set_name(read[k]->path + " c_oss[0]");
+    }
+  }
+  if (options->coss.given && settings->breakdown) {
+    s->overrides.push_back("--coss in place of its output capacitance");
   }
   if (!s->soa)
     s->overrides.push_back("--soa " + options->soa + " in place of its safe operating area");

@@ -1,9 +1,9 @@
 #include "formats/number_fields.h"
 
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 
+#include "formats/real_field.h"
 #include "formats/shown_text.h"
 
 namespace rerorev {
@@ -66,16 +66,11 @@ std::string quoted_field(std::string_view field) {
 }
 
 bool field_number(std::string_view field, double* value, std::string* reason) {
-  std::string_view digits = field;
-  if (!digits.empty() && digits.front() == '+') digits.remove_prefix(1);
-  const char* end = digits.data() + digits.size();
-  const auto [stop, ec] = std::from_chars(digits.data(), end, *value);
-  if ((ec != std::errc() && ec != std::errc::result_out_of_range) || stop != end ||
-      (!digits.empty() && digits.front() == '-' && field.front() == '+')) {
+  if (!parse_real_field(field, DecimalMark::kPoint, value)) {
     *reason = quoted_field(field) + " is not a number";
     return false;
   }
-  if (ec == std::errc::result_out_of_range || !std::isfinite(*value)) {
+  if (!std::isfinite(*value)) {
     *reason = quoted_field(field) + " is not a finite number";
     return false;
   }

@@ -21,7 +21,7 @@ std::map<std::string, std::string> example_with(std::map<std::string, std::strin
   std::map<std::string, std::string> files = {
       {"input.txt", e2e::read_file(e2e::source_dir() / "examples" / "input.txt")},
       {"wave_llc.txt", e2e::read_file(e2e::source_dir() / "examples" / "wave_llc.txt")},
-      {"d.json", e2e::read_file(e2e::source_dir() / "examples" / "example_sic_650v.json")}};
+      {"d.json", e2e::read_file(e2e::source_dir() / "examples" / "example_switch.json")}};
   for (const auto& [name, bytes] : more) files[name] = bytes;
   return files;
 }
@@ -30,38 +30,44 @@ const std::string kMicro = "\xC2\xB5";
 const std::string kDegree = "\xC2\xB0";
 const std::string kOhm = "\xCE\xA9";
 
-// Each switch's lines after its turn-off current, in the order low side, high side.
-std::vector<std::string> device_lines(const std::string& network) {
-  std::vector<std::string> sides;
-  for (const char* ripple : {"9.210", "9.639"}) {
-    sides.push_back(
-        "    junction temperature: mean 80.23 " + kDegree + "C, peak 80.24 " + kDegree +
-        "C, ripple " + ripple + " mK (case 80.00 " + kDegree + "C; 80.23 " + kDegree +
-        "C from the mean loss alone)\n      network " + network +
-        "\n    conduction from the channel curve at 15 V (25, 100, 175 " + kDegree +
-        "C) at 80.23 " + kDegree + "C, the mean junction temperature after 2 steps\n" +
-        "    datasheet turn-on zero-voltage (the datasheet's E_on is a hard turn-on's)\n");
-  }
-  sides[0] += "    datasheet turn-off 4.000 " + kMicro + "J at 1.929 A and 400.0 V (25.00 " +
-              kDegree + "C, 2.500 " + kOhm +
-              ", scaled from 400.0 V, past the curve's currents), measured " + "1.033 " + kMicro +
-              "J: 0.2583 times\n";
-  sides[1] += "    datasheet turn-off 4.000 " + kMicro + "J at 1.929 A and 400.0 V (25.00 " +
-              kDegree + "C, 2.500 " + kOhm +
-              ", scaled from 400.0 V, past the curve's currents), measured " + "1.032 " + kMicro +
-              "J: 0.2579 times\n";
-  for (std::string& side : sides)
-    side += "    safe operating area d.json switch.soa[1] (10 " + kMicro + "s pulse)\n";
-  return sides;
+// The device's output capacitance as a --coss file: the same points.
+const char kCossFile[] =
+    "V,F\n1,1.46e-10\n2,1.2e-10\n5,8.66e-11\n10,6.53e-11\n25,4.42e-11\n50,3.3e-11\n"
+    "100,2.49e-11\n200,1.91e-11\n400,1.5e-11\n650,1.28e-11\n";
+
+// The datasheet's lines of a switch that turns on at zero voltage.
+std::string datasheet_lines(const char* turn_off) {
+  return "    datasheet turn-on zero-voltage (the datasheet's E_on is a hard turn-on's)\n"
+         "    datasheet turn-off 4.000 " +
+         kMicro + "J at 1.929 A and 400.0 V (25.00 " + kDegree + "C, 2.500 " + kOhm +
+         ", scaled from 400.0 V, past the curve's currents), measured " + turn_off + "\n";
 }
 
-// The breakdown's text with `lines[k]` after the k-th switch's turn-off current line.
+// A switch's device lines, after its turn-on voltage line: `ripple` and `mean` its own,
+// the turn-off's measured energy (the channel's, below 0 on the example: no ratio).
+std::string device_lines(const std::string& network, const char* mean, const char* peak,
+                         const char* ripple, const char* turn_off) {
+  return "    junction temperature: mean " + std::string(mean) + " " + kDegree + "C, peak " + peak +
+         " " + kDegree + "C, ripple " + ripple + " mK (case 80.00 " + kDegree + "C; " + mean + " " +
+         kDegree + "C from the mean loss alone)\n      network " + network +
+         "\n    conduction from the channel curve at 12 V (25, 100, 175 " + kDegree + "C) at " +
+         mean + " " + kDegree + "C, the mean junction temperature after 2 steps\n" +
+         datasheet_lines(turn_off) + "    safe operating area d.json switch.soa[1] (10 " + kMicro +
+         "s pulse)\n";
+}
+
+std::vector<std::string> both_sides(const std::string& network) {
+  return {device_lines(network, "80.68", "80.69", "25.93", "-163.9 nJ"),
+          device_lines(network, "80.67", "80.69", "26.50", "-165.3 nJ")};
+}
+
+// The breakdown's text with `lines[k]` after the k-th switch's turn-on voltage line.
 std::string with_lines(const std::string& plain, const std::vector<std::string>& lines) {
   std::string out;
   std::size_t at = 0;
   for (const std::string& side : lines) {
-    const std::size_t current = plain.find("    turn-off current ", at);
-    if (current == std::string::npos) return "(no turn-off current line)";
+    const std::size_t current = plain.find("    turn-on voltage ", at);
+    if (current == std::string::npos) return "(no turn-on voltage line)";
     const std::size_t end = plain.find('\n', current) + 1;
     out += plain.substr(at, end - at) + side;
     at = end;
@@ -69,20 +75,36 @@ std::string with_lines(const std::string& plain, const std::vector<std::string>&
   return out + plain.substr(at);
 }
 
-TEST(AnalysisDevice, JunctionTemperatureAndDatasheetBesideEachSwitch) {
-  const e2e::Run plain =
-      run_with({"-c", "input.txt", "--breakdown", "--rds-on", "0.0500"}, example_with());
+TEST(DeviceOnTheExample, JunctionTemperatureAndDatasheetBesideEachSwitch) {
+  // The device's parts are what the options give: its output capacitance the same curve
+  // as a --coss file, its channel none with --rds-on. The text is the plain run's with the
+  // device's lines added.
+  const std::vector<std::string> args = {"-c", "input.txt", "--breakdown", "--rds-on", "0.0500"};
+  std::vector<std::string> plain_args = args;
+  plain_args.insert(plain_args.end(), {"--coss", "c.csv"});
+  const e2e::Run plain = run_with(plain_args, example_with({{"c.csv", kCossFile}}));
   ASSERT_EQ(plain.status, 0) << plain.err;
+  std::vector<std::string> device_args = args;
+  device_args.insert(device_args.end(), {"--device", "d.json", "--soa", "soa.csv"});
+  const e2e::Run with_rds = run_with(device_args, example_with({{"soa.csv", "1;100\n600;50\n"}}));
+  EXPECT_EQ(with_rds.status, 0);
+  EXPECT_EQ(with_rds.err, "");  // an option in a part's place is said, not warned of
+  std::vector<std::string> added;
+  for (const char* turn_off : {"-163.9 nJ", "-165.3 nJ"}) {
+    added.push_back(datasheet_lines(turn_off) +
+                    "    device d.json: --soa soa.csv in place of its safe operating area; "
+                    "--rds-on in place of its channel curve\n");
+  }
+  EXPECT_EQ(with_rds.out, with_lines(plain.out, added));
+
+  // The done-when run: the junction temperature and the datasheet under each switch.
   const e2e::Run device =
       run_with({"-c", "input.txt", "--breakdown", "--device", "d.json", "--case-temp", "80"},
                example_with());
   EXPECT_EQ(device.status, 0);
   EXPECT_EQ(device.err, "");
-  // The breakdown's own lines are the conduction model's (the channel at 80 °C, not 50 mΩ):
-  // only the device's lines are compared here, the rest through the structure.
-  const std::vector<std::string> lines =
-      device_lines("d.json (4 elements, within 0.0885 % of graph_t_rthjc)");
-  for (const std::string& side : lines) {
+  for (const std::string& side :
+       both_sides("d.json (4 elements, within 0.0885 % of graph_t_rthjc)")) {
     EXPECT_NE(device.out.find(side), std::string::npos) << side << "\nin\n" << device.out;
   }
   // The same network as a Foster table gives the same temperatures.
@@ -92,30 +114,14 @@ TEST(AnalysisDevice, JunctionTemperatureAndDatasheetBesideEachSwitch) {
                                                  "R_K_per_W,tau_s\n0.03,8e-6\n"
                                                  "0.12,1.2e-4\n0.3,1.5e-3\n0.4,1.2e-2\n"}}));
   EXPECT_EQ(table.status, 0);
-  EXPECT_EQ(table.err, "");  // an option in a part's place is said, not warned of
-  for (std::string side : device_lines("z.csv (4 elements)")) {
+  EXPECT_EQ(table.err, "");
+  for (std::string side : both_sides("z.csv (4 elements)")) {
     side += "    device d.json: --zth z.csv in place of its thermal network\n";
     EXPECT_NE(table.out.find(side), std::string::npos) << side << "\nin\n" << table.out;
   }
-  // Without a device, the breakdown's text is what it was: the device's lines are all
-  // that --device adds where --rds-on gives the conduction model.
-  const e2e::Run with_rds = run_with({"-c", "input.txt", "--breakdown", "--rds-on", "0.0500",
-                                      "--device", "d.json", "--soa", "soa.csv"},
-                                     example_with({{"soa.csv", "1;100\n600;50\n"}}));
-  EXPECT_EQ(with_rds.status, 0);
-  std::vector<std::string> datasheet_only;
-  for (const std::string& side : lines) {
-    const std::size_t from = side.find("    datasheet turn-on");
-    const std::size_t to = side.find("    safe operating area");
-    datasheet_only.push_back(side.substr(from, to - from) +
-                             "    device d.json: --soa soa.csv in place of its safe operating "
-                             "area; --rds-on in place of its channel curve\n");
-  }
-  EXPECT_EQ(with_rds.out, with_lines(plain.out, datasheet_only));
-  EXPECT_EQ(with_rds.err, "");
 }
 
-TEST(AnalysisDevice, JsonAndCsvCarryTheFigures) {
+TEST(DeviceOnTheExample, JsonAndCsvCarryTheFigures) {
   const std::vector<std::string> args = {"-c",     "input.txt",   "--breakdown", "--device",
                                          "d.json", "--case-temp", "80"};
   std::vector<std::string> jsonl = args;
@@ -123,7 +129,7 @@ TEST(AnalysisDevice, JsonAndCsvCarryTheFigures) {
   const e2e::Run json = run_with(jsonl, example_with());
   ASSERT_EQ(json.status, 0) << json.err;
   for (const char* key :
-       {"\"junction_temp_c\":{\"mean\":80.2", "\"junction_temp_from_mean_loss_c\":80.2",
+       {"\"junction_temp_c\":{\"mean\":80.6", "\"junction_temp_from_mean_loss_c\":80.6",
         "\"case_temp_c\":80.0", "\"datasheet_energy\":{\"turn_on\":\"zero_voltage\",\"turn_off\":{",
         "\"safe_operating_area\":\"d.json switch.soa[1] (10 \xC2\xB5s pulse)\""}) {
     const std::size_t first = json.out.find(key);
@@ -147,9 +153,9 @@ TEST(AnalysisDevice, JsonAndCsvCarryTheFigures) {
   };
   for (const std::string& line : lines) EXPECT_EQ(fields(line), fields(lines[0])) << line;
   EXPECT_NE(lines[1].find(",low_side,"), std::string::npos);
-  EXPECT_NE(lines[1].find(",80.2"), std::string::npos);  // the junction's mean
+  EXPECT_NE(lines[1].find(",80.6"), std::string::npos);  // the junction's mean
   const std::string heading = table.out.substr(0, table.out.find('\n') + 1);
-  EXPECT_NE(heading.find(",steady_state,junction_temp_mean_c,junction_temp_peak_c,"
+  EXPECT_NE(heading.find(",terminal_off_state_w,junction_temp_mean_c,junction_temp_peak_c,"
                          "junction_temp_ripple_k,junction_temp_from_mean_loss_c,case_temp_c,"
                          "turn_on_datasheet_j,turn_on_ratio,turn_off_datasheet_j,turn_off_ratio,"
                          "error\n"),
@@ -158,11 +164,11 @@ TEST(AnalysisDevice, JsonAndCsvCarryTheFigures) {
   // Without a device the heading is the breakdown's alone.
   const e2e::Run plain =
       run_with({"-c", "input.txt", "--breakdown", "--format", "csv"}, example_with());
-  EXPECT_NE(plain.out.find(",steady_state,error\n"), std::string::npos);
+  EXPECT_NE(plain.out.find(",terminal_off_state_w,error\n"), std::string::npos);
 }
 
-TEST(AnalysisDevice, FilesThatCannotBeUsed) {
-  const std::string good = e2e::read_file(e2e::source_dir() / "examples" / "example_sic_650v.json");
+TEST(DeviceOnTheExample, FilesThatCannotBeUsed) {
+  const std::string good = e2e::read_file(e2e::source_dir() / "examples" / "example_switch.json");
   std::string negative = good;
   negative.replace(negative.find("0.12,"), 5, "-0.12,");
   const struct {
@@ -204,7 +210,7 @@ TEST(AnalysisDevice, FilesThatCannotBeUsed) {
   EXPECT_EQ(unused.err, "");
 }
 
-TEST(AnalysisDevice, UsageErrors) {
+TEST(DeviceOnTheExample, UsageErrors) {
   const struct {
     std::vector<std::string> args;
     const char* message;
@@ -237,8 +243,8 @@ TEST(AnalysisDevice, UsageErrors) {
   }
 }
 
-TEST(AnalysisDevice, PartMissingIsAWarningOnlyWhereAskedFor) {
-  std::string no_e_off = e2e::read_file(e2e::source_dir() / "examples" / "example_sic_650v.json");
+TEST(DeviceOnTheExample, PartMissingIsAWarningOnlyWhereAskedFor) {
+  std::string no_e_off = e2e::read_file(e2e::source_dir() / "examples" / "example_switch.json");
   const std::size_t from = no_e_off.find("\"e_off\"");
   const std::size_t to = no_e_off.find("\"soa\"");
   no_e_off.erase(from, to - from);
