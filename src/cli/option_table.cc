@@ -89,9 +89,10 @@ constexpr OptionRow kRows[] = {
     {"--device", "FILE.json", OptionKind::kValue, OptionGroup::kFigures, "device",
      "the switches' datasheet (the open transistor database's JSON), or\n"
      "low=FILE,high=FILE: its safe operating area for the switching\n"
-     "period serves --soa; with --breakdown its channel curve gives the\n"
-     "conduction loss, its E_on and E_off stand beside the measured ones\n"
-     "and, with --case-temp, its thermal network the junction temperature"},
+     "period serves --soa; with --breakdown its output capacitance serves\n"
+     "--coss, its channel curve gives the conduction loss, its E_on and\n"
+     "E_off stand beside the measured ones and, with --case-temp, its\n"
+     "thermal network gives the junction temperature"},
     {"--zth", "FILE.csv", OptionKind::kValue, OptionGroup::kBreakdown, "zth",
      "the junction-to-case network: rows R_K_per_W,tau_s (Foster), or\n"
      "under the heading R_K_per_W,C_J_per_K a Cauer ladder"},
