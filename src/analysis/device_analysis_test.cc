@@ -88,6 +88,32 @@ TEST(DeviceAnalysis, LossTemperatureAndOnResistanceMeetAtTheFixedPoint) {
   for (const std::string& m : r.messages) ADD_FAILURE() << m;
 }
 
+TEST(DeviceAnalysis, ChannelPowerDrivesTheJunctionWithACapacitance) {
+  // With the output capacitance the junction follows the channel's power: the energy the
+  // capacitance stores at a turn-off comes back at the turn-on, so the mean stays the
+  // terminals' while the temperature's course changes.
+  DeviceSettings settings;
+  settings.low_side = settings.high_side = test_device(40.0);
+  settings.channel = false;
+  settings.case_c = 60.0;
+  const Waveforms w = bridge(0.35);
+  const Window window{w.time.front(), w.time.back()};
+  Outcome terminals;
+  terminals.b = compute_breakdown(w, window, terminals.options);
+  apply_device(w, window, terminals.options, settings, &terminals.b, &terminals.messages);
+  Outcome channel;
+  channel.options.low_coss = channel.options.high_coss =
+      OutputCapacitance::curve({1.0, 100.0, 400.0}, {1e-9, 2e-10, 1e-10});
+  channel.b = compute_breakdown(w, window, channel.options);
+  apply_device(w, window, channel.options, settings, &channel.b, &channel.messages);
+  const SwitchDeviceFigures& t = terminals.b.low_side.device;
+  const SwitchDeviceFigures& c = channel.b.low_side.device;
+  ASSERT_TRUE(t.thermal && c.thermal);
+  EXPECT_NEAR(c.mean_c, t.mean_c, 1e-3 * (t.mean_c - 60.0));
+  EXPECT_NEAR(c.mean_c, c.from_mean_loss_c, 1e-3 * (c.mean_c - 60.0));
+  EXPECT_GT(std::fabs(c.peak_c - t.peak_c), 1e-3 * (t.peak_c - 60.0));
+}
+
 TEST(DeviceAnalysis, OnResistanceFallingWithTemperatureNeverSettles) {
   // A channel whose resistance falls steeply as it warms (as some switch at a low gate
   // voltage): hot, it loses little and cools; cool, it loses much and heats.
