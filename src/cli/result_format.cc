@@ -252,24 +252,27 @@ std::string text_block(const TableResult& r) {
   return out;
 }
 
-std::string csv_heading(bool breakdown, const std::vector<std::string>& parameters) {
+std::string csv_heading(bool breakdown, const std::vector<std::string>& parameters, bool device) {
   std::string names;
   for (const std::string& name : parameters) names += "," + csv_text(name);
   return "table" + names +
          std::string(
              ",step,rows,from,to,rule,low_side_loss_w,high_side_loss_w,"
              "load_power_w,switching_loss_percent") +
-         (breakdown ? breakdown_csv_heading() + breakdown_timing_csv_heading() : std::string()) +
-         output_csv_heading() + ",error\n";
+         (breakdown ? breakdown_csv_heading() : std::string()) +
+         (breakdown && device ? device_csv_heading() : std::string()) +
+         (breakdown ? breakdown_timing_csv_heading() : std::string()) + output_csv_heading() +
+         ",error\n";
 }
 
 std::string csv_line(const TableResult& r, bool breakdown,
-                     const std::vector<std::string>& parameters) {
+                     const std::vector<std::string>& parameters, bool device) {
+  const std::string device_empty = breakdown && device ? device_csv_empty() : std::string();
   const std::string step = r.step > 0 ? std::to_string(r.step) : std::string();
   const std::string table = csv_text(r.table) + parameter_fields(r, parameters);
   if (!r.ok) {
-    return table + "," + step + ",,,,,,,," +
-           (breakdown ? breakdown_csv_empty() + breakdown_timing_csv_empty() : std::string()) +
+    return table + "," + step + ",,,,,,,," + (breakdown ? breakdown_csv_empty() : std::string()) +
+           device_empty + (breakdown ? breakdown_timing_csv_empty() : std::string()) +
            output_csv_empty() + "," + csv_text(r.error) + "\n";
   }
   const LossFigures& f = r.figures;
@@ -283,17 +286,22 @@ std::string csv_line(const TableResult& r, bool breakdown,
   // A picture that could not be written: its message beside the figures.
   const std::string end = output_csv_fields(r) + "," + csv_text(r.error) + "\n";
   if (!breakdown) return figures + end;
-  const std::string no_breakdown = breakdown_csv_empty() + breakdown_timing_csv_empty();
+  const std::string no_breakdown =
+      breakdown_csv_empty() + device_empty + breakdown_timing_csv_empty();
   if (!r.breakdown) return figures + no_breakdown + end;
+  auto device_fields = [&](const SwitchBreakdown& s) {
+    return device ? device_csv_fields(s) : std::string();
+  };
   // One line per switch measured.
   std::string lines;
   if (r.breakdown->low_side.measured) {
     lines += figures + breakdown_csv_fields(r.breakdown->low_side, "low_side") +
-             breakdown_timing_csv_fields(*r.breakdown) + end;
+             device_fields(r.breakdown->low_side) + breakdown_timing_csv_fields(*r.breakdown) + end;
   }
   if (r.breakdown->high_side.measured) {
     lines += figures + breakdown_csv_fields(r.breakdown->high_side, "high_side") +
-             breakdown_timing_csv_fields(*r.breakdown) + end;
+             device_fields(r.breakdown->high_side) + breakdown_timing_csv_fields(*r.breakdown) +
+             end;
   }
   return lines.empty() ? figures + no_breakdown + end : lines;
 }

@@ -22,20 +22,20 @@
 
 namespace rerorev {
 
-inline constexpr double kNoFigure = std::numeric_limits<double>::quiet_NaN();
+inline constexpr double kNoPower = std::numeric_limits<double>::quiet_NaN();
 
 // A power and its share of the input power.
 struct BudgetPart {
-  double power_w = kNoFigure;
-  double percent = kNoFigure;  // of the input power
+  double power_w = kNoPower;
+  double percent = kNoPower;  // of the input power
 };
 
 // Without the bus current only the switches' parts have their powers (no percentage).
 struct PowerBudget {
   bool measured = false;  // the table holds the bus current
-  double input_energy_j = kNoFigure;
-  double input_power_w = kNoFigure;       // signed: positive into the converter
-  double efficiency_percent = kNoFigure;  // load power / input power
+  double input_energy_j = kNoPower;
+  double input_power_w = kNoPower;       // signed: positive into the converter
+  double efficiency_percent = kNoPower;  // load power / input power
   BudgetPart load;                        // the load's power
   BudgetPart total_loss;                  // input - load
   BudgetPart switches;                    // both switches' losses over the window
