@@ -5,6 +5,7 @@
 // Tektronix and Teledyne LeCroy.
 
 // Keysight, Agilent and Rigol; Rohde & Schwarz; HDF5.
+#include "formats/keysight_bin.h"
 
 namespace rerorev {
 
@@ -13,6 +14,8 @@ const std::vector<CaptureFamily>& capture_families() {
       // Tektronix and Teledyne LeCroy.
 
       // Keysight, Agilent and Rigol; Rohde & Schwarz; HDF5.
+      {InputFormat::kKeysightBin, "keysight-bin", "Keysight/Rigol .bin", keysight_bin_signature,
+       open_keysight_bin},
 
   };
   return families;
