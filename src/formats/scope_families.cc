@@ -6,6 +6,7 @@
 
 // Keysight, Agilent and Rigol; Rohde & Schwarz; HDF5.
 #include "formats/keysight_bin.h"
+#include "formats/rs_bin.h"
 
 namespace rerorev {
 
@@ -16,6 +17,7 @@ const std::vector<CaptureFamily>& capture_families() {
       // Keysight, Agilent and Rigol; Rohde & Schwarz; HDF5.
       {InputFormat::kKeysightBin, "keysight-bin", "Keysight/Rigol .bin", keysight_bin_signature,
        open_keysight_bin},
+      {InputFormat::kRsBin, "rs-bin", "Rohde & Schwarz .bin", rs_bin_signature, open_rs_bin},
 
   };
   return families;
