@@ -72,10 +72,10 @@ TEST(RsBin, ReadsFloatsAndRawCodesAfterTheSettlingSamples) {
   int16_lsb["ByteOrder"] = "eRS_BYTE_ORDER_LSB_FIRST";
   const Case cases[] = {
       {"INT8", int8, rs_bin_builder::samples<std::int8_t>({13}), -0.003478260869559, 1e-13},
-      {"INT16, MSB first", int16, rs_bin_builder::samples<std::int16_t>({-61}, true), -4.7091146e-3,
-       1e-10},
-      {"INT16, LSB first", int16_lsb, rs_bin_builder::samples<std::int16_t>({-61}), -4.7091146e-3,
-       1e-10},
+      {"INT16, MSB first", int16, rs_bin_builder::samples<std::int16_t>({-61}, true),
+       -4.709115612648221e-4, 1e-18},
+      {"INT16, LSB first", int16_lsb, rs_bin_builder::samples<std::int16_t>({-61}),
+       -4.709115612648221e-4, 1e-18},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
