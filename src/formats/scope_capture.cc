@@ -7,6 +7,7 @@
 #include <limits>
 #include <type_traits>
 
+#include "formats/scope_fields.h"
 #include "formats/shown_text.h"
 
 namespace rerorev {
@@ -43,11 +44,10 @@ void convert(const char* p, std::uint64_t stride, std::uint64_t count, bool big_
   }
 }
 
-std::string number_text(double value) {
-  char text[32];
-  const auto [end, failed] = std::to_chars(text, text + sizeof text, value);
-  return failed == std::errc() ? std::string(text, end) : std::string("?");
+double segment_shift(const Capture& capture, std::size_t s) {
+  return capture.segment_shift.empty() ? capture.shift : capture.segment_shift[s];
 }
+
 
 std::string channel_text(const Capture& capture, std::size_t c) {
   return "channel " + std::to_string(c + 1) + " '" + shown_text(capture.channels[c].name) + "'";
@@ -149,13 +149,16 @@ bool check_capture(const Capture& capture, std::string_view content, const std::
              " s is not a positive time";
     return false;
   }
-  if (!std::isfinite(capture.shift)) {
-    *error = path + ": the trigger's offset within a sample is not a number";
+  if (!capture.segment_shift.empty() &&
+      capture.segment_shift.size() != capture.segment_x0.size()) {
+    *error = path + ": " + std::to_string(capture.segment_shift.size()) +
+             " trigger offsets for " + std::to_string(capture.segment_x0.size()) + " segments";
     return false;
   }
-  const double last_index = static_cast<double>(capture.samples - 1) + capture.shift;
   for (std::size_t s = 0; s < capture.segment_x0.size(); ++s) {
-    if (!std::isfinite(capture.segment_x0[s]) ||
+    const double shift = segment_shift(capture, s);
+    const double last_index = static_cast<double>(capture.samples - 1) + shift;
+    if (!std::isfinite(shift) || !std::isfinite(capture.segment_x0[s]) ||
         !std::isfinite(capture.segment_x0[s] + last_index * capture.increment)) {
       *error = path + ": the time of segment " + std::to_string(s + 1) + " is not a number";
       return false;
@@ -225,8 +228,9 @@ bool read_capture(const Capture& capture, std::string_view content, const std::s
       std::vector<double>& column = data.columns.emplace_back(samples);
       if (k == 0) {
         const double x0 = capture.segment_x0[s];
+        const double shift = segment_shift(capture, s);
         for (std::size_t i = 0; i < samples; ++i) {
-          column[i] = (static_cast<double>(i) + capture.shift) * capture.increment + x0;
+          column[i] = (static_cast<double>(i) + shift) * capture.increment + x0;
         }
       } else if (capture.decode) {
         if (!capture.decode(k - 1, s, column.data(), error)) {

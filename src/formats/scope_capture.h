@@ -71,10 +71,12 @@ struct Capture {
   std::uint64_t samples = 0;  // per channel and segment
   // The time of sample i of segment s: segment_x0[s] + (i + shift) * increment, in
   // seconds from the trigger. `shift` is the fraction of a sample between the first
-  // sample and the time origin (a trigger that falls between two samples).
+  // sample and the time origin (a trigger that falls between two samples); a family whose
+  // segments each have their own gives segment_shift instead.
   double increment = 0;
   double shift = 0;
-  std::vector<double> segment_x0;  // one per segment; its size is the number of segments
+  std::vector<double> segment_x0;     // one per segment; its size is the number of segments
+  std::vector<double> segment_shift;  // empty, or one per segment in place of `shift`
   // A family whose samples a library decodes: fills `out` (Capture::samples doubles) with
   // the physical values of one channel's segment; false with a message naming the file.
   std::function<bool(std::size_t channel, std::size_t segment, double* out, std::string* error)>
@@ -108,7 +110,7 @@ bool open_capture(std::string_view content, const std::string& path, InputFormat
                   Capture* out, std::string* error);
 
 // What every reader's capture must hold, whatever the family: at least one channel and
-// one segment, a run per channel and segment, a finite non-zero increment and finite
+// one segment, a run per channel and segment (and a shift, when segment_shift is given), a finite non-zero increment and finite
 // times, gains and offsets, sample counts whose bytes do not overflow, and every sample
 // inside `content` (a read outside the file is impossible after this).
 bool check_capture(const Capture& capture, std::string_view content, const std::string& path,

@@ -3,6 +3,9 @@
 #include "formats/scope_capture.h"
 
 // Tektronix and Teledyne LeCroy.
+#include "formats/lecroy_trc.h"
+#include "formats/tek_isf.h"
+#include "formats/tek_wfm.h"
 
 // Keysight, Agilent and Rigol; Rohde & Schwarz; HDF5.
 #include "formats/keysight_bin.h"
@@ -13,6 +16,10 @@ namespace rerorev {
 const std::vector<CaptureFamily>& capture_families() {
   static const std::vector<CaptureFamily> families = {
       // Tektronix and Teledyne LeCroy.
+      {InputFormat::kTekWfm, "tek-wfm", "Tektronix .wfm", tek_wfm_signature, open_tek_wfm},
+      {InputFormat::kTekIsf, "tek-isf", "Tektronix .isf", tek_isf_signature, open_tek_isf},
+      {InputFormat::kLecroyTrc, "lecroy-trc", "Teledyne LeCroy .trc", lecroy_trc_signature,
+       open_lecroy_trc},
 
       // Keysight, Agilent and Rigol; Rohde & Schwarz; HDF5.
       {InputFormat::kKeysightBin, "keysight-bin", "Keysight/Rigol .bin", keysight_bin_signature,
