@@ -1,11 +1,11 @@
 #include "formats/keysight_bin.h"
 
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <vector>
 
+#include "formats/scope_fields.h"
 #include "formats/shown_text.h"
 
 namespace rerorev {
@@ -63,12 +63,6 @@ struct Buffer {
   double origin = 0;
   SignalUnit unit;
 };
-
-std::string number_text(double value) {
-  char text[32];
-  const auto [end, failed] = std::to_chars(text, text + sizeof text, value);
-  return failed == std::errc() ? std::string(text, end) : std::string("?");
-}
 
 bool read_layout(std::string_view content, const std::string& path, Layout* layout,
                  std::string* error) {
