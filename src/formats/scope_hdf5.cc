@@ -88,6 +88,7 @@ struct OpenFile {
     bool levels = false;  // integer levels: YOrg + level * YInc
     double y_increment = 1;
     double y_origin = 0;
+    int exponent = 0;  // of the y unit: the value times 10^exponent is in V or A
   };
   std::vector<Waveform> waveforms;
 
@@ -248,10 +249,16 @@ std::vector<std::string> member_names(hid_t group) {
   return names;
 }
 
+// A unit attribute ("Second", "Volt", "Ampere", "mV"): its dimension and power of ten,
+// shown as the base unit the values are brought to.
 SignalUnit unit_of(const std::string& text) {
   if (text.empty()) return SignalUnit{};
-  if (const std::optional<SignalUnit> unit = parse_unit(text)) return *unit;
-  return SignalUnit{Dimension::kUnknown, 0, text};
+  std::optional<SignalUnit> unit = parse_unit(text);
+  if (!unit) return SignalUnit{Dimension::kUnknown, 0, text};
+  if (unit->dimension != Dimension::kUnknown && unit->dimension != Dimension::kIndex) {
+    unit->text = std::string(base_unit_symbol(unit->dimension));
+  }
+  return *unit;
 }
 
 // One waveform group: its column, and its data set kept open for the decode.
@@ -274,6 +281,8 @@ bool read_waveform(const Reader& reader, hid_t waveforms, const std::string& nam
   open->y_origin = attributes->y_origin;
   channel->name = name;
   channel->unit = unit_of(attributes->y_units);
+  open->exponent = channel->unit.exponent;
+  channel->unit.exponent = 0;  // the decode brings the values to the base unit
   channel->segments.push_back(SampleRun{});
   return true;
 }
@@ -357,6 +366,11 @@ bool open_hdf5_capture(std::string_view content, const std::string& path, Captur
     if (waveform.levels) {
       for (std::uint64_t i = 0; i < count; ++i) {
         values[i] = values[i] * waveform.y_increment + waveform.y_origin;
+      }
+    }
+    if (waveform.exponent != 0) {
+      for (std::uint64_t i = 0; i < count; ++i) {
+        values[i] = to_base_unit(values[i], waveform.exponent);
       }
     }
     return true;

@@ -44,24 +44,32 @@ std::vector<Waveform> two_channels() {
 // Each waveform group a column named as the group is, in the order the file made them;
 // floats as stored, integer levels through YOrg and YInc; the time from XOrg and XInc.
 TEST(ScopeHdf5, ReadsEveryWaveformWithItsUnitAndTime) {
-  const std::string bytes = hdf5_builder::build(two_channels());
+  std::vector<Waveform> waveforms = two_channels();
+  Waveform millivolts;
+  millivolts.name = "Memory 1";
+  millivolts.volts = {1.5f, 250.0f, -4.0f};
+  millivolts.y_units = "mV";
+  waveforms.push_back(millivolts);
+  const std::string bytes = hdf5_builder::build(waveforms);
   ASSERT_EQ(detect_format(bytes), InputFormat::kScopeHdf5);
   TraceList list;
   std::string error;
   ASSERT_TRUE(list_traces_in(bytes, "cap.h5", {}, &list, &error)) << error;
-  EXPECT_EQ(list.names, (std::vector<std::string>{"time", "Channel 1", "Channel 2"}));
-  EXPECT_EQ(list.units[1].dimension, Dimension::kVoltage);
-  EXPECT_EQ(list.units[2].dimension, Dimension::kCurrent);
+  EXPECT_EQ(list.names, (std::vector<std::string>{"time", "Channel 1", "Channel 2", "Memory 1"}));
+  EXPECT_EQ(list.units[1].text, "V");
+  EXPECT_EQ(list.units[2].text, "A");
+  EXPECT_EQ(list.units[3].text, "V");
   ASSERT_TRUE(list.capture);
   EXPECT_EQ(list.capture->samples, 3U);
   EXPECT_EQ(list.capture->interval, 1e-9);
   std::vector<TraceData> out;
   std::vector<std::string> warnings;
-  ASSERT_TRUE(read_traces_in(bytes, "cap.h5", {}, {0, 1, 2}, &out, &warnings, &error)) << error;
+  ASSERT_TRUE(read_traces_in(bytes, "cap.h5", {}, {0, 1, 2, 3}, &out, &warnings, &error)) << error;
   ASSERT_EQ(out.size(), 1U);
   EXPECT_EQ(out[0].columns[0], (std::vector<double>{-1e-6, -1e-6 + 1e-9, -1e-6 + 2e-9}));
   EXPECT_EQ(out[0].columns[1], (std::vector<double>{0.5, -1.25, 3.0}));
   EXPECT_EQ(out[0].columns[2], (std::vector<double>{0.75, 1.0, 1.875}));
+  EXPECT_EQ(out[0].columns[3], (std::vector<double>{1.5e-3, 0.25, -4e-3}));
 }
 
 // Bad input: each an error naming the file and the group or attribute.
