@@ -10,7 +10,7 @@
 // time-weighted mean over the window (VDHI is the supply node).
 //
 // Deskew comes first and is not done here: the shell shifts the table's current columns
-// with `deskew_currents` (breakdown/deskew.h) right after loading, so that the four
+// with `deskew_currents` (model/deskew.h) right after loading, so that the four
 // figures and the breakdown see the same currents.
 //
 // With the gate-source voltages (both, WaveformView::has_gates) the drivers' instants

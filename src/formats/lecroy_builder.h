@@ -27,7 +27,7 @@ struct Trc {
   float interval = 1e-9f;
   double horiz_offset = -5e-9;
   std::vector<std::vector<double>> segments = {{0, 1, -1}};  // each segment's codes
-  std::vector<double> trigger_offsets;                      // sequences: one per segment
+  std::vector<double> trigger_offsets;                       // sequences: one per segment
   std::string user_text;
   std::int32_t declared_count = -1;  // WAVE_ARRAY_COUNT when not the true one
   std::int32_t declared_bytes = -1;  // WAVE_ARRAY_1 likewise
@@ -47,11 +47,12 @@ inline std::string trc(const Trc& t) {
   d.put_at<std::int32_t>(36, 346);
   d.put_at<std::int32_t>(40, static_cast<std::int32_t>(t.user_text.size()));
   d.put_at<std::int32_t>(48, static_cast<std::int32_t>(trigtime));
-  d.put_at<std::int32_t>(60, t.declared_bytes >= 0 ? t.declared_bytes
-                                                   : static_cast<std::int32_t>(count * width));
+  d.put_at<std::int32_t>(
+      60, t.declared_bytes != -1 ? t.declared_bytes : static_cast<std::int32_t>(count * width));
   d.text_at(76, "LECROYWR8254M", 16);
   d.text_at(96, t.trace_label, 16);
-  d.put_at<std::int32_t>(116, t.declared_count >= 0 ? t.declared_count : static_cast<std::int32_t>(count));
+  d.put_at<std::int32_t>(
+      116, t.declared_count != -1 ? t.declared_count : static_cast<std::int32_t>(count));
   d.put_at<std::int32_t>(144, static_cast<std::int32_t>(segments));
   d.put_at(156, t.gain);
   d.put_at(160, t.offset);
@@ -59,7 +60,7 @@ inline std::string trc(const Trc& t) {
   d.put_at(180, t.horiz_offset);
   d.text_at(196, t.vertical_unit, 48);
   d.text_at(244, t.horizontal_unit, 48);
-  d.put_at(328, 1.0f);                                    // probe attenuation (in the gain)
+  d.put_at(328, 1.0f);  // probe attenuation (in the gain)
   d.put_at<std::uint16_t>(344, t.wave_source);
   d.pad_to(346);
   d.text(t.user_text);
@@ -69,7 +70,8 @@ inline std::string trc(const Trc& t) {
   }
   for (const auto& segment : t.segments) {
     for (double code : segment) {
-      t.sixteen_bits ? d.put(static_cast<std::int16_t>(code)) : d.put(static_cast<std::int8_t>(code));
+      t.sixteen_bits ? d.put(static_cast<std::int16_t>(code))
+                     : d.put(static_cast<std::int8_t>(code));
     }
   }
   if (!t.block_prefix) return d.str();

@@ -64,14 +64,16 @@ struct Blocks {
 };
 
 bool read_blocks(const ScopeFields& f, std::uint64_t at, Blocks* out) {
-  static constexpr std::string_view kNames[] = {"WAVE_DESCRIPTOR", "USER_TEXT", "RES_DESC1",
+  static constexpr std::string_view kNames[] = {"WAVE_DESCRIPTOR", "USER_TEXT",      "RES_DESC1",
                                                 "TRIGTIME_ARRAY",  "RIS_TIME_ARRAY", "RES_ARRAY1"};
   for (std::size_t k = 0; k < 6; ++k) {
     if (!f.get(at + kWaveDescriptorAt + 4 * k, kNames[k], &out->lengths[k])) return false;
-    if (out->lengths[k] < 0) return f.fail(kNames[k], std::to_string(out->lengths[k]) + " is negative");
+    if (out->lengths[k] < 0)
+      return f.fail(kNames[k], std::to_string(out->lengths[k]) + " is negative");
   }
   if (!f.get(at + kWaveDescriptorAt + 24, "WAVE_ARRAY_1", &out->wave_array_1)) return false;
-  if (out->wave_array_1 < 0) return f.fail("WAVE_ARRAY_1", std::to_string(out->wave_array_1) + " is negative");
+  if (out->wave_array_1 < 0)
+    return f.fail("WAVE_ARRAY_1", std::to_string(out->wave_array_1) + " is negative");
   return true;
 }
 
@@ -82,7 +84,8 @@ bool comm_order(std::string_view content, std::uint64_t at, const std::string& p
   const ScopeFields f(content, false, path, error);
   std::uint16_t order = 0;
   if (!f.get(at + kCommOrderAt, "COMM_ORDER", &order)) return false;
-  if (order != 0 && order != 1) return f.fail("COMM_ORDER", std::to_string(order) + " is neither 0 nor 1");
+  if (order != 0 && order != 1)
+    return f.fail("COMM_ORDER", std::to_string(order) + " is neither 0 nor 1");
   *big_endian = order == 0;
   return true;
 }
@@ -100,7 +103,8 @@ bool vertical(const ScopeFields& f, std::uint64_t at, SampleRun* run, SignalUnit
     return false;
   }
   if (type > 1) {
-    return f.fail("COMM_TYPE", std::to_string(type) + " is not a sample width (0: 8 bits, 1: 16 bits)");
+    return f.fail("COMM_TYPE",
+                  std::to_string(type) + " is not a sample width (0: 8 bits, 1: 16 bits)");
   }
   if (!std::isfinite(gain) || !std::isfinite(offset)) {
     return f.fail("VERTICAL_GAIN and VERTICAL_OFFSET", "are not numbers");
@@ -127,8 +131,8 @@ bool horizontal(const ScopeFields& f, std::uint64_t at, const Blocks& blocks,
   if (!(interval > 0) || !std::isfinite(interval)) {
     return f.fail("HORIZ_INTERVAL", number_text(interval) + " is not a positive sample interval");
   }
-  const std::optional<SignalUnit> unit = parse_unit(units == "S" ? "s" : units);
-  if (!unit || unit->dimension != Dimension::kTime) {
+  const std::optional<SignalUnit> unit = time_unit(units);
+  if (!unit) {
     return f.fail("HORUNIT", "'" + shown_text(units) + "' is not a time: not a record in time");
   }
   out->increment = to_base_unit(interval, unit->exponent);
@@ -139,7 +143,8 @@ bool horizontal(const ScopeFields& f, std::uint64_t at, const Blocks& blocks,
   }
   // A sequence: per segment the trigger's time (8 bytes) and its offset (8 bytes).
   if (static_cast<std::uint64_t>(trigger_times) < segments * 16) {
-    return f.fail("TRIGTIME_ARRAY", std::to_string(trigger_times) + " bytes hold no trigger offset for each of " +
+    return f.fail("TRIGTIME_ARRAY", std::to_string(trigger_times) +
+                                        " bytes hold no trigger offset for each of " +
                                         std::to_string(segments) + " segments");
   }
   const std::uint64_t times = at + static_cast<std::uint64_t>(blocks.lengths[0]) +
@@ -194,20 +199,24 @@ bool open_lecroy_trc(std::string_view content, const std::string& path, Capture*
   if (!vertical(f, at, &run, &channel.unit)) return false;
   const std::uint64_t width = sample_width(run.code);
   if (count <= 0) return f.fail("WAVE_ARRAY_COUNT", std::to_string(count) + " holds no samples");
-  if (static_cast<std::uint64_t>(blocks.wave_array_1) != static_cast<std::uint64_t>(count) * width) {
-    return f.fail("WAVE_ARRAY_1", std::to_string(blocks.wave_array_1) + " bytes are not WAVE_ARRAY_COUNT " +
-                                      std::to_string(count) + " samples of " + std::to_string(width) +
+  if (static_cast<std::uint64_t>(blocks.wave_array_1) !=
+      static_cast<std::uint64_t>(count) * width) {
+    return f.fail("WAVE_ARRAY_1", std::to_string(blocks.wave_array_1) +
+                                      " bytes are not WAVE_ARRAY_COUNT " + std::to_string(count) +
+                                      " samples of " + std::to_string(width) +
                                       (width == 1 ? " byte" : " bytes"));
   }
   const std::uint64_t segments = subarrays > 1 ? static_cast<std::uint64_t>(subarrays) : 1;
   if (static_cast<std::uint64_t>(count) % segments != 0) {
-    return f.fail("SUBARRAY_COUNT", std::to_string(subarrays) + " segments do not share WAVE_ARRAY_COUNT " +
+    return f.fail("SUBARRAY_COUNT", std::to_string(subarrays) +
+                                        " segments do not share WAVE_ARRAY_COUNT " +
                                         std::to_string(count) + " samples evenly");
   }
   out->samples = static_cast<std::uint64_t>(count) / segments;
   std::uint64_t data = at;
   for (const std::int32_t length : blocks.lengths) data += static_cast<std::uint64_t>(length);
-  if (!f.has(data, static_cast<std::uint64_t>(blocks.wave_array_1), "the samples (WAVE_ARRAY_1)")) return false;
+  if (!f.has(data, static_cast<std::uint64_t>(blocks.wave_array_1), "the samples (WAVE_ARRAY_1)"))
+    return false;
   for (std::uint64_t s = 0; s < segments; ++s) {
     run.at = data + s * out->samples * width;
     channel.segments.push_back(run);

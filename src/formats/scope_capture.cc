@@ -48,7 +48,6 @@ double segment_shift(const Capture& capture, std::size_t s) {
   return capture.segment_shift.empty() ? capture.shift : capture.segment_shift[s];
 }
 
-
 std::string channel_text(const Capture& capture, std::size_t c) {
   return "channel " + std::to_string(c + 1) + " '" + shown_text(capture.channels[c].name) + "'";
 }
@@ -149,10 +148,9 @@ bool check_capture(const Capture& capture, std::string_view content, const std::
              " s is not a positive time";
     return false;
   }
-  if (!capture.segment_shift.empty() &&
-      capture.segment_shift.size() != capture.segment_x0.size()) {
-    *error = path + ": " + std::to_string(capture.segment_shift.size()) +
-             " trigger offsets for " + std::to_string(capture.segment_x0.size()) + " segments";
+  if (!capture.segment_shift.empty() && capture.segment_shift.size() != capture.segment_x0.size()) {
+    *error = path + ": " + std::to_string(capture.segment_shift.size()) + " trigger offsets for " +
+             std::to_string(capture.segment_x0.size()) + " segments";
     return false;
   }
   for (std::size_t s = 0; s < capture.segment_x0.size(); ++s) {

@@ -110,9 +110,9 @@ bool open_capture(std::string_view content, const std::string& path, InputFormat
                   Capture* out, std::string* error);
 
 // What every reader's capture must hold, whatever the family: at least one channel and
-// one segment, a run per channel and segment (and a shift, when segment_shift is given), a finite non-zero increment and finite
-// times, gains and offsets, sample counts whose bytes do not overflow, and every sample
-// inside `content` (a read outside the file is impossible after this).
+// one segment, a run per channel and segment (and a shift, when segment_shift is given), a finite
+// non-zero increment and finite times, gains and offsets, sample counts whose bytes do not
+// overflow, and every sample inside `content` (a read outside the file is impossible after this).
 bool check_capture(const Capture& capture, std::string_view content, const std::string& path,
                    std::string* error);
 

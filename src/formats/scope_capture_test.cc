@@ -42,14 +42,30 @@ TEST(ScopeCapture, DecodesEverySampleTypeInEitherByteOrder) {
       b.text("xyz");  // the samples need not be aligned
       for (const double v : c.codes) {
         switch (c.code) {
-          case SampleCode::kInt8: b.put(static_cast<std::int8_t>(v)); break;
-          case SampleCode::kUInt8: b.put(static_cast<std::uint8_t>(v)); break;
-          case SampleCode::kInt16: b.put(static_cast<std::int16_t>(v)); break;
-          case SampleCode::kUInt16: b.put(static_cast<std::uint16_t>(v)); break;
-          case SampleCode::kInt32: b.put(static_cast<std::int32_t>(v)); break;
-          case SampleCode::kUInt32: b.put(static_cast<std::uint32_t>(v)); break;
-          case SampleCode::kFloat32: b.put(static_cast<float>(v)); break;
-          case SampleCode::kFloat64: b.put(v); break;
+          case SampleCode::kInt8:
+            b.put(static_cast<std::int8_t>(v));
+            break;
+          case SampleCode::kUInt8:
+            b.put(static_cast<std::uint8_t>(v));
+            break;
+          case SampleCode::kInt16:
+            b.put(static_cast<std::int16_t>(v));
+            break;
+          case SampleCode::kUInt16:
+            b.put(static_cast<std::uint16_t>(v));
+            break;
+          case SampleCode::kInt32:
+            b.put(static_cast<std::int32_t>(v));
+            break;
+          case SampleCode::kUInt32:
+            b.put(static_cast<std::uint32_t>(v));
+            break;
+          case SampleCode::kFloat32:
+            b.put(static_cast<float>(v));
+            break;
+          case SampleCode::kFloat64:
+            b.put(v);
+            break;
         }
       }
       SampleRun run{3, 0, c.code, big, 0.25, -3.0};
@@ -76,7 +92,8 @@ Capture two_segments() {
   c.increment = 0.5;
   c.segment_x0 = {-1.0, 10.0};
   c.segment_shift = {0.25, 0};
-  CaptureChannel ch{"CH1", SignalUnit{Dimension::kVoltage, 0, "V"},
+  CaptureChannel ch{"CH1",
+                    SignalUnit{Dimension::kVoltage, 0, "V"},
                     {SampleRun{0, 0, SampleCode::kInt8, false, 2, 1},
                      SampleRun{3, 0, SampleCode::kInt8, false, 2, 1}}};
   c.channels.push_back(ch);
@@ -119,16 +136,19 @@ TEST(ScopeCapture, RefusesACaptureThatDoesNotFitItsFile) {
     const char* error;
   };
   const Case cases[] = {
-      {"no channel", [](Capture* c) { c->channels.clear(); }, "s.bin: the capture holds no channel"},
+      {"no channel", [](Capture* c) { c->channels.clear(); },
+       "s.bin: the capture holds no channel"},
       {"no samples", [](Capture* c) { c->samples = 0; }, "s.bin: the capture holds no samples"},
       {"a zero interval", [](Capture* c) { c->increment = 0; },
        "s.bin: the sample interval 0 s is not a positive time"},
-      {"a NaN interval", [](Capture* c) { c->increment = std::numeric_limits<double>::quiet_NaN(); },
+      {"a NaN interval",
+       [](Capture* c) { c->increment = std::numeric_limits<double>::quiet_NaN(); },
        "s.bin: the sample interval nan s is not a positive time"},
       {"a run past the end", [](Capture* c) { c->channels[0].segments[1].at = 4; },
        "s.bin: channel 1 'CH1', segment 2: its 3 samples from byte 4 lie past the end of the "
        "file (6 bytes)"},
-      {"a run that starts past the end", [](Capture* c) { c->channels[0].segments[0].at = 1u << 31; },
+      {"a run that starts past the end",
+       [](Capture* c) { c->channels[0].segments[0].at = 1u << 31; },
        "s.bin: channel 1 'CH1', segment 1: its 3 samples from byte 2147483648 lie past the end "
        "of the file (6 bytes)"},
       {"a count whose bytes overflow",
@@ -145,9 +165,14 @@ TEST(ScopeCapture, RefusesACaptureThatDoesNotFitItsFile) {
        "file (6 bytes)"},
       {"a segment missing", [](Capture* c) { c->channels[0].segments.pop_back(); },
        "s.bin: channel 1 'CH1' holds 1 segments of the 2 captured"},
-      {"a gain that is not a number", [](Capture* c) { c->channels[0].segments[0].gain = std::nan(""); },
+      {"a gain that is not a number",
+       [](Capture* c) { c->channels[0].segments[0].gain = std::nan(""); },
        "s.bin: channel 1 'CH1', segment 1: the scale of its samples is not a number"},
-      {"a time that overflows", [](Capture* c) { c->segment_x0[1] = 1.797e308; c->increment = 1e306; },
+      {"a time that overflows",
+       [](Capture* c) {
+         c->segment_x0[1] = 1.797e308;
+         c->increment = 1e306;
+       },
        "s.bin: the time of segment 2 is not a number"},
   };
   for (const Case& c : cases) {
@@ -173,9 +198,15 @@ TEST(ScopeCapture, UnknownBinaryDataIsNotText) {
     std::size_t at;
   };
   const Case cases[] = {
-      {"an image", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\x01\0", 20), InputFormat::kBinary, 8},
-      {"a container of unknown samples", "HDR1" + std::string(200, '\x01'), InputFormat::kBinary, 4},
-      {"a NUL in a value", std::string("t v\n0 1\n1 2\0" "3\n2 5\n3 8\n", 22), InputFormat::kText, 0},
+      {"an image", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR\0\0\x01\0", 20), InputFormat::kBinary,
+       8},
+      {"a container of unknown samples", "HDR1" + std::string(200, '\x01'), InputFormat::kBinary,
+       4},
+      {"a NUL in a value",
+       std::string("t v\n0 1\n1 2\0"
+                   "3\n2 5\n3 8\n",
+                   22),
+       InputFormat::kText, 0},
       {"a bell in a heading", "time v\a vdhi\n0 1 2\n1 2 3\n", InputFormat::kText, 0},
       {"a binary raw file", raw_builder::ngspice(plot), InputFormat::kNgspiceRaw, 0},
   };

@@ -1,7 +1,7 @@
 // The fields of a capture's binary header, read by name: a number of a given width and
 // byte order at a byte offset, or a fixed-width text field, never past the end of the
-// file. A field that is not there is the reader's error, "PATH: the header is cut short:
-// FIELD (byte N) lies past the end of the file (M bytes)".
+// file. A field that is not there is the reader's error, "PATH: the file ends (at byte M)
+// before FIELD (byte N)".
 #ifndef RERO_FORMATS_SCOPE_FIELDS_H_
 #define RERO_FORMATS_SCOPE_FIELDS_H_
 
@@ -9,8 +9,11 @@
 #include <charconv>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <string_view>
+
+#include "formats/signal_unit.h"
 
 namespace rerorev {
 
@@ -54,9 +57,8 @@ class ScopeFields {
   // Whether `size` bytes from `at` are in the file; else false with the message.
   bool has(std::uint64_t at, std::uint64_t size, std::string_view field) const {
     if (at <= content_.size() && size <= content_.size() - at) return true;
-    *error_ = path_ + ": the header is cut short: " + std::string(field) + " (byte " +
-              std::to_string(at) + ") lies past the end of the file (" +
-              std::to_string(content_.size()) + " bytes)";
+    *error_ = path_ + ": the file ends (at byte " + std::to_string(content_.size()) + ") before " +
+              std::string(field) + " (byte " + std::to_string(at) + ")";
     return false;
   }
 
@@ -78,6 +80,14 @@ inline std::string number_text(double value) {
   char text[32];
   const auto [end, failed] = std::to_chars(text, text + sizeof text, value);
   return failed == std::errc() ? std::string(text, end) : std::string("?");
+}
+
+// A header's time unit: "s", also written "S" by some instruments; nullopt for any unit
+// that is not a time.
+inline std::optional<SignalUnit> time_unit(const std::string& text) {
+  std::optional<SignalUnit> unit = parse_unit(text == "S" ? std::string("s") : text);
+  if (unit && unit->dimension != Dimension::kTime) unit.reset();
+  return unit;
 }
 
 // The file's name without its folders and its last extension, for a channel the file

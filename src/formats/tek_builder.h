@@ -13,7 +13,7 @@
 namespace rerorev::tek_builder {
 
 struct Wfm {
-  int version = 3;  // 1, 2 or 3 (the layout); the version text may be set apart
+  int version = 3;           // 1, 2 or 3 (the layout); the version text may be set apart
   std::string version_text;  // default ":WFM#00<version>"
   bool big_endian = false;
   std::string label;
@@ -31,7 +31,7 @@ struct Wfm {
   std::vector<double> trigger_offsets;  // one per frame (fraction of a sample); default 0
   int precharge = 2;
   int postcharge = 2;
-  bool zero_frame_records = false;  // FastFrame records 2 to N left zero
+  bool zero_frame_records = false;                  // FastFrame records 2 to N left zero
   std::uint32_t declared_more_frames = UINT32_MAX;  // UINT32_MAX: frames - 1
 };
 
@@ -47,23 +47,46 @@ inline WfmLayout wfm_layout(int version) {
 
 inline int format_width(std::int32_t format) {
   switch (format) {
-    case 0: return 2;
-    case 1: case 2: case 4: return 4;
-    case 3: case 5: return 8;
-    default: return 1;
+    case 0:
+      return 2;
+    case 1:
+    case 2:
+    case 4:
+      return 4;
+    case 3:
+    case 5:
+      return 8;
+    default:
+      return 1;
   }
 }
 
 inline void put_code(scope_builder::Bytes& b, std::int32_t format, double code) {
   switch (format) {
-    case 0: b.put(static_cast<std::int16_t>(code)); break;
-    case 1: b.put(static_cast<std::int32_t>(code)); break;
-    case 2: b.put(static_cast<std::uint32_t>(code)); break;
-    case 3: b.put(static_cast<std::uint64_t>(code)); break;
-    case 4: b.put(static_cast<float>(code)); break;
-    case 5: b.put(code); break;
-    case 6: b.put(static_cast<std::uint8_t>(code)); break;
-    default: b.put(static_cast<std::int8_t>(code)); break;
+    case 0:
+      b.put(static_cast<std::int16_t>(code));
+      break;
+    case 1:
+      b.put(static_cast<std::int32_t>(code));
+      break;
+    case 2:
+      b.put(static_cast<std::uint32_t>(code));
+      break;
+    case 3:
+      b.put(static_cast<std::uint64_t>(code));
+      break;
+    case 4:
+      b.put(static_cast<float>(code));
+      break;
+    case 5:
+      b.put(code);
+      break;
+    case 6:
+      b.put(static_cast<std::uint8_t>(code));
+      break;
+    default:
+      b.put(static_cast<std::int8_t>(code));
+      break;
   }
 }
 
@@ -74,13 +97,15 @@ inline std::string wfm(const Wfm& w) {
   const std::size_t others = frames - 1;
   const int width = format_width(w.format);
   const std::size_t curve_buffer = at.frames + others * (24 + 30);
-  b.put_at<std::uint16_t>(0, 0x0f0f);
+  b.put_at<std::uint16_t>(0, w.big_endian ? 0xf0f0 : 0x0f0f);  // as the writer's processor wrote it
   b.text_at(2, w.version_text.empty() ? ":WFM#00" + std::to_string(w.version) : w.version_text, 8);
-  b.put_at<std::uint8_t>(15, static_cast<std::uint8_t>(w.bytes_per_point ? w.bytes_per_point : width));
+  b.put_at<std::uint8_t>(15,
+                         static_cast<std::uint8_t>(w.bytes_per_point ? w.bytes_per_point : width));
   b.put_at<std::uint32_t>(16, static_cast<std::uint32_t>(curve_buffer));
   b.text_at(40, w.label, 32);
-  b.put_at<std::uint32_t>(72, w.declared_more_frames != UINT32_MAX ? w.declared_more_frames
-                                                                     : static_cast<std::uint32_t>(others));
+  b.put_at<std::uint32_t>(72, w.declared_more_frames != UINT32_MAX
+                                  ? w.declared_more_frames
+                                  : static_cast<std::uint32_t>(others));
   b.put_at<std::uint16_t>(76, static_cast<std::uint16_t>(curve_buffer - 78));
   b.put_at<std::uint32_t>(78, frames > 1 ? 1 : 0);  // set type: FastFrame
   b.put_at<std::uint32_t>(82, 1);
@@ -134,12 +159,13 @@ struct Isf {
   double x_zero = -2e-6;
   double point_offset = 0;
   double y_multiplier = 1.5625e-5;
+  std::string y_multiplier_text;  // written in place of y_multiplier when given
   double y_zero = 0;
   double y_offset = 0;
   std::string x_unit = "s";
   std::string y_unit = "V";
   std::vector<double> codes = {0, 100, -100};
-  std::string extra;  // more preamble entries, each ending with ';'
+  std::string extra;          // more preamble entries, each ending with ';'
   long declared_points = -1;  // NR_PT when not the true count
   long declared_length = -1;  // the block's length when not the true one
 };
@@ -151,22 +177,24 @@ inline std::string number(double v) {
 }
 
 inline std::string isf(const Isf& f) {
-  const auto key = [&](const char* full, const char* brief) { return f.abbreviated ? brief : full; };
+  const auto key = [&](const char* full, const char* brief) {
+    return f.abbreviated ? brief : full;
+  };
   const std::string head = f.abbreviated ? ":WFMP:" : ":WFMPRE:";
-  std::string text = head + key("BYT_NR", "BYT_N") + " " + std::to_string(f.bytes) + ";" +
-                     key("BIT_NR", "BIT_N") + " " + std::to_string(8 * f.bytes) + ";" +
-                     key("ENCDG", "ENC") + " BIN;" + key("BN_FMT", "BN_F") + " " +
-                     f.binary_format + ";" + key("BYT_OR", "BYT_O") + " " +
-                     (f.big_endian ? "MSB" : "LSB") + ";" + key("NR_PT", "NR_P") + " " +
-                     std::to_string(f.declared_points >= 0 ? static_cast<std::size_t>(f.declared_points)
-                                                           : f.codes.size()) +
-                     ";" + key("WFID", "WFI") + " \"" + f.waveform_id + "\";" + key("PT_FMT", "PT_F") +
-                     " Y;" + key("XINCR", "XIN") + " " + number(f.x_increment) + ";" +
-                     key("PT_OFF", "PT_O") + " " + number(f.point_offset) + ";" + key("XZERO", "XZE") +
-                     " " + number(f.x_zero) + ";" + key("XUNIT", "XUN") + " \"" + f.x_unit + "\";" +
-                     key("YMULT", "YMU") + " " + number(f.y_multiplier) + ";" + key("YZERO", "YZE") +
-                     " " + number(f.y_zero) + ";" + key("YOFF", "YOF") + " " + number(f.y_offset) +
-                     ";" + key("YUNIT", "YUN") + " \"" + f.y_unit + "\";" + f.extra;
+  std::string text =
+      head + key("BYT_NR", "BYT_N") + " " + std::to_string(f.bytes) + ";" + key("BIT_NR", "BIT_N") +
+      " " + std::to_string(8 * f.bytes) + ";" + key("ENCDG", "ENC") + " BIN;" +
+      key("BN_FMT", "BN_F") + " " + f.binary_format + ";" + key("BYT_OR", "BYT_O") + " " +
+      (f.big_endian ? "MSB" : "LSB") + ";" + key("NR_PT", "NR_P") + " " +
+      std::to_string(f.declared_points >= 0 ? static_cast<std::size_t>(f.declared_points)
+                                            : f.codes.size()) +
+      ";" + key("WFID", "WFI") + " \"" + f.waveform_id + "\";" + key("PT_FMT", "PT_F") + " Y;" +
+      key("XINCR", "XIN") + " " + number(f.x_increment) + ";" + key("PT_OFF", "PT_O") + " " +
+      number(f.point_offset) + ";" + key("XZERO", "XZE") + " " + number(f.x_zero) + ";" +
+      key("XUNIT", "XUN") + " \"" + f.x_unit + "\";" + key("YMULT", "YMU") + " " +
+      (f.y_multiplier_text.empty() ? number(f.y_multiplier) : f.y_multiplier_text) + ";" +
+      key("YZERO", "YZE") + " " + number(f.y_zero) + ";" + key("YOFF", "YOF") + " " +
+      number(f.y_offset) + ";" + key("YUNIT", "YUN") + " \"" + f.y_unit + "\";" + f.extra;
   scope_builder::Bytes samples(f.big_endian);
   for (double code : f.codes) {
     if (f.binary_format == "FP") {
@@ -182,8 +210,8 @@ inline std::string isf(const Isf& f) {
                               : samples.put(static_cast<std::int32_t>(code));
     }
   }
-  const std::string length =
-      std::to_string(f.declared_length >= 0 ? static_cast<std::size_t>(f.declared_length) : samples.size());
+  const std::string length = std::to_string(
+      f.declared_length >= 0 ? static_cast<std::size_t>(f.declared_length) : samples.size());
   return text + ":CURVE #" + std::to_string(length.size()) + length + samples.str() + "\n";
 }
 

@@ -41,7 +41,9 @@ bool is_keyword(std::string_view word, const Keyword& keyword) {
          equals_ignoring_case(word, keyword.full.substr(0, word.size()));
 }
 
-bool is_space(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+bool is_space(char c) {
+  return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
 
 std::string_view trimmed(std::string_view text) {
   while (!text.empty() && is_space(text.front())) text.remove_prefix(1);
@@ -72,15 +74,17 @@ Preamble parse_preamble(std::string_view text) {
   return out;
 }
 
+// A keyword's value; the last, when the preamble sets it twice (as the instrument would).
 const std::string* find(const Preamble& preamble, const Keyword& keyword) {
-  for (const auto& [key, value] : preamble) {
-    if (is_keyword(key, keyword)) return &value;
+  for (auto entry = preamble.rbegin(); entry != preamble.rend(); ++entry) {
+    if (is_keyword(entry->first, keyword)) return &entry->second;
   }
   return nullptr;
 }
 
 std::string named(const Keyword& keyword) {
-  return std::string(keyword.full) + " (" + std::string(keyword.full.substr(0, keyword.least)) + ")";
+  return std::string(keyword.full) + " (" + std::string(keyword.full.substr(0, keyword.least)) +
+         ")";
 }
 
 bool number(const ScopeFields& f, const Preamble& preamble, const Keyword& keyword,
@@ -137,11 +141,13 @@ bool curve_block(const ScopeFields& f, std::size_t at, std::uint64_t* data, std:
     if (*bytes > 0 && content.back() == '\n') --*bytes;
     return true;
   }
-  if (*data > content.size()) return f.fail("the curve block's length", "is cut short by the end of the file");
+  if (*data > content.size())
+    return f.fail("the curve block's length", "is cut short by the end of the file");
   const std::string_view length = content.substr(at + 2, digits);
   const auto [stop, failed] = std::from_chars(length.data(), length.data() + length.size(), *bytes);
   if (failed != std::errc() || stop != length.data() + length.size()) {
-    return f.fail("the curve block's length", "'" + shown_text(length) + "' is not a count of bytes");
+    return f.fail("the curve block's length",
+                  "'" + shown_text(length) + "' is not a count of bytes");
   }
   if (*bytes > content.size() - *data) {
     return f.fail("the curve block's length", std::to_string(*bytes) + " bytes from byte " +
@@ -182,8 +188,8 @@ bool vertical(const ScopeFields& f, const Preamble& p, SampleRun* run) {
   double multiplier = 0;
   double zero = 0;
   double offset = 0;
-  if (!number(f, p, kYMultiplier, std::nullopt, &multiplier) ||
-      !number(f, p, kYZero, 0.0, &zero) || !number(f, p, kYOffset, 0.0, &offset)) {
+  if (!number(f, p, kYMultiplier, std::nullopt, &multiplier) || !number(f, p, kYZero, 0.0, &zero) ||
+      !number(f, p, kYOffset, 0.0, &offset)) {
     return false;
   }
   run->gain = multiplier;
@@ -201,11 +207,13 @@ bool horizontal(const ScopeFields& f, const Preamble& p, Capture* out) {
     return false;
   }
   if (!(increment > 0)) {
-    return f.fail(named(kXIncrement), number_text(increment) + " is not a positive sample interval");
+    return f.fail(named(kXIncrement),
+                  number_text(increment) + " is not a positive sample interval");
   }
-  const std::string units = word(p, kXUnit, "s");
-  const std::optional<SignalUnit> unit = parse_unit(units);
-  if (!unit || unit->dimension != Dimension::kTime) {
+  const std::string* given = find(p, kXUnit);
+  const std::string units = given != nullptr ? *given : "s";
+  const std::optional<SignalUnit> unit = time_unit(units);
+  if (!unit) {
     return f.fail(named(kXUnit), "'" + shown_text(units) + "' is not a time: not a record in time");
   }
   out->increment = to_base_unit(increment, unit->exponent);
@@ -255,7 +263,8 @@ bool open_tek_isf(std::string_view content, const std::string& path, Capture* ou
   const Preamble p = parse_preamble(content.substr(0, curve));
   const std::string order = word(p, kByteOrder, "MSB");
   if (order != "MSB" && order != "LSB") {
-    *error = path + ": " + named(kByteOrder) + " '" + shown_text(order) + "' is neither MSB nor LSB";
+    *error =
+        path + ": " + named(kByteOrder) + " '" + shown_text(order) + "' is neither MSB nor LSB";
     return false;
   }
   const ScopeFields f(content, order == "MSB", path, error);
@@ -273,7 +282,8 @@ bool open_tek_isf(std::string_view content, const std::string& path, Capture* ou
   const std::uint64_t width = sample_width(run.code);
   double points = static_cast<double>(length / width);
   if (!number(f, p, kPoints, points, &points)) return false;
-  if (!(points >= 1) || points != std::floor(points) || points * static_cast<double>(width) > static_cast<double>(length)) {
+  if (!(points >= 1) || points != std::floor(points) ||
+      points * static_cast<double>(width) > static_cast<double>(length)) {
     return f.fail(named(kPoints), number_text(points) + " samples of " + std::to_string(width) +
                                       " bytes are not in the curve block of " +
                                       std::to_string(length) + " bytes");

@@ -53,14 +53,29 @@ bool byte_order(std::string_view head, bool* big_endian) {
 // The sample type of the curve's data format code; false for one that is not read.
 bool sample_code(std::int32_t format, SampleCode* code) {
   switch (format) {
-    case 0: *code = SampleCode::kInt16; return true;
-    case 1: *code = SampleCode::kInt32; return true;
-    case 2: *code = SampleCode::kUInt32; return true;
-    case 4: *code = SampleCode::kFloat32; return true;
-    case 5: *code = SampleCode::kFloat64; return true;
-    case 6: *code = SampleCode::kUInt8; return true;
-    case 7: *code = SampleCode::kInt8; return true;
-    default: return false;  // 3: 64-bit unsigned, never a sample of an acquired record
+    case 0:
+      *code = SampleCode::kInt16;
+      return true;
+    case 1:
+      *code = SampleCode::kInt32;
+      return true;
+    case 2:
+      *code = SampleCode::kUInt32;
+      return true;
+    case 4:
+      *code = SampleCode::kFloat32;
+      return true;
+    case 5:
+      *code = SampleCode::kFloat64;
+      return true;
+    case 6:
+      *code = SampleCode::kUInt8;
+      return true;
+    case 7:
+      *code = SampleCode::kInt8;
+      return true;
+    default:
+      return false;  // 3: 64-bit unsigned, never a sample of an acquired record
   }
 }
 
@@ -97,8 +112,8 @@ bool vertical(const ScopeFields& f, const Layout& layout, std::uint8_t bytes_per
     return false;
   }
   if (!sample_code(format, &run->code)) {
-    return f.fail("the curve's data format", std::to_string(format) +
-                                                 " is not a sample type read (0 to 2, 4 to 7)");
+    return f.fail("the curve's data format",
+                  std::to_string(format) + " is not a sample type read (0 to 2, 4 to 7)");
   }
   if (storage != 0) {
     return f.fail("the curve's storage type", std::to_string(storage) +
@@ -128,12 +143,13 @@ bool horizontal(const ScopeFields& f, const Layout& layout, Capture* capture, do
     return false;
   }
   if (!(capture->increment > 0) || !std::isfinite(capture->increment)) {
-    return f.fail("the horizontal scale", number_text(capture->increment) +
-                                              " is not a positive sample interval");
+    return f.fail("the horizontal scale",
+                  number_text(capture->increment) + " is not a positive sample interval");
   }
-  const std::optional<SignalUnit> unit = parse_unit(units);
-  if (!unit || unit->dimension != Dimension::kTime) {
-    return f.fail("the horizontal unit", "'" + shown_text(units) + "' is not a time: not a record in time");
+  const std::optional<SignalUnit> unit = time_unit(units);
+  if (!unit) {
+    return f.fail("the horizontal unit",
+                  "'" + shown_text(units) + "' is not a time: not a record in time");
   }
   *x0 = to_base_unit(*x0, unit->exponent);
   capture->increment = to_base_unit(capture->increment, unit->exponent);
@@ -227,8 +243,11 @@ bool open_tek_wfm(std::string_view content, const std::string& path, Capture* ou
   const ScopeFields f(content, big, path, error);
   std::string version;
   if (!f.text(kVersionAt, 8, "the version", &version)) return false;
-  version = version.substr(1);  // "WFM#003"
-  const int number = version == "WFM#001" ? 1 : version == "WFM#002" ? 2 : version == "WFM#003" ? 3 : 0;
+  if (!version.empty() && version.front() == ':') version.erase(0, 1);  // "WFM#003"
+  const int number = version == "WFM#001"   ? 1
+                     : version == "WFM#002" ? 2
+                     : version == "WFM#003" ? 3
+                                            : 0;
   if (number == 0) {
     *error = path + ": a Tektronix .wfm file of version '" + shown_text(version) +
              "': versions WFM#001, WFM#002 and WFM#003 are read";
@@ -255,7 +274,8 @@ bool open_tek_wfm(std::string_view content, const std::string& path, Capture* ou
                                        " is not a vector of samples (a pixel map, a measurement)");
   }
   if (set_type > 1) {
-    return f.fail("the set type", std::to_string(set_type) + " is neither one waveform nor FastFrame");
+    return f.fail("the set type",
+                  std::to_string(set_type) + " is neither one waveform nor FastFrame");
   }
   CaptureChannel channel;
   channel.name = label.empty() ? file_stem(path) : label;

@@ -11,6 +11,7 @@
 #include "analysis/analyse.h"
 #include "analysis/columns.h"
 #include "checks/fatal.h"
+#include "cli/option_table.h"
 #include "cli/options.h"
 #include "cli/run_settings.h"
 #include "formats/formats.h"
@@ -277,6 +278,30 @@ py::list list_columns(const py::object& path, const py::object& input_format,
 
 }  // namespace rerorev::python
 
+namespace rerorev::python {
+namespace {
+
+// The options' table as Python sees it.
+py::list option_list() {
+  py::list rows;
+  for (const OptionRow& row : option_rows()) {
+    py::dict d;
+    d["option"] = std::string(long_name(row));
+    d["names"] = std::string(row.names);
+    d["value"] = std::string(row.value);
+    d["kind"] = row.kind == OptionKind::kFlag    ? "flag"
+                : row.kind == OptionKind::kValue ? "value"
+                                                 : "values";
+    d["group"] = group_name(row.group);
+    d["keyword"] = row.python.empty() ? py::object(py::none()) : py::object(py::str(row.python));
+    rows.append(std::move(d));
+  }
+  return rows;
+}
+
+}  // namespace
+}  // namespace rerorev::python
+
 PYBIND11_MODULE(rerorev, m) {
   using namespace rerorev::python;
   // Messages name files and places; the call chain belongs to the console run's diagnostics.
@@ -286,7 +311,7 @@ PYBIND11_MODULE(rerorev, m) {
 The figures are those of the program's analysis mode (`rerorev --format json`): each
 result is a dict with the keys and values of one JSON object. Files are read in every
 format the program reads (its free-format tables, delimited text, ngspice and LTspice raw
-files); arrays are read where they are.
+files, oscilloscopes' binary captures); arrays are read where they are.
 
   analyse(path, ...)          the figures of a file: a list of dicts, one per step
   analyse_arrays(time, ...)   the figures of seven arrays: one dict
@@ -328,7 +353,8 @@ deskew        the current probes' delay in seconds (--deskew)
 soa           a safe operating area file (str or path): two columns, drain voltage and
               the largest forward current; a warning for each switch with rows of the
               window outside it (--soa)
-input_format  "auto", "text", "delimited", "ngspice-raw" or "ltspice-raw"
+input_format  "auto", "text", "delimited", "ngspice-raw", "ltspice-raw", or a capture
+              family: "tek-wfm", "tek-isf", "lecroy-trc" (--input-format)
 raw_plot      a raw file's plot by name or number (--raw-plot)
 decimal_comma delimited text with a decimal comma (--decimal-comma)
 threads       threads that convert a large text table (default: one per processor)
@@ -367,6 +393,12 @@ plotting: every trace of a raw file or of delimited text; the seven quantities' 
 a free-format table (or, with `columns` as in analyse(), just those seven). A trace without
 a name is keyed by its number (from 1). A stepped run needs `step` (from 1).
 Raises rerorev.Error with the program's message.)doc");
+
+  m.def("_options", &option_list,
+        R"doc(The program's options, one dict per option in --help's order: "option" (its
+long name), "names", "value" (the value's name, empty for a flag), "kind" ("flag",
+"value" or "values": one value each time, given again to add more), "group" and "keyword"
+(the keyword of analyse() that gives it, None for the command line only).)doc");
 
   m.def("list_columns", &list_columns, py::arg("path"), py::kw_only(),
         py::arg("input_format") = "auto", py::arg("raw_plot") = none,

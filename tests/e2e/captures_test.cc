@@ -69,7 +69,7 @@ TEST(ProbeCorrections, GiveTheCorrectlyProbedFigures) {
        0},
       {"10:1 voltage probes",
        [](int q, double v) { return q == 1 || q == 2 ? v / 10 : v; },
-       {"--scale", "vm=10", "--scale", "VDHI=10"},
+       {"--scale=vm=10", "--scale", "VDHI=10"},
        1e-13},
       {"a current probe's offset and a reversed load probe",
        [](int q, double v) { return q == 6   ? -v
@@ -92,7 +92,16 @@ TEST(ProbeCorrections, GiveTheCorrectlyProbedFigures) {
                 wrong["load_energy_j"] != expected["load_energy_j"]);
     std::vector<std::string> args = c.correction;
     args.insert(args.end(), json.begin(), json.end());
-    const nlohmann::json j = figures(run_with(args, probed));
+    const e2e::Run first = run_with(args, probed);
+    const nlohmann::json j = figures(first);
+    // Right before the table, a correction takes its one value and leaves the table be.
+    std::vector<std::string> last(json.begin(), json.end() - 1);
+    last.insert(last.end(), c.correction.begin(), c.correction.end());
+    last.push_back(json.back());
+    const e2e::Run before_table = run_with(last, probed);
+    EXPECT_EQ(before_table.status, first.status);
+    EXPECT_EQ(before_table.out, first.out);
+    EXPECT_EQ(before_table.err, first.err);
     for (const char* key : {"low_side_energy_j", "high_side_energy_j", "load_energy_j"}) {
       const double want = expected[key].get<double>();
       EXPECT_LE(std::fabs(j[key].get<double>() - want), c.tolerance * std::fabs(want)) << key;
