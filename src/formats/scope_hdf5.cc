@@ -11,7 +11,6 @@
 
 #if RERO_HAVE_HDF5
 #include <hdf5.h>
-#include <hdf5_hl.h>
 #endif
 
 namespace rerorev {
@@ -56,6 +55,72 @@ void quiet_library() {
   (void)quiet;
 }
 
+// The file's bytes as the library's in-memory file, never copied: the callbacks hand the
+// library the mapped bytes themselves wherever it would copy them, and free nothing (the
+// bytes belong to the mapping). Nothing is written: the file is opened read-only.
+struct Image {
+  const char* data;
+  std::size_t size;
+};
+
+void* image_malloc(std::size_t size, H5FD_file_image_op_t op, void* udata) {
+  const auto* image = static_cast<const Image*>(udata);
+  const bool whole = size == image->size;
+  switch (op) {
+    case H5FD_FILE_IMAGE_OP_PROPERTY_LIST_SET:
+    case H5FD_FILE_IMAGE_OP_PROPERTY_LIST_COPY:
+    case H5FD_FILE_IMAGE_OP_PROPERTY_LIST_GET:
+    case H5FD_FILE_IMAGE_OP_FILE_OPEN:
+      return whole ? const_cast<char*>(image->data) : nullptr;
+    default:
+      return nullptr;
+  }
+}
+
+void* image_memcpy(void* dest, const void* src, std::size_t, H5FD_file_image_op_t, void*) {
+  return dest == src ? dest : nullptr;  // only ever the bytes onto themselves
+}
+
+void* image_realloc(void*, std::size_t, H5FD_file_image_op_t, void*) {
+  return nullptr;
+}
+herr_t image_free(void*, H5FD_file_image_op_t, void*) {
+  return 0;
+}
+void* udata_copy(void* udata) {
+  return udata;
+}
+herr_t udata_free(void*) {
+  return 0;
+}
+
+// The in-memory driver looks for a file of the name it is given even when it has the image:
+// a name that no file can have (a folder inside a device), so that a file of the current
+// folder is never read in place of the image.
+#if defined(_WIN32)
+constexpr const char* kNoSuchFile = "\\\\.\\NUL\\rerorev-capture.h5";
+#else
+constexpr const char* kNoSuchFile = "/dev/null/rerorev-capture.h5";
+#endif
+
+// The file in `content`, opened read-only from memory; invalid when the library refuses it.
+hid_t open_image(std::string_view content, Image* image) {
+  image->data = content.data();
+  image->size = content.size();
+  const hid_t access = H5Pcreate(H5P_FILE_ACCESS);
+  if (access < 0) return -1;
+  H5FD_file_image_callbacks_t callbacks = {image_malloc, image_memcpy, image_realloc, image_free,
+                                           udata_copy,   udata_free,   image};
+  hid_t file = -1;
+  if (H5Pset_fapl_core(access, 64 * 1024, 0) >= 0 &&
+      H5Pset_file_image_callbacks(access, &callbacks) >= 0 &&
+      H5Pset_file_image(access, const_cast<char*>(content.data()), content.size()) >= 0) {
+    file = H5Fopen(kNoSuchFile, H5F_ACC_RDONLY, access);
+  }
+  H5Pclose(access);
+  return file;
+}
+
 // One identifier of the library's, closed with its kind's function.
 class Id {
  public:
@@ -82,6 +147,7 @@ class Id {
 
 // The open file and the data set of each waveform, kept for the capture's decode.
 struct OpenFile {
+  Image image{};  // the callbacks' data, for as long as the file is open
   Id file;
   struct Waveform {
     Id data;
@@ -336,10 +402,7 @@ bool open_hdf5_capture(std::string_view content, const std::string& path, Captur
   const std::lock_guard<std::recursive_mutex> hold(library_lock());
   quiet_library();
   auto open = std::make_shared<OpenFile>();
-  // Read-only, from the mapped bytes themselves: the library neither copies nor frees them.
-  open->file = Id(H5LTopen_file_image(const_cast<char*>(content.data()), content.size(),
-                                      H5LT_FILE_IMAGE_DONT_COPY | H5LT_FILE_IMAGE_DONT_RELEASE),
-                  H5Fclose);
+  open->file = Id(content.empty() ? -1 : open_image(content, &open->image), H5Fclose);
   const Reader reader(path, error);
   if (!open->file.valid()) {
     return reader.fail("the HDF5 library cannot open it as an HDF5 file (damaged or cut short?)");

@@ -92,7 +92,8 @@ inline void waveform(hid_t parent, const Waveform& w, hid_t create) {
 // The file's bytes.
 inline std::string build(const std::vector<Waveform>& waveforms) {
   static int files = 0;
-  const std::string name = "capture-" + std::to_string(files++) + ".h5";
+  // A name no file can have: the in-memory driver looks for it on disk all the same.
+  const std::string name = "/dev/null/capture-" + std::to_string(files++) + ".h5";
   const hid_t access = H5Pcreate(H5P_FILE_ACCESS);
   H5Pset_fapl_core(access, 64 * 1024, 0);  // in memory, never written to disk
   const hid_t file = H5Fcreate(name.c_str(), H5F_ACC_TRUNC, H5P_DEFAULT, access);
