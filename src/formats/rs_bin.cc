@@ -309,16 +309,8 @@ bool open_rs_bin(std::string_view content, const std::string& path, Capture* out
     return false;
   }
   if (!rs_capture(content, path, samples->bytes(), samples_path, out, error)) return false;
-  // The runs lie in the samples file, which the capture keeps open.
-  const SampleRun run = out->channels[0].segments[0];
-  const std::uint64_t count = out->samples;
-  out->decode = [samples, samples_path, run, count](std::size_t, std::size_t, double* values,
-                                                    std::string* failure) {
-    decode_samples(samples->bytes(), run, count, values);
-    if (!samples->changed()) return true;
-    *failure = samples_path + ": changed while it was read";
-    return false;
-  };
+  samples->will_read_all();
+  out->samples_file = std::move(samples);  // the runs lie in its bytes
   return true;
 }
 

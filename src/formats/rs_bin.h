@@ -41,7 +41,8 @@ std::string rs_samples_path(const std::string& path);
 
 // The two steps of open_rs_bin on bytes in memory: the capture described by the metadata
 // `xml` of `path` with its samples' runs in `samples` (the samples file's bytes, named
-// `samples_path` in messages). No decode function is set: the runs lie in `samples`.
+// `samples_path` in messages). The runs lie in `samples`; the capture's samples_file is
+// left to the caller.
 bool rs_capture(std::string_view xml, const std::string& path, std::string_view samples,
                 const std::string& samples_path, Capture* out, std::string* error);
 
