@@ -114,7 +114,7 @@ int main(int argc, char** argv) {
   frames.frames = {{1, 2}, {3, 4}, {5, 6}};
   frames.trigger_offsets = {0.1, 0.2, 0.3};
   write(corpus / "tek_wfm", "fastframe", tek_builder::wfm(frames));
-  frames.zero_frame_records = true;
+  frames.frame_records = tek_builder::Wfm::FrameRecords::kZero;
   write(corpus / "tek_wfm", "fastframe_zero_records", tek_builder::wfm(frames));
 
   tek_builder::Isf isf;

@@ -76,6 +76,11 @@ constexpr OptionRow kRows[] = {
     {"--vce-sat", "V", OptionKind::kValues, OptionGroup::kBreakdown, "vce_sat",
      "conduction loss from the current: i^2*R or V*|i|, for both\n"
      "switches or one (low=0.08, high=0.08)"},
+    {"--coss", "C", OptionKind::kValue, OptionGroup::kBreakdown, "coss",
+     "with --breakdown: the switches' output capacitance, a value (150p)\n"
+     "or a datasheet's curve (FILE.csv: voltage, capacitance; V,pF in a\n"
+     "heading), for both or each (low=150p,high=c.csv); the phases are\n"
+     "then the channel's own, the terminals' beside them"},
     {"--soa", "FILE.csv", OptionKind::kValue, OptionGroup::kFigures, "soa",
      "a safe operating area from the switches' datasheet: two columns,\n"
      "drain voltage (V) and the largest forward current (A) there,\n"

@@ -484,6 +484,13 @@ bool read_breakdown(const GivenOptions& given, Options* options, std::string* er
     *error = "--edges needs --breakdown";
     return false;
   }
+  if (given.has("--coss")) {
+    if (!breakdown) {
+      *error = "--coss needs --breakdown";
+      return false;
+    }
+    if (!parse_coss_choice(given.value("--coss"), &options->coss, error)) return false;
+  }
   if (given.has("--gate-level")) {
     const bool gates = std::any_of(
         options->analysis.columns.begin(), options->analysis.columns.end(),

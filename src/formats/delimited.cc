@@ -374,29 +374,38 @@ std::optional<double> time_setting(std::string_view text, DecimalMark mark) {
 
 // A table whose first column counts the samples while the preamble gives the interval
 // between them ("Time interval: 0.08uS" above `No.,CH1`): its time is the sample number
-// times the interval, from the preamble's origin where it gives one (Xorg).
+// times the interval, from the preamble's origin where it gives one (Xorg). A heading that
+// names the channels alone names the columns after the sample number; a setting taken for
+// the heading (no heading follows it) names none.
 void take_preamble_interval(std::string_view text, std::size_t start, DelimitedLayout* layout) {
   if (layout->time_from_index || layout->names.empty()) return;
-  const std::string& first = layout->names[0];
-  if (layout->units[0].dimension == Dimension::kTime || starts_with_ignoring_case(first, "time") ||
-      equals_ignoring_case(first, "t")) {
-    return;
-  }
   std::optional<double> interval;
   std::optional<double> origin;
+  bool heading_is_setting = false;
   Lines lines(text, start);
   Line line;
   while (lines.next(&line) && line.number < layout->first_data_line) {
+    bool setting = false;
     for (const char* name : {"Time interval", "Sample interval", "Xinc"}) {
-      if (const auto value = preamble_setting(line.text, name))
+      if (const auto value = preamble_setting(line.text, name)) {
         interval = time_setting(*value, layout->mark);
+        setting = true;
+      }
     }
     for (const char* name : {"Xorg", "X origin"}) {
-      if (const auto value = preamble_setting(line.text, name))
+      if (const auto value = preamble_setting(line.text, name)) {
         origin = time_setting(*value, layout->mark);
+        setting = true;
+      }
     }
+    heading_is_setting = setting && line.number == layout->heading_line;
   }
   if (!interval || !(*interval > 0)) return;
+  if (!heading_is_setting && (layout->units[0].dimension == Dimension::kTime ||
+                              starts_with_ignoring_case(layout->names[0], "time") ||
+                              equals_ignoring_case(layout->names[0], "t"))) {
+    return;  // a time column of its own
+  }
   // The first value of the first row must be a sample number.
   Lines data(text, layout->data_offset, layout->first_data_line);
   std::vector<Field> fields;
@@ -407,6 +416,19 @@ void take_preamble_interval(std::string_view text, std::size_t start, DelimitedL
       index != std::floor(index)) {
     return;
   }
+  const std::size_t columns = layout->names.size();
+  if (heading_is_setting) {
+    layout->heading_line = 0;
+    layout->heading_count = 0;
+    layout->names.assign(columns, std::string());
+    layout->units.assign(columns, SignalUnit{});
+  } else if (layout->heading_count + 1 == columns) {
+    layout->names.insert(layout->names.begin(), std::string());
+    layout->units.insert(layout->units.begin(), SignalUnit{});
+    layout->names.resize(columns);
+    layout->units.resize(columns);
+  }
+  if (layout->names[0].empty()) layout->names[0] = "time";
   layout->time_from_index = true;
   layout->start = origin.value_or(0.0);
   layout->increment = *interval;

@@ -63,7 +63,9 @@ inline constexpr std::size_t kDetectBytes = std::size_t{64} * 1024;
 
 // The format of content that begins with `head` (the whole content, or its first
 // kDetectBytes). Never kAuto.
-//  - UTF-16 text: kLtspiceRaw (its reader names the file if it is not a raw file);
+//  - UTF-16 text: kLtspiceRaw (its reader names the file if it is not a raw file), but
+//    kBinary when its first characters hold a control code (binary samples that merely
+//    look like UTF-16);
 //  - "Title:" first and a "No. Variables:" line: a raw file; kLtspiceRaw when its Command
 //    line names LTspice, else kNgspiceRaw;
 //  - text that the console run reads as a table: kText, except a tab-separated table with
@@ -72,9 +74,9 @@ inline constexpr std::size_t kDetectBytes = std::size_t{64} * 1024;
 //    run would read seven values at a time across its lines);
 //  - text that the console run cannot read but the delimited reader can (semicolons,
 //    quoted values, preamble rows before the heading, decimal commas): kDelimited;
-//  - a capture family's signature (scope_capture.h): that family;
-//  - NUL bytes and control codes that no text holds (binary_data_at): kBinary;
 //  - anything else: kText, whose reader names the value that is wrong.
+// Before the text rules: a capture family's signature (scope_capture.h) gives that family,
+// and NUL bytes and control codes that no text holds (binary_data_at) give kBinary.
 InputFormat detect_format(std::string_view head);
 
 // Where `head` (the first kDetectBytes at most) holds binary data rather than text: the

@@ -202,6 +202,9 @@ TEST(ScopeCapture, UnknownBinaryDataIsNotText) {
        8},
       {"a container of unknown samples", "HDR1" + std::string(200, '\x01'), InputFormat::kBinary,
        4},
+      {"samples that look like UTF-16", std::string("\x80\x00\x3f\x00\x04\x00\xe6\x0f", 8),
+       InputFormat::kBinary, 4},
+      {"UTF-16 text", std::string("T\0e\0x\0t\0\r\0\n\0", 12), InputFormat::kLtspiceRaw, 0},
       {"a NUL in a value",
        std::string("t v\n0 1\n1 2\0"
                    "3\n2 5\n3 8\n",

@@ -51,6 +51,8 @@ TEST(SoaFile, MistakesNameTheLineAndTheValue) {
       {"1,+-2\n", "s.csv:1: '+-2' is not a number"},
       {"1,1e999\n", "s.csv:1: '1e999' is not a finite number"},
       {"1,2\n10,inf\n", "s.csv:2: 'inf' is not a finite number"},
+      {"1,1e-400\n",
+       "s.csv:1: the current '1e-400' is not above 0 (the limit is read on log-log axes)"},
       {"0,2\n", "s.csv:1: the voltage '0' is not above 0 (the limit is read on log-log axes)"},
       {"1,-2\n", "s.csv:1: the current '-2' is not above 0 (the limit is read on log-log axes)"},
       {"10,2\n\n10.0,1\n",

@@ -31,7 +31,10 @@ struct Wfm {
   std::vector<double> trigger_offsets;  // one per frame (fraction of a sample); default 0
   int precharge = 2;
   int postcharge = 2;
-  bool zero_frame_records = false;                  // FastFrame records 2 to N left zero
+  // FastFrame records 2 to N: offsets from the curve buffer's start, from each frame's own
+  // start (frame 1's again), or left zero.
+  enum class FrameRecords { kFromBuffer, kFromFrame, kZero };
+  FrameRecords frame_records = FrameRecords::kFromBuffer;
   std::uint32_t declared_more_frames = UINT32_MAX;  // UINT32_MAX: frames - 1
 };
 
@@ -126,11 +129,11 @@ inline std::string wfm(const Wfm& w) {
     const std::size_t update = k == 0 ? at.update : at.frames + (k - 1) * 24;
     const std::size_t curve = k == 0 ? at.curve : at.frames + others * 24 + (k - 1) * 30;
     b.put_at(update + 4, tt);
-    if (k > 0 && w.zero_frame_records) {
+    if (k > 0 && w.frame_records == Wfm::FrameRecords::kZero) {
       b.pad_to(curve + 30);
       continue;
     }
-    const std::size_t base = k * frame_bytes;
+    const std::size_t base = w.frame_records == Wfm::FrameRecords::kFromFrame ? 0 : k * frame_bytes;
     const std::size_t size = (w.precharge + w.frames[k].size() + w.postcharge) * width;
     b.put_at<std::uint32_t>(curve + 10, static_cast<std::uint32_t>(base));
     b.put_at<std::uint32_t>(curve + 14, static_cast<std::uint32_t>(base + w.precharge * width));

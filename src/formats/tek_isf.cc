@@ -280,7 +280,8 @@ bool open_tek_isf(std::string_view content, const std::string& path, Capture* ou
   std::uint64_t length = 0;
   if (!curve_block(f, block, &data, &length)) return false;
   const std::uint64_t width = sample_width(run.code);
-  double points = static_cast<double>(length / width);
+  const std::uint64_t whole_points = length / width;  // a partial last sample is not read
+  double points = static_cast<double>(whole_points);
   if (!number(f, p, kPoints, points, &points)) return false;
   if (!(points >= 1) || points != std::floor(points) ||
       points * static_cast<double>(width) > static_cast<double>(length)) {

@@ -88,13 +88,13 @@ SignalUnit unit_of(const std::string& text) {
 struct CurveRecord {
   std::uint32_t data_start = 0;
   std::uint32_t postcharge_start = 0;
-  std::uint32_t end = 0;  // the end of the frame's curve buffer
+  std::uint32_t postcharge_stop = 0;  // the end of the frame's points
 };
 
 bool curve_record(const ScopeFields& f, std::uint64_t at, CurveRecord* out) {
   return f.get(at + 14, "the data start offset", &out->data_start) &&
          f.get(at + 18, "the postcharge start offset", &out->postcharge_start) &&
-         f.get(at + 26, "the end of the curve buffer", &out->end);
+         f.get(at + 22, "the postcharge stop offset", &out->postcharge_stop);
 }
 
 // The vertical dimension: its scale, offset, unit and sample type.
@@ -156,14 +156,15 @@ bool horizontal(const ScopeFields& f, const Layout& layout, Capture* capture, do
   return true;
 }
 
-// Where frame k's points lie, from its curve information; a FastFrame file may leave the
-// other frames' records zero, and then every frame is laid out as frame 1 is, one after
-// the other.
+// Where frame k's points lie, from its curve information: offsets from the curve buffer's
+// start, or from the frame's own (frame 1's size times k) where they repeat frame 1's; a
+// FastFrame file may leave the other frames' records zero, and then every frame is laid
+// out as frame 1 is, one after the other.
 bool frame_run(const ScopeFields& f, std::uint64_t curve_buffer, const CurveRecord& first,
                CurveRecord record, std::uint64_t k, std::uint64_t width, SampleRun* run,
                std::uint64_t* samples) {
   if (record.data_start == 0 && record.postcharge_start == 0) record = first;
-  const std::uint64_t own_start = k * static_cast<std::uint64_t>(first.end);
+  const std::uint64_t own_start = k * static_cast<std::uint64_t>(first.postcharge_stop);
   const std::uint64_t base = record.data_start < own_start ? own_start : 0;
   if (record.postcharge_start < record.data_start ||
       (record.postcharge_start - record.data_start) % width != 0) {

@@ -86,15 +86,16 @@ TEST(TekWfm, LabelAndUnitComeFromTheHeader) {
   EXPECT_EQ(names.units[1].text, "A");
 }
 
-// Each FastFrame frame is a step timed from its own trigger; frames whose records are
-// left zero are laid out as the first one is.
+// Each FastFrame frame is a step timed from its own trigger, whether its record places it
+// from the curve buffer's start or from its own, or is left zero (laid out as the first).
 TEST(TekWfm, FastFramesAreSteps) {
-  for (const bool zero_records : {false, true}) {
-    SCOPED_TRACE(zero_records ? "zero records" : "own records");
+  for (const auto records :
+       {Wfm::FrameRecords::kFromBuffer, Wfm::FrameRecords::kFromFrame, Wfm::FrameRecords::kZero}) {
+    SCOPED_TRACE(static_cast<int>(records));
     Wfm w;
     w.frames = {{1, 2}, {3, 4}, {5, 6}};
     w.trigger_offsets = {0, 0.5, 0.25};
-    w.zero_frame_records = zero_records;
+    w.frame_records = records;
     w.scale = 1;
     w.interval = 1;
     w.x0 = 0;

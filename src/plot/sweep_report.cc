@@ -300,10 +300,26 @@ std::string render_sweep_report(const SweepReportInput& input) {
   const bool breakdown = std::any_of(
       shown.begin(), shown.end(), [](const SweepPoint* p) { return p->hard_turn_ons.has_value(); });
   if (breakdown) {
-    chart(out, "Hard turn-ons", "",
-          {{"both switches", "#8a6d00", values([&](const SweepPoint& p) {
+    chart(out, "Hard and partial turn-ons", "",
+          {{"hard, both switches", "#8a6d00", values([&](const SweepPoint& p) {
               return p.hard_turn_ons ? static_cast<double>(*p.hard_turn_ons) : nan;
+            })},
+           {"partial, both switches", "#b07cc6", values([&](const SweepPoint& p) {
+              return p.partial_turn_ons ? static_cast<double>(*p.partial_turn_ons) : nan;
             })}},
+          x, x_name, shown);
+    // How far each design is from losing zero-voltage switching.
+    chart(
+        out, "Turn-on voltage", "% of the bus",
+        {{"low side", "#1f5fa8", values([](const SweepPoint& p) { return p.low_turn_on_percent; })},
+         {"high side", "#c4451c",
+          values([](const SweepPoint& p) { return p.high_turn_on_percent; })}},
+        x, x_name, shown);
+    chart(out, "Shortest ZVS margin", "ns",
+          {{"low side", "#1f5fa8",
+            values([](const SweepPoint& p) { return p.low_zvs_margin_s * 1e9; })},
+           {"high side", "#c4451c",
+            values([](const SweepPoint& p) { return p.high_zvs_margin_s * 1e9; })}},
           x, x_name, shown);
   }
   out += "</div>\n</section>\n";

@@ -69,6 +69,26 @@ void add_conduction(std::vector<std::string>* words, const char* keyword, const 
   }
 }
 
+void add_per_switch(std::vector<std::string>* words, const char* keyword, const char* option,
+                    const py::handle& value) {
+  if (value.is_none()) return;
+  if (!py::isinstance<py::dict>(value)) {
+    add_value(words, keyword, option, value);
+    return;
+  }
+  std::string joined;
+  for (auto [side, given] : value.cast<py::dict>()) {
+    const std::string name = py::isinstance<py::str>(side) ? side.cast<std::string>() : "";
+    if (name != "low" && name != "high") {
+      throw py::type_error(std::string(keyword) + ": the keys are 'low' and 'high', not " +
+                           std::string(py::repr(side)));
+    }
+    joined += (joined.empty() ? "" : ",") + name + "=" + value_text(keyword, given);
+  }
+  words->push_back(option);
+  words->push_back(joined);
+}
+
 void add_columns(std::vector<std::string>* words, const py::handle& columns) {
   if (columns.is_none()) return;
   if (!py::isinstance<py::dict>(columns)) wrong_type("columns", columns, "a dict");

@@ -23,6 +23,11 @@ void add_flag(std::vector<std::string>* words, const char* option, bool flag);
 void add_conduction(std::vector<std::string>* words, const char* keyword, const char* option,
                     const pybind11::handle& value);
 
+// --coss: a value or a file for both switches, or a dict {"low": C, "high": C} as one
+// argument, low=C,high=C.
+void add_per_switch(std::vector<std::string>* words, const char* keyword, const char* option,
+                    const pybind11::handle& value);
+
 // --columns from a dict of quantity to column number (from 1) or name.
 void add_columns(std::vector<std::string>* words, const pybind11::handle& columns);
 

@@ -15,7 +15,9 @@
 #include "cli/options.h"
 #include "cli/run_settings.h"
 #include "formats/formats.h"
+#include "formats/signal_unit.h"
 #include "formats/table_input.h"
+#include "model/quantities.h"
 #include "python/keywords.h"
 #include "python/results.h"
 
@@ -45,8 +47,8 @@ Options parsed(const std::vector<std::string>& words) {
 void add_analysis_words(std::vector<std::string>* w, const py::object& start, const py::object& end,
                         const py::object& rule, bool breakdown, const py::object& on_level,
                         const py::object& off_level, const py::object& rds_on,
-                        const py::object& vce_sat, const py::object& deskew,
-                        const py::object& soa) {
+                        const py::object& vce_sat, const py::object& deskew, const py::object& soa,
+                        const py::object& coss) {
   add_value(w, "start", "--from", start);
   add_value(w, "end", "--to", end);
   add_value(w, "rule", "--rule", rule);
@@ -57,6 +59,21 @@ void add_analysis_words(std::vector<std::string>* w, const py::object& start, co
   add_conduction(w, "vce_sat", "--vce-sat", vce_sat);
   add_value(w, "deskew", "--deskew", deskew);
   add_value(w, "soa", "--soa", soa);
+  add_per_switch(w, "coss", "--coss", coss);
+}
+
+// The settings of a parsed command line: the output capacitances read, then the control
+// file and the --soa file.
+AnalysisSettings settings_of(Options* options) {
+  AnalysisSettings settings;
+  std::string error;
+  if (options->analysis.breakdown &&
+      !load_coss(options->coss, &options->analysis.breakdown->low_coss,
+                 &options->analysis.breakdown->high_coss, &error)) {
+    throw Failure(error);
+  }
+  if (!run_settings(options, &settings, &error)) throw Failure(error);
+  return settings;
 }
 
 void add_read_words(std::vector<std::string>* w, const py::object& input_format,
@@ -70,8 +87,8 @@ py::list analyse(const py::object& path, const py::object& control, const py::ob
                  const py::object& start, const py::object& end, const py::object& rule,
                  bool breakdown, const py::object& on_level, const py::object& off_level,
                  const py::object& rds_on, const py::object& vce_sat, const py::object& deskew,
-                 const py::object& soa, const py::object& input_format, const py::object& raw_plot,
-                 bool decimal_comma, const py::object& threads) {
+                 const py::object& soa, const py::object& coss, const py::object& input_format,
+                 const py::object& raw_plot, bool decimal_comma, const py::object& threads) {
   std::vector<std::string> w = {"rerorev"};
   if (!control.is_none()) {
     w.push_back("--control");
@@ -79,7 +96,7 @@ py::list analyse(const py::object& path, const py::object& control, const py::ob
   }
   add_columns(&w, columns);
   add_analysis_words(&w, start, end, rule, breakdown, on_level, off_level, rds_on, vce_sat, deskew,
-                     soa);
+                     soa, coss);
   add_read_words(&w, input_format, raw_plot, decimal_comma);
   add_value(&w, "threads", "--threads", threads);
   if (!path.is_none()) {
@@ -87,10 +104,8 @@ py::list analyse(const py::object& path, const py::object& control, const py::ob
     w.push_back(path_text("path", path));
   }
   Options options = parsed(w);
-  AnalysisSettings settings;
   const std::vector<TableResult> results = without_gil([&] {
-    std::string error;
-    if (!run_settings(&options, &settings, &error)) throw Failure(error);
+    const AnalysisSettings settings = settings_of(&options);
     return analyse_table(options.tables.front(), settings);
   });
   return result_dicts(results);
@@ -102,11 +117,11 @@ py::dict analyse_arrays(const py::object& time, const py::object& vm, const py::
                         const py::object& rule, bool breakdown, const py::object& on_level,
                         const py::object& off_level, const py::object& rds_on,
                         const py::object& vce_sat, const py::object& deskew, const py::object& soa,
-                        const py::object& name) {
+                        const py::object& coss, const py::object& name) {
   const std::string table = path_text("name", name);
   std::vector<std::string> w = {"rerorev"};
   add_analysis_words(&w, start, end, rule, breakdown, on_level, off_level, rds_on, vce_sat, deskew,
-                     soa);
+                     soa, coss);
   w.push_back("--");
   w.push_back(table);
   Options options = parsed(w);
@@ -128,19 +143,11 @@ py::dict analyse_arrays(const py::object& time, const py::object& vm, const py::
     arrays.push_back(std::move(a));
   }
   WaveformView view;
-  view.time = spans[0];
-  view.vm = spans[1];
-  view.vdhi = spans[2];
-  view.id1 = spans[3];
-  view.id2 = spans[4];
-  view.vload = spans[5];
-  view.iload = spans[6];
+  for (std::size_t q = 0; q < kQuantities; ++q) samples_of(view, q) = spans[q];
   std::vector<TableResult> results(1);
   results[0].table = table;
   without_gil([&] {
-    AnalysisSettings settings;
-    std::string error;
-    if (!run_settings(&options, &settings, &error)) throw Failure(error);
+    const AnalysisSettings settings = settings_of(&options);
     results[0].columns = settings.defaults;
     analyse_view(settings, view, &results[0]);
     return 0;
@@ -299,6 +306,22 @@ py::list option_list() {
   return rows;
 }
 
+// The quantities a table gives, as Python sees them.
+py::list quantity_list() {
+  py::list rows;
+  for (const Quantity& quantity : kQuantityTable) {
+    py::dict d;
+    d["key"] = quantity.key;
+    d["description"] = quantity.description;
+    d["unit"] = std::string(base_unit_symbol(quantity.dimension));
+    d["default_column"] = quantity.default_column > 0
+                              ? py::object(py::int_(quantity.default_column))
+                              : py::object(py::none());
+    rows.append(std::move(d));
+  }
+  return rows;
+}
+
 }  // namespace
 }  // namespace rerorev::python
 
@@ -328,8 +351,9 @@ several threads can analyse at once.)doc";
         py::arg("columns") = none, py::arg("start") = none, py::arg("end") = none,
         py::arg("rule") = "trapezoid", py::arg("breakdown") = false, py::arg("on_level") = none,
         py::arg("off_level") = none, py::arg("rds_on") = none, py::arg("vce_sat") = none,
-        py::arg("deskew") = none, py::arg("soa") = none, py::arg("input_format") = "auto",
-        py::arg("raw_plot") = none, py::arg("decimal_comma") = false, py::arg("threads") = none,
+        py::arg("deskew") = none, py::arg("soa") = none, py::arg("coss") = none,
+        py::arg("input_format") = "auto", py::arg("raw_plot") = none,
+        py::arg("decimal_comma") = false, py::arg("threads") = none,
         R"doc(The figures of one table file: a list with one dict per result (a stepped run
 gives one per step), each with the keys and values of the program's JSON output.
 
@@ -353,6 +377,10 @@ deskew        the current probes' delay in seconds (--deskew)
 soa           a safe operating area file (str or path): two columns, drain voltage and
               the largest forward current; a warning for each switch with rows of the
               window outside it (--soa)
+coss          with breakdown: the switches' output capacitance, a value (150e-12,
+              "150p") or a datasheet curve file (str or path), or {"low": C, "high": C};
+              the phases are then the channel's own, "terminal_..." the terminals'
+              (--coss)
 input_format  "auto", "text", "delimited", "ngspice-raw", "ltspice-raw", or a capture
               family: "tek-wfm", "tek-isf", "lecroy-trc" (--input-format)
 raw_plot      a raw file's plot by name or number (--raw-plot)
@@ -368,7 +396,7 @@ rerorev.AnalysisWarning.)doc");
         py::arg("start") = none, py::arg("end") = none, py::arg("rule") = "trapezoid",
         py::arg("breakdown") = false, py::arg("on_level") = none, py::arg("off_level") = none,
         py::arg("rds_on") = none, py::arg("vce_sat") = none, py::arg("deskew") = none,
-        py::arg("soa") = none, py::arg("name") = "arrays",
+        py::arg("soa") = none, py::arg("coss") = none, py::arg("name") = "arrays",
         R"doc(The figures of seven waveforms of one length: one dict with the keys and values
 of the program's JSON output ("columns" numbers the arrays 1 to 7 in this order).
 
@@ -399,6 +427,12 @@ Raises rerorev.Error with the program's message.)doc");
 long name), "names", "value" (the value's name, empty for a flag), "kind" ("flag",
 "value" or "values": one value each time, given again to add more), "group" and "keyword"
 (the keyword of analyse() that gives it, None for the command line only).)doc");
+
+  m.def("_quantities", &quantity_list,
+        R"doc(The quantities a table gives the analysis, one dict each in the order of
+analyse_arrays() and of the JSON "columns" object: "key" (as --columns and `columns` name
+it), "description", "unit" (of its values once read) and "default_column" (from 1; None
+when it is read only when given).)doc");
 
   m.def("list_columns", &list_columns, py::arg("path"), py::kw_only(),
         py::arg("input_format") = "auto", py::arg("raw_plot") = none,

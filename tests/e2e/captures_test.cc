@@ -52,7 +52,7 @@ nlohmann::json figures(const e2e::Run& r) {
   return r.status == 0 ? nlohmann::json::parse(r.out)[0] : nlohmann::json::object();
 }
 
-TEST(ProbeCorrections, GiveTheCorrectlyProbedFigures) {
+TEST(CapturesProbeCorrections, GiveTheCorrectlyProbedFigures) {
   const std::vector<std::string> json = {"--format", "json", "--breakdown", "t.txt"};
   const std::string truth = table([](int, double v) { return v; });
   const nlohmann::json expected = figures(run_with(json, truth));
@@ -133,7 +133,7 @@ void expect_usage_errors(const UsageCase (&cases)[N]) {
   }
 }
 
-TEST(ProbeCorrections, MistakesAreUsageErrors) {
+TEST(CapturesProbeCorrections, MistakesAreUsageErrors) {
   const UsageCase cases[] = {
       {{"--invert", "time"}, "rerorev: --invert: 'time' is not vm, vdhi, id1, id2, vload or iload"},
       {{"--invert", "id1,id1"}, "rerorev: --invert: id1 is named twice"},
@@ -174,7 +174,7 @@ std::string capture(const std::string& full, const std::vector<int>& keep) {
 // A quantity left out gives null (JSON), an empty field (CSV) and "not measured" (text) for
 // the figures that need it; the others are those of the whole table. A capture of one
 // switch, with --bus for the drain, gives that switch's loss and breakdown.
-TEST(MissingChannels, FiguresThatNeedThemAreNotMeasured) {
+TEST(CapturesMissingChannels, FiguresThatNeedThemAreNotMeasured) {
   const std::string full = table([](int, double v) { return v; });
   const nlohmann::json whole =
       figures(run_with({"--format", "json", "--breakdown", "t.txt"}, full));
@@ -254,7 +254,7 @@ TEST(MissingChannels, FiguresThatNeedThemAreNotMeasured) {
   EXPECT_NE(r.out.find(",,,low_side,"), std::string::npos) << r.out;  // high, load, percent empty
 }
 
-TEST(MissingChannels, MistakesAreUsageErrors) {
+TEST(CapturesMissingChannels, MistakesAreUsageErrors) {
   const UsageCase cases[] = {
       {{"--columns", "vm=none"}, "rerorev: --columns: vm cannot be none"},
       {{"--columns", "time=none"}, "rerorev: --columns: time cannot be none"},

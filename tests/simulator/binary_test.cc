@@ -104,7 +104,8 @@ TEST(BinaryOnNgspiceFiles, BreakdownVerdictsInJson) {
     EXPECT_GT(z["zvs_turn_ons"].get<int>(), 0) << side;
     EXPECT_EQ(z["hard_turn_ons"], 0) << side;
     const nlohmann::json& h = j[1]["breakdown"][side];
-    EXPECT_GT(h["hard_turn_ons"].get<int>(), 0) << side;
+    // The hard netlist's turn-ons are partial or hard, by how far the node swung.
+    EXPECT_GT(h["hard_turn_ons"].get<int>() + h["partial_turn_ons"].get<int>(), 0) << side;
     EXPECT_GT(h["worst_turn_on_voltage_v"].get<double>(), 100.0) << side;
     for (const nlohmann::json* b : {&z, &h}) {
       for (const char* key : {"cycles", "switching_frequency_hz", "turn_on_w", "turn_off_w",
