@@ -57,6 +57,7 @@ struct Layout {
 // One buffer of one waveform, as its headers give it.
 struct Buffer {
   std::string name;
+  std::uint32_t segment = 0;  // the segment index (0, or 1 in some files, when not segmented)
   SampleRun run;
   std::uint64_t points = 0;
   double increment = 0;
@@ -156,6 +157,7 @@ bool read_waveform(std::string_view content, const std::string& path, const Layo
   const auto x_units = field<std::uint32_t>(content, start + 48);
   const auto y_units = field<std::uint32_t>(content, start + 52);
   std::string label = text_field(content, start + 112, 16);
+  const auto segment = field<std::uint32_t>(content, start + 136);
   if (label.empty()) label = "waveform " + std::to_string(index + 1);
   if (x_units != 2) {
     *error =
@@ -216,6 +218,7 @@ bool read_waveform(std::string_view content, const std::string& path, const Layo
       return false;
     }
     buffer.name = label + suffix;
+    buffer.segment = segment;
     buffer.run.at = samples_at;
     buffer.points = points;
     buffer.increment = increment;
@@ -228,15 +231,34 @@ bool read_waveform(std::string_view content, const std::string& path, const Layo
   return true;
 }
 
+// Whether `buffer` is a further segment of `channel`: the same name, a segment index the
+// channel does not hold yet.
+bool next_segment(const std::vector<const Buffer*>& channel, const Buffer& buffer) {
+  if (channel.front()->name != buffer.name) return false;
+  for (const Buffer* b : channel) {
+    if (b->segment == buffer.segment) return false;
+  }
+  return true;
+}
+
 // The buffers as channels (in the order each name first appears), each with its segments
-// in file order, on the time base they must share.
-bool gather(const std::vector<Buffer>& buffers, const std::string& path, Capture* out,
+// in file order, on the time base they must share. Two waveforms of one name and one
+// segment index are two channels ("1", "1 (2)"), never one channel's segments.
+bool gather(std::vector<Buffer>& buffers, const std::string& path, Capture* out,
             std::string* error) {
   std::vector<std::vector<const Buffer*>> channels;
-  for (const Buffer& buffer : buffers) {
+  for (Buffer& buffer : buffers) {
     std::size_t c = 0;
-    while (c < channels.size() && channels[c].front()->name != buffer.name) ++c;
-    if (c == channels.size()) channels.emplace_back();
+    while (c < channels.size() && !next_segment(channels[c], buffer)) ++c;
+    if (c == channels.size()) {
+      std::size_t same = 1;
+      for (const std::vector<const Buffer*>& channel : channels) {
+        const std::string& name = channel.front()->name;
+        if (name == buffer.name || name.rfind(buffer.name + " (", 0) == 0) ++same;
+      }
+      if (same > 1) buffer.name += " (" + std::to_string(same) + ")";
+      channels.emplace_back();
+    }
     channels[c].push_back(&buffer);
   }
   const Buffer& first = buffers.front();

@@ -124,6 +124,14 @@ TEST(KeysightBin, SegmentsAreStepsAndEveryBufferIsAColumn) {
   EXPECT_EQ(out[1].columns[1], (std::vector<double>{2.0, 2.0}));
   EXPECT_EQ(out[1].columns[2], (std::vector<double>{-1.0, -2.0}));
   EXPECT_EQ(out[1].columns[3], (std::vector<double>{0.0, 1.0}));
+
+  // Two waveforms of one label and one segment index are two channels, not two segments.
+  File twins;
+  twins.waveforms = {channel("1", {1.0f}), channel("1", {2.0f})};
+  ASSERT_TRUE(list_traces_in(keysight_bin_builder::build(twins), "twins.bin", {}, &list, &error))
+      << error;
+  EXPECT_EQ(list.names, (std::vector<std::string>{"time", "1", "1 (2)"}));
+  EXPECT_EQ(list.steps, 0);
 }
 
 // Bad input: each an error naming the file and the field, never a read outside the file.

@@ -44,7 +44,10 @@ TEST(ScopeContainers, ListColumnsShowsChannelsUnitsAndTimeBase) {
   dho.waveforms = {bin_channel("CH1", {1, 2}, 1)};
   dho.waveforms[0].origin = 1e-8;
   kb::File segmented;
-  for (int s = 0; s < 3; ++s) segmented.waveforms.push_back(bin_channel("1", {1, 2}, 1));
+  for (int s = 0; s < 3; ++s) {
+    segmented.waveforms.push_back(bin_channel("1", {1, 2}, 1));
+    segmented.waveforms.back().segment = static_cast<std::uint32_t>(s + 1);
+  }
   std::map<std::string, std::string> files = {
       {"agilent.bin", kb::build(agilent)},
       {"dho.bin", kb::build(dho)},
