@@ -241,6 +241,34 @@ bool next_segment(const std::vector<const Buffer*>& channel, const Buffer& buffe
   return true;
 }
 
+bool segments_error(const std::string& path, const Buffer& channel, std::size_t segments,
+                    const Buffer& first, std::size_t lead, std::string* error) {
+  *error = path + ": channel '" + shown_text(channel.name) + "' holds " + std::to_string(segments) +
+           " segments, '" + shown_text(first.name) + "' " + std::to_string(lead);
+  return false;
+}
+
+// Whether buffer `b`, segment `s` of its channel, lies on the time base of the first
+// channel's segment `lead` (the file's first buffer `first`).
+bool same_time_base(const std::string& path, const Buffer& b, const Buffer& lead,
+                    const Buffer& first, std::size_t s, std::size_t segments, std::string* error) {
+  const std::string where = path + ": channel '" + shown_text(b.name) + "'" +
+                            (segments > 1 ? " in segment " + std::to_string(s + 1) : "");
+  const char* const shared = " s: the channels of one file must share their time base";
+  if (b.points != first.points || b.increment != first.increment) {
+    *error = where + " has " + std::to_string(b.points) + " points every " +
+             number_text(b.increment) + " s, '" + shown_text(first.name) + "' " +
+             std::to_string(first.points) + " every " + number_text(first.increment) + shared;
+    return false;
+  }
+  if (std::fabs(b.origin - lead.origin) > first.increment * 1e-6) {
+    *error = where + " starts at " + number_text(b.origin) + " s, '" + shown_text(first.name) +
+             "' at " + number_text(lead.origin) + shared;
+    return false;
+  }
+  return true;
+}
+
 // The buffers as channels (in the order each name first appears), each with its segments
 // in file order, on the time base they must share. Two waveforms of one name and one
 // segment index are two channels ("1", "1 (2)"), never one channel's segments.
@@ -264,28 +292,11 @@ bool gather(std::vector<Buffer>& buffers, const std::string& path, Capture* out,
   const Buffer& first = buffers.front();
   const std::vector<const Buffer*>& lead = channels.front();
   for (const std::vector<const Buffer*>& channel : channels) {
-    const std::string name = "channel '" + shown_text(channel.front()->name) + "'";
     if (channel.size() != lead.size()) {
-      *error = path + ": " + name + " holds " + std::to_string(channel.size()) + " segments, '" +
-               shown_text(first.name) + "' " + std::to_string(lead.size());
-      return false;
+      return segments_error(path, *channel.front(), channel.size(), first, lead.size(), error);
     }
     for (std::size_t s = 0; s < channel.size(); ++s) {
-      const Buffer& b = *channel[s];
-      const std::string at = lead.size() > 1 ? " in segment " + std::to_string(s + 1) : "";
-      if (b.points != first.points || b.increment != first.increment) {
-        *error = path + ": " + name + at + " has " + std::to_string(b.points) + " points every " +
-                 number_text(b.increment) + " s, '" + shown_text(first.name) + "' " +
-                 std::to_string(first.points) + " every " + number_text(first.increment) +
-                 " s: the channels of one file must share their time base";
-        return false;
-      }
-      if (std::fabs(b.origin - lead[s]->origin) > first.increment * 1e-6) {
-        *error = path + ": " + name + at + " starts at " + number_text(b.origin) + " s, '" +
-                 shown_text(first.name) + "' at " + number_text(lead[s]->origin) +
-                 " s: the channels of one file must share their time base";
-        return false;
-      }
+      if (!same_time_base(path, *channel[s], *lead[s], first, s, lead.size(), error)) return false;
     }
   }
   out->samples = first.points;

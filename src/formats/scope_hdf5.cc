@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <vector>
@@ -112,7 +113,7 @@ hid_t open_image(std::string_view content, Image* image) {
   H5FD_file_image_callbacks_t callbacks = {image_malloc, image_memcpy, image_realloc, image_free,
                                            udata_copy,   udata_free,   image};
   hid_t file = -1;
-  if (H5Pset_fapl_core(access, 64 * 1024, 0) >= 0 &&
+  if (H5Pset_fapl_core(access, std::size_t{64} * 1024, 0) >= 0 &&
       H5Pset_file_image_callbacks(access, &callbacks) >= 0 &&
       H5Pset_file_image(access, const_cast<char*>(content.data()), content.size()) >= 0) {
     file = H5Fopen(kNoSuchFile, H5F_ACC_RDONLY, access);
@@ -228,7 +229,7 @@ class Reader {
     if (H5Aread(attribute.get(), type.get(), value.data()) < 0) {
       return fail(where + ": its attribute " + name + " cannot be read");
     }
-    out->assign(value.c_str());
+    out->assign(value.data(), std::strlen(value.data()));  // up to its NUL padding
     return true;
   }
 
@@ -414,10 +415,9 @@ bool open_hdf5_capture(std::string_view content, const std::string& path, Captur
     open->file = Id();
     return false;
   }
-  const std::string where = path;
   const std::uint64_t count = out->samples;
-  out->decode = [open, where, count](std::size_t channel, std::size_t, double* values,
-                                     std::string* failure) {
+  out->decode = [open, where = path, count](std::size_t channel, std::size_t, double* values,
+                                            std::string* failure) {
     const std::lock_guard<std::recursive_mutex> hold(library_lock());
     const OpenFile::Waveform& waveform = open->waveforms[channel];
     if (H5Dread(waveform.data.get(), H5T_NATIVE_DOUBLE, H5S_ALL, H5S_ALL, H5P_DEFAULT, values) <
