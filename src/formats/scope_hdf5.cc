@@ -356,9 +356,19 @@ bool read_waveform(const Reader& reader, hid_t waveforms, const std::string& nam
 
 bool read_layout(const Reader& reader, hid_t file, Capture* out, OpenFile* open) {
   if (H5Lexists(file, "Waveforms", H5P_DEFAULT) <= 0) {
+    // What the file holds instead, so that its layout can be told apart.
+    const Id root(H5Gopen2(file, "/", H5P_DEFAULT), H5Gclose);
+    std::string found;
+    const std::vector<std::string> names =
+        root.valid() ? member_names(root.get()) : std::vector<std::string>{};
+    for (std::size_t k = 0; k < names.size() && k < 4; ++k) {
+      found += (k == 0 ? "'" : ", '") + shown_text(names[k]) + "'";
+    }
+    if (names.size() > 4) found += ", ...";
     return reader.fail(
-        "an HDF5 file without a /Waveforms group: its layout is not one this reader knows "
-        "(Keysight's /Waveforms/<channel> groups)");
+        "an HDF5 file without a /Waveforms group (its top level holds " +
+        (found.empty() ? std::string("nothing") : found) +
+        "): its layout is not one this reader knows (Keysight's /Waveforms/<channel> groups)");
   }
   const Id waveforms(H5Gopen2(file, "Waveforms", H5P_DEFAULT), H5Gclose);
   if (!waveforms.valid()) return reader.fail("/Waveforms is not a group");

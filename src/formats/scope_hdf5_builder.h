@@ -89,8 +89,9 @@ inline void waveform(hid_t parent, const Waveform& w, hid_t create) {
 
 }  // namespace detail
 
-// The file's bytes.
-inline std::string build(const std::vector<Waveform>& waveforms) {
+// The file's bytes; `group_name` holds the waveforms (another name: a layout not read).
+inline std::string build(const std::vector<Waveform>& waveforms,
+                         const char* group_name = "Waveforms") {
   static int files = 0;
   // A name no file can have: the in-memory driver looks for it on disk all the same.
   const std::string name = "/dev/null/capture-" + std::to_string(files++) + ".h5";
@@ -102,7 +103,7 @@ inline std::string build(const std::vector<Waveform>& waveforms) {
   const hid_t type_group = H5Gcreate2(file, "FileType", H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT);
   detail::text(type_group, "KeysightH5FileType", "Keysight Waveform", false);
   H5Gclose(type_group);
-  const hid_t group = H5Gcreate2(file, "Waveforms", H5P_DEFAULT, create, H5P_DEFAULT);
+  const hid_t group = H5Gcreate2(file, group_name, H5P_DEFAULT, create, H5P_DEFAULT);
   const int count = static_cast<int>(waveforms.size());
   detail::number(group, "NumWaveforms", H5T_STD_I32LE, &count);
   for (const Waveform& w : waveforms) detail::waveform(group, w, create);

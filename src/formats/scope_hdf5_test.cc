@@ -126,6 +126,10 @@ TEST(ScopeHdf5, RefusesGroupsThatDoNotDescribeTheirSamples) {
       {"just the signature", good.substr(0, 8),
        "cap.h5: the HDF5 library cannot open it as an HDF5 file (damaged or cut short?)"},
       {"no waveform", hdf5_builder::build({}), "cap.h5: /Waveforms holds no waveform"},
+      {"another layout", hdf5_builder::build(two_channels(), "Waveform"),
+       "cap.h5: an HDF5 file without a /Waveforms group (its top level holds 'FileType', "
+       "'Waveform'): its layout is not one this reader knows (Keysight's /Waveforms/<channel> "
+       "groups)"},
   };
   for (const auto& f : files) {
     SCOPED_TRACE(f.what);
