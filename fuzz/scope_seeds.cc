@@ -126,6 +126,11 @@ int main(int argc, char** argv) {
   isf.bytes = 4;
   isf.binary_format = "FP";
   write(corpus / "tek_isf", "float", tek_builder::isf(isf));
+  tek_builder::Isf frames_isf;
+  frames_isf.codes = {1, 2, 3, 4, 5, 6};
+  frames_isf.declared_points = 2;
+  frames_isf.extra = "NR_FR 3;";
+  write(corpus / "tek_isf", "fastframe", tek_builder::isf(frames_isf));
 
   lecroy_builder::Trc trc;
   write(corpus / "lecroy_trc", "word_little", lecroy_builder::trc(trc));

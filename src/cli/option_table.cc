@@ -37,7 +37,8 @@ constexpr OptionRow kRows[] = {
      "without the enclosing array"},
     {"--no-header", "", OptionKind::kFlag, OptionGroup::kOutput, "",
      "CSV without its heading line (split runs' outputs concatenate)"},
-    {"--strict", "", OptionKind::kFlag, OptionGroup::kFigures, "", "treat warnings as errors"},
+    {"--strict", "", OptionKind::kFlag, OptionGroup::kFigures, "strict",
+     "treat warnings as errors"},
     {"--input-format", "F", OptionKind::kValue, OptionGroup::kInput, "input_format",
      "auto (default: from the content), text (the console run's\n"
      "tables), delimited (CSV: comma, semicolon or tab), ngspice-raw,\n"
@@ -54,14 +55,14 @@ constexpr OptionRow kRows[] = {
      "says (default: from the heading or a units row, else s)"},
     {"--list-columns", "", OptionKind::kFlag, OptionGroup::kInput, "",
      "print each TABLE's columns (or traces) with their numbers"},
-    {"--join", "", OptionKind::kFlag, OptionGroup::kInput, "",
+    {"--join", "", OptionKind::kFlag, OptionGroup::kInput, "join",
      "the TABLEs make one table: each file's channels resampled onto\n"
      "the first file's time (a name in several files: FILE:NAME)"},
     {"--breakdown", "", OptionKind::kFlag, OptionGroup::kBreakdown, "breakdown",
      "each switch's loss per switching cycle: turn-on, conduction,\n"
      "reverse conduction, turn-off, off; zero-voltage switching of every\n"
      "turn-on, the current every turn-off cuts, the node transitions"},
-    {"--edges", "FILE.csv", OptionKind::kValue, OptionGroup::kBreakdown, "",
+    {"--edges", "FILE.csv", OptionKind::kValue, OptionGroup::kBreakdown, "edges",
      "with --breakdown: one line per turn-on and turn-off (time, voltage,\n"
      "current, energy, verdict), and in JSON each switch's edges"},
     {"--on-level", "L", OptionKind::kValue, OptionGroup::kBreakdown, "on_level", ""},
@@ -109,7 +110,7 @@ constexpr OptionRow kRows[] = {
     {"--plot-to", "T", OptionKind::kValue, OptionGroup::kPictures, "",
      "the span the plot's main panels show (default: the window's last\n"
      "two switching cycles)"},
-    {"--sweep", "FILE.csv", OptionKind::kValue, OptionGroup::kSweep, "",
+    {"--sweep", "FILE.csv", OptionKind::kValue, OptionGroup::kSweep, "sweep",
      "the tables of a sweep and their parameters: a table column, an\n"
      "optional step column (one step of a stepped run) and any\n"
      "others, the parameters each result carries; TABLE may be left\n"

@@ -23,6 +23,7 @@
 #include "cli/result_format.h"
 #include "cli/run_plan.h"
 #include "cli/run_settings.h"
+#include "cli/sweep_steps.h"
 #include "formats/shown_text.h"
 #include "formats/sweep_file.h"
 #include "platform/allocator.h"
@@ -130,6 +131,19 @@ std::vector<ReportSetting> report_settings(const TableResult& r, const Options& 
                                     " points from " + shortest_text(soa->voltage_v.front()) +
                                     " V to " + shortest_text(soa->voltage_v.back()) + " V"});
   }
+  if (options.analysis.breakdown && (!options.analysis.breakdown->low_coss.none() ||
+                                     !options.analysis.breakdown->high_coss.none())) {
+    // The value as written, or the curve's file and its span.
+    const auto described = [](const OutputCapacitance& c) {
+      if (c.voltage_v().size() < 2) return c.name();
+      return c.name() + ": " + std::to_string(c.voltage_v().size()) + " points from " +
+             shortest_text(c.voltage_v().front()) + " V to " + shortest_text(c.voltage_v().back()) +
+             " V";
+    };
+    const BreakdownOptions& b = *options.analysis.breakdown;
+    settings.push_back({"output capacitance", "low side " + described(b.low_coss) + ", high side " +
+                                                  described(b.high_coss)});
+  }
   if (r.breakdown && r.breakdown->ok) {
     for (ReportSetting& s : breakdown_report_settings(*r.breakdown))
       settings.push_back(std::move(s));
@@ -150,42 +164,6 @@ std::vector<TableResult> table_results(const std::vector<std::string>& tables, b
       failed.table += (failed.table.empty() ? "" : "+") + table;
     failed.error = failed.table + ": not enough memory to analyse the table";
     return {failed};
-  }
-}
-
-// The result of the step a sweep line asks for, or a failed result that says why there is
-// none.
-std::vector<TableResult> pick_step(std::vector<TableResult> results, const SweepEntry& entry) {
-  if (results.size() == 1 && !results[0].ok && results[0].step == 0) return results;
-  for (TableResult& r : results) {
-    if (r.step == entry.step) return {std::move(r)};
-  }
-  TableResult failed;
-  failed.table = entry.table;
-  failed.step = entry.step;
-  const bool stepped = !results.empty() && results[0].step > 0;
-  failed.error = entry.table + ": step " + std::to_string(entry.step) +
-                 (stepped ? " is not in the run (it has " + std::to_string(results.size()) +
-                                (results.size() == 1 ? " step)" : " steps)")
-                          : " asked for, but the file is not a stepped run");
-  return {failed};
-}
-
-// The log's values for the result's step, after the sweep file's (a name the sweep file
-// gives keeps its value) for a step that was analysed; a warning when the log lists fewer
-// steps than the run has.
-void add_step_values(const std::vector<std::vector<Parameter>>& steps, TableResult* result) {
-  if (steps.empty() || result->step <= 0 || !result->ok) return;
-  if (static_cast<std::size_t>(result->step) > steps.size()) {
-    result->warnings.push_back(result_name(*result) + ": the simulator's log lists " +
-                               std::to_string(steps.size()) +
-                               " steps: this step's values are not known");
-    return;
-  }
-  for (const Parameter& p : steps[static_cast<std::size_t>(result->step) - 1]) {
-    const bool given = std::any_of(result->parameters.begin(), result->parameters.end(),
-                                   [&](const Parameter& q) { return q.name == p.name; });
-    if (!given) result->parameters.push_back(p);
   }
 }
 

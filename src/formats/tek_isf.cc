@@ -25,6 +25,7 @@ constexpr Keyword kBinaryFormat{"BN_FMT", 4};
 constexpr Keyword kByteOrder{"BYT_OR", 5};
 constexpr Keyword kEncoding{"ENCDG", 3};
 constexpr Keyword kPoints{"NR_PT", 4};
+constexpr Keyword kFrames{"NR_FR", 4};  // FastFrame: frames of NR_PT points each
 constexpr Keyword kWaveformId{"WFID", 3};
 constexpr Keyword kPointFormat{"PT_FMT", 4};
 constexpr Keyword kXIncrement{"XINCR", 3};
@@ -280,21 +281,34 @@ bool open_tek_isf(std::string_view content, const std::string& path, Capture* ou
   std::uint64_t length = 0;
   if (!curve_block(f, block, &data, &length)) return false;
   const std::uint64_t width = sample_width(run.code);
-  const std::uint64_t whole_points = length / width;  // a partial last sample is not read
+  double frames = 1;
+  if (!number(f, p, kFrames, 1.0, &frames)) return false;
+  if (!(frames >= 1) || frames != std::floor(frames) ||
+      frames > static_cast<double>(length / width)) {
+    return f.fail(named(kFrames), number_text(frames) + " frames are not in the curve block of " +
+                                      std::to_string(length) + " bytes");
+  }
+  const auto frame_count = static_cast<std::uint64_t>(frames);
+  const std::uint64_t whole_points = length / width / frame_count;  // a partial sample is not read
   double points = static_cast<double>(whole_points);
   if (!number(f, p, kPoints, points, &points)) return false;
   if (!(points >= 1) || points != std::floor(points) ||
-      points * static_cast<double>(width) > static_cast<double>(length)) {
-    return f.fail(named(kPoints), number_text(points) + " samples of " + std::to_string(width) +
-                                      " bytes are not in the curve block of " +
-                                      std::to_string(length) + " bytes");
+      points > static_cast<double>(whole_points)) {
+    return f.fail(named(kPoints),
+                  number_text(points) + " samples of " + std::to_string(width) + " bytes" +
+                      (frame_count > 1 ? " in each of " + std::to_string(frame_count) + " frames"
+                                       : std::string()) +
+                      " are not in the curve block of " + std::to_string(length) + " bytes");
   }
-  run.at = data;
   out->samples = static_cast<std::uint64_t>(points);
   CaptureChannel channel;
   channel.name = channel_name(p, path);
   channel.unit = unit_of(find(p, kYUnit) != nullptr ? *find(p, kYUnit) : std::string());
-  channel.segments.push_back(run);
+  for (std::uint64_t k = 0; k < frame_count; ++k) {
+    run.at = data + k * out->samples * width;
+    channel.segments.push_back(run);
+  }
+  out->segment_x0.assign(frame_count, out->segment_x0.front());  // no trigger time of its own
   out->channels.push_back(std::move(channel));
   return true;
 }

@@ -1,7 +1,9 @@
 // Tektronix .isf files: the instrument's waveform preamble as text (`:WFMPRE:BYT_NR 2;
 // BN_FMT RI;BYT_OR MSB;NR_PT 10000;...`), its keywords in their full or abbreviated
 // spelling (BYT_NR or BYT_N, XINCR or XIN, YMULT or YMU, ...), then one binary curve block
-// `:CURVE #<n><length><samples>`.
+// `:CURVE #<n><length><samples>`. A FastFrame curve (NR_FR frames of NR_PT points each)
+// is a capture of as many segments, each timed as the first (the preamble gives no
+// frame's trigger time).
 //
 //   value   = YZERO + YMULT * (code - YOFF)
 //   time(i) = XZERO + XINCR * (i - PT_OFF)

@@ -86,6 +86,30 @@ TEST(TekIsf, UnitAndNameComeFromThePreamble) {
   EXPECT_EQ(list.units[1].dimension, Dimension::kCurrent);
 }
 
+// A FastFrame curve: NR_FR frames of NR_PT points, one after the other, each a step.
+TEST(TekIsf, FramesAreSteps) {
+  Isf f;
+  f.codes = {1, 2, 3, 4, 5, 6};
+  f.declared_points = 2;
+  f.extra = "NR_FR 3;";
+  f.y_multiplier = 1;
+  TraceList list;
+  std::vector<TraceData> data;
+  std::string error;
+  ASSERT_TRUE(read(tek_builder::isf(f), &list, &data, &error)) << error;
+  EXPECT_EQ(list.steps, 3);
+  ASSERT_EQ(data.size(), 3u);
+  for (std::size_t k = 0; k < 3; ++k) {
+    EXPECT_EQ(data[k].columns[1], (std::vector<double>{2.0 * k + 1, 2.0 * k + 2}));
+    EXPECT_EQ(data[k].columns[0], data[0].columns[0]);
+  }
+  f.extra = "NR_FR 4;";
+  EXPECT_FALSE(read(tek_builder::isf(f), &list, &data, &error));
+  EXPECT_EQ(error,
+            "tek0001.isf: NR_PT (NR_P) 2 samples of 2 bytes in each of 4 frames are not in the "
+            "curve block of 12 bytes");
+}
+
 TEST(TekIsf, BadPreamblesNameTheKeyword) {
   struct Case {
     const char* what;

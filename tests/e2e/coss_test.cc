@@ -63,6 +63,37 @@ TEST(Coss, ChannelBesideTheTerminals) {
             std::string::npos)
       << text.out;
   EXPECT_EQ(text.out.find("the split is at the terminals"), std::string::npos);
+
+  // The report names the capacitances among its settings and lists the terminals' split.
+  const e2e::Run report = run_with(
+      {"-c", "input.txt", "--breakdown", "--coss", "low=coss.csv,high=150p", "--report", "r.html"},
+      example_with(kCurve));
+  ASSERT_EQ(report.status, 0) << report.err;
+  ASSERT_EQ(report.files_after.count("r.html"), 1u);
+  const std::string& page = report.files_after.at("r.html");
+  EXPECT_NE(page.find("low side coss.csv: 4 points from 1 V to 400 V, high side 150p"),
+            std::string::npos);
+  EXPECT_NE(page.find("turn-on at the terminals"), std::string::npos);
+}
+
+// One curve for both switches is read once: through a named pipe too.
+TEST(Coss, OneFileForBothIsReadOnce) {
+  if (e2e::runs_through_wine()) return;  // a POSIX file kind
+  const std::vector<std::string> args = {"-c",   "input.txt", "--breakdown", "--format",
+                                         "json", "--coss",    "coss.csv"};
+  const e2e::Run plain = run_with(args, example_with(kCurve));
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  e2e::Setup setup;
+  setup.args = args;
+  setup.files = example_with("");
+  setup.files.erase("coss.csv");
+  setup.fifos = {"coss.csv"};
+  setup.seconds = 20;
+  e2e::Running fed(setup);
+  EXPECT_TRUE(fed.feed_fifo("coss.csv", kCurve, 10));
+  const e2e::Run piped = fed.finish();
+  EXPECT_EQ(piped.status, 0) << piped.err;
+  EXPECT_EQ(piped.out, plain.out);
 }
 
 TEST(Coss, MistakesAreUsageErrorsNamingTheirPlace) {

@@ -114,7 +114,7 @@ def test_errors_carry_the_programs_messages(tmp_path):
         (lambda: rerorev.analyse_arrays(numpy.zeros((2, 2)), *[[1, 2]] * 6),
          "arrays: time has 2 dimensions: one value per row is needed"),
         (lambda: rerorev.analyse_arrays(["a", "b"], *[[1, 2]] * 6),
-         "arrays: time is not an array of numbers"),
+         "arrays: time is not an array of numbers (its dtype is <U1)"),
         (lambda: rerorev.read(write(tmp_path, "x.csv", "a;b\n1;2\n"), step=2),
          f"{tmp_path}/x.csv: no step 2 (the file is not a stepped run)"),
     ]
