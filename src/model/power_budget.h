@@ -36,9 +36,9 @@ struct PowerBudget {
   double input_energy_j = kNoPower;
   double input_power_w = kNoPower;       // signed: positive into the converter
   double efficiency_percent = kNoPower;  // load power / input power
-  BudgetPart load;                        // the load's power
-  BudgetPart total_loss;                  // input - load
-  BudgetPart switches;                    // both switches' losses over the window
+  BudgetPart load;                       // the load's power
+  BudgetPart total_loss;                 // input - load
+  BudgetPart switches;                   // both switches' losses over the window
   // Their switching part (both turn-ons and turn-offs, the breakdown's cycles): NaN
   // without the breakdown.
   BudgetPart switching;
