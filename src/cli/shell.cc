@@ -352,12 +352,16 @@ int run_analysis(int argc, char** argv) {
   }
 
   const std::vector<PicturePaths> pictures = picture_paths(tables, options.pictures);
+  // Every file the run reads: each table (the second to last joined ones too), the control
+  // file, the sweep file and the safe operating area.
+  std::vector<std::string> inputs = tables;
+  if (options.join && !options.tables.empty())
+    inputs.insert(inputs.end(), options.tables.begin() + 1, options.tables.end());
+  for (const std::string* other : {&options.control, &options.sweep, &options.soa}) {
+    if (!other->empty()) inputs.push_back(*other);
+  }
   std::set<std::string> taken;  // the inputs and every picture, by what they name
   if (options.pictures.wanted() || !options.sweep_report.empty()) {
-    std::vector<std::string> inputs = tables;
-    if (!options.control.empty()) inputs.push_back(options.control);
-    if (!options.sweep.empty()) inputs.push_back(options.sweep);
-    if (!options.soa.empty()) inputs.push_back(options.soa);
     std::vector<PicturePaths> outputs = pictures;
     if (!options.sweep_report.empty()) outputs.push_back({std::string(), options.sweep_report});
     const std::string refused = check_picture_paths(inputs, outputs, &taken);
@@ -369,11 +373,8 @@ int run_analysis(int argc, char** argv) {
   }
   if (!options.edges.empty()) {
     // Never over an input or a picture of this run.
-    std::vector<std::string> others = tables;
-    for (const std::string* other :
-         {&options.control, &options.sweep, &options.soa, &options.sweep_report}) {
-      if (!other->empty()) others.push_back(*other);
-    }
+    std::vector<std::string> others = inputs;
+    if (!options.sweep_report.empty()) others.push_back(options.sweep_report);
     for (const PicturePaths& p : pictures) others.insert(others.end(), {p.plot, p.report});
     const std::string edges = file_identity(options.edges);
     for (const std::string& other : others) {

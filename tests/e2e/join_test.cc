@@ -161,6 +161,59 @@ TEST(Join, MistakesNameTheFile) {
   }
 }
 
+// Every file joined is an input: no output may name the second or a later one (nor the
+// first), whatever its extension. The run is refused before anything is read or written.
+TEST(Join, OutputsNeverReplaceAJoinedFile) {
+  std::map<std::string, std::string> files;
+  std::vector<std::string> tables;
+  for (int q = 0; q < 6; ++q) {
+    const std::string name = "c" + std::to_string(q + 1) + ".csv";
+    files[name] = channel_file(q, -2e-6, 400);
+    tables.push_back(name);
+  }
+  // The first channel again under a picture's name, where --plot-dir would put the
+  // pictures named after c1.csv.
+  files["c1.svg"] = files["c1.csv"];
+  struct Case {
+    std::vector<std::string> options;
+    std::vector<std::string> tables;  // empty: c1.csv to c6.csv
+    std::string err;                  // the first line of standard error
+  };
+  const std::vector<std::string> with_svg = {"c1.csv", "c1.svg", "c2.csv", "c3.csv",
+                                             "c4.csv", "c5.csv", "c6.csv"};
+  const Case cases[] = {
+      {{"--breakdown", "--edges", "c2.csv"},
+       {},
+       "rerorev: the edges file 'c2.csv' would replace 'c2.csv'"},
+      {{"--breakdown", "--edges", "./c6.csv"},
+       {},
+       "rerorev: the edges file './c6.csv' would replace 'c6.csv'"},
+      {{"--plot", "c1.svg"},
+       with_svg,
+       "rerorev: the picture 'c1.svg' would replace the input 'c1.svg'"},
+      {{"--report", "c1.svg"},
+       with_svg,
+       "rerorev: --report: 'c1.svg' does not end in .html or .htm (the report is an HTML page)"},
+      {{"--plot-dir", "."},
+       with_svg,
+       "rerorev: the picture './c1.svg' would replace the input 'c1.svg'"},
+      {{"--sweep-report", "c1.svg"},
+       with_svg,
+       "rerorev: the picture 'c1.svg' would replace the input 'c1.svg'"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"--join", "--columns", "vm=c1.csv:CH1," + kByName.substr(7)};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const std::vector<std::string>& named = c.tables.empty() ? tables : c.tables;
+    args.insert(args.end(), named.begin(), named.end());
+    const e2e::Run r = run_with(args, files);
+    EXPECT_EQ(r.status, 2) << c.options[0] << "\n" << r.err;
+    EXPECT_EQ(r.err.substr(0, r.err.find('\n')), c.err);
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(r.files_after == files) << c.options[0];
+  }
+}
+
 // A smooth current, 1 A ± 0.5 A at 1 MHz: a straight line between samples 10 ns apart
 // follows it to about 1e-4.
 double smooth(double t) {
