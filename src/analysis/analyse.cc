@@ -79,14 +79,26 @@ const char* dimension_name(Dimension d) {
 }
 
 // Each quantity brought to seconds, volts and amperes by its column's unit (--time-unit
-// forces the time's); a column whose unit is another quantity's is called out.
-void apply_units(const AnalysisSettings& settings, bool scale, TableResult* r) {
+// forces the time's); a column whose unit is another quantity's is called out. A time
+// column whose heading names a unit that is not one of time's ("time (h)") is an error:
+// its values are never taken as seconds.
+bool apply_units(const AnalysisSettings& settings, bool scale, TableResult* r) {
   const auto targets = quantity_columns(&r->waveforms);
   const int read = static_cast<int>(quantities_read(r->columns));
   for (int q = 0; q < read; ++q) {
     SignalUnit& unit = r->column_units[static_cast<std::size_t>(q)];
     if (q == 0 && settings.time_exponent && scale) {
-      unit = SignalUnit{Dimension::kTime, *settings.time_exponent, unit.text};
+      unit = SignalUnit{Dimension::kTime, *settings.time_exponent, unit.text, "--time-unit"};
+    }
+    if (q == 0 && unit.dimension == Dimension::kUnknown) {
+      const std::optional<std::string> named = unit_text_in_name(r->column_names[0]);
+      if (named && !named->empty()) {
+        r->error = result_name(*r) + ": column " + std::to_string(r->columns[0]) + " '" +
+                   r->column_names[0] + "' for time is in '" + *named +
+                   "', which is not a unit of time that is read (s, ms, us, ns, ps; or give "
+                   "--time-unit)";
+        return false;
+      }
     }
     if (unit.dimension != Dimension::kUnknown && unit.dimension != kDimensions[q]) {
       r->warnings.push_back(result_name(*r) + ": column " + std::to_string(r->columns[q]) + " '" +
@@ -100,6 +112,7 @@ void apply_units(const AnalysisSettings& settings, bool scale, TableResult* r) {
       value = to_base_unit(value, unit.exponent);
     }
   }
+  return true;
 }
 
 // --invert, --scale and --offset on each column they name.
@@ -350,7 +363,7 @@ void analyse_view(const AnalysisSettings& settings, const WaveformView& view, Ta
 void analyse_read_columns(const AnalysisSettings& settings, bool in_base_units,
                           TableResult* result) {
   fill_missing(settings, result);
-  apply_units(settings, !in_base_units, result);
+  if (!apply_units(settings, !in_base_units, result)) return;
   analyse_waveforms(settings, result);
 }
 

@@ -240,7 +240,7 @@ TableResult analyse_joined(const std::vector<TableInput*>& inputs,
       &r.waveforms.id2,  &r.waveforms.vload, &r.waveforms.iload};
   r.waveforms.time = time;
   r.column_names[0] = names[0];
-  r.column_units[0] = SignalUnit{Dimension::kTime, 0, "s"};
+  r.column_units[0] = SignalUnit{Dimension::kTime, 0, "s", {}};
   for (std::size_t q = 1; q < kQuantities; ++q) {
     const int column = r.columns[q];
     if (column == 0) continue;

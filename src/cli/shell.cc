@@ -102,7 +102,16 @@ std::vector<ReportSetting> report_settings(const TableResult& r, const Options& 
   for (std::size_t q = 0; q < quantities_read(r.columns); ++q) {
     columns +=
         std::string(q > 0 ? ", " : "") + kQuantityKeys[q] + "=" + std::to_string(r.columns[q]);
-    if (!r.column_names[q].empty()) columns += " (" + r.column_names[q] + ")";
+    // The unit each was read in and where the file gives it.
+    const SignalUnit& unit = r.column_units[q];
+    std::string read_in;
+    if (unit.dimension != Dimension::kUnknown && !unit.text.empty()) {
+      read_in = "in " + unit.text + " from " + (unit.place.empty() ? "the heading" : unit.place);
+    }
+    if (!r.column_names[q].empty() || !read_in.empty()) {
+      columns += " (" + r.column_names[q] +
+                 (r.column_names[q].empty() || read_in.empty() ? "" : ", ") + read_in + ")";
+    }
   }
   settings.push_back({"columns", columns});
   std::string corrections;

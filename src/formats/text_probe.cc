@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "formats/heading_text.h"
 #include "formats/signal_unit.h"
 #include "textio/value_scanner.h"
 
@@ -154,6 +155,7 @@ std::vector<std::string> heading_words(std::string_view text) {
     }
     words.emplace_back(line.substr(start, i - start));
   }
+  for (std::string& word : words) word = heading_name(std::move(word));
   join_bracketed_units(&words);
   return words;
 }
