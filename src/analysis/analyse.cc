@@ -117,8 +117,8 @@ bool apply_units(const AnalysisSettings& settings, bool scale, TableResult* r) {
 
 // --invert, --scale and --offset on each column they name.
 void correct_probes(const AnalysisSettings& settings, Waveforms* w) {
-  std::vector<double>* targets[kQuantities] = {&w->time, &w->vm,    &w->vdhi, &w->id1,
-                                               &w->id2,  &w->vload, &w->iload};
+  std::vector<double>* targets[kAllQuantities] = {&w->time,  &w->vm,    &w->vdhi, &w->id1, &w->id2,
+                                                  &w->vload, &w->iload, &w->vgs1, &w->vgs2};
   for (std::size_t q = 1; q < settings.corrections.size(); ++q) {
     const ProbeCorrection& c = settings.corrections[q];
     if (c.factor == 1 && c.offset == 0) continue;

@@ -214,10 +214,10 @@ bool ends_with_ignoring_case(std::string_view text, std::string_view suffix) {
          equals_ignoring_case(text.substr(text.size() - suffix.size()), suffix);
 }
 
-// The signal a probe correction names (vm, vdhi, id1, id2, vload, iload): its index in
-// kQuantityKeys, or 0 when it names none.
+// The signal a probe correction names (vm, vdhi, id1, id2, vload, iload, vgs1, vgs2): its
+// index in kQuantityKeys, or 0 when it names none.
 std::size_t signal_key(std::string_view key) {
-  for (std::size_t q = 1; q < kQuantities; ++q) {
+  for (std::size_t q = 1; q < kAllQuantities; ++q) {
     if (equals_ignoring_case(key, kQuantityKeys[q])) return q;
   }
   return 0;
@@ -238,11 +238,12 @@ std::vector<std::string_view> split_commas(std::string_view list) {
 bool parse_corrections(const std::vector<std::string>& inverted,
                        const std::vector<std::string>& scaled,
                        const std::vector<std::string>& offsets,
-                       std::array<ProbeCorrection, kQuantities>* corrections, std::string* error) {
-  const std::string keys = "vm, vdhi, id1, id2, vload or iload";
-  std::array<bool, kQuantities> seen_scale{};
-  std::array<bool, kQuantities> seen_offset{};
-  std::array<bool, kQuantities> seen_invert{};
+                       std::array<ProbeCorrection, kAllQuantities>* corrections,
+                       std::string* error) {
+  const std::string keys = "vm, vdhi, id1, id2, vload, iload, vgs1 or vgs2";
+  std::array<bool, kAllQuantities> seen_scale{};
+  std::array<bool, kAllQuantities> seen_offset{};
+  std::array<bool, kAllQuantities> seen_invert{};
   for (const std::string& given : inverted) {
     for (std::string_view key : split_commas(given)) {
       const std::size_t q = signal_key(key);
@@ -286,7 +287,7 @@ bool parse_corrections(const std::vector<std::string>& inverted,
       }
     }
   }
-  for (std::size_t q = 1; q < kQuantities; ++q) {
+  for (std::size_t q = 1; q < kAllQuantities; ++q) {
     if (seen_invert[q]) (*corrections)[q].factor = -(*corrections)[q].factor;
   }
   return true;
