@@ -235,13 +235,14 @@ TableResult analyse_joined(const std::vector<TableInput*>& inputs,
   }
   const double from = settings.from.value_or(time.front());
   const double to = settings.to.value_or(time.back());
-  std::vector<double>* targets[kQuantities] = {
-      &r.waveforms.time, &r.waveforms.vm,    &r.waveforms.vdhi, &r.waveforms.id1,
-      &r.waveforms.id2,  &r.waveforms.vload, &r.waveforms.iload};
+  // The gates too, when they are chosen (else their columns are 0).
+  std::vector<double>* targets[kAllQuantities] = {
+      &r.waveforms.time,  &r.waveforms.vm,    &r.waveforms.vdhi, &r.waveforms.id1, &r.waveforms.id2,
+      &r.waveforms.vload, &r.waveforms.iload, &r.waveforms.vgs1, &r.waveforms.vgs2};
   r.waveforms.time = time;
   r.column_names[0] = names[0];
   r.column_units[0] = SignalUnit{Dimension::kTime, 0, "s", {}};
-  for (std::size_t q = 1; q < kQuantities; ++q) {
+  for (std::size_t q = 1; q < kAllQuantities; ++q) {
     const int column = r.columns[q];
     if (column == 0) continue;
     if (static_cast<std::size_t>(column) > names.size()) {

@@ -31,13 +31,17 @@ double signal(int q, double t) {
       return phase < 0.5 ? 0.01 : -i;
     case 4:
       return 48.0;
-    default:
+    case 5:
       return 8.0;
+    case 6:  // the low side's gate: on from 5% to 45% of the period
+      return phase > 0.05 && phase < 0.45 ? 12.0 : 0.0;
+    default:  // the high side's: from 55% to 95%
+      return phase > 0.55 && phase < 0.95 ? 12.0 : 0.0;
   }
 }
 
-const char* const kChannels[] = {"CH1", "CH2", "CH3", "CH4", "CH5", "CH6"};
-const char* const kUnits[] = {"V", "V", "A", "A", "V", "A"};
+const char* const kChannels[] = {"CH1", "CH2", "CH3", "CH4", "CH5", "CH6", "CH7", "CH8"};
+const char* const kUnits[] = {"V", "V", "A", "A", "V", "A", "V", "V"};
 
 // One channel as an oscilloscope saves it: the settings in the first three columns of the
 // first rows, time and value in the fourth and fifth, `count` samples from t0.
@@ -62,15 +66,22 @@ std::string channel_file(int q, double t0, int count) {
   return out;
 }
 
-// The same samples as one table.
-std::string one_table(double t0, int count) {
-  std::string out = "TIME,CH1,CH2,CH3,CH4,CH5,CH6\n";
-  char line[256];
+// The same samples as one table: the six signals, and the two gates when `gates`.
+std::string one_table(double t0, int count, bool gates = false) {
+  const int channels = gates ? 8 : 6;
+  std::string out = "TIME";
+  for (int q = 0; q < channels; ++q) out += std::string(",") + kChannels[q];
+  out += "\n";
+  char value[40];
   for (int k = 0; k < count; ++k) {
     const double t = t0 + k * 1e-8;
-    std::snprintf(line, sizeof line, "%.17g,%.17g,%.17g,%.17g,%.17g,%.17g,%.17g\n", t, signal(0, t),
-                  signal(1, t), signal(2, t), signal(3, t), signal(4, t), signal(5, t));
-    out += line;
+    std::snprintf(value, sizeof value, "%.17g", t);
+    out += value;
+    for (int q = 0; q < channels; ++q) {
+      std::snprintf(value, sizeof value, ",%.17g", signal(q, t));
+      out += value;
+    }
+    out += "\n";
   }
   return out;
 }
@@ -111,6 +122,34 @@ TEST(Join, ChannelFilesMakeOneTable) {
   EXPECT_EQ(shifted["load_power_w"], whole["load_power_w"]);
   EXPECT_EQ(shifted["high_side_loss_w"], whole["high_side_loss_w"]);
   EXPECT_EQ(shifted["warnings"], whole["warnings"]);
+}
+
+// The gates' channels are joined too: the dead times and the turn-off currents are the
+// one table's; a gate's column past the joined ones is an error.
+TEST(Join, GateChannelsAreJoined) {
+  std::map<std::string, std::string> files = {{"all.csv", one_table(-2e-6, 400, true)}};
+  const std::vector<std::string> args = {"--format", "json", "--breakdown", "--columns",
+                                         kByName + ",vgs1=CH7,vgs2=CH8"};
+  std::vector<std::string> whole_args = args;
+  whole_args.push_back("all.csv");
+  const nlohmann::json whole = figures(run_with(whole_args, files));
+  ASSERT_TRUE(whole["breakdown"].contains("dead_time")) << whole;
+  std::vector<std::string> joined = args;
+  joined.insert(joined.begin(), "--join");
+  for (int q = 0; q < 8; ++q) {
+    const std::string name = std::string("ch") + std::to_string(q + 1) + ".csv";
+    files[name] = channel_file(q, -2e-6, 400);
+    joined.push_back(name);
+  }
+  const nlohmann::json j = figures(run_with(joined, files));
+  EXPECT_EQ(j["breakdown"], whole["breakdown"]);
+  EXPECT_EQ(j["columns"]["vgs1"], 8);
+  joined[5] = kByName + ",vgs1=CH7,vgs2=99";
+  const e2e::Run r = run_with(joined, files);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "rerorev: ch1.csv+ch2.csv+ch3.csv+ch4.csv+ch5.csv+ch6.csv+ch7.csv+ch8.csv: column 99 "
+            "for vgs2 lies past the 9 joined columns\n");
 }
 
 TEST(Join, MistakesNameTheFile) {
