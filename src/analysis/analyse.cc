@@ -31,9 +31,19 @@ void warn_time_order(const WaveformView& w, const std::string& table,
   }
 }
 
-void warn_figures(const TableResult& r, std::vector<std::string>* warnings) {
+void warn_figures(const TableResult& r, bool values_finite, std::vector<std::string>* warnings) {
   const LossFigures& f = r.figures;
   const std::string name = result_name(r);
+  // Finite values whose products or sums pass a double's range (--bus 1e308).
+  for (auto [measured, value, what] :
+       {std::tuple{r.low_side_measured, f.low_side_loss_w, "the low-side switch's loss"},
+        std::tuple{r.high_side_measured, f.high_side_loss_w, "the high-side switch's loss"},
+        std::tuple{r.load_measured, f.load_power_w, "the load power"}}) {
+    if (!values_finite || !measured || std::isfinite(value)) continue;
+    warnings->push_back(name + ": " + what + " is " + shortest_text(value) +
+                        ": the powers overflow a double (are --bus and the probe factors "
+                        "right?)");
+  }
   if (f.low_side_energy < 0) {
     warnings->push_back(name + ": the low-side switch's summed power is negative (" +
                         shortest_text(f.low_side_energy) +
@@ -167,6 +177,16 @@ void drop_unmeasured(const TableResult& r, Breakdown* b) {
   }
   if (!r.drain_measured) {  // the node's transitions come from both switches' voltages
     const double none = std::numeric_limits<double>::quiet_NaN();
+    // No bus is known, nor levels in % of it: null in JSON, never the zeros filled in.
+    b->bus_v = none;
+    if (!b->ok) {
+      b->levels.on_v = b->levels.off_v = none;
+      for (std::string& m : b->messages) {
+        if (m.rfind("the bus voltage", 0) != 0) continue;
+        m = "the table has no high-side drain voltage (vdhi=none): levels in % of the bus need "
+            "--bus (levels in volts need none)";
+      }
+    }
     for (DeadTime* d : {&b->low_on_after_high_off, &b->high_on_after_low_off}) {
       d->count = 0;
       d->seconds = {none, none, none};
@@ -286,10 +306,11 @@ void analyse_columns(const AnalysisSettings& settings, const WaveformView& w, Ta
                     &result->error)) {
     return;
   }
+  const std::size_t warned = result->warnings.size();
   warn_not_finite(w, rows, result_name(*result), &result->warnings);
   result->figures = integrate_window(w, rows, settings.rule);
   drop_unmeasured(*result, &result->figures);
-  warn_figures(*result, &result->warnings);
+  warn_figures(*result, result->warnings.size() == warned, &result->warnings);
   const std::vector<std::string> doubts =
       mapping_doubts(w, rows, result->figures, result->drain_measured);
   if (!doubts.empty()) {

@@ -524,6 +524,22 @@ Plot render_plot(const Waveforms& w, const Window& window, const PlotRequest& re
   if (rows == 0) {
     for (Panel& p : panels) p.series.clear();
   }
+  // What the table does not hold is not drawn: a line of zeros would look measured.
+  const std::array<bool, 6>& out = request.left_out;
+  const auto drop = [&](std::size_t panel, std::size_t k) {
+    if (k < panels[panel].series.size()) panels[panel].series[k].quantity = RowQuantity();
+  };
+  if (out[1]) drop(0, 1);
+  if (out[0]) drop(0, 0);
+  if (out[3]) drop(1, 1);
+  if (out[2]) drop(1, 0);
+  if (out[0] || out[2]) drop(2, 0);
+  if (out[0] || out[1] || out[3]) drop(3, 0);
+  if (out[5]) drop(4, 1);
+  if (out[4]) drop(4, 0);
+  for (Panel& p : panels) {
+    std::erase_if(p.series, [](const Series& s) { return s.quantity.a == nullptr; });
+  }
 
   std::size_t span_rows = 0;
   for (Panel& p : panels) {
@@ -558,7 +574,9 @@ Plot render_plot(const Waveforms& w, const Window& window, const PlotRequest& re
   std::vector<BadStretch> table_bad;
   std::size_t bad_inputs = 0;
   if (have_table) {
-    for (Whole& q : whole) {
+    for (std::size_t k = 0; k < whole.size(); ++k) {
+      if (out[k]) continue;  // left out: its envelope stays empty
+      Whole& q = whole[k];
       q.envelope = make_envelope(axis, column(*q.values), strip_from, strip_to, columns);
       const Envelope& e = q.envelope;
       bad_inputs += e.bad_rows;
@@ -641,8 +659,9 @@ Plot render_plot(const Waveforms& w, const Window& window, const PlotRequest& re
   }
   strip_header.legend = {{"analysis window", kWindowColour, LegendItem::Mark::kSwatch},
                          {"plotted span", nullptr, LegendItem::Mark::kDashedBox},
-                         {"switch-node voltage", kStripColour, LegendItem::Mark::kLine},
-                         {"load voltage", kLoadVoltageColour, LegendItem::Mark::kLine}};
+                         {"switch-node voltage", kStripColour, LegendItem::Mark::kLine}};
+  if (!out[4])
+    strip_header.legend.push_back({"load voltage", kLoadVoltageColour, LegendItem::Mark::kLine});
   std::vector<Header> headers(kPanels);
   for (std::size_t i = 0; i < panels.size(); ++i) {
     const Panel& p = panels[i];
@@ -747,7 +766,10 @@ Plot render_plot(const Waveforms& w, const Window& window, const PlotRequest& re
       const Range r = axis_range(data, true);
       ValueScale scale{r.lo, r.hi, f};
       draw_envelope_line(svg, whole[0].envelope, time, scale, kStripColour, "clip-0", "1.2");
-      draw_envelope_line(svg, whole[4].envelope, time, scale, kLoadVoltageColour, "clip-0", "1.2");
+      if (!out[4]) {
+        draw_envelope_line(svg, whole[4].envelope, time, scale, kLoadVoltageColour, "clip-0",
+                           "1.2");
+      }
       draw_bad(svg, table_bad, time, f);
       const AxisTicks ticks = make_ticks(r.lo, r.hi, 3);
       draw_value_axis(svg, scale, ticks, false, "V");
