@@ -16,7 +16,7 @@ set(RERO_LAYERS
   "console:checks,platform,textio,util"
   "cli:analysis,breakdown,checks,formats,model,platform,plot,textio,util"
   # The Python module (built with -DRERO_PYTHON=ON): a third shell on the same core.
-  "python:analysis,checks,cli,formats,model,util"
+  "python:analysis,checks,cli,formats,model,platform,util"
 )
 set(RERO_SUBSYSTEMS "")
 foreach(layer IN LISTS RERO_LAYERS)

@@ -19,6 +19,7 @@
 #include "cli/printer.h"
 #include "cli/progress.h"
 #include "cli/result_format.h"
+#include "cli/step_values.h"
 #include "cli/run_settings.h"
 #include "formats/shown_text.h"
 #include "formats/sweep_file.h"
@@ -169,45 +170,6 @@ std::vector<TableResult> pick_step(std::vector<TableResult> results, const Sweep
                                 (results.size() == 1 ? " step)" : " steps)")
                           : " asked for, but the file is not a stepped run");
   return {failed};
-}
-
-// The log's values for the result's step, after the sweep file's (a name the sweep file
-// gives keeps its value) for a step that was analysed; a warning for a step the log gives
-// no values: a line it could not read, or fewer steps than the run has.
-void add_step_values(const std::vector<std::vector<Parameter>>& steps, TableResult* result) {
-  if (steps.empty() || result->step <= 0 || !result->ok) return;
-  const auto step = static_cast<std::size_t>(result->step);
-  if (step > steps.size()) {
-    result->warnings.push_back(
-        result_name(*result) + ": the simulator's log lists " + std::to_string(steps.size()) +
-        (steps.size() == 1 ? " step" : " steps") + ": this step's values are not known");
-    return;
-  }
-  if (steps[step - 1].empty()) {
-    result->warnings.push_back(result_name(*result) + ": the simulator's log line of step " +
-                               std::to_string(step) +
-                               " holds no NAME=VALUE pairs: this step's values are not known");
-    return;
-  }
-  for (const Parameter& p : steps[step - 1]) {
-    const bool given = std::any_of(result->parameters.begin(), result->parameters.end(),
-                                   [&](const Parameter& q) { return q.name == p.name; });
-    if (!given) result->parameters.push_back(p);
-  }
-}
-
-// A warning, on the first result, when the log lists steps the run does not have: their
-// values belong to no result.
-void warn_extra_steps(const std::vector<std::vector<Parameter>>& steps, int run_steps,
-                      std::vector<TableResult>* results) {
-  if (steps.empty() || results->empty() || !results->front().ok) return;
-  if (steps.size() <= static_cast<std::size_t>(run_steps)) return;
-  TableResult& first = results->front();
-  first.warnings.push_back(
-      first.table + ": the simulator's log lists " + std::to_string(steps.size()) + " steps, " +
-      (run_steps == 0 ? std::string("but the run is not stepped")
-                      : "the run " + std::to_string(run_steps)) +
-      ": the log's values from step " + std::to_string(run_steps + 1) + " on belong to no result");
 }
 
 // A result as a worker leaves it: the figures (its waveforms let go), the message of a

@@ -5,13 +5,22 @@
 #ifndef RERO_FORMATS_HEADING_TEXT_H_
 #define RERO_FORMATS_HEADING_TEXT_H_
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
 namespace rerorev {
 
-// Whether `text` is well-formed UTF-8 (no overlong form, surrogate or code past U+10FFFF).
+// The length of the well-formed UTF-8 sequence at `at` (< text.size()), or 0 where none
+// begins (no overlong form, surrogate or code past U+10FFFF).
+std::size_t utf8_length_at(std::string_view text, std::size_t at) noexcept;
+
+// Whether `text` is well-formed UTF-8.
 bool is_utf8(std::string_view text) noexcept;
+
+// `text` with each byte that begins no well-formed sequence replaced by `replacement`, in
+// which "%x" stands for the byte's two hexadecimal digits ("\\x%x", or U+FFFD).
+std::string valid_utf8(std::string_view text, std::string_view replacement);
 
 // `text` from Windows-1252 to UTF-8; the five bytes the code page leaves undefined become
 // U+FFFD.

@@ -1,6 +1,12 @@
 #include "python/keywords.h"
 
+#include <algorithm>
+#include <iterator>
+
+#include "analysis/columns.h"
 #include "cli/result_format.h"
+#include "python/results.h"
+#include "util/ascii.h"
 #include "util/shortest.h"
 
 namespace py = pybind11;
@@ -31,11 +37,23 @@ std::string value_text(const char* keyword, const py::handle& value) {
 
 }  // namespace
 
+namespace {
+
+// A file name as the system takes it: one that holds a NUL would name a shorter one.
+std::string without_nul(const char* keyword, std::string text) {
+  if (text.find('\0') != std::string::npos) {
+    throw Failure(std::string(keyword) + ": the name holds a NUL character");
+  }
+  return text;
+}
+
+}  // namespace
+
 std::string path_text(const char* keyword, const py::handle& path) {
-  if (py::isinstance<py::str>(path)) return path.cast<std::string>();
+  if (py::isinstance<py::str>(path)) return without_nul(keyword, path.cast<std::string>());
   if (py::hasattr(path, "__fspath__")) {
     py::object text = py::module_::import("os").attr("fspath")(path);
-    if (py::isinstance<py::str>(text)) return text.cast<std::string>();
+    if (py::isinstance<py::str>(text)) return without_nul(keyword, text.cast<std::string>());
   }
   wrong_type(keyword, path, "a str or a path");
 }
@@ -75,18 +93,30 @@ void add_columns(std::vector<std::string>* words, const py::handle& columns) {
   std::string list;
   for (auto [key, column] : columns.cast<py::dict>()) {
     if (!py::isinstance<py::str>(key)) wrong_type("columns", key, "a str key");
+    // A key is a quantity's, never more of the list ("vm=3,id1").
+    const std::string quantity = key.cast<std::string>();
+    if (std::none_of(std::begin(kQuantityKeys), std::end(kQuantityKeys),
+                     [&](const char* k) { return equals_ignoring_case(quantity, k); })) {
+      throw Failure("columns: " + std::string(py::repr(key)) +
+                    " is not a quantity (time, vm, vdhi, id1, id2, vload, iload, "
+                    "vgs1, vgs2)");
+    }
     std::string text;
     if (py::isinstance<py::int_>(column) && !py::isinstance<py::bool_>(column)) {
       text = std::string(py::str(column));
     } else if (py::isinstance<py::str>(column)) {
       // Quoted, so that a name may hold commas or an equals sign.
       const std::string name = column.cast<std::string>();
+      if (name.find('\'') != std::string::npos && name.find('"') != std::string::npos) {
+        throw Failure("columns: the name " + std::string(py::repr(column)) +
+                      " holds both quotes: give its column's number");
+      }
       const char quote = name.find('\'') == std::string::npos ? '\'' : '"';
       text = quote + name + quote;
     } else {
       wrong_type("columns", column, "a column number or name");
     }
-    list += (list.empty() ? "" : ",") + key.cast<std::string>() + "=" + text;
+    list += (list.empty() ? "" : ",") + quantity + "=" + text;
   }
   if (list.empty()) return;
   words->push_back("--columns");

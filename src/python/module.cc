@@ -4,6 +4,7 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,7 +14,9 @@
 #include "checks/fatal.h"
 #include "cli/options.h"
 #include "cli/run_settings.h"
+#include "cli/step_values.h"
 #include "formats/formats.h"
+#include "formats/sweep_file.h"
 #include "formats/table_input.h"
 #include "python/keywords.h"
 #include "python/results.h"
@@ -90,9 +93,46 @@ py::list analyse(const py::object& path, const py::object& control, const py::ob
   const std::vector<TableResult> results = without_gil([&] {
     std::string error;
     if (!run_settings(&options, &settings, &error)) throw Failure(error);
-    return analyse_table(options.tables.front(), settings);
+    const std::string& table = options.tables.front();
+    // A stepped run's values from the log beside it, as the command line gives them.
+    const std::vector<std::vector<Parameter>> steps = read_step_log(table);
+    std::vector<TableResult> got = analyse_table(table, settings);
+    int run_steps = 0;
+    for (const TableResult& r : got) run_steps = std::max(run_steps, r.step);
+    for (TableResult& r : got) add_step_values(steps, &r);
+    warn_extra_steps(steps, run_steps, &got);
+    return got;
   });
   return result_dicts(results);
+}
+
+// A masked array's masked values are no values: refused, never read as numbers.
+void refuse_masked(const std::string& table, const char* key, const py::object& given) {
+  const py::module_ numpy = py::module_::import("numpy");
+  if (!py::isinstance(given, numpy.attr("ma").attr("MaskedArray"))) return;
+  const py::object mask = numpy.attr("ma").attr("getmaskarray")(given);
+  const auto masked = numpy.attr("count_nonzero")(mask).cast<std::size_t>();
+  if (masked == 0) return;
+  const auto first = numpy.attr("argmax")(numpy.attr("ravel")(mask)).cast<std::size_t>();
+  throw Failure(table + ": " + key + " has " + std::to_string(masked) + " masked " +
+                (masked == 1 ? "value" : "values") + " (the first at row " +
+                std::to_string(first + 1) +
+                "): fill them (numpy.ma.filled) or leave their rows out");
+}
+
+// Keeps an array that is read where it is from being resized or freed while the analysis
+// runs without the GIL: numpy refuses to resize an array that a weak reference points to.
+// False when `object` takes no weak reference (it is then copied).
+bool hold_in_place(const py::handle& object, std::vector<py::object>* holds) {
+  const py::module_ numpy = py::module_::import("numpy");
+  if (!py::isinstance(object, numpy.attr("ndarray"))) return true;  // not numpy's: converted
+  PyObject* reference = PyWeakref_NewRef(object.ptr(), nullptr);
+  if (reference == nullptr) {
+    PyErr_Clear();
+    return false;
+  }
+  holds->push_back(py::reinterpret_steal<py::object>(reference));
+  return true;
 }
 
 py::dict analyse_arrays(const py::object& time, const py::object& vm, const py::object& vdhi,
@@ -112,8 +152,10 @@ py::dict analyse_arrays(const py::object& time, const py::object& vm, const py::
   // A contiguous float64 array is taken as it is; anything else is converted once here.
   const py::object* given[kQuantities] = {&time, &vm, &vdhi, &id1, &id2, &vload, &iload};
   std::vector<Array> arrays;
+  std::vector<py::object> holds;  // kept until the analysis is done
   std::span<const double> spans[kQuantities];
   for (std::size_t q = 0; q < kQuantities; ++q) {
+    refuse_masked(table, kQuantityKeys[q], *given[q]);
     Array a = Array::ensure(*given[q]);
     if (!a) {
       PyErr_Clear();
@@ -122,6 +164,9 @@ py::dict analyse_arrays(const py::object& time, const py::object& vm, const py::
     if (a.ndim() != 1) {
       throw Failure(table + ": " + kQuantityKeys[q] + " has " + std::to_string(a.ndim()) +
                     " dimensions: one value per row is needed");
+    }
+    if (!hold_in_place(*given[q], &holds) || !hold_in_place(a, &holds)) {
+      a = Array::ensure(a.attr("copy")());  // cannot be held: a copy of our own
     }
     spans[q] = {a.data(), static_cast<std::size_t>(a.size())};
     arrays.push_back(std::move(a));
@@ -213,6 +258,9 @@ ReadColumns read_columns(const std::string& path, const Options& options, int st
                   &error)) {
     throw Failure(error);
   }
+  if (text && step > 0) {
+    throw Failure(path + ": no step " + std::to_string(step) + " (the file is not a stepped run)");
+  }
   if (text) {
     out.keys = key_names(input.column_names(), wanted);
     out.columns = std::move(data.front().columns);
@@ -244,12 +292,24 @@ py::dict read_file(const py::object& path, const py::object& columns,
   const std::string table = path_text("path", path);
   w.push_back(table);
   const Options options = parsed(w);
-  const int which = step.is_none() ? 0 : step.cast<int>();
+  int which = 0;
+  if (!step.is_none()) {
+    if (!py::isinstance<py::int_>(step) || py::isinstance<py::bool_>(step)) {
+      throw py::type_error("step: an int expected, not " +
+                           std::string(py::str(py::type::handle_of(step).attr("__name__"))));
+    }
+    const auto given = step.cast<long long>();
+    if (given < 1 || given > 1'000'000'000) {
+      throw Failure(table + ": no step " + std::to_string(given) +
+                    (given < 1 ? " (steps count from 1)" : ""));
+    }
+    which = static_cast<int>(given);
+  }
   ReadColumns got = without_gil([&] { return read_columns(table, options, which); });
   for (const std::string& warning : got.warnings) warn(warning);
   py::dict out;
   for (std::size_t k = 0; k < got.keys.size(); ++k) {
-    out[py::str(got.keys[k])] = numpy_column(std::move(got.columns[k]));
+    out[py::str(python_name(got.keys[k]))] = numpy_column(std::move(got.columns[k]));
   }
   return out;
 }
@@ -269,7 +329,7 @@ py::list list_columns(const py::object& path, const py::object& input_format,
     return got;
   });
   py::list names;
-  for (const std::string& n : list.names) names.append(n);
+  for (const std::string& n : list.names) names.append(python_name(n));
   return names;
 }
 
@@ -297,6 +357,7 @@ Failures raise rerorev.Error (a ValueError) with the program's message; figures 
 plausible but suspect give a rerorev.AnalysisWarning. The core runs without the GIL, so
 several threads can analyse at once.)doc";
   define_errors(m);
+  check_signals_while_waiting();  // control-C stops a read that waits on a FIFO
   const py::none none;
 
   m.def("analyse", &analyse, py::arg("path"), py::kw_only(), py::arg("control") = none,

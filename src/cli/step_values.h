@@ -1,0 +1,24 @@
+// A stepped run's values from the simulator's log beside it, given to each step's result.
+#ifndef RERO_CLI_STEP_VALUES_H_
+#define RERO_CLI_STEP_VALUES_H_
+
+#include <vector>
+
+#include "analysis/analyse.h"
+#include "formats/sweep_file.h"
+
+namespace rerorev {
+
+// The log's values for the result's step, after those it has (a name it has keeps its
+// value), for a step that was analysed; a warning for a step the log gives no values: a
+// line it could not read, or fewer steps than the run has.
+void add_step_values(const std::vector<std::vector<Parameter>>& steps, TableResult* result);
+
+// A warning, on the first of `results`, when the log lists more steps than the run's
+// `run_steps` (0: not stepped): their values belong to no result.
+void warn_extra_steps(const std::vector<std::vector<Parameter>>& steps, int run_steps,
+                      std::vector<TableResult>* results);
+
+}  // namespace rerorev
+
+#endif  // RERO_CLI_STEP_VALUES_H_
