@@ -50,7 +50,19 @@ bool read_channels(TableInput* input, const AnalysisSettings& settings, Source* 
   const std::string& path = input->path();
   if (!count_steps(input, error)) return false;
   TraceList list = input->list();
+  if (!input->empty_error().empty()) {  // nothing: no channel to join
+    *error = input->empty_error();
+    return false;
+  }
   if (list.format == InputFormat::kText) {
+    // A heading without rows reads as the console run's table too: said as what it is.
+    std::vector<TraceData> rows;
+    std::vector<std::string> ignored;
+    if (read_table(input, {0, 1, 2, 3, 4, 5, 6}, 1, &rows, &ignored, error) &&
+        (rows.empty() || rows[0].columns.empty() || rows[0].columns[0].empty())) {
+      *error = path + ": a heading and no rows: no channel to join";
+      return false;
+    }
     *error = path +
              ": a table in the console run's format: channels are joined from delimited text "
              "and raw files (--input-format delimited reads it as delimited text)";

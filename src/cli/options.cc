@@ -570,16 +570,29 @@ ParseOutcome parse_options(int argc, const char* const* argv, Options* options, 
     return usage_error("--on-level, --off-level, --rds-on and --vce-sat need --breakdown");
   }
   if (app.count("--edges") > 0 && !breakdown) return usage_error("--edges needs --breakdown");
+  // The gates serve the breakdown alone: given without it, or corrected without them, they
+  // would change nothing.
+  const bool gates = std::any_of(
+      options->analysis.columns.begin(), options->analysis.columns.end(),
+      [](const ColumnChoice& c) { return c.quantity >= kQuantities && c.number != kNoColumn; });
   if (app.count("--gate-level") > 0) {
-    const bool gates = std::any_of(
-        options->analysis.columns.begin(), options->analysis.columns.end(),
-        [](const ColumnChoice& c) { return c.quantity >= kQuantities && c.number != kNoColumn; });
     if (!breakdown || !gates) {
       return usage_error(
           "--gate-level needs --breakdown and the gates' columns (--columns "
           "vgs1=N,vgs2=M)");
     }
   }
+  if (gates && !breakdown) {
+    return usage_error("--columns: the gates (vgs1, vgs2) are read for --breakdown alone");
+  }
+  for (std::size_t q = kQuantities; q < kAllQuantities; ++q) {
+    const ProbeCorrection& c = options->analysis.corrections[q];
+    if (!gates && (c.factor != 1 || c.offset != 0)) {
+      return usage_error(std::string("--invert, --scale and --offset: ") + kQuantityKeys[q] +
+                         " needs the gates' columns (--columns vgs1=N,vgs2=M)");
+    }
+  }
+
   if (app.count("--edges") > 0 && options->edges.empty()) {
     return usage_error("--edges: no file name given");
   }

@@ -72,15 +72,19 @@ int list_columns(const Options& options) {
       continue;
     }
     const TraceList& list = input.list();
-    out += table + " (" + std::string(format_name(list.format));
+    out += shown_text(table, table.size()) + " (" + std::string(format_name(list.format));
     if (list.steps > 0) out += ", " + std::to_string(list.steps) + " steps";
     if (list.plots.size() > 1)
       out += ", plot " + std::to_string(list.plot + 1) + " of " +
              std::to_string(list.plots.size()) + ": " + list.plots[list.plot];
     out += ")\n";
+    // A name shows its control characters escaped: a heading's escape sequence never
+    // reaches the terminal.
     for (std::size_t k = 0; k < list.names.size(); ++k) {
-      out += "  " + std::to_string(k + 1) + "\t" + list.names[k];
-      if (k < list.units.size() && !list.units[k].text.empty()) out += "\t" + list.units[k].text;
+      out += "  " + std::to_string(k + 1) + "\t" + shown_text(list.names[k], list.names[k].size());
+      if (k < list.units.size() && !list.units[k].text.empty()) {
+        out += "\t" + shown_text(list.units[k].text, list.units[k].text.size());
+      }
       out += "\n";
     }
   }

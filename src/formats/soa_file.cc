@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "formats/shown_text.h"
+#include "formats/utf16.h"
 #include "formats/whole_file.h"
 
 namespace rerorev {
@@ -90,14 +91,19 @@ bool parse_soa(std::string_view text, const std::string& path, SafeOperatingArea
                std::string* error) {
   *soa = SafeOperatingArea();
   soa->name = path;
+  if (looks_utf16(text)) {
+    *error = path + ": UTF-16 text: a safe operating area is read as UTF-8 or ASCII text";
+    return false;
+  }
   if (text.substr(0, 3) == "\xEF\xBB\xBF") text.remove_prefix(3);
   std::size_t line_number = 0;
   std::size_t previous_line = 0;
   std::string_view previous_voltage;
   for (std::size_t at = 0; at < text.size();) {
-    const std::size_t end = std::min(text.find('\n', at), text.size());
+    // Lines end with LF, CR LF or a CR alone.
+    const std::size_t end = std::min(text.find_first_of("\r\n", at), text.size());
     const std::string_view line = trimmed(text.substr(at, end - at));
-    at = end + 1;
+    at = end + (text.substr(end, 2) == "\r\n" ? 2 : 1);
     ++line_number;
     if (line.empty()) continue;
     const std::vector<std::string_view> fields = fields_of(line);

@@ -148,9 +148,14 @@ std::vector<std::string> heading_words(std::string_view text) {
       i = stop == line.size() ? stop : stop + 1;
       continue;
     }
+    // A comma inside brackets is part of the name: a simulator's vector of two nodes,
+    // v(gi_hi,sw).
     const std::size_t start = i;
-    while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != ',' &&
-           line[i] != '\r') {
+    int depth = 0;
+    while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r' &&
+           (line[i] != ',' || depth > 0)) {
+      if (line[i] == '(') ++depth;
+      if (line[i] == ')' && depth > 0) --depth;
       ++i;
     }
     words.emplace_back(line.substr(start, i - start));

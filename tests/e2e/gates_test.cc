@@ -194,6 +194,13 @@ TEST(Gates, UsageErrors) {
       {{"--breakdown", "--columns", "vgs1=8,vgs2=9", "--gate-level", "5A", "bridge.txt"},
        2,
        "rerorev: --gate-level: '5A' is not a level (50, 50% of each gate's swing, or 4.5V)"},
+      {{"--columns", "vgs1=8,vgs2=9", "bridge.txt"},
+       2,
+       "rerorev: --columns: the gates (vgs1, vgs2) are read for --breakdown alone"},
+      {{"--invert", "vgs1", "--breakdown", "bridge.txt"},
+       2,
+       "rerorev: --invert, --scale and --offset: vgs1 needs the gates' columns (--columns "
+       "vgs1=N,vgs2=M)"},
       {{"--breakdown", "--columns", "vgs1=8,vgs2=12", "bridge.txt"},
        1,
        "rerorev: bridge.txt:2: column 12 lies past the row's 9 values"},

@@ -160,6 +160,7 @@ TEST(Join, MistakesNameTheFile) {
       {"late.csv", channel_file(2, -1e-6, 300)},
       {"t.txt", one_table(-2e-6, 10)},
       {"two.csv", "TIME1,CH1,TIME2,CH3\n0,1,0,2\n1,1,1,2\n"},
+      {"head.csv", "TIME,CH3\n"},
   };
   const std::string columns = "vm=CH1,vdhi=none,id1=CH3,id2=none,vload=none,iload=none";
   struct Case {
@@ -184,6 +185,9 @@ TEST(Join, MistakesNameTheFile) {
        1,
        "rerorev: t.txt: a table in the console run's format: channels are joined from delimited "
        "text and raw files"},
+      {{"--columns", columns, "a.csv", "head.csv"},
+       1,
+       "rerorev: head.csv: a heading and no rows: no channel to join\n"},
       {{"--columns", columns, "two.csv", "a.csv"},
        1,
        "rerorev: two.csv+a.csv: 'CH1' for vm is a channel of several files"},

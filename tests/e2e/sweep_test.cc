@@ -177,6 +177,18 @@ TEST(Sweep, StepValuesMatchTheirSteps) {
     EXPECT_EQ(lines[1].rfind(c.step_1, 0), 0u) << c.what << "\n" << lines[1];
     EXPECT_EQ(lines[2].rfind(c.step_2, 0), 0u) << c.what << "\n" << lines[2];
   }
+  // Values named as the results' columns are told apart from them.
+  const e2e::Run named =
+      run_with({"--format", "csv", "st.raw"},
+               {{"st.raw", rb::ltspice(plot)},
+                {"st.log", ".step rows=1 table=a step=3 error=x\n.step rows=2\n"}});
+  EXPECT_EQ(
+      named.out.substr(0, named.out.find('\n'))
+          .rfind("table,rows (parameter),table (parameter),step (parameter),error (parameter),step,"
+                 "rows,from,",
+                 0),
+      0u)
+      << named.out;
   // A sweep file whose lines end with a CR alone is read line by line.
   auto files = kTables;
   files["s.csv"] = "table,vin\rruns/a.txt,380\rruns/b.txt,400\r";
