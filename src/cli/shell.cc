@@ -4,6 +4,7 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -19,8 +20,8 @@
 #include "cli/printer.h"
 #include "cli/progress.h"
 #include "cli/result_format.h"
-#include "cli/step_values.h"
 #include "cli/run_settings.h"
+#include "cli/step_values.h"
 #include "formats/shown_text.h"
 #include "formats/sweep_file.h"
 #include "platform/allocator.h"
@@ -383,6 +384,26 @@ int run_analysis(int argc, char** argv) {
     }
   }
 
+  // A pipe or a FIFO is read once: named again, its later tables are errors, whichever
+  // worker would have come to it first.
+  std::vector<std::string> read_once(tables.size());
+  {
+    std::map<std::string, std::string> streams;  // identity -> its first name
+    for (std::size_t i = 0; i < tables.size(); ++i) {
+      std::error_code code;
+      const auto type = std::filesystem::status(tables[i], code).type();
+      if (code || type == std::filesystem::file_type::regular ||
+          type == std::filesystem::file_type::directory) {
+        continue;
+      }
+      const auto [first, fresh] = streams.emplace(file_identity(tables[i]), tables[i]);
+      if (!fresh) {
+        read_once[i] = tables[i] + ": the stream '" + first->second +
+                       "' is named again: a pipe or a FIFO is read once";
+      }
+    }
+  }
+
   // Each table on a worker: read, analysed, its pictures drawn, its waveforms let go; the
   // caller's thread then writes the results in the order given.
   std::vector<std::vector<Finished>> done(tables.size());
@@ -391,9 +412,14 @@ int run_analysis(int argc, char** argv) {
     const SweepEntry& entry = sweep.entries[i];
     AnalysisSettings mine = settings;
     mine.threads = threads;
-    std::vector<TableResult> results =
-        options.join ? table_results(options.tables, true, mine)
-                     : table_results(std::vector<std::string>{entry.table}, false, mine);
+    std::vector<TableResult> results(1);
+    if (!read_once[i].empty()) {
+      results[0].table = entry.table;
+      results[0].error = read_once[i];
+    } else {
+      results = options.join ? table_results(options.tables, true, mine)
+                             : table_results(std::vector<std::string>{entry.table}, false, mine);
+    }
     int run_steps = 0;  // the run's steps, whichever one the sweep asks for
     for (const TableResult& r : results) run_steps = std::max(run_steps, r.step);
     if (entry.step > 0) results = pick_step(std::move(results), entry);
@@ -432,7 +458,13 @@ int run_analysis(int argc, char** argv) {
   const std::unique_ptr<ResultPrinter> printer =
       make_printer(options.output, settings.breakdown.has_value(), parameter_names);
   bool written = write_out(printer->begin());
-  std::string edges = edges_csv_heading();
+  // The edges file takes each table's edges as its result comes, so that the run holds no
+  // more of them than the tables in flight do; it replaces the old file at the end.
+  FileReplacement edges;
+  std::string edges_error;
+  if (!options.edges.empty() && edges.open(options.edges, &edges_error)) {
+    edges.write(edges_csv_heading());
+  }
   auto emit = [&](std::size_t i) {
     for (Finished& finished : done[i]) {
       TableResult& result = finished.result;
@@ -458,7 +490,7 @@ int run_analysis(int argc, char** argv) {
           failed = true;
           print_error(result.error);
         }
-        if (!options.edges.empty()) edges += edges_csv_lines(result);
+        if (!options.edges.empty() && edges_error.empty()) edges.write(edges_csv_lines(result));
         written = written && write_out(printer->result(result));
       } catch (const std::bad_alloc&) {
         failed = true;
@@ -491,9 +523,9 @@ int run_analysis(int argc, char** argv) {
   }
   written = written && write_out(printer->end());
   if (!options.edges.empty()) {
-    std::string error;
-    if (!replace_file(options.edges, edges, &error)) {
-      print_error(error);
+    if (edges_error.empty()) edges.commit(&edges_error);
+    if (!edges_error.empty()) {
+      print_error(edges_error);
       failed = true;
     }
   }
