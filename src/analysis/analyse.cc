@@ -407,7 +407,9 @@ std::vector<TableResult> analyse_input(TableInput* input, const AnalysisSettings
   }
   const std::vector<std::string>& names = input->column_names();
   ColumnIndices columns{};
-  if (!resolve_columns(settings.columns, settings.defaults, names, path, &columns, &failed.error)) {
+  std::vector<std::string> notes;  // a number that a column's name is too
+  if (!resolve_columns(settings.columns, settings.defaults, names, path, &columns, &failed.error,
+                       &notes)) {
     return {failed};
   }
   if (settings.bus) columns[2] = 0;
@@ -438,7 +440,8 @@ std::vector<TableResult> analyse_input(TableInput* input, const AnalysisSettings
     r.table = path;
     r.step = d.step;
     r.columns = columns;
-    r.warnings = warnings;
+    r.warnings = notes;
+    r.warnings.insert(r.warnings.end(), warnings.begin(), warnings.end());
     for (std::size_t q = 0; q < wanted.size(); ++q) {
       if (wanted[q] >= names.size()) continue;
       r.column_names[q] = names[wanted[q]];

@@ -231,4 +231,43 @@ TEST(InstrumentFiles, UnitsAreFoundOrRefused) {
       std::string::npos);
 }
 
+// Channels named 1, 2, 3 (as some scopes save them) against column numbers: a number
+// alone takes the column of that number and says which name it passed over; #N is the
+// number, name:N or a quoted N the name.
+TEST(InstrumentFiles, ChannelsNamedByNumbers) {
+  const std::string file =
+      "x-axis,1,2,3\nsecond,Volt,Volt,Ampere\n0,5,400,7\n1e-6,5,400,7\n2e-6,5,400,7\n";
+  struct Case {
+    std::string vm;
+    int status;
+    int column;       // the column vm took
+    std::string err;  // all of standard error
+  };
+  const Case cases[] = {
+      {"2", 0, 2,
+       "rerorev: warning: f.csv: vm=2 takes column 2, not the column named '2' (column 3): "
+       "vm=name:2 takes that one, vm=#2 this one\n"},
+      {"#2", 0, 2, ""},
+      {"name:2", 0, 3, ""},
+      {"'2'", 0, 3, ""},
+      {"name:1", 0, 2, ""},
+      {"#x", 2, 0,
+       "rerorev: --columns: '#x' for vm is not a column number (#1, #2, ...)\nTry 'rerorev "
+       "--help' for more information.\n"},
+  };
+  for (const Case& c : cases) {
+    const e2e::Run r =
+        run_with({"--format", "json", "--columns",
+                  "vm=" + c.vm + ",vdhi=#3,id1=#4,id2=none,vload=none,iload=none", "f.csv"},
+                 {{"f.csv", file}});
+    EXPECT_EQ(r.status, c.status) << c.vm << "\n" << r.err;
+    // The choices only: a vm on the bus's column is a mapping the figures doubt.
+    EXPECT_EQ(r.err.substr(0, r.err.find("rerorev: warning: f.csv: the columns may")), c.err)
+        << c.vm;
+    if (c.status == 0) {
+      EXPECT_EQ(nlohmann::json::parse(r.out)[0]["columns"]["vm"], c.column) << c.vm;
+    }
+  }
+}
+
 }  // namespace
