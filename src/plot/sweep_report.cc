@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string_view>
 
 #include "plot/escape.h"
@@ -23,6 +24,8 @@ h2 { font-size: 16px; margin: 22px 0 8px; padding-bottom: 3px; border-bottom: 1p
 .sweep-name { margin: 0; color: #444444; word-break: break-all; }
 table { border-collapse: collapse; margin: 0 0 10px; }
 th, td { border: 1px solid #d0d0d0; padding: 3px 9px; text-align: left; vertical-align: top; }
+td { overflow-wrap: anywhere; }
+td.name { word-break: break-all; min-width: 10em; }
 th { background: #f0f0f0; }
 td.number { text-align: right; font-variant-numeric: tabular-nums; white-space: nowrap; }
 tr.failed td { color: #8a1c00; }
@@ -80,15 +83,12 @@ bool extent(const std::vector<double>& values, double* lo, double* hi) {
     any = true;
   }
   if (!any) return false;
-  if (*lo == *hi) {
-    const double pad = *lo == 0 ? 1 : std::abs(*lo) * 0.05;
-    *lo -= pad;
-    *hi += pad;
-  } else {
-    const double pad = (*hi - *lo) * 0.05;
-    *lo -= pad;
-    *hi += pad;
-  }
+  // Halves, so that values near the ends of a double's range keep a finite span.
+  const double pad =
+      *lo == *hi ? (*lo == 0 ? 1 : std::abs(*lo) * 0.05) : (*hi * 0.5 - *lo * 0.5) * 0.1;
+  const double most = std::numeric_limits<double>::max();
+  *lo = std::max(*lo - pad, -most);
+  *hi = std::min(*hi + pad, most);
   return true;
 }
 
@@ -118,8 +118,19 @@ void chart(std::string& out, const std::string& title, const std::string& unit,
   }
   const double plot_w = kWidth - kLeft - kRight;
   const double plot_h = kHeight - kTop - kBottom;
-  auto px = [&](double v) { return kLeft + (v - x_lo) / (x_hi - x_lo) * plot_w; };
-  auto py = [&](double v) { return kTop + (y_hi - v) / (y_hi - y_lo) * plot_h; };
+  // Positions from halves (the span of a double's whole range is finite so), kept inside
+  // the frame.
+  auto inside = [](double v, double lo, double hi) {
+    return std::isnan(v) ? lo : std::clamp(v, lo, hi);
+  };
+  auto px = [&](double v) {
+    return inside(kLeft + (v * 0.5 - x_lo * 0.5) / (x_hi * 0.5 - x_lo * 0.5) * plot_w, kLeft,
+                  kLeft + plot_w);
+  };
+  auto py = [&](double v) {
+    return inside(kTop + (y_hi * 0.5 - v * 0.5) / (y_hi * 0.5 - y_lo * 0.5) * plot_h, kTop,
+                  kTop + plot_h);
+  };
   out += "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 ";
   append_coordinate(out, kWidth);
   out += ' ';
@@ -320,7 +331,7 @@ std::string render_sweep_report(const SweepReportInput& input) {
   if (breakdown) out += "<th>hard turn-ons</th>";
   out += "<th>warnings</th></tr></thead>\n<tbody>\n";
   for (const SweepPoint& p : input.points) {
-    out += p.ok ? "<tr><td>" : "<tr class=\"failed\"><td>";
+    out += p.ok ? "<tr><td class=\"name\">" : "<tr class=\"failed\"><td class=\"name\">";
     if (!p.link.empty()) {
       out += "<a href=\"";
       add(out, p.link);
