@@ -15,7 +15,7 @@
 // It must never crash or run past a buffer; a turn-on opens every cycle; every turn-on is
 // zero-voltage or hard; on switching waveforms measured as they are, the phases of the
 // complete cycles add up to the trapezoid over their span; each gate's instants lie in
-// the window in order, and its rest levels are in order.
+// the window (in order on switching waveforms), and its rest levels are in order.
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -113,7 +113,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       for (std::size_t k = 0; k < instants->size(); ++k) {
         const double t = (*instants)[k];
         fuzz::require(t >= window.from && t <= window.to, "a gate instant outside the window");
-        fuzz::require(k == 0 || (*instants)[k - 1] <= t, "gate instants out of order");
+        // In order where the time rises (raw rows may go back in time).
+        fuzz::require(!switching || k == 0 || (*instants)[k - 1] <= t,
+                      "gate instants out of order");
       }
     }
   }
