@@ -1,4 +1,5 @@
-# Fails when a source of the program includes a folder its own folder may not include.
+# Fails when a source of the program, or a test beside it, includes a folder its own
+# folder may not include.
 # Run as `cmake -DSOURCE_DIR=... -DLAYERS=... -DSTAMP=... -P check_layering.cmake`; LAYERS
 # is the list of "folder:dep,dep" entries of cmake/sources.cmake, joined with '+'.
 cmake_minimum_required(VERSION 3.20)
@@ -27,10 +28,6 @@ set(errors "")
 foreach(dir IN LISTS folders)
   file(GLOB files ${SOURCE_DIR}/src/${dir}/*.cc ${SOURCE_DIR}/src/${dir}/*.h)
   foreach(f IN LISTS files)
-    get_filename_component(name ${f} NAME)
-    if(name MATCHES "_test\\.(cc|h)$" OR name STREQUAL "test_file.h")
-      continue()
-    endif()
     file(STRINGS ${f} lines REGEX "^#include \"[a-z_]+/")
     foreach(line IN LISTS lines)
       string(REGEX REPLACE "^#include \"([a-z_]+)/.*" "\\1" target "${line}")

@@ -91,6 +91,7 @@ else()
     endif()
     string(APPEND CPACK_DEBIAN_PACKAGE_DEPENDS "${RERO_PYTHON_DEPENDS}")
     set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "${RERO_PYTHON_RECOMMENDS}")
+    set(CPACK_DEBIAN_PACKAGE_SUGGESTS "${RERO_PYTHON_SUGGESTS}")
   endif()
   # Not stripped: the call chain after a diagnostic names routines and lines from the
   # program's own symbols and line tables.

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Writes doc/example-plot.svg and doc/example-plot.png, the README's picture: the plot of
-# the shipped example (examples/input.txt: the window from 1.0E-4 s to the end), drawn by
-# rerorev --breakdown --plot and photographed by headless Chromium.
+# Writes doc/example-plot.svg and doc/example-plot.png, the picture of the README and the
+# guide: the plot of the shipped example (examples/input.txt: the window from 1.0E-4 s to
+# the end), drawn by rerorev --breakdown --plot and photographed by headless Chromium.
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 build="$root/build"

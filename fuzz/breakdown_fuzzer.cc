@@ -13,12 +13,15 @@
 // makes an over-range sample (255) or NaN (0); on raw doubles the gates are VM and
 // VDHI - VM as read.
 // It must never crash or run past a buffer; a turn-on opens every cycle; every turn-on is
-// zero-voltage or hard; on switching waveforms measured as they are, the phases of the
-// complete cycles add up to the trapezoid over their span; each gate's instants lie in
-// the window (in order on switching waveforms), and its rest levels are in order.
+// zero-voltage, partial or hard; on switching waveforms measured as they are, the phases of
+// the complete cycles add up to the trapezoid over their span; each gate's instants lie in
+// the window (in order on switching waveforms), and its rest levels are in order. Broken
+// down again with an output capacitance (a curve from the conduction value's bytes), the
+// totals and the terminals' split keep their bits.
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <utility>
 
 #include "breakdown/breakdown.h"
 #include "breakdown/gate_edges.h"
@@ -36,7 +39,8 @@ double take_double(const std::uint8_t* data) {
 void check_switch(const rerorev::SwitchBreakdown& s, const rerorev::PowerTrace& trace, bool exact) {
   const std::size_t turn_ons = s.turn_ons.size();
   fuzz::require(s.cycles == (turn_ons == 0 ? 0 : turn_ons - 1), "a cycle without its turn-on");
-  fuzz::require(s.zvs_turn_ons + s.hard_turn_ons == turn_ons, "a turn-on without a verdict");
+  fuzz::require(s.zvs_turn_ons + s.partial_turn_ons + s.hard_turn_ons == turn_ons,
+                "a turn-on without a verdict");
   if (!exact || s.cycles == 0) return;
   double phases = 0.0;
   for (const auto& cycle : s.cycle_energies_j) {
@@ -126,5 +130,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                      options.high_side.kind == Kind::kMeasured;
   check_switch(b.low_side, rerorev::low_side_trace(w), exact && b.low_side.finite);
   check_switch(b.high_side, rerorev::high_side_trace(w), exact && b.high_side.finite);
+
+  options.low_coss = rerorev::OutputCapacitance::curve(
+      {1.0, 10.0 + data[17], 400.0}, {1e-9, 1e-12 * (1 + data[18]), 50e-12 * (1 + data[19])});
+  options.high_coss = rerorev::OutputCapacitance::constant(1e-12 * data[20]);
+  const rerorev::Breakdown c = rerorev::compute_breakdown(w, window, options);
+  fuzz::require(c.ok, "the output capacitance failed a breakdown");
+  for (const auto& [with, without] :
+       {std::pair{&c.low_side, &b.low_side}, std::pair{&c.high_side, &b.high_side}}) {
+    const auto same = [](double x, double y) { return x == y || (std::isnan(x) && std::isnan(y)); };
+    fuzz::require(same(with->total_w(), without->total_w()), "the capacitance moved a total");
+    for (std::size_t p = 0; p < rerorev::kPhaseCount; ++p) {
+      fuzz::require(same(with->terminal_phases[p].power_w, without->phases[p].power_w),
+                    "the capacitance moved a terminal figure");
+    }
+  }
   return 0;
 }

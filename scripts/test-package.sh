@@ -55,8 +55,12 @@ cmp "$root/LICENSE" "$scratch/root/usr/share/doc/rerorev/copyright" ||
   fail "the copyright file is not the licence"
 
 step "the Python module, from the package's folder for Debian's python3"
-modules=("$scratch"/root/usr/lib/python3/dist-packages/rerorev.cpython-*.so)
+modules=("$scratch"/root/usr/lib/python3/dist-packages/rerorev/_rerorev.cpython-*.so)
 [ -f "${modules[0]}" ] || fail "the package lacks the Python module in /usr/lib/python3/dist-packages"
+for f in __init__.py frames.py dask.py; do
+  [ -f "$scratch/root/usr/lib/python3/dist-packages/rerorev/$f" ] ||
+    fail "the package lacks rerorev/$f in /usr/lib/python3/dist-packages"
+done
 PYTHONPATH="$scratch/root/usr/lib/python3/dist-packages" /usr/bin/python3 -c "
 import rerorev, sys
 r = rerorev.analyse(sys.argv[1], control=sys.argv[2], rule='legacy')

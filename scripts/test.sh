@@ -36,10 +36,12 @@ rm -rf "$logs"
 mkdir -p "$logs"
 
 # What the stages need beyond the toolchain and the build's own packages: the formatter,
-# the external programs some tests run and the package checker.
+# the external programs some tests run (GNU parallel among them), the Python tests' libraries
+# (pandas, Dask) and the package checker.
 deps_stage() {
   scripts/install-deps.sh clang-format ngspice chromium-headless-shell lintian \
-    python3-dev pybind11-dev python3-pytest python3-numpy
+    python3-dev pybind11-dev python3-pytest python3-numpy python3-pandas python3-dask \
+    python3-distributed parallel
 }
 
 formatting_stage() {

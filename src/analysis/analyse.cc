@@ -65,11 +65,6 @@ void warn_figures(const TableResult& r, bool values_finite, std::vector<std::str
   }
 }
 
-constexpr Dimension kDimensions[kAllQuantities] = {
-    Dimension::kTime,    Dimension::kVoltage, Dimension::kVoltage,
-    Dimension::kCurrent, Dimension::kCurrent, Dimension::kVoltage,
-    Dimension::kCurrent, Dimension::kVoltage, Dimension::kVoltage};
-
 const char* dimension_name(Dimension d) {
   switch (d) {
     case Dimension::kTime:
@@ -110,11 +105,12 @@ bool apply_units(const AnalysisSettings& settings, bool scale, TableResult* r) {
         return false;
       }
     }
-    if (unit.dimension != Dimension::kUnknown && unit.dimension != kDimensions[q]) {
+    const Dimension dimension = kQuantityTable[q].dimension;
+    if (unit.dimension != Dimension::kUnknown && unit.dimension != dimension) {
       r->warnings.push_back(result_name(*r) + ": column " + std::to_string(r->columns[q]) + " '" +
                             r->column_names[static_cast<std::size_t>(q)] + "' for " +
                             kQuantityKeys[q] + " is in " + unit.text + ", not " +
-                            dimension_name(kDimensions[q]));
+                            dimension_name(dimension));
       continue;
     }
     if (!scale || unit.exponent == 0) continue;
@@ -127,12 +123,10 @@ bool apply_units(const AnalysisSettings& settings, bool scale, TableResult* r) {
 
 // --invert, --scale and --offset on each column they name.
 void correct_probes(const AnalysisSettings& settings, Waveforms* w) {
-  std::vector<double>* targets[kAllQuantities] = {&w->time,  &w->vm,    &w->vdhi, &w->id1, &w->id2,
-                                                  &w->vload, &w->iload, &w->vgs1, &w->vgs2};
   for (std::size_t q = 1; q < settings.corrections.size(); ++q) {
     const ProbeCorrection& c = settings.corrections[q];
     if (c.factor == 1 && c.offset == 0) continue;
-    for (double& value : *targets[q]) value = value * c.factor + c.offset;
+    for (double& value : samples_of(*w, q)) value = value * c.factor + c.offset;
   }
 }
 
@@ -140,12 +134,10 @@ void correct_probes(const AnalysisSettings& settings, Waveforms* w) {
 // rules run unchanged; the figures that need them are then marked as not measured.
 void fill_missing(const AnalysisSettings& settings, TableResult* r) {
   Waveforms& w = r->waveforms;
-  std::vector<double>* targets[kQuantities] = {&w.time, &w.vm,    &w.vdhi, &w.id1,
-                                               &w.id2,  &w.vload, &w.iload};
   for (std::size_t q = 1; q < kQuantities; ++q) {  // the gates are not filled in: left out
     if (r->columns[q] != 0) continue;
     const double value = q == 2 && settings.bus ? *settings.bus : 0.0;
-    targets[q]->assign(w.time.size(), value);
+    samples_of(w, q).assign(w.time.size(), value);
     r->column_names[q].clear();
     r->column_units[q] = SignalUnit{};
   }

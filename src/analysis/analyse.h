@@ -30,7 +30,7 @@ struct ProbeCorrection {
 struct AnalysisSettings {
   std::optional<double> from;  // default: the first row's time
   std::optional<double> to;    // default: the last row's time
-  ColumnIndices defaults = {1, 2, 3, 4, 5, 6, 7};
+  ColumnIndices defaults = kDefaultColumns;
   std::vector<ColumnChoice> columns;
   Rule rule = Rule::kTrapezoid;
   ReadOptions read;   // --input-format, --raw-plot, --decimal-comma

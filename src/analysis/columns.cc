@@ -7,9 +7,6 @@
 
 namespace rerorev {
 
-const char* const kQuantityKeys[kAllQuantities] = {"time",  "vm",    "vdhi", "id1", "id2",
-                                                   "vload", "iload", "vgs1", "vgs2"};
-
 namespace {
 
 int quantity_of(std::string_view key) {

@@ -11,12 +11,8 @@
 
 namespace rerorev {
 
-// The quantities' keys in the order of Waveforms: time, vm, vdhi, id1, id2, vload, iload,
-// then the optional gate-source voltages vgs1 (low side) and vgs2 (high side).
-extern const char* const kQuantityKeys[kAllQuantities];
-
 struct ColumnChoice {
-  int quantity = 0;  // index into kQuantityKeys
+  int quantity = 0;  // index into kQuantityTable (model/quantities.h)
   int number = 0;    // the column's number, 0 when chosen by name, kNoColumn for none
   std::string name;
   bool bare = false;  // a number written alone (2), which a column's name may be too

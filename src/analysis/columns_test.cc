@@ -10,7 +10,7 @@ namespace {
 
 // A column named on the command line is the first heading or trace name that matches it
 // ignoring ASCII letter case, even when a later name matches it exactly.
-TEST(FindName, FirstMatchIgnoringCase) {
+TEST(Columns, FirstMatchIgnoringCase) {
   const std::vector<std::string> names = {"time", "v(sw)", "V(SW)", "i(Vil)", "\xC2\xB5V", ""};
   struct Case {
     const char* name;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
+#include "model/resample.h"
 #include "platform/processors.h"
 #include "util/ascii.h"
 
@@ -126,8 +127,9 @@ bool read_channels(TableInput* input, const AnalysisSettings& settings, Source* 
 
 // `values` sampled at `time` (ascending), by a straight line between the two samples
 // around each instant of `onto`; the end samples' values outside them.
-std::vector<double> resample(const std::vector<double>& time, const std::vector<double>& values,
-                             const std::vector<double>& onto) {
+std::vector<double> resample_onto(const std::vector<double>& time,
+                                  const std::vector<double>& values,
+                                  const std::vector<double>& onto) {
   if (&time == &onto) return values;
   std::vector<double> out;
   out.reserve(onto.size());
@@ -147,7 +149,7 @@ std::vector<double> resample(const std::vector<double>& time, const std::vector<
       out.push_back(values[k]);
       continue;
     }
-    out.push_back(values[k] + (values[j] - values[k]) * ((x - time[k]) / (time[j] - time[k])));
+    out.push_back(resample(values, k, step_fraction(time, k, x)));
   }
   return out;
 }
@@ -247,10 +249,6 @@ TableResult analyse_joined(const std::vector<TableInput*>& inputs,
   }
   const double from = settings.from.value_or(time.front());
   const double to = settings.to.value_or(time.back());
-  // The gates too, when they are chosen (else their columns are 0).
-  std::vector<double>* targets[kAllQuantities] = {
-      &r.waveforms.time,  &r.waveforms.vm,    &r.waveforms.vdhi, &r.waveforms.id1, &r.waveforms.id2,
-      &r.waveforms.vload, &r.waveforms.iload, &r.waveforms.vgs1, &r.waveforms.vgs2};
   r.waveforms.time = time;
   r.column_names[0] = names[0];
   r.column_units[0] = SignalUnit{Dimension::kTime, 0, "s", {}};
@@ -273,7 +271,7 @@ TableResult analyse_joined(const std::vector<TableInput*>& inputs,
                 number_text(from) + " s to " + number_text(to) + " s";
       return r;
     }
-    *targets[q] = resample(*c.time, c.values, time);
+    samples_of(r.waveforms, q) = resample_onto(*c.time, c.values, time);
     r.column_names[q] = c.name;
     r.column_units[q] = c.unit;
     r.column_units[q].exponent = 0;

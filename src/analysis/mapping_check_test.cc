@@ -25,7 +25,7 @@ std::string joined(const std::vector<std::string>& doubts) {
   return all;
 }
 
-TEST(MappingDoubts, FiguresNoHalfBridgeGives) {
+TEST(MappingCheck, FiguresNoHalfBridgeGives) {
   LossFigures sound;
   sound.low_side_loss_w = 2.0;
   sound.high_side_loss_w = 3.0;

@@ -5,9 +5,11 @@
 #include <cmath>
 #include <future>
 #include <system_error>
+#include <utility>
 
 #include "breakdown/gate_edges.h"
 #include "breakdown/steady_state.h"
+#include "breakdown/turn_on_verdicts.h"
 #include "model/power_trace.h"
 #include "model/window.h"
 #include "util/shortest.h"
@@ -58,19 +60,13 @@ void switch_messages(const SwitchBreakdown& s, const SwitchLevels& levels, const
   if (!unsteady.empty()) messages->push_back(std::move(unsteady));
 }
 
+// The turn-offs' currents, passing over those that have none.
 Spread spread_over(const std::vector<TurnOff>& turn_offs) {
-  Spread s;
-  double sum = 0.0;
-  std::size_t n = 0;
+  std::vector<double> currents;
   for (const TurnOff& t : turn_offs) {
-    if (std::isnan(t.current_a)) continue;
-    s.min = n == 0 ? t.current_a : std::fmin(s.min, t.current_a);
-    s.max = n == 0 ? t.current_a : std::fmax(s.max, t.current_a);
-    sum += t.current_a;
-    ++n;
+    if (!std::isnan(t.current_a)) currents.push_back(t.current_a);
   }
-  if (n > 0) s.mean = sum / static_cast<double>(n);
-  return s;
+  return spread_of(currents);
 }
 
 // Each turn-off's current at its gate's last turn-off between the on state's start and
@@ -132,10 +128,12 @@ void gate_messages(std::span<const double> gate, const GateEdges& edges, const c
   }
 }
 
-void apply_gates(const WaveformView& w, Window window, const Level& level, Breakdown* b) {
+// The gates' instants: the turn-off currents and the drivers' dead times from them.
+std::pair<GateEdges, GateEdges> apply_gates(const WaveformView& w, Window window,
+                                            const Level& level, Breakdown* b) {
   b->gates = true;
-  const GateEdges low = find_gate_edges(w.time, w.vgs1, window, level.value, level.percent);
-  const GateEdges high = find_gate_edges(w.time, w.vgs2, window, level.value, level.percent);
+  GateEdges low = find_gate_edges(w.time, w.vgs1, window, level.value, level.percent);
+  GateEdges high = find_gate_edges(w.time, w.vgs2, window, level.value, level.percent);
   gate_messages(w.vgs1, low, "low-side", &b->messages);
   gate_messages(w.vgs2, high, "high-side", &b->messages);
   b->low_gate_level_v = low.level_v;
@@ -144,6 +142,7 @@ void apply_gates(const WaveformView& w, Window window, const Level& level, Break
   gate_turn_offs(w.time, w.id2, high.falling, &b->high_side);
   b->high_off_to_low_on = gate_dead_time(high.falling, high.rising, low.rising);
   b->low_off_to_high_on = gate_dead_time(low.falling, low.rising, high.rising);
+  return {std::move(low), std::move(high)};
 }
 
 }  // namespace
@@ -187,7 +186,7 @@ bool check_conduction(const ConductionModel& model, const char* which, std::stri
   return false;
 }
 
-DeadTime spread_of(const std::vector<double>& gaps);
+DeadTime dead_time_of(const std::vector<double>& gaps);
 
 DeadTime dead_time(const std::vector<TurnOff>& turn_offs, const std::vector<TurnOn>& turn_ons) {
   std::vector<double> gaps;
@@ -198,7 +197,7 @@ DeadTime dead_time(const std::vector<TurnOff>& turn_offs, const std::vector<Turn
     // The other switch's turn-on must overlap this turn-off: the same transition.
     if (turn_ons[j].start <= off.end) gaps.push_back(turn_ons[j].end - off.start);
   }
-  return spread_of(gaps);
+  return dead_time_of(gaps);
 }
 
 DeadTime gate_dead_time(const std::vector<double>& offs, const std::vector<double>& own_ons,
@@ -213,22 +212,13 @@ DeadTime gate_dead_time(const std::vector<double>& offs, const std::vector<doubl
     if (own < own_ons.size() && own_ons[own] < other_ons[j]) continue;
     gaps.push_back(other_ons[j] - off);
   }
-  return spread_of(gaps);
+  return dead_time_of(gaps);
 }
 
-DeadTime spread_of(const std::vector<double>& gaps) {
+DeadTime dead_time_of(const std::vector<double>& gaps) {
   DeadTime d;
   d.count = gaps.size();
-  if (gaps.empty()) return d;
-  double sum = 0.0;
-  d.seconds.min = gaps.front();
-  d.seconds.max = gaps.front();
-  for (double g : gaps) {
-    sum += g;
-    d.seconds.min = std::fmin(d.seconds.min, g);
-    d.seconds.max = std::fmax(d.seconds.max, g);
-  }
-  d.seconds.mean = sum / static_cast<double>(gaps.size());
+  d.seconds = spread_of(gaps);
   return d;
 }
 
@@ -250,18 +240,27 @@ Breakdown compute_breakdown(const WaveformView& w, Window window, const Breakdow
   // down on a thread of its own while this one takes the low side (one after the other
   // if no thread can be had). Each gives the same bits either way.
   const auto high_side = [&] {
-    return break_down_switch(high_side_trace(w), window, b.levels, options.high_side);
+    return break_down_switch(high_side_trace(w), window, b.levels, options.high_side,
+                             options.high_coss);
   };
   std::future<SwitchBreakdown> high;
   try {
     if (options.threads != 1) high = std::async(std::launch::async, high_side);
   } catch (const std::system_error&) {
   }
-  b.low_side = break_down_switch(low_side_trace(w), window, b.levels, options.low_side);
+  b.low_side =
+      break_down_switch(low_side_trace(w), window, b.levels, options.low_side, options.low_coss);
   b.high_side = high.valid() ? high.get() : high_side();
   b.low_on_after_high_off = dead_time(b.high_side.turn_offs, b.low_side.turn_ons);
   b.high_on_after_low_off = dead_time(b.low_side.turn_offs, b.high_side.turn_ons);
-  if (w.has_gates()) apply_gates(w, window, options.gate_level, &b);
+  // The turn-ons judged again against the bus, and with the gates' instants.
+  std::pair<GateEdges, GateEdges> gates;
+  if (w.has_gates()) gates = apply_gates(w, window, options.gate_level, &b);
+  const bool gated = w.has_gates();
+  judge_turn_ons(low_side_trace(w), b.bus_v, gated ? &gates.first.rising : nullptr,
+                 options.low_coss, &b.low_side);
+  judge_turn_ons(high_side_trace(w), b.bus_v, gated ? &gates.second.rising : nullptr,
+                 options.high_coss, &b.high_side);
   switch_messages(b.low_side, b.levels, "low side", &b.messages);
   switch_messages(b.high_side, b.levels, "high side", &b.messages);
   b.ok = true;

@@ -1,7 +1,9 @@
 // The loss breakdown of a table (the analysis mode's --breakdown): both switches' losses
 // split into turn-on, conduction, reverse conduction, turn-off and off-state parts per
-// switching cycle, the zero-voltage switching verdict of every turn-on, the current every
-// turn-off cuts and the dead times. The phases and their rules: breakdown/switch_phases.h.
+// switching cycle (the channel's own with the switches' output capacitances), the verdict
+// of every turn-on against the bus with its ZVS margin (breakdown/turn_on_verdicts.h), the
+// current every turn-off cuts and the dead times. The phases and their rules:
+// breakdown/switch_phases.h.
 //
 // Each switch's own voltage and current: the low side v = VM, i = AID1; the high side
 // v = VDHI - VM row by row (each row's drain voltage, not the last row's), i = AID2.
@@ -10,14 +12,15 @@
 // time-weighted mean over the window (VDHI is the supply node).
 //
 // Deskew comes first and is not done here: the shell shifts the table's current columns
-// with `deskew_currents` (breakdown/deskew.h) right after loading, so that the four
+// with `deskew_currents` (model/deskew.h) right after loading, so that the four
 // figures and the breakdown see the same currents.
 //
 // With the gate-source voltages (both, WaveformView::has_gates) the drivers' instants
 // come from the gates (breakdown/gate_edges.h): each turn-off's current is the switch's
 // current at its gate's turn-off (the last one between the on state's start and the
 // turn-off's end), and the dead times run from one gate's turn-off to the other's next
-// turn-on. The node transitions from the voltages stay as they are.
+// turn-on, and each turn-on's channel instant is its gate's. The node transitions from the
+// voltages stay as they are.
 //
 // Failures are values: options that cannot work make `ok` false with a message; a window
 // without a complete cycle, a switch that never switches or values that are not numbers
@@ -31,6 +34,7 @@
 #include <vector>
 
 #include "breakdown/switch_phases.h"
+#include "model/output_capacitance.h"
 #include "model/waveforms.h"
 
 namespace rerorev {
@@ -42,10 +46,13 @@ struct Level {
 };
 
 struct BreakdownOptions {
-  Level on_level{10.0, true};    // on while the switch's voltage is below it
-  Level off_level{90.0, true};   // off while above it
-  ConductionModel low_side;      // --rds-on / --vce-sat for the low-side switch
-  ConductionModel high_side;     // ... and for the high-side switch
+  Level on_level{10.0, true};   // on while the switch's voltage is below it
+  Level off_level{90.0, true};  // off while above it
+  ConductionModel low_side;     // --rds-on / --vce-sat for the low-side switch
+  ConductionModel high_side;    // ... and for the high-side switch
+  // --coss: each switch's output capacitance; none splits the loss at the terminals.
+  OutputCapacitance low_coss;
+  OutputCapacitance high_coss;
   bool list_edges = false;       // --edges: the printers list every turn-on and turn-off
   Level gate_level{50.0, true};  // --gate-level: in volts, or in % of each gate's swing
   // The threads the breakdown may use: 1 breaks the two switches down one after the

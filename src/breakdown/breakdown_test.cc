@@ -42,7 +42,7 @@ bool has_message(const Breakdown& b, const std::string& part) {
   return false;
 }
 
-TEST(ComputeBreakdown, BothSwitchesLevelsAndDeadTimes) {
+TEST(Breakdown, BothSwitchesLevelsAndDeadTimes) {
   const Waveforms w = half_bridge();
   const Breakdown b = compute_breakdown(w, {0.0, 40.0}, {});
   ASSERT_TRUE(b.ok);
@@ -77,7 +77,7 @@ TEST(ComputeBreakdown, BothSwitchesLevelsAndDeadTimes) {
   EXPECT_NEAR(v.low_on_after_high_off.seconds.mean, 60.0 / 99.0, 1e-12);
 }
 
-TEST(ComputeBreakdown, OptionsThatCannotWork) {
+TEST(Breakdown, OptionsThatCannotWork) {
   const Waveforms w = half_bridge();
   struct Case {
     const char* name;
@@ -111,7 +111,7 @@ TEST(ComputeBreakdown, OptionsThatCannotWork) {
   }
 }
 
-TEST(ComputeBreakdown, BusNearZero) {
+TEST(Breakdown, BusNearZero) {
   const Waveforms w = half_bridge(40.0, 0.01);
   Breakdown b = compute_breakdown(w, {0.0, 40.0}, {});
   EXPECT_FALSE(b.ok);
@@ -131,7 +131,7 @@ TEST(ComputeBreakdown, BusNearZero) {
 }
 
 // Bad windows leave the breakdown computed, with messages, and its figures 0.
-TEST(ComputeBreakdown, MessagesForWhatCannotBeBrokenDown) {
+TEST(Breakdown, MessagesForWhatCannotBeBrokenDown) {
   Waveforms w = half_bridge();
   Breakdown b = compute_breakdown(w, {0.0, 13.0}, {});  // turn-ons at 4.1 and 9.1 s
   ASSERT_TRUE(b.ok);

@@ -53,6 +53,37 @@ double row_noise(std::size_t begin, std::size_t end, Value value) {
   return *middle / (0.6745 * std::sqrt(6.0));
 }
 
+// Within the noise's range a change can still be told by its shape: a start-up transient
+// or a load step moves the cycles' mean, so that at some cycle the mean of those before it
+// and the mean of those after differ by more than kSteadyStateShiftDeviations of that
+// difference's deviation under noise alone; an odd cycle lies further from the others'
+// median than the range of that many cycles' noise (and the margin) allows.
+bool changes_beyond_noise(const std::vector<double>& cycles, double noise_j) {
+  const std::size_t n = cycles.size();
+  if (!(noise_j > 0.0) || n < 4) return false;
+  double total = 0.0;
+  for (double e : cycles) total += e;
+  double before = 0.0;
+  for (std::size_t k = 1; k < n; ++k) {
+    before += cycles[k - 1];
+    const auto a = static_cast<double>(k), b = static_cast<double>(n - k);
+    const double shift = (total - before) / b - before / a;
+    if (std::fabs(shift) > kSteadyStateShiftDeviations * noise_j * std::sqrt(1.0 / a + 1.0 / b)) {
+      return true;
+    }
+  }
+  std::vector<double> sorted = cycles;
+  const auto middle = sorted.begin() + static_cast<std::ptrdiff_t>(n / 2);
+  std::nth_element(sorted.begin(), middle, sorted.end());
+  const double median = *middle;
+  const double reach =
+      noise_j * (std::sqrt(2.0 * std::log(static_cast<double>(n))) + kSteadyStateNoiseMargin);
+  for (double e : cycles) {
+    if (std::fabs(e - median) > reach) return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 SteadyState steady_state(const SwitchBreakdown& s) {
@@ -61,6 +92,7 @@ SteadyState steady_state(const SwitchBreakdown& s) {
   if (!s.measured || !s.finite || cycles < kSteadyStateCycles) return out;
   Spread e;
   double sum = 0.0;
+  std::vector<double> energies(cycles);
   for (std::size_t c = 0; c < cycles; ++c) {
     const auto& phases = s.cycle_energies_j[c];
     double cycle = 0.0;
@@ -68,6 +100,7 @@ SteadyState steady_state(const SwitchBreakdown& s) {
       if (p != Phase::kOff) cycle += phases[static_cast<std::size_t>(p)];
     }
     if (!std::isfinite(cycle)) return out;
+    energies[c] = cycle;
     e.min = c == 0 ? cycle : std::fmin(e.min, cycle);
     e.max = c == 0 ? cycle : std::fmax(e.max, cycle);
     sum += cycle;
@@ -81,7 +114,8 @@ SteadyState steady_state(const SwitchBreakdown& s) {
   out.verdict = percent > kSteadyStateSpreadPercent ? SteadyState::Verdict::kUnsteady
                                                     : SteadyState::Verdict::kSteady;
   if (out.verdict == SteadyState::Verdict::kUnsteady &&
-      e.max - e.min <= noise_range(s.cycle_energy_noise_j, cycles)) {
+      e.max - e.min <= noise_range(s.cycle_energy_noise_j, cycles) &&
+      !changes_beyond_noise(energies, s.cycle_energy_noise_j)) {
     out.verdict = SteadyState::Verdict::kUnknown;
     out.within_noise = true;
   }

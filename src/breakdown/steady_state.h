@@ -19,7 +19,11 @@
 // leave near zero, and white noise does not), then each row's share of the cycle's energy
 // (its power's noise from both probes, times the trapezoid's weight of the row). A spread
 // that the noise can make (the range of that many cycles' noise and a margin of
-// kSteadyStateNoiseMargin deviations) gives no verdict: no transient can be told from it.
+// kSteadyStateNoiseMargin deviations) gives no verdict, unless the cycles show a change by
+// its shape: at some cycle the mean of the cycles before it and of those after differ by
+// more than kSteadyStateShiftDeviations deviations of that difference under noise alone (a
+// start-up transient, a load step), or one cycle lies further from the others' median
+// than the noise of that many cycles and the margin reach (an odd cycle).
 //
 // The test cannot be made, and nothing is said, for a switch not measured, with fewer than
 // kSteadyStateCycles complete cycles, with values that are not numbers in the window, with
@@ -37,6 +41,7 @@ namespace rerorev {
 inline constexpr double kSteadyStateSpreadPercent = 10.0;
 inline constexpr std::size_t kSteadyStateCycles = 2;
 inline constexpr double kSteadyStateNoiseMargin = 2.0;
+inline constexpr double kSteadyStateShiftDeviations = 4.5;
 
 struct SteadyState {
   enum class Verdict { kUnknown, kSteady, kUnsteady };

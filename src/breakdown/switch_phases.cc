@@ -6,6 +6,7 @@
 
 #include "breakdown/steady_state.h"
 #include "breakdown/switch_currents.h"
+#include "breakdown/turn_on_verdicts.h"
 #include "model/window.h"
 
 namespace rerorev {
@@ -52,17 +53,24 @@ struct MiddleRun {
   TracePoint start;
   double step_start = 0.0;
   double step_end = 0.0;
-  double energy = 0.0;                 // v * i
+  double energy = 0.0;                 // v * i, less the capacitance's stored energy
+  double terminal = 0.0;               // v * i
   std::array<double, 2> conduction{};  // [forward, reverse], by the conduction model
-  bool positive_found = false;         // the current turned positive (entered from off)
+  std::array<double, 2> terminal_conduction{};
+  bool positive_found = false;  // the current turned positive (entered from off)
   TracePoint positive;
   std::vector<PhaseInterval> conduction_spans;  // entered from on: the stretches by current sign
 };
 
 class Walker {
  public:
-  Walker(SwitchLevels levels, ConductionModel conduction, double threshold, SwitchBreakdown* out)
-      : levels_(levels), conduction_(conduction), threshold_(threshold), out_(out) {}
+  Walker(SwitchLevels levels, ConductionModel conduction, const OutputCapacitance& coss,
+         double threshold, SwitchBreakdown* out)
+      : levels_(levels),
+        conduction_(conduction),
+        coss_(coss.none() ? nullptr : &coss),
+        threshold_(threshold),
+        out_(out) {}
 
   // The common steps, wholly in the off or on state, are taken here, inline in the walk's
   // loop; the rest, which cross a level or the current's zero, are split.
@@ -183,7 +191,7 @@ class Walker {
       }
       positive_ = positive;
     }
-    extend(Phase::kOff, a.t, b.t, (a.p + b.p) * 0.5 * (b.t - a.t));
+    extend(Phase::kOff, a, b, (a.p + b.p) * 0.5 * (b.t - a.t));
   }
 
   // A step wholly in the on state with the current keeping its sign.
@@ -196,7 +204,7 @@ class Walker {
     }
     positive_ = positive;
     const double energy = (a.p + b.p) * 0.5 * (b.t - a.t);
-    extend(sign < 0.0 ? Phase::kReverseConduction : Phase::kConduction, a.t, b.t,
+    extend(sign < 0.0 ? Phase::kReverseConduction : Phase::kConduction, a, b,
            conduction_energy(a, b, energy));
   }
 
@@ -227,15 +235,18 @@ class Walker {
     const double energy = (a.p + b.p) * 0.5 * (b.t - a.t);
     switch (zone) {
       case Zone::kOn:
-        extend(on_phase, a.t, b.t, conduction_energy(a, b, energy));
+        extend(on_phase, a, b, conduction_energy(a, b, energy));
         break;
       case Zone::kOff:
-        extend(Phase::kOff, a.t, b.t, energy);
+        extend(Phase::kOff, a, b, energy);
         break;
-      case Zone::kMiddle:
-        run_.energy += energy;
-        run_.conduction[on_phase == Phase::kReverseConduction ? 1 : 0] +=
-            conduction_energy(a, b, energy);
+      case Zone::kMiddle: {
+        const double channel = coss_ ? energy - stored(a.v, b.v) : energy;
+        const std::size_t sense = on_phase == Phase::kReverseConduction ? 1 : 0;
+        run_.energy += channel;
+        run_.terminal += energy;
+        run_.conduction[sense] += conduction_energy(a, b, channel);
+        run_.terminal_conduction[sense] += conduction_energy(a, b, energy);
         if (run_.entry == Zone::kOn) add_span(run_.conduction_spans, on_phase, a.t, b.t);
         if (run_.entry == Zone::kOff && !run_.positive_found &&
             (a.i > threshold_ || b.i > threshold_)) {
@@ -244,6 +255,7 @@ class Walker {
           run_.positive = since.t >= off_entry_.t ? since : off_entry_;
         }
         break;
+      }
       case Zone::kNone:
         break;
     }
@@ -271,7 +283,9 @@ class Walker {
     run_.step_start = step_start_;
     run_.step_end = step_end_;
     run_.energy = 0.0;
+    run_.terminal = 0.0;
     run_.conduction = {0.0, 0.0};
+    run_.terminal_conduction = {0.0, 0.0};
     run_.positive_found = false;
     run_.conduction_spans.clear();
   }
@@ -281,15 +295,22 @@ class Walker {
     if (r.entry == Zone::kOff && exit == Zone::kOn) {
       turn_on(at);
     } else if (r.entry == Zone::kOff) {
-      add_energy(Phase::kOff, r.energy);
+      add_energy(Phase::kOff, r.energy, r.terminal);
       add_span(out_->spans, Phase::kOff, r.start.t, at.t);
     } else if (r.entry == Zone::kOn && exit == Zone::kOff) {
-      add_energy(Phase::kTurnOff, r.energy);
+      add_energy(Phase::kTurnOff, r.energy, r.terminal);
       add_span(out_->spans, Phase::kTurnOff, r.start.t, at.t);
-      out_->turn_offs.push_back({r.start.t, at.t, on_entry_, kNotANumber, r.energy});
+      TurnOff event;
+      event.start = r.start.t;
+      event.end = at.t;
+      event.on_since = on_entry_;
+      event.current_a = kNotANumber;
+      event.energy_j = r.energy;
+      event.terminal_energy_j = r.terminal;
+      out_->turn_offs.push_back(event);
     } else if (r.entry == Zone::kOn) {
-      add_energy(Phase::kConduction, r.conduction[0]);
-      add_energy(Phase::kReverseConduction, r.conduction[1]);
+      add_energy(Phase::kConduction, r.conduction[0], r.terminal_conduction[0]);
+      add_energy(Phase::kReverseConduction, r.conduction[1], r.terminal_conduction[1]);
       for (const PhaseInterval& s : r.conduction_spans)
         add_span(out_->spans, s.phase, s.start, s.end);
     }
@@ -298,16 +319,22 @@ class Walker {
 
   void turn_on(const TracePoint& at) {
     const MiddleRun& r = run_;
-    if (cycle_open_) out_->cycle_energies_j.push_back(open_);
+    if (cycle_open_) {
+      out_->cycle_energies_j.push_back(open_);
+      out_->terminal_cycle_energies_j.push_back(open_terminal_);
+    }
     cycle_starts_.push_back({r.start.t, r.start.p, r.step_start, r.step_end});
     open_ = {};
+    open_terminal_ = {};
     open_[index(Phase::kTurnOn)] = r.energy;
+    open_terminal_[index(Phase::kTurnOn)] = r.terminal;
     cycle_open_ = true;
     add_span(out_->spans, Phase::kTurnOn, r.start.t, at.t);
     TurnOn event;
     event.start = r.start.t;
     event.end = at.t;
     event.energy_j = r.energy;
+    event.terminal_energy_j = r.terminal;
     event.zero_voltage = !r.positive_found;
     event.current_positive_at = r.positive_found ? r.positive.t : kNotANumber;
     event.voltage_v = r.positive_found ? r.positive.v : kNotANumber;
@@ -316,27 +343,43 @@ class Walker {
 
   // Consecutive pieces of one phase in the on or off state are summed here and handed to
   // the cycle and the spans when the phase changes.
-  void extend(Phase phase, double start, double end, double energy) {
+  // The stored energy's change over a stretch there telescopes: taken once, at the flush.
+  void extend(Phase phase, const TracePoint& a, const TracePoint& b, double energy) {
     if (stretch_open_ && stretch_.phase == phase) {
-      stretch_.end = end;
+      stretch_.end = b.t;
+      stretch_end_v_ = b.v;
       stretch_energy_ += energy;
       return;
     }
     flush();
-    stretch_ = {start, end, phase};
+    stretch_ = {a.t, b.t, phase};
+    stretch_start_v_ = a.v;
+    stretch_end_v_ = b.v;
     stretch_energy_ = energy;
     stretch_open_ = true;
   }
 
   void flush() {
     if (!stretch_open_) return;
-    add_energy(stretch_.phase, stretch_energy_);
+    const bool modelled =
+        conduction_.kind != ConductionModel::Kind::kMeasured && stretch_.phase != Phase::kOff;
+    const double channel = coss_ && !modelled
+                               ? stretch_energy_ - stored(stretch_start_v_, stretch_end_v_)
+                               : stretch_energy_;
+    add_energy(stretch_.phase, channel, stretch_energy_);
     add_span(out_->spans, stretch_.phase, stretch_.start, stretch_.end);
     stretch_open_ = false;
   }
 
-  void add_energy(Phase phase, double energy) noexcept {
-    if (cycle_open_) open_[index(phase)] += energy;
+  // The change of the energy stored in the output capacitance from voltage `from` to `to`.
+  double stored(double from, double to) const noexcept {
+    return coss_->energy(to) - coss_->energy(from);
+  }
+
+  void add_energy(Phase phase, double channel, double terminal) noexcept {
+    if (!cycle_open_) return;
+    open_[index(phase)] += channel;
+    open_terminal_[index(phase)] += terminal;
   }
 
   static void add_span(std::vector<PhaseInterval>& spans, Phase phase, double start, double end) {
@@ -349,6 +392,7 @@ class Walker {
 
   const SwitchLevels levels_;
   const ConductionModel conduction_;
+  const OutputCapacitance* const coss_;  // none: the channel's energies are the terminals'
   const double threshold_;
   SwitchBreakdown* out_;
 
@@ -363,6 +407,8 @@ class Walker {
   bool stretch_open_ = false;
   PhaseInterval stretch_;
   double stretch_energy_ = 0.0;
+  double stretch_start_v_ = 0.0;
+  double stretch_end_v_ = 0.0;
   bool positive_ = false;
   TracePoint positive_since_;
   bool positive_since_placed_ = true;
@@ -371,23 +417,9 @@ class Walker {
   double on_entry_ = kNotANumber;  // not known while the window began in the on state
   bool cycle_open_ = false;
   std::array<double, kPhaseCount> open_{};
+  std::array<double, kPhaseCount> open_terminal_{};
   std::vector<CycleStart> cycle_starts_;
 };
-
-Spread spread_of(const std::vector<double>& values) {
-  Spread s;
-  if (values.empty()) return s;  // not measured
-  double sum = 0.0;
-  s.min = values.front();
-  s.max = values.front();
-  for (double x : values) {
-    sum += x;
-    if (x < s.min) s.min = x;
-    if (x > s.max) s.max = x;
-  }
-  s.mean = sum / static_cast<double>(values.size());
-  return s;
-}
 
 // The walk over the window's steps: the resampled start, the rows, the resampled end.
 void walk(const PowerTrace& trace, const WindowRows& rows, Window window, Walker& walker) {
@@ -426,6 +458,45 @@ void walk(const PowerTrace& trace, const WindowRows& rows, Window window, Walker
   if (!rows.end_on_row) walker.step(a, end);
 }
 
+// Each phase's spread over the cycles and its power; the phases' sums over the cycles.
+std::array<double, kPhaseCount> phase_figures(
+    const std::vector<std::array<double, kPhaseCount>>& cycles, bool measured, double duration,
+    std::array<PhaseFigures, kPhaseCount>* phases) {
+  std::vector<double> values(cycles.size());
+  std::array<double, kPhaseCount> sums{};
+  for (Phase phase : kPhases) {
+    const std::size_t p = index(phase);
+    double sum = 0.0;
+    for (std::size_t c = 0; c < cycles.size(); ++c) {
+      values[c] = cycles[c][p];
+      sum += cycles[c][p];
+    }
+    sums[p] = sum;
+    (*phases)[p].energy_j = value_spread(values);
+    (*phases)[p].power_w = measured ? sum / duration : kNotMeasured;
+  }
+  return sums;
+}
+
+// Shares of the dissipated energy, the sum of the phases that dissipate: a phase that gives
+// energy back has none, and the total's share is 100 % only when no phase gives any back.
+void shares(const std::array<double, kPhaseCount>& sums, bool measured, double cycles,
+            SwitchBreakdown* out) {
+  double dissipated = 0.0;
+  bool returned = false;
+  for (double sum : sums) {
+    if (sum > 0.0) dissipated += sum;
+    if (sum < 0.0) returned = true;
+  }
+  const bool any = measured && dissipated > 0.0;
+  out->dissipated_j = measured ? dissipated / cycles : kNotMeasured;
+  for (std::size_t p = 0; p < kPhaseCount; ++p) {
+    out->phases[p].share_percent =
+        any && sums[p] >= 0.0 ? sums[p] / dissipated * 100.0 : kNotMeasured;
+  }
+  out->total.share_percent = any && !returned ? 100.0 : kNotMeasured;
+}
+
 void summarise(const PowerTrace& trace, const WindowRows& rows,
                const std::vector<CycleStart>& starts, SwitchBreakdown* out) {
   auto& cycles = out->cycle_energies_j;
@@ -447,9 +518,12 @@ void summarise(const PowerTrace& trace, const WindowRows& rows,
       const double p_end = span.end_on_row
                                ? row_point(trace, span.last).p
                                : resample_trace(trace, span.last, span.end_fraction, last.t).p;
-      cycles.front()[index(Phase::kTurnOn)] +=
-          (p_start - first.p) * 0.5 * (first.step_end - first.t);
-      cycles.back()[index(Phase::kOff)] += (p_end - last.p) * 0.5 * (last.t - last.step_start);
+      const double start_j = (p_start - first.p) * 0.5 * (first.step_end - first.t);
+      const double end_j = (p_end - last.p) * 0.5 * (last.t - last.step_start);
+      for (auto* c : {&cycles, &out->terminal_cycle_energies_j}) {
+        c->front()[index(Phase::kTurnOn)] += start_j;
+        c->back()[index(Phase::kOff)] += end_j;
+      }
     }
   }
   const double duration = out->last_cycle_end - out->first_cycle_start;
@@ -462,44 +536,22 @@ void summarise(const PowerTrace& trace, const WindowRows& rows,
     out->rms_current_a = currents.rms_a;
   }
 
+  const std::array<double, kPhaseCount> sums =
+      phase_figures(cycles, measured, duration, &out->phases);
+  phase_figures(out->terminal_cycle_energies_j, measured, duration, &out->terminal_phases);
+  // The total is the terminals': the capacitance's stored energy returns every cycle.
   std::vector<double> values(cycles.size());
-  std::array<double, kPhaseCount> sums{};
-  for (Phase phase : kPhases) {
-    const std::size_t p = index(phase);
-    double sum = 0.0;
-    for (std::size_t c = 0; c < cycles.size(); ++c) {
-      values[c] = cycles[c][p];
-      sum += cycles[c][p];
-    }
-    sums[p] = sum;
-    out->phases[p].energy_j = spread_of(values);
-    out->phases[p].power_w = measured ? sum / duration : kNotMeasured;
-  }
   double total = 0.0;
   for (std::size_t c = 0; c < cycles.size(); ++c) {
     double cycle = 0.0;
-    for (double e : cycles[c]) cycle += e;
+    for (double e : out->terminal_cycle_energies_j[c]) cycle += e;
     values[c] = cycle;
     total += cycle;
   }
-  out->total.energy_j = spread_of(values);
+  out->total.energy_j = value_spread(values);
   out->total.power_w = measured ? total / duration : kNotMeasured;
-  out->total.share_percent = measured && total != 0.0 ? 100.0 : kNotMeasured;
-  for (std::size_t p = 0; p < kPhaseCount; ++p) {
-    out->phases[p].share_percent =
-        measured && total != 0.0 ? sums[p] / total * 100.0 : kNotMeasured;
-  }
+  shares(sums, measured, static_cast<double>(cycles.size()), out);
 
-  for (const TurnOn& on : out->turn_ons) {
-    if (on.zero_voltage) {
-      ++out->zvs_turn_ons;
-    } else {
-      if (out->hard_turn_ons == 0 || on.voltage_v > out->worst_turn_on_voltage_v) {
-        out->worst_turn_on_voltage_v = on.voltage_v;
-      }
-      ++out->hard_turn_ons;
-    }
-  }
   std::vector<double> currents;
   currents.reserve(out->turn_offs.size());
   for (TurnOff& off : out->turn_offs) {
@@ -507,30 +559,63 @@ void summarise(const PowerTrace& trace, const WindowRows& rows,
                                 out->current_threshold_a);
     if (std::isfinite(off.current_a)) currents.push_back(off.current_a);
   }
-  out->turn_off_current_a = spread_of(currents);
+  out->turn_off_current_a = value_spread(currents);
 }
 
 }  // namespace
 
+Spread value_spread(const std::vector<double>& values) {
+  Spread s;
+  if (values.empty()) return s;  // not measured
+  double sum = 0.0;
+  s.min = values.front();
+  s.max = values.front();
+  for (double x : values) {
+    sum += x;
+    if (x < s.min) s.min = x;
+    if (x > s.max) s.max = x;
+  }
+  s.mean = sum / static_cast<double>(values.size());
+  return s;
+}
+
 SwitchBreakdown break_down_switch(const PowerTrace& trace, Window window, SwitchLevels levels,
-                                  ConductionModel conduction) {
+                                  ConductionModel conduction, const OutputCapacitance& coss) {
   SwitchBreakdown out;
   out.conduction_corrected = conduction.kind != ConductionModel::Kind::kMeasured;
+  out.channel = !coss.none();
   const std::size_t n = trace.rows();
   if (n < 2) return out;
   const std::span<const double> time = trace.time.first(n);
   const WindowRows rows = place_window(time, {window.from, window.to});
   if (!rows.placed()) return out;
   out.current_threshold_a = current_noise_threshold(trace, rows.first, rows.last + 1, levels.off_v);
-  Walker walker(levels, conduction, out.current_threshold_a, &out);
+  Walker walker(levels, conduction, coss, out.current_threshold_a, &out);
   walk(trace, rows, window, walker);
   walker.finish();
   summarise(trace, rows, walker.cycle_starts(), &out);
+  judge_turn_ons(trace, kNotANumber, {}, coss, &out);
   // The noise takes another walk over the rows: only a spread beyond the limit needs it.
   if (steady_state(out).verdict == SteadyState::Verdict::kUnsteady) {
     out.cycle_energy_noise_j = cycle_energy_noise(trace, out, conduction);
   }
   return out;
+}
+
+Spread spread_of(std::span<const double> values) {
+  Spread s;
+  if (values.empty()) return s;
+  double sum = 0.0;
+  s.min = values.front();
+  s.max = values.front();
+  for (const double x : values) {
+    if (std::isnan(x)) return Spread{};
+    sum += x;
+    s.min = std::min(s.min, x);
+    s.max = std::max(s.max, x);
+  }
+  s.mean = sum / static_cast<double>(values.size());
+  return s;
 }
 
 }  // namespace rerorev

@@ -67,7 +67,7 @@ constexpr double kOnLevelFalling = 90.0 / 99.0;
 constexpr double kOnLevelRising = 9.0 / 99.0;  // after 4 s
 constexpr double kOffLevelRising = 89.0 / 99.0;
 
-TEST(BreakDownSwitch, PhasesEnergiesAndEventsOfExactCycles) {
+TEST(SwitchPhases, PhasesEnergiesAndEventsOfExactCycles) {
   const Table table = base_table();
   const SwitchBreakdown s = break_down_switch(table.trace(), {0.0, 40.0}, kLevels, {});
   ASSERT_EQ(s.cycles, 3u);  // turn-ons at 9.1, 19.1, 29.1, 39.1 s
@@ -82,6 +82,9 @@ TEST(BreakDownSwitch, PhasesEnergiesAndEventsOfExactCycles) {
   const double off = 3.0 * 95.0 * 10.0 / 99.0 + 18.75 - 6.25 - 95.0 * 10.0 / 99.0;
   const double expected[kPhaseCount] = {turn_on, conduction, reverse, turn_off, off};
   const double total = 117.5;
+  // Shares are of what the dissipating phases add up to; the turn-on and the reverse
+  // conduction give energy back and have none.
+  const double dissipated = conduction + turn_off + off;
   for (Phase p : kPhases) {
     SCOPED_TRACE(phase_name(p));
     const PhaseFigures& f = s.phase(p);
@@ -90,8 +93,17 @@ TEST(BreakDownSwitch, PhasesEnergiesAndEventsOfExactCycles) {
     EXPECT_NEAR(f.energy_j.min, e, 1e-9);
     EXPECT_NEAR(f.energy_j.max, e, 1e-9);
     EXPECT_NEAR(f.power_w, e / 10.0, 1e-10);
-    EXPECT_NEAR(f.share_percent, e / total * 100.0, 1e-9);
+    if (e > 0) {
+      EXPECT_NEAR(f.share_percent, e / dissipated * 100.0, 1e-9);
+    } else {
+      EXPECT_TRUE(std::isnan(f.share_percent));
+    }
+    // Without an output capacitance the terminals' split is the split.
+    EXPECT_EQ(s.terminal_phases[static_cast<std::size_t>(p)].energy_j.mean, f.energy_j.mean);
   }
+  EXPECT_FALSE(s.channel);
+  EXPECT_NEAR(s.dissipated_j, dissipated, 1e-9);
+  EXPECT_TRUE(std::isnan(s.total.share_percent));  // not 100 % of what is dissipated
   EXPECT_NEAR(s.total.energy_j.mean, total, 1e-9);
   EXPECT_NEAR(s.total_w(), total / 10.0, 1e-10);
   EXPECT_NEAR(s.total_w() * 30.0,
@@ -131,7 +143,7 @@ TEST(BreakDownSwitch, PhasesEnergiesAndEventsOfExactCycles) {
 }
 
 // The instant the current turns positive decides the verdict and gives its voltage.
-TEST(BreakDownSwitch, HardTurnOnsAtTheVoltageWhenTheCurrentTurnedPositive) {
+TEST(SwitchPhases, HardTurnOnsAtTheVoltageWhenTheCurrentTurnedPositive) {
   struct Case {
     const char* name;
     Vertices voltage;
@@ -187,7 +199,7 @@ TEST(BreakDownSwitch, HardTurnOnsAtTheVoltageWhenTheCurrentTurnedPositive) {
 // case adds uniform noise of the given share of the peak current (3 A) to the currents of
 // the zero-voltage fixture and of the hard one (the current crosses zero a third into the
 // fall, at 67 V); the verdicts and the hard turn-ons' voltage stay.
-TEST(BreakDownSwitch, VerdictsHoldOnNoisyCurrents) {
+TEST(SwitchPhases, VerdictsHoldOnNoisyCurrents) {
   const Vertices hard = {{0, -1}, {4, 3}, {5, 3}, {5.125, 0}, {8.875, 0}, {9, -1}, {10, 2}};
   // Zero-voltage, but the current hovers at zero while the voltage falls.
   const Vertices hovering = {{0, -1}, {4, 3}, {5, 3}, {5.125, 0}, {10, 0}};
@@ -225,7 +237,7 @@ TEST(BreakDownSwitch, VerdictsHoldOnNoisyCurrents) {
 // current where the voltage crosses the on-level (by then part of it has moved into
 // capacitances). In each case the current departs from its course at 4 s, before the
 // voltage leaves the on-level (4.09 s), and falls to 1 A by 4.25 s.
-TEST(BreakDownSwitch, TurnOffCurrentFromTheConductionTrend) {
+TEST(SwitchPhases, TurnOffCurrentFromTheConductionTrend) {
   const double pi = 3.14159265358979323846;
   const struct {
     const char* name;
@@ -269,7 +281,7 @@ TEST(BreakDownSwitch, TurnOffCurrentFromTheConductionTrend) {
 }
 
 // Leaving a state and coming back without reaching the other level is no transition.
-TEST(BreakDownSwitch, ExcursionsBetweenTheLevelsStayInTheirState) {
+TEST(SwitchPhases, ExcursionsBetweenTheLevelsStayInTheirState) {
   // Up to 50 V at 2 s during conduction, down to 50 V at 7 s during the off time.
   const Vertices voltage = {{0, 1},       {1.875, 1}, {2, 50},      {2.125, 1}, {4, 1}, {5, 100},
                             {6.875, 100}, {7, 50},    {7.125, 100}, {9, 100},   {10, 1}};
@@ -294,7 +306,7 @@ TEST(BreakDownSwitch, ExcursionsBetweenTheLevelsStayInTheirState) {
   EXPECT_EQ(transitions, 8u);
 }
 
-TEST(BreakDownSwitch, WindowsThatCutCycles) {
+TEST(SwitchPhases, WindowsThatCutCycles) {
   const Table table = base_table();
   // Starting in the middle of a turn-on: that one has no known start and counts nowhere.
   SwitchBreakdown s = break_down_switch(table.trace(), {9.5, 40.0}, kLevels, {});
@@ -319,7 +331,7 @@ TEST(BreakDownSwitch, WindowsThatCutCycles) {
   EXPECT_TRUE(s.spans.empty());
 }
 
-TEST(BreakDownSwitch, ConductionModelsReplaceTheOnStateLoss) {
+TEST(SwitchPhases, ConductionModelsReplaceTheOnStateLoss) {
   const Table table = base_table();
   const SwitchBreakdown measured = break_down_switch(table.trace(), {0.0, 40.0}, kLevels, {});
   using Kind = ConductionModel::Kind;
@@ -347,10 +359,52 @@ TEST(BreakDownSwitch, ConductionModelsReplaceTheOnStateLoss) {
   EXPECT_NEAR(r3.total_w(), sum, 1e-12);
 }
 
+// With an output capacitance each phase loses the change of the energy stored in it over
+// the phase: with 10 mF, Eoss(v) = 5 mJ/V^2 * v^2, so the turn-on (90 V to 10 V) gains 40 J,
+// the turn-off loses 40 J, the reverse conduction (10 V to 1 V) gains 0.495 J and the
+// conduction (1 V back to 10 V) loses it; the off state starts and ends at 90 V. The
+// total and the terminals' split keep their bits; a conduction model's phases are the
+// channel's already.
+TEST(SwitchPhases, ChannelEnergiesLeaveTheStoredEnergyOut) {
+  const Table table = base_table();
+  const SwitchBreakdown terminals = break_down_switch(table.trace(), {0.0, 40.0}, kLevels, {});
+  const OutputCapacitance coss = OutputCapacitance::constant(0.01);
+  const SwitchBreakdown s = break_down_switch(table.trace(), {0.0, 40.0}, kLevels, {}, coss);
+  EXPECT_TRUE(s.channel);
+  const double stored[kPhaseCount] = {-40.0, 0.495, -0.495, 40.0, 0.0};
+  for (Phase p : kPhases) {
+    SCOPED_TRACE(phase_name(p));
+    const auto k = static_cast<std::size_t>(p);
+    EXPECT_NEAR(s.phases[k].energy_j.mean, terminals.phases[k].energy_j.mean - stored[k], 1e-9);
+    EXPECT_EQ(s.terminal_phases[k].energy_j.mean, terminals.phases[k].energy_j.mean);
+    EXPECT_EQ(s.terminal_phases[k].power_w, terminals.phases[k].power_w);
+  }
+  EXPECT_EQ(s.total.energy_j.mean, terminals.total.energy_j.mean);
+  EXPECT_EQ(s.total_w(), terminals.total_w());
+  // The turn-on nearly vanishes (-0.404 J) and still gives back: it has no share.
+  EXPECT_NEAR(s.phase(Phase::kTurnOn).energy_j.mean, -40.0 / 99.0, 1e-9);
+  EXPECT_TRUE(std::isnan(s.phase(Phase::kTurnOn).share_percent));
+  ASSERT_EQ(s.turn_ons.size(), 4u);
+  EXPECT_NEAR(s.turn_ons[1].energy_j, -40.0 / 99.0, 1e-9);
+  EXPECT_EQ(s.turn_ons[1].terminal_energy_j, terminals.turn_ons[1].energy_j);
+  EXPECT_NEAR(s.turn_offs[1].energy_j, terminals.turn_offs[1].energy_j - 40.0, 1e-9);
+
+  using Kind = ConductionModel::Kind;
+  const SwitchBreakdown rds =
+      break_down_switch(table.trace(), {0.0, 40.0}, kLevels, {Kind::kRdsOn, 1.0}, coss);
+  const SwitchBreakdown rds_terminals =
+      break_down_switch(table.trace(), {0.0, 40.0}, kLevels, {Kind::kRdsOn, 1.0});
+  for (Phase p : {Phase::kConduction, Phase::kReverseConduction}) {
+    EXPECT_EQ(rds.phase(p).energy_j.mean, rds_terminals.phase(p).energy_j.mean);
+  }
+  EXPECT_NEAR(rds.phase(Phase::kTurnOff).energy_j.mean,
+              rds_terminals.phase(Phase::kTurnOff).energy_j.mean - 40.0, 1e-9);
+}
+
 // Noisy LLC-like waveforms, ringing at the levels, irregular steps: the phases of the
 // complete cycles add up to the analysis mode's trapezoid over their span, and the spans
 // tile the span without gaps.
-TEST(BreakDownSwitch, PhasesAddUpToTheTrapezoidOnNoisyWaveforms) {
+TEST(SwitchPhases, PhasesAddUpToTheTrapezoidOnNoisyWaveforms) {
   for (unsigned seed : {1u, 2u, 3u, 4u}) {
     SCOPED_TRACE(seed);
     std::mt19937_64 random(seed);
@@ -388,6 +442,33 @@ TEST(BreakDownSwitch, PhasesAddUpToTheTrapezoidOnNoisyWaveforms) {
       ASSERT_NE(tiles[k].phase, tiles[k - 1].phase) << k;
     }
     EXPECT_EQ(s.zvs_turn_ons + s.hard_turn_ons, s.turn_ons.size());
+  }
+}
+
+// One rule for every spread the breakdown gives (phase energies, turn-off currents, dead
+// times): a value that is not a number leaves the whole spread not measured, wherever it
+// stands among the values.
+TEST(SwitchPhases, SpreadOf) {
+  struct Case {
+    std::vector<double> values;
+    double mean, min, max;  // NAN: not measured
+  };
+  const Case cases[] = {
+      {{}, NAN, NAN, NAN},
+      {{2.0}, 2.0, 2.0, 2.0},
+      {{3.0, -1.0, 4.0}, 2.0, -1.0, 4.0},
+      {{0.1, 0.2, 0.3}, 0.20000000000000004, 0.1, 0.3},  // (0.1 + 0.2) + 0.3, then / 3
+      {{NAN, 1.0, 3.0}, NAN, NAN, NAN},
+      {{1.0, NAN, 3.0}, NAN, NAN, NAN},
+      {{1.0, 3.0, NAN}, NAN, NAN, NAN},
+      {{1.0, INFINITY}, INFINITY, 1.0, INFINITY},
+  };
+  auto same = [](double a, double b) { return (std::isnan(a) && std::isnan(b)) || a == b; };
+  for (const Case& c : cases) {
+    const Spread s = spread_of(c.values);
+    EXPECT_TRUE(same(s.mean, c.mean)) << s.mean << " for " << c.values.size() << " values";
+    EXPECT_TRUE(same(s.min, c.min)) << s.min;
+    EXPECT_TRUE(same(s.max, c.max)) << s.max;
   }
 }
 

@@ -18,7 +18,7 @@ std::string message(int number, std::initializer_list<Field> fields) {
   return std::string(out.view());
 }
 
-TEST(Diagnostics, MessageLines) {
+TEST(FatalDiagnostics, MessageLines) {
   EXPECT_EQ(message(msg::kEndOfFile, {81, "/work/input.txt"}),
             "forrtl: severe (24): end-of-file during read, unit 81, file /work/input.txt\n");
   EXPECT_EQ(message(msg::kUndefined, {"RERorev::IC_VM", "RERorev.cc(39,17)"}),
@@ -32,7 +32,7 @@ TEST(Diagnostics, MessageLines) {
             "unit 192, file t\n");
 }
 
-TEST(CallChain, HeaderAndRowColumns) {
+TEST(FatalCallChain, HeaderAndRowColumns) {
   char text[512];
   TextBuffer out(text, sizeof text);
   append_call_chain_header(out);
@@ -45,7 +45,7 @@ TEST(CallChain, HeaderAndRowColumns) {
             "Unknown            FFFFFFFF  Unknown               Unknown  Unknown\n");
 }
 
-TEST(CallChain, RoutineNames) {
+TEST(FatalCallChain, RoutineNames) {
   EXPECT_EQ(short_routine_name("rerorev::LOCATE(double const*, int, double, int&, int)"), "LOCATE");
   EXPECT_EQ(short_routine_name("void rerorev::read_value<int>(int, int&)"), "read_value<int>");
   EXPECT_EQ(short_routine_name("rerorev::(anonymous namespace)::fail_index(int)"),
@@ -69,7 +69,7 @@ constexpr int kIndexStatus = 408 & 0xff;
 #define RERO_DIGITS_RE "[0-9]+"
 #endif
 
-TEST(DiagnosticsDeathTest, IndexBelowAndAboveTheBounds) {
+TEST(FatalDiagnosticsDeathTest, IndexBelowAndAboveTheBounds) {
   EXPECT_EXIT(
       end_like_console([&] { check_index("VDHI", 1, 0, 1, 89999); }),
       testing::ExitedWithCode(kIndexStatus),
@@ -88,7 +88,7 @@ TEST(DiagnosticsDeathTest, IndexBelowAndAboveTheBounds) {
   check_index_lower("XX", 1, 1000000, 1);
 }
 
-TEST(DiagnosticsDeathTest, UndefinedValueNamesTheVariableAndThePositionOfTheUse) {
+TEST(FatalDiagnosticsDeathTest, UndefinedValueNamesTheVariableAndThePositionOfTheUse) {
   Checked<int> never_set("RERorev::NP1");
   EXPECT_EXIT(end_like_console([&] { never_set.use(); }), testing::ExitedWithCode(194),
               "^forrtl: severe \\(194\\): Run-Time Check Failure. The variable 'RERorev::NP1' is "
@@ -99,7 +99,7 @@ TEST(DiagnosticsDeathTest, UndefinedValueNamesTheVariableAndThePositionOfTheUse)
   EXPECT_EQ(set.use(), 3);
 }
 
-TEST(DiagnosticsDeathTest, QuietStopPrintsNothingAndFails) {
+TEST(FatalDiagnosticsDeathTest, QuietStopPrintsNothingAndFails) {
   EXPECT_EXIT(end_like_console([&] { stop_without_text(); }), testing::ExitedWithCode(1), "^$");
 }
 

@@ -73,9 +73,12 @@ std::string count_of(std::size_t n, const char* one, const char* many) {
 }
 
 std::string verdicts(const SwitchBreakdown& s) {
-  std::string out = std::to_string(s.zvs_turn_ons) + " zero-voltage and " +
+  std::string out = std::to_string(s.zvs_turn_ons) + " zero-voltage, " +
+                    std::to_string(s.partial_turn_ons) + " partial and " +
                     count_of(s.hard_turn_ons, "hard turn-on", "hard turn-ons");
-  if (s.hard_turn_ons > 0) out += " (worst at " + si(s.worst_turn_on_voltage_v, "V") + ")";
+  if (s.partial_turn_ons + s.hard_turn_ons > 0) {
+    out += " (worst at " + si(s.worst_turn_on_voltage_v, "V") + ")";
+  }
   out += ", current threshold " + si(s.current_threshold_a, "A");
   return out;
 }
@@ -100,6 +103,49 @@ std::string currents_words(const SwitchBreakdown& s) {
     out += "; peak current " + si(s.peak_current_a, "A") + ", RMS " + si(s.rms_current_a, "A");
   }
   return out;
+}
+
+// "turn-on voltage 1.200 V (0.3000 % of the bus), -0.7 V to 3.1 V; ZVS margin 12.00 ns
+// (min 10.00 ns)", with what a partial or hard turn-on leaves in the output capacitance.
+std::string turn_on_words(const SwitchBreakdown& s) {
+  if (std::isnan(s.turn_on_voltage_v.mean)) return "turn-on voltage not measured";
+  std::string out = "turn-on voltage " + si(s.turn_on_voltage_v.mean, "V");
+  if (!std::isnan(s.turn_on_voltage_percent.mean)) {
+    out += " (" + format_significant(s.turn_on_voltage_percent.mean, 4) + " % of the bus)";
+  }
+  out += ", " + si(s.turn_on_voltage_v.min, "V") + " to " + si(s.turn_on_voltage_v.max, "V");
+  if (!std::isnan(s.zvs_margin_s.mean)) {
+    out += "; ZVS margin " + si(s.zvs_margin_s.mean, "s") + " (min " + si(s.zvs_margin_s.min, "s") +
+           ")";
+  }
+  if (!std::isnan(s.energy_left_j.mean)) {
+    out += "; left in the output capacitance " + si(s.charge_left_c.mean, "C") + ", " +
+           si(s.energy_left_j.mean, "J") + " (max " + si(s.energy_left_j.max, "J") + ")";
+  }
+  return out;
+}
+
+// The terminals' split, beside the channel's, or the note that the split is at them.
+std::string terminal_words(const SwitchBreakdown& s) {
+  if (!s.channel) {
+    return "the split is at the terminals: turn-on and turn-off include the output "
+           "capacitance's charge and discharge (--coss gives the channel's own)";
+  }
+  std::string out = "at the terminals, per cycle:";
+  for (std::size_t p = 0; p < kPhaseCount; ++p) {
+    out += std::string(p == 0 ? " " : ", ") + std::string(phase_name(kPhases[p])) + " " +
+           si(s.terminal_phases[p].energy_j.mean, "J");
+  }
+  return out + " (the output capacitance's charge and discharge included)";
+}
+
+// A share, or words for a phase that gives energy back.
+std::string share_text(const PhaseFigures& f) {
+  if (f.energy_j.mean < 0.0 || f.power_w < 0.0) return "returns";
+  if (std::isnan(f.share_percent)) return "";
+  char share[32];
+  std::snprintf(share, sizeof share, "%.3f", f.share_percent);
+  return share;
 }
 
 std::string transition_words(const DeadTime& d) {
@@ -133,15 +179,17 @@ std::string breakdown_text(const Breakdown& b) {
       for (std::size_t p = 0; p <= kPhaseCount; ++p) {
         const PhaseFigures& f = p < kPhaseCount ? s.phases[p] : s.total;
         const std::string phase = p < kPhaseCount ? std::string(phase_name(kPhases[p])) : "total";
-        char share[32];
-        std::snprintf(share, sizeof share, "%.3f", f.share_percent);
         std::snprintf(name, sizeof name, "    %-20s", phase.c_str());
         out += name + right(si(f.energy_j.mean, "J"), 12) + right(si(f.energy_j.min, "J"), 12) +
-               right(si(f.energy_j.max, "J"), 12) + right(si(f.power_w, "W"), 12) +
-               right(share, 9) + "\n";
+               right(si(f.energy_j.max, "J"), 12) + right(si(f.power_w, "W"), 12);
+        const std::string share = share_text(f);
+        if (!share.empty()) out += right(share, 9);
+        out += "\n";
       }
+      out += "    " + terminal_words(s) + "\n";
     }
     out += "    " + currents_words(s) + "\n";
+    out += "    " + turn_on_words(s) + "\n";
   }
   out += "  node transition, high side off to low side on: " +
          transition_words(b.low_on_after_high_off) +
@@ -167,6 +215,14 @@ std::string breakdown_csv_heading() {
   }
   h += ",peak_current_a,rms_current_a,current_threshold_a,first_cycle_start_s,last_cycle_end_s,"
        "steady_state";
+  h += ",partial_turn_ons";
+  for (const char* which : {"mean", "min", "max"}) h += std::string(",turn_on_voltage_v_") + which;
+  for (const char* which : {"mean", "min", "max"}) {
+    h += std::string(",turn_on_voltage_percent_") + which;
+  }
+  h += ",zvs_margin_s_mean,zvs_margin_s_min,charge_left_c_mean,energy_left_j_mean,"
+       "energy_left_j_max,dissipated_j";
+  for (const char* k : kKeys) h += std::string(",terminal_") + k + "_w";
   return h;
 }
 
@@ -184,6 +240,14 @@ std::string breakdown_csv_fields(const SwitchBreakdown& s, const char* switch_na
   f += "," + csv_number(s.peak_current_a) + "," + csv_number(s.rms_current_a) + "," +
        csv_number(s.current_threshold_a) + "," + csv_number(s.first_cycle_start) + "," +
        csv_number(s.last_cycle_end) + "," + steady_csv(s);
+  f += "," + std::to_string(s.partial_turn_ons);
+  for (const Spread* x : {&s.turn_on_voltage_v, &s.turn_on_voltage_percent}) {
+    f += "," + csv_number(x->mean) + "," + csv_number(x->min) + "," + csv_number(x->max);
+  }
+  f += "," + csv_number(s.zvs_margin_s.mean) + "," + csv_number(s.zvs_margin_s.min) + "," +
+       csv_number(s.charge_left_c.mean) + "," + csv_number(s.energy_left_j.mean) + "," +
+       csv_number(s.energy_left_j.max) + "," + csv_number(s.dissipated_j);
+  for (const PhaseFigures& p : s.terminal_phases) f += "," + csv_number(p.power_w);
   return f;
 }
 
@@ -215,8 +279,14 @@ nlohmann::ordered_json breakdown_json(const Breakdown& b) {
     }
     o["total_w"] = json_number(s.total.power_w);
     o["zvs_turn_ons"] = s.zvs_turn_ons;
+    o["partial_turn_ons"] = s.partial_turn_ons;
     o["hard_turn_ons"] = s.hard_turn_ons;
     o["worst_turn_on_voltage_v"] = json_number(s.worst_turn_on_voltage_v);
+    o["turn_on_voltage_v"] = spread(s.turn_on_voltage_v);
+    o["turn_on_voltage_percent"] = spread(s.turn_on_voltage_percent);
+    o["zvs_margin_s"] = spread(s.zvs_margin_s);
+    o["charge_left_c"] = spread(s.charge_left_c);
+    o["energy_left_j"] = spread(s.energy_left_j);
     o["current_threshold_a"] = json_number(s.current_threshold_a);
     o["turn_off_current_a"] = json_number(s.turn_off_current_a.mean);
     o["turn_off_current_spread_a"] = spread(s.turn_off_current_a);
@@ -226,6 +296,14 @@ nlohmann::ordered_json breakdown_json(const Breakdown& b) {
       o[std::string(kKeys[p]) + "_j"] = spread(s.phases[p].energy_j);
     }
     o["total_j"] = spread(s.total.energy_j);
+    o["channel"] = s.channel;
+    for (std::size_t p = 0; p < kPhaseCount; ++p) {
+      o["terminal_" + std::string(kKeys[p]) + "_w"] = json_number(s.terminal_phases[p].power_w);
+    }
+    for (std::size_t p = 0; p < kPhaseCount; ++p) {
+      o["terminal_" + std::string(kKeys[p]) + "_j"] = spread(s.terminal_phases[p].energy_j);
+    }
+    o["dissipated_j"] = json_number(s.dissipated_j);
     o["steady_state"] = steady_json(s);
     nlohmann::ordered_json shares;
     for (std::size_t p = 0; p < kPhaseCount; ++p) {
@@ -271,7 +349,19 @@ std::vector<ReportTable> breakdown_report_tables(const Breakdown& b) {
         t.rows.push_back({p < kPhaseCount ? std::string(phase_name(kPhases[p])) : "total",
                           si(f.energy_j.mean, "J"), si(f.energy_j.min, "J"),
                           si(f.energy_j.max, "J"), si(f.power_w, "W"),
-                          format_significant(f.share_percent, 4)});
+                          share_text(f).empty() || share_text(f) == "returns"
+                              ? share_text(f)
+                              : format_significant(f.share_percent, 4)});
+      }
+      if (s.channel) {
+        for (std::size_t p = 0; p < kPhaseCount; ++p) {
+          const PhaseFigures& f = s.terminal_phases[p];
+          t.rows.push_back({std::string(phase_name(kPhases[p])) + " at the terminals",
+                            si(f.energy_j.mean, "J"), si(f.energy_j.min, "J"),
+                            si(f.energy_j.max, "J"), si(f.power_w, "W")});
+        }
+      } else {
+        t.rows.push_back({"split", terminal_words(s)});
       }
     }
     if (std::isnan(s.turn_off_current_a.mean)) {
@@ -284,6 +374,7 @@ std::vector<ReportTable> breakdown_report_tables(const Breakdown& b) {
       t.rows.push_back({"peak current", si(s.peak_current_a, "A")});
       t.rows.push_back({"RMS current", si(s.rms_current_a, "A")});
     }
+    t.rows.push_back({"turn-on", turn_on_words(s)});
     tables.push_back(std::move(t));
   }
   return tables;

@@ -26,9 +26,17 @@ TEST(BreakdownFormat, CsvLinesUpJsonNullsReportRows) {
   EXPECT_EQ(fields(breakdown_csv_fields(b.low_side, "low_side")), fields(heading));
   EXPECT_EQ(fields(breakdown_csv_fields(b.high_side, "high_side")), fields(heading));
   EXPECT_EQ(breakdown_csv_empty(), std::string(static_cast<std::size_t>(fields(heading)), ','));
-  EXPECT_TRUE(heading.ends_with(",steady_state"));
-  EXPECT_TRUE(breakdown_csv_fields(b.low_side, "low_side").ends_with(",false"));
-  EXPECT_TRUE(breakdown_csv_fields(b.high_side, "high_side").ends_with(","));
+  // The steady state's field under its heading: false, and empty where it cannot be told.
+  const auto field_at = [](const std::string& line, std::size_t n) {
+    std::size_t at = 0;
+    for (std::size_t k = 0; k < n; ++k) at = line.find(',', at) + 1;
+    return line.substr(at, line.find(',', at) - at);
+  };
+  const auto steady = static_cast<std::size_t>(
+      std::count(heading.begin(), heading.begin() + heading.find(",steady_state,") + 1, ','));
+  EXPECT_EQ(field_at(heading, steady), "steady_state");
+  EXPECT_EQ(field_at(breakdown_csv_fields(b.low_side, "low_side"), steady), "false");
+  EXPECT_EQ(field_at(breakdown_csv_fields(b.high_side, "high_side"), steady), "");
 
   const nlohmann::ordered_json j = breakdown_json(b);
   EXPECT_EQ(j["bus_v"], 400.0);
@@ -43,13 +51,16 @@ TEST(BreakdownFormat, CsvLinesUpJsonNullsReportRows) {
 
   const std::vector<ReportTable> tables = breakdown_report_tables(b);
   ASSERT_EQ(tables.size(), 2u);
-  // The phases, total, turn-off, peak and RMS current; without a cycle only the turn-off
-  // current, in words.
-  ASSERT_EQ(tables[0].rows.size(), kPhaseCount + 4);
+  // The phases, total, the note on the terminals' split, turn-off, peak and RMS current,
+  // the turn-on voltage; without a cycle only the turn-off current and the turn-on voltage,
+  // in words.
+  ASSERT_EQ(tables[0].rows.size(), kPhaseCount + 6);
   for (std::size_t p = 0; p < kPhaseCount; ++p)
     EXPECT_EQ(tables[0].rows[p][0], phase_name(kPhases[p]));
-  ASSERT_EQ(tables[1].rows.size(), 1u);
+  ASSERT_EQ(tables[1].rows.size(), 2u);
   EXPECT_EQ(tables[1].rows[0], (std::vector<std::string>{"turn-off current", "not measured"}));
+  EXPECT_EQ(tables[1].rows[1],
+            (std::vector<std::string>{"turn-on", "turn-on voltage not measured"}));
   for (const ReportTable& t : tables) {
     for (const auto& row : t.rows) EXPECT_LE(row.size(), t.header.size()) << t.title;
   }

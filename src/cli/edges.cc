@@ -4,6 +4,7 @@
 #include <limits>
 #include <vector>
 
+#include "breakdown/turn_on_verdicts.h"
 #include "cli/json_number.h"
 #include "cli/result_format.h"
 #include "util/shortest.h"
@@ -19,6 +20,11 @@ struct Edge {
   double current = 0.0;
   double energy = 0.0;
   const char* verdict = "";
+  double terminal_energy = 0.0;
+  double voltage_percent = std::numeric_limits<double>::quiet_NaN();
+  double zvs_margin = std::numeric_limits<double>::quiet_NaN();
+  double charge_left = std::numeric_limits<double>::quiet_NaN();
+  double energy_left = std::numeric_limits<double>::quiet_NaN();
 };
 
 std::vector<Edge> edges_of(const SwitchBreakdown& s) {
@@ -30,11 +36,12 @@ std::vector<Edge> edges_of(const SwitchBreakdown& s) {
                          (on < s.turn_ons.size() && s.turn_ons[on].start <= s.turn_offs[off].start);
     if (take_on) {
       const TurnOn& t = s.turn_ons[on++];
-      edges.push_back({true, t.start, t.zero_voltage ? kNone : t.voltage_v, kNone, t.energy_j,
-                       t.zero_voltage ? "zvs" : "hard"});
+      edges.push_back({true, t.start, t.channel_on_voltage_v, kNone, t.energy_j,
+                       verdict_name(t.verdict), t.terminal_energy_j, t.channel_on_percent,
+                       t.zvs_margin_s, t.charge_left_c, t.energy_left_j});
     } else {
       const TurnOff& t = s.turn_offs[off++];
-      edges.push_back({false, t.start, kNone, t.current_a, t.energy_j, ""});
+      edges.push_back({false, t.start, kNone, t.current_a, t.energy_j, "", t.terminal_energy_j});
     }
   }
   return edges;
@@ -47,7 +54,8 @@ std::string field(double value) {
 }  // namespace
 
 std::string edges_csv_heading() {
-  return "table,step,switch,edge,time_s,voltage_v,current_a,energy_j,verdict\n";
+  return "table,step,switch,edge,time_s,voltage_v,current_a,energy_j,verdict,terminal_energy_j,"
+         "voltage_percent,zvs_margin_s,charge_left_c,energy_left_j\n";
 }
 
 std::string edges_csv_lines(const TableResult& r) {
@@ -60,7 +68,9 @@ std::string edges_csv_lines(const TableResult& r) {
     for (const Edge& e : edges_of(s)) {
       out += head + (low ? "low_side," : "high_side,") + (e.turn_on ? "turn_on," : "turn_off,") +
              field(e.time) + "," + field(e.voltage) + "," + field(e.current) + "," +
-             field(e.energy) + "," + e.verdict + "\n";
+             field(e.energy) + "," + e.verdict + "," + field(e.terminal_energy) + "," +
+             field(e.voltage_percent) + "," + field(e.zvs_margin) + "," + field(e.charge_left) +
+             "," + field(e.energy_left) + "\n";
     }
   }
   return out;
@@ -76,6 +86,11 @@ nlohmann::ordered_json edges_json(const SwitchBreakdown& s) {
     j["current_a"] = json_number(e.current);
     j["energy_j"] = json_number(e.energy);
     j["verdict"] = e.turn_on ? nlohmann::ordered_json(e.verdict) : nlohmann::ordered_json();
+    j["terminal_energy_j"] = json_number(e.terminal_energy);
+    j["voltage_percent"] = json_number(e.voltage_percent);
+    j["zvs_margin_s"] = json_number(e.zvs_margin);
+    j["charge_left_c"] = json_number(e.charge_left);
+    j["energy_left_j"] = json_number(e.energy_left);
     list.push_back(std::move(j));
   }
   return list;

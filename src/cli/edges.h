@@ -1,11 +1,14 @@
 // One line per switching edge (--edges FILE.csv): every turn-on and turn-off of both
 // switches in the window, in time order per switch,
-//   table,step,switch,edge,time_s,voltage_v,current_a,energy_j,verdict
+//   table,step,switch,edge,time_s,voltage_v,current_a,energy_j,verdict,
+//   terminal_energy_j,voltage_percent,zvs_margin_s,charge_left_c,energy_left_j
 // `edge` is turn_on or turn_off, `time_s` where the voltage left its level; a turn-on's
-// voltage is its verdict's (the switch's voltage when the current turned positive, empty
-// for a zero-voltage one) and its verdict zvs or hard; a turn-off's current is the current
-// it cut (empty where it was not measured); the energy is the edge's phase's. The same
-// edges go to JSON under `edges` of each switch.
+// voltage is the switch's when its channel turned on (breakdown/turn_on_verdicts.h), in V
+// and in % of the bus, its verdict zvs, partial or hard, a zero-voltage one's margin, and
+// with the output capacitance a partial or hard one's charge and energy left in it; a
+// turn-off's current is the current it cut (empty where it was not measured); the energy
+// is the edge's phase's (the channel's with the capacitance) beside the terminals'. Empty
+// where not measured. The same edges go to JSON under `edges` of each switch.
 #ifndef RERO_CLI_EDGES_H_
 #define RERO_CLI_EDGES_H_
 

@@ -4,8 +4,11 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <deque>
+#include <stdexcept>
 #include <tuple>
 
+#include "cli/option_table.h"
 #include "util/ascii.h"
 
 namespace rerorev {
@@ -293,248 +296,147 @@ bool parse_corrections(const std::vector<std::string>& inverted,
   return true;
 }
 
-}  // namespace
+// What the command line gave: each row's values, or whether its flag was given, under
+// the row's long name. Every row is registered with the parser here.
+class GivenOptions {
+ public:
+  GivenOptions(CLI::App* app, std::vector<std::string>* tables)
+      : app_(app), values_(option_rows().size()), flags_(option_rows().size()) {
+    const std::span<const OptionRow> rows = option_rows();
+    for (std::size_t k = 0; k < rows.size(); ++k) {
+      const std::string names(rows[k].names);
+      if (rows[k].kind == OptionKind::kFlag) {
+        app->add_flag(names, flags_[k]);
+        continue;
+      }
+      // One value each time, never the argument after it (a table).
+      app->add_option(names, values_[k])
+          ->expected(1)
+          ->allow_extra_args(false)
+          ->multi_option_policy(rows[k].kind == OptionKind::kValues
+                                    ? CLI::MultiOptionPolicy::TakeAll
+                                    : CLI::MultiOptionPolicy::Throw);
+    }
+    app->add_option("TABLE", *tables);
+  }
 
-std::string usage_text() {
-  return R"(Usage: rerorev [OPTIONS] TABLE...
-Computes the losses of the two switches of a half-bridge LLC converter from tables of
-waveforms. Without arguments, runs the console calculator on input.txt.
+  // Given at least once.
+  bool has(std::string_view name) const { return app_->count(std::string(name)) > 0; }
+  bool flag(std::string_view name) const { return flags_[index(name)]; }
+  // The value of an option given once; empty when it is not given.
+  const std::string& value(std::string_view name) const {
+    static const std::string none;
+    const std::vector<std::string>& all = values_[index(name)];
+    return all.empty() ? none : all.front();
+  }
+  // Every value of an option that may be given again.
+  const std::vector<std::string>& values(std::string_view name) const {
+    return values_[index(name)];
+  }
 
-  -c, --control FILE      window start and column numbers from a control file in
-                          input.txt's format (its table name is used when no TABLE is given)
-      --from T1           window start (default: the first row's time)
-      --to T2             window end (default: the last row's time)
-      --columns LIST      which column holds each quantity, e.g.
-                          vm=2,vdhi=5,id1=3,id2=4,vload=6,iload=7 (time=1); a column is a
-                          number or a heading's name: vm='V(sw)'; default 1 to 7 in the
-                          order time, vm, vdhi, id1, id2, vload, iload; KEY=none: the
-                          capture does not hold it (vdhi, id1, id2, vload, iload), and the
-                          figures that need it are not measured; the gate-source
-                          voltages vgs1 (low side) and vgs2 (high side) only when given
-      --bus VOLTS         a constant high-side drain voltage in place of a vdhi column
-      --rule RULE         trapezoid (default): mean of the step's instantaneous powers,
-                          as simulators and instruments average; legacy: product of the
-                          step's mean current and mean voltage, the console run's rule
-      --format FORMAT     text (default), csv, json, or jsonl: one JSON object per line
-                          without the enclosing array
-      --no-header         CSV without its heading line (split runs' outputs concatenate)
-      --strict            treat warnings as errors
-      --input-format F    auto (default: from the content), text (the console run's
-                          tables), delimited (CSV: comma, semicolon or tab), ngspice-raw,
-                          ltspice-raw
-      --raw-plot NAME     the plot of a raw file to read, by name or number (default: the
-                          transient plot)
-      --decimal-comma     the input file writes its decimals with a comma (delimited
-                          text: 1,5E-3)
-      --time-unit U       the time column's unit, s, ms, us or ns, whatever the table
-                          says (default: from the heading or a units row, else s)
-      --list-columns      print each TABLE's columns (or traces) with their numbers
-      --join              the TABLEs make one table: each file's channels resampled onto
-                          the first file's time (a name in several files: FILE:NAME)
-      --breakdown         each switch's loss per switching cycle: turn-on, conduction,
-                          reverse conduction, turn-off, off; zero-voltage switching of every
-                          turn-on, the current every turn-off cuts, the node transitions
-      --edges FILE.csv    with --breakdown: one line per turn-on and turn-off (time, voltage,
-                          current, energy, verdict), and in JSON each switch's edges
-      --on-level L, --off-level L
-                          the breakdown's reference levels, in % of the bus (10, 10%) or
-                          in volts (20V); default 10 % and 90 %
-      --gate-level L      with the gates' columns (--columns vgs1=N,vgs2=M): the level the
-                          gates switch at, in % of each gate's swing or in volts (4.5V);
-                          default 50 %
-      --rds-on R, --vce-sat V
-                          conduction loss from the current: i^2*R or V*|i|, for both
-                          switches or one (low=0.08, high=0.08)
-      --soa FILE.csv      a safe operating area from the switches' datasheet: two columns,
-                          drain voltage (V) and the largest forward current (A) there,
-                          voltages rising; a warning for each switch with rows of the
-                          window outside it; with --breakdown and a plot or report, the
-                          limit is drawn on the switching trajectory
-      --deskew T          shift the current columns by T before anything else (5n)
-      --invert KEY[,KEY]  a reversed probe: the column's sign turned (id1,id2)
-      --scale KEY=FACTOR  a probe ratio: the column multiplied (vm=10,id1=0.1)
-      --offset KEY=VALUE  the value added to the column after its factor (id2=-0.05)
-      --plot FILE.svg     draw the window: voltages, currents, switch powers (with the loss
-                          phases of --breakdown), load; above, the whole table
-      --report FILE.html  a one-page report: the plot, the figures, the breakdown, the
-                          settings; with several tables each picture is named after its
-                          table, in the folder of FILE
-      --plot-dir DIR      every table's plot (and report, with --report) in DIR, named
-                          after the table
-      --plot-from T, --plot-to T
-                          the span the plot's main panels show (default: the window's last
-                          two switching cycles)
-      --sweep FILE.csv    the tables of a sweep and their parameters: a table column, an
-                          optional step column (one step of a stepped run) and any
-                          others, the parameters each result carries; TABLE may be left
-                          out
-      --sweep-report FILE.html
-                          one page across the sweep: every result with its parameters,
-                          charts of the figures against the first numeric parameter, the
-                          failed tables
-      --threads N         N threads in all (default: one per processor; 1 reads every
-                          table in sequence): several tables at once, and a large table
-                          on several; the output and the figures are the same
-  -h, --help              show this help and exit
-      --version           show the version and exit
+ private:
+  static std::size_t index(std::string_view name) {
+    const OptionRow* row = find_option(name);
+    if (row == nullptr) throw std::logic_error("no option " + std::string(name));
+    return static_cast<std::size_t>(row - option_rows().data());
+  }
 
-Times take an SI prefix and a unit: 100u, 0.1ms, 1e-4s.
-Exit status: 0 every table analysed, 1 an input or a table failed, 2 a usage error.
-)";
+  CLI::App* app_;
+  std::vector<std::vector<std::string>> values_;
+  std::deque<bool> flags_;  // stable places for the parser's bools
+};
+
+// The steps from what was given to the options, each reading the options of one idea; the
+// first that finds a usage error says it (without the program's name).
+using Step = bool (*)(const GivenOptions& given, Options* options, std::string* error);
+
+// A time refused: not a time at all, or one beyond the range of a 64-bit real.
+std::string time_error(std::string_view option, const std::string& given) {
+  double ignored = 0;
+  bool out_of_range = false;
+  parse_quantity(given, &ignored, &out_of_range);
+  return std::string(option) + ": '" + given +
+         (out_of_range ? "' is out of range for a time" : "' is not a time");
 }
 
-ParseOutcome parse_options(int argc, const char* const* argv, Options* options, std::string* text) {
-  CLI::App app{"rerorev"};
-  app.set_help_flag();
-  bool help = false;
-  bool version = false;
-  std::string from;
-  std::string to;
-  std::string columns;
-  std::string rule = "trapezoid";
-  std::string format = "text";
-  app.add_flag("-h,--help", help);
-  app.add_flag("--version", version);
-  app.add_option("-c,--control", options->control);
-  app.add_option("--from", from);
-  app.add_option("--to", to);
-  app.add_option("--columns", columns);
-  app.add_option("--rule", rule);
-  app.add_option("--format", format);
-  bool no_header = false;
-  app.add_flag("--no-header", no_header);
-  app.add_flag("--strict", options->strict);
-  std::string input_format = "auto";
-  app.add_option("--input-format", input_format);
-  app.add_option("--raw-plot", options->analysis.read.raw_plot);
-  app.add_flag("--decimal-comma", options->analysis.read.force_decimal_comma);
-  app.add_flag("--list-columns", options->list_columns);
-  app.add_flag("--join", options->join);
-  std::string time_unit;
-  app.add_option("--time-unit", time_unit);
-  std::string bus;
-  app.add_option("--bus", bus);
-  bool breakdown = false;
-  std::string on_level;
-  std::string off_level;
-  std::string gate_level;
-  std::vector<std::string> rds_on;
-  std::vector<std::string> vce_sat;
-  std::string deskew;
-  app.add_flag("--breakdown", breakdown);
-  app.add_option("--edges", options->edges);
-  app.add_option("--on-level", on_level);
-  app.add_option("--off-level", off_level);
-  app.add_option("--gate-level", gate_level);
-  // One value each time, never the table after it.
-  for (auto [name, target] : {std::pair{"--rds-on", &rds_on}, std::pair{"--vce-sat", &vce_sat}}) {
-    app.add_option(name, *target)
-        ->expected(1)
-        ->allow_extra_args(false)
-        ->multi_option_policy(CLI::MultiOptionPolicy::TakeAll);
+// A time option's value into `target`.
+bool read_time(const GivenOptions& given, std::string_view name, std::optional<double>* target,
+               std::string* error) {
+  if (!given.has(name)) return true;
+  double value = 0;
+  if (!parse_quantity(given.value(name), &value) || !std::isfinite(value)) {
+    *error = time_error(name, given.value(name));
+    return false;
   }
-  app.add_option("--deskew", deskew);
-  std::vector<std::string> inverted;
-  std::vector<std::string> scaled;
-  std::vector<std::string> offsets;
-  app.add_option("--invert", inverted)->expected(1)->take_all();
-  app.add_option("--scale", scaled)->expected(1)->take_all();
-  app.add_option("--offset", offsets)->expected(1)->take_all();
-  std::string plot_from;
-  std::string plot_to;
-  app.add_option("--plot", options->pictures.plot);
-  app.add_option("--report", options->pictures.report);
-  app.add_option("--plot-dir", options->pictures.directory);
-  app.add_option("--plot-from", plot_from);
-  app.add_option("--plot-to", plot_to);
-  std::string threads;
-  app.add_option("--threads", threads);
-  app.add_option("--soa", options->soa);
-  app.add_option("--sweep", options->sweep);
-  app.add_option("--sweep-report", options->sweep_report);
-  app.add_option("TABLE", options->tables);
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::ArgumentMismatch& e) {
-    // The parser's own words ("At Most 1 required but received 2") said as a user would.
-    const std::string what = e.what();
-    const std::string name = what.substr(0, what.find(':'));
-    const bool missing = what.size() >= 8 && what.compare(what.size() - 8, 8, " missing") == 0;
-    *text = "rerorev: " + name + (missing ? ": a value is missing" : " is given more than once");
-    return ParseOutcome::kUsageError;
-  } catch (const CLI::ParseError& e) {
-    const std::string unknown = unknown_option(app, argc, argv);
-    *text = "rerorev: " + (unknown.empty() ? std::string(e.what()) : unknown);
-    return ParseOutcome::kUsageError;
+  *target = value;
+  return true;
+}
+
+// The options taken as they are given: files, names and switches.
+bool copy_given(const GivenOptions& given, Options* options, std::string*) {
+  options->control = given.value("--control");
+  options->analysis.read.raw_plot = given.value("--raw-plot");
+  options->analysis.read.force_decimal_comma = given.flag("--decimal-comma");
+  options->strict = given.flag("--strict");
+  options->list_columns = given.flag("--list-columns");
+  options->join = given.flag("--join");
+  options->edges = given.value("--edges");
+  options->pictures.plot = given.value("--plot");
+  options->pictures.report = given.value("--report");
+  options->pictures.directory = given.value("--plot-dir");
+  options->soa = given.value("--soa");
+  options->sweep = given.value("--sweep");
+  options->sweep_report = given.value("--sweep-report");
+  return true;
+}
+
+// --from, --to, --plot-from, --plot-to and the pictures' names.
+bool read_window(const GivenOptions& given, Options* options, std::string* error) {
+  if (!read_time(given, "--from", &options->analysis.from, error) ||
+      !read_time(given, "--to", &options->analysis.to, error) ||
+      !read_time(given, "--plot-from", &options->pictures.from, error) ||
+      !read_time(given, "--plot-to", &options->pictures.to, error)) {
+    return false;
   }
-  if (help) {
-    *text = usage_text();
-    return ParseOutcome::kDone;
-  }
-  if (version) {
-    *text = std::string("rerorev ") + RERO_VERSION + "\n";
-    return ParseOutcome::kDone;
-  }
-  auto usage_error = [text](std::string message) {
-    *text = "rerorev: " + std::move(message);
-    return ParseOutcome::kUsageError;
-  };
-  // A time refused: not a time at all, or one beyond the range of a 64-bit real.
-  auto time_error = [&usage_error](const std::string& option, const std::string& given) {
-    double ignored = 0;
-    bool out_of_range = false;
-    parse_quantity(given, &ignored, &out_of_range);
-    return usage_error(option + ": '" + given +
-                       (out_of_range ? "' is out of range for a time" : "' is not a time"));
-  };
-  if (!from.empty() || app.count("--from") > 0) {
-    double value = 0;
-    if (!parse_quantity(from, &value) || !std::isfinite(value)) {
-      return time_error("--from", from);
-    }
-    options->analysis.from = value;
-  }
-  if (!to.empty() || app.count("--to") > 0) {
-    double value = 0;
-    if (!parse_quantity(to, &value) || !std::isfinite(value)) {
-      return time_error("--to", to);
-    }
-    options->analysis.to = value;
-  }
-  for (auto [name, given, target] : {std::tuple{"--plot-from", &plot_from, &options->pictures.from},
-                                     std::tuple{"--plot-to", &plot_to, &options->pictures.to}}) {
-    if (app.count(name) == 0) continue;
-    double value = 0;
-    if (!parse_quantity(*given, &value) || !std::isfinite(value)) {
-      return time_error(name, *given);
-    }
-    *target = value;
-  }
-  for (auto [name, given] : {std::pair{"--plot", &options->pictures.plot},
-                             std::pair{"--report", &options->pictures.report},
-                             std::pair{"--plot-dir", &options->pictures.directory}}) {
-    if (app.count(name) > 0 && given->empty()) {
-      return usage_error(std::string(name) + ": no file name given");
+  for (const std::string_view name : {"--plot", "--report", "--plot-dir"}) {
+    if (given.has(name) && given.value(name).empty()) {
+      *error = std::string(name) + ": no file name given";
+      return false;
     }
   }
-  if ((app.count("--plot-from") > 0 || app.count("--plot-to") > 0) && !options->pictures.wanted()) {
-    return usage_error("--plot-from and --plot-to need --plot, --report or --plot-dir");
+  if ((given.has("--plot-from") || given.has("--plot-to")) && !options->pictures.wanted()) {
+    *error = "--plot-from and --plot-to need --plot, --report or --plot-dir";
+    return false;
   }
   if (options->analysis.from && options->analysis.to &&
       !(*options->analysis.from < *options->analysis.to)) {
-    return usage_error("--from must be before --to");
+    *error = "--from must be before --to";
+    return false;
   }
-  if (app.count("--columns") > 0) {
-    std::string error;
-    if (!parse_column_list(columns, &options->analysis.columns, &error)) return usage_error(error);
+  return true;
+}
+
+// --columns and --rule.
+bool read_columns_and_rule(const GivenOptions& given, Options* options, std::string* error) {
+  if (given.has("--columns") &&
+      !parse_column_list(given.value("--columns"), &options->analysis.columns, error)) {
+    return false;
   }
+  const std::string rule = given.has("--rule") ? given.value("--rule") : "trapezoid";
   if (rule == "legacy") {
     options->analysis.rule = Rule::kLegacy;
   } else if (rule == "trapezoid") {
     options->analysis.rule = Rule::kTrapezoid;
   } else {
-    return usage_error("--rule: '" + rule + "' is not legacy or trapezoid");
+    *error = "--rule: '" + rule + "' is not legacy or trapezoid";
+    return false;
   }
+  return true;
+}
+
+// --format and --no-header.
+bool read_output(const GivenOptions& given, Options* options, std::string* error) {
+  const std::string format = given.has("--format") ? given.value("--format") : "text";
   if (format == "text") {
     options->output.format = OutputFormat::kText;
   } else if (format == "csv") {
@@ -544,146 +446,256 @@ ParseOutcome parse_options(int argc, const char* const* argv, Options* options, 
   } else if (format == "jsonl") {
     options->output.format = OutputFormat::kJsonLines;
   } else {
-    return usage_error("--format: '" + format +
-                       "' is not text, csv or json (or jsonl: an object per line)");
+    *error = "--format: '" + format + "' is not text, csv or json (or jsonl: an object per line)";
+    return false;
   }
+  const bool no_header = given.flag("--no-header");
   if (no_header && options->output.format != OutputFormat::kCsv) {
-    return usage_error("--no-header: only --format csv has a heading line");
+    *error = "--no-header: only --format csv has a heading line";
+    return false;
   }
   options->output.header = !no_header;
-  if (app.count("--deskew") > 0) {
+  return true;
+}
+
+// --deskew and the probe corrections.
+bool read_corrections(const GivenOptions& given, Options* options, std::string* error) {
+  if (given.has("--deskew")) {
+    const std::string& deskew = given.value("--deskew");
     if (!parse_quantity(deskew, &options->analysis.deskew) ||
         !std::isfinite(options->analysis.deskew)) {
-      return time_error("--deskew", deskew);
+      *error = time_error("--deskew", deskew);
+      return false;
     }
   }
-  {
-    std::string error;
-    if (!parse_corrections(inverted, scaled, offsets, &options->analysis.corrections, &error)) {
-      return usage_error(error);
+  return parse_corrections(given.values("--invert"), given.values("--scale"),
+                           given.values("--offset"), &options->analysis.corrections, error);
+}
+
+// --breakdown and the options that shape it.
+bool read_breakdown(const GivenOptions& given, Options* options, std::string* error) {
+  const bool breakdown = given.flag("--breakdown");
+  const bool shaped = given.has("--on-level") || given.has("--off-level") ||
+                      given.has("--rds-on") || given.has("--vce-sat");
+  if (shaped && !breakdown) {
+    *error = "--on-level, --off-level, --rds-on and --vce-sat need --breakdown";
+    return false;
+  }
+  if (given.has("--edges") && !breakdown) {
+    *error = "--edges needs --breakdown";
+    return false;
+  }
+  if (given.has("--coss")) {
+    if (!breakdown) {
+      *error = "--coss needs --breakdown";
+      return false;
     }
+    if (!parse_coss_choice(given.value("--coss"), &options->coss, error)) return false;
   }
-  const bool breakdown_options = app.count("--on-level") + app.count("--off-level") +
-                                     app.count("--rds-on") + app.count("--vce-sat") >
-                                 0;
-  if (breakdown_options && !breakdown) {
-    return usage_error("--on-level, --off-level, --rds-on and --vce-sat need --breakdown");
-  }
-  if (app.count("--edges") > 0 && !breakdown) return usage_error("--edges needs --breakdown");
   // The gates serve the breakdown alone: given without it, or corrected without them, they
   // would change nothing.
   const bool gates = std::any_of(
       options->analysis.columns.begin(), options->analysis.columns.end(),
       [](const ColumnChoice& c) { return c.quantity >= kQuantities && c.number != kNoColumn; });
-  if (app.count("--gate-level") > 0) {
+  if (given.has("--gate-level")) {
     if (!breakdown || !gates) {
-      return usage_error(
-          "--gate-level needs --breakdown and the gates' columns (--columns "
-          "vgs1=N,vgs2=M)");
+      *error = "--gate-level needs --breakdown and the gates' columns (--columns vgs1=N,vgs2=M)";
+      return false;
     }
   }
   if (gates && !breakdown) {
-    return usage_error("--columns: the gates (vgs1, vgs2) are read for --breakdown alone");
+    *error = "--columns: the gates (vgs1, vgs2) are read for --breakdown alone";
+    return false;
   }
   for (std::size_t q = kQuantities; q < kAllQuantities; ++q) {
     const ProbeCorrection& c = options->analysis.corrections[q];
     if (!gates && (c.factor != 1 || c.offset != 0)) {
-      return usage_error(std::string("--invert, --scale and --offset: ") + kQuantityKeys[q] +
-                         " needs the gates' columns (--columns vgs1=N,vgs2=M)");
+      *error = std::string("--invert, --scale and --offset: ") + kQuantityKeys[q] +
+               " needs the gates' columns (--columns vgs1=N,vgs2=M)";
+      return false;
     }
   }
+  if (given.has("--edges") && options->edges.empty()) {
+    *error = "--edges: no file name given";
+    return false;
+  }
+  if (!breakdown) return true;
+  BreakdownOptions b;
+  const std::string& on_level = given.value("--on-level");
+  const std::string& off_level = given.value("--off-level");
+  const std::string& gate_level = given.value("--gate-level");
+  if (given.has("--on-level") && !parse_level(on_level, &b.on_level)) {
+    *error = "--on-level: '" + on_level + "' is not a level (10, 10% or 20V)";
+    return false;
+  }
+  if (given.has("--off-level") && !parse_level(off_level, &b.off_level)) {
+    *error = "--off-level: '" + off_level + "' is not a level (90, 90% or 380V)";
+    return false;
+  }
+  if (b.on_level.percent == b.off_level.percent && !(b.on_level.value < b.off_level.value)) {
+    *error = "--on-level must be below --off-level";
+    return false;
+  }
+  if (given.has("--gate-level") &&
+      (!parse_level(gate_level, &b.gate_level) ||
+       (b.gate_level.percent && !(b.gate_level.value > 0.0 && b.gate_level.value < 100.0)))) {
+    *error =
+        "--gate-level: '" + gate_level + "' is not a level (50, 50% of each gate's swing, or 4.5V)";
+    return false;
+  }
+  if (!parse_conduction(given.values("--rds-on"), ConductionModel::Kind::kRdsOn, "--rds-on", &b,
+                        error) ||
+      !parse_conduction(given.values("--vce-sat"), ConductionModel::Kind::kVceSat, "--vce-sat", &b,
+                        error)) {
+    return false;
+  }
+  b.list_edges = given.has("--edges");
+  options->analysis.breakdown = b;
+  return true;
+}
 
-  if (app.count("--edges") > 0 && options->edges.empty()) {
-    return usage_error("--edges: no file name given");
-  }
-  if (breakdown) {
-    BreakdownOptions b;
-    if (app.count("--on-level") > 0 && !parse_level(on_level, &b.on_level)) {
-      return usage_error("--on-level: '" + on_level + "' is not a level (10, 10% or 20V)");
-    }
-    if (app.count("--off-level") > 0 && !parse_level(off_level, &b.off_level)) {
-      return usage_error("--off-level: '" + off_level + "' is not a level (90, 90% or 380V)");
-    }
-    if (b.on_level.percent == b.off_level.percent && !(b.on_level.value < b.off_level.value)) {
-      return usage_error("--on-level must be below --off-level");
-    }
-    if (app.count("--gate-level") > 0 &&
-        (!parse_level(gate_level, &b.gate_level) ||
-         (b.gate_level.percent && !(b.gate_level.value > 0.0 && b.gate_level.value < 100.0)))) {
-      return usage_error("--gate-level: '" + gate_level +
-                         "' is not a level (50, 50% of each gate's swing, or 4.5V)");
-    }
-    std::string error;
-    if (!parse_conduction(rds_on, ConductionModel::Kind::kRdsOn, "--rds-on", &b, &error) ||
-        !parse_conduction(vce_sat, ConductionModel::Kind::kVceSat, "--vce-sat", &b, &error)) {
-      return usage_error(error);
-    }
-    b.list_edges = app.count("--edges") > 0;
-    options->analysis.breakdown = b;
-  }
-  if (app.count("--bus") > 0) {
+// --bus, --time-unit, --input-format and --threads.
+bool read_input(const GivenOptions& given, Options* options, std::string* error) {
+  if (given.has("--bus")) {
+    const std::string& bus = given.value("--bus");
     double value = 0;
     if (!parse_quantity(bus, &value) || !std::isfinite(value)) {
-      return usage_error("--bus: '" + bus + "' is not a voltage");
+      *error = "--bus: '" + bus + "' is not a voltage";
+      return false;
     }
     for (const ColumnChoice& choice : options->analysis.columns) {
       if (choice.quantity == 2 && choice.number != kNoColumn) {
-        return usage_error("--bus and --columns vdhi= both give the drain voltage");
+        *error = "--bus and --columns vdhi= both give the drain voltage";
+        return false;
       }
     }
     options->analysis.bus = value;
   }
-  if (app.count("--time-unit") > 0) {
+  if (given.has("--time-unit")) {
+    const std::string& time_unit = given.value("--time-unit");
     const std::optional<SignalUnit> unit = parse_time_unit(time_unit);
-    if (!unit) return usage_error("--time-unit: '" + time_unit + "' is not s, ms, us or ns");
+    if (!unit) {
+      *error = "--time-unit: '" + time_unit + "' is not s, ms, us or ns";
+      return false;
+    }
     options->analysis.time_exponent = unit->exponent;
   }
+  const std::string input_format =
+      given.has("--input-format") ? given.value("--input-format") : "auto";
   const std::optional<InputFormat> read_format = format_from_name(input_format);
   if (!read_format) {
-    return usage_error("--input-format: '" + input_format +
-                       "' is not auto, text, delimited, ngspice-raw or ltspice-raw");
+    *error = "--input-format: '" + input_format +
+             "' is not auto, text, delimited, ngspice-raw or ltspice-raw";
+    return false;
   }
   options->analysis.read.format = *read_format;
   if (options->list_columns && options->tables.empty()) {
-    return usage_error("--list-columns: no TABLE given");
+    *error = "--list-columns: no TABLE given";
+    return false;
   }
-  if (app.count("--threads") > 0) {
+  if (given.has("--threads")) {
+    const std::string& threads = given.value("--threads");
     int count = 0;
     const auto [end, ec] = std::from_chars(threads.data(), threads.data() + threads.size(), count);
     if (ec != std::errc() || end != threads.data() + threads.size() || count < 1 ||
         count > kMostThreads) {
-      return usage_error("--threads: '" + threads + "' is not a count from 1 to " +
-                         std::to_string(kMostThreads));
+      *error =
+          "--threads: '" + threads + "' is not a count from 1 to " + std::to_string(kMostThreads);
+      return false;
     }
     options->analysis.threads = count;
   }
-  if (!options->pictures.plot.empty() && !ends_with_ignoring_case(options->pictures.plot, ".svg")) {
-    return usage_error("--plot: '" + options->pictures.plot +
-                       "' does not end in .svg (the plot is an SVG picture)");
+  return true;
+}
+
+// The pictures' kinds, the files named, and what the tables come from.
+bool check_files(const GivenOptions& given, Options* options, std::string* error) {
+  const PictureOptions& pictures = options->pictures;
+  if (!pictures.plot.empty() && !ends_with_ignoring_case(pictures.plot, ".svg")) {
+    *error = "--plot: '" + pictures.plot + "' does not end in .svg (the plot is an SVG picture)";
+    return false;
   }
-  if (!options->pictures.report.empty() &&
-      !ends_with_ignoring_case(options->pictures.report, ".html") &&
-      !ends_with_ignoring_case(options->pictures.report, ".htm")) {
-    return usage_error("--report: '" + options->pictures.report +
-                       "' does not end in .html or .htm (the report is an HTML page)");
+  if (!pictures.report.empty() && !ends_with_ignoring_case(pictures.report, ".html") &&
+      !ends_with_ignoring_case(pictures.report, ".htm")) {
+    *error = "--report: '" + pictures.report +
+             "' does not end in .html or .htm (the report is an HTML page)";
+    return false;
   }
-  if (app.count("--soa") > 0 && options->soa.empty()) {
-    return usage_error("--soa: no file named");
-  }
-  if (app.count("--sweep") > 0 && options->sweep.empty()) {
-    return usage_error("--sweep: no file named");
-  }
-  if (app.count("--sweep-report") > 0 && options->sweep_report.empty()) {
-    return usage_error("--sweep-report: no file named");
+  for (const std::string_view name : {"--soa", "--sweep", "--sweep-report"}) {
+    if (given.has(name) && given.value(name).empty()) {
+      *error = std::string(name) + ": no file named";
+      return false;
+    }
   }
   if (!options->sweep.empty() && options->join) {
-    return usage_error("--join takes TABLE arguments, not --sweep");
+    *error = "--join takes TABLE arguments, not --sweep";
+    return false;
   }
   if (!options->sweep.empty() && options->list_columns) {
-    return usage_error("--list-columns takes TABLE arguments, not --sweep");
+    *error = "--list-columns takes TABLE arguments, not --sweep";
+    return false;
   }
   if (options->tables.empty() && options->control.empty() && options->sweep.empty()) {
-    return usage_error("no TABLE given (and no --control or --sweep file naming one)");
+    *error = "no TABLE given (and no --control or --sweep file naming one)";
+    return false;
+  }
+  return true;
+}
+
+constexpr Step kSteps[] = {copy_given,  read_window,      read_columns_and_rule,
+                           read_output, read_corrections, read_breakdown,
+                           read_input,  check_files};
+
+// The parser's own words ("At Most 1 required but received 2") said as a user would.
+std::string parse_error(const CLI::ParseError& failure, const CLI::App& app, int argc,
+                        const char* const* argv) {
+  if (dynamic_cast<const CLI::ArgumentMismatch*>(&failure) != nullptr) {
+    const std::string what = failure.what();
+    const std::string name = what.substr(0, what.find(':'));
+    const bool missing = what.size() >= 8 && what.compare(what.size() - 8, 8, " missing") == 0;
+    return name + (missing ? ": a value is missing" : " is given more than once");
+  }
+  const std::string unknown = unknown_option(app, argc, argv);
+  return unknown.empty() ? std::string(failure.what()) : unknown;
+}
+
+}  // namespace
+
+std::string usage_text() {
+  return "Usage: rerorev [OPTIONS] TABLE...\n"
+         "Computes the losses of the two switches of a half-bridge LLC converter from tables "
+         "of\n"
+         "waveforms. Without arguments, runs the console calculator on input.txt.\n\n" +
+         options_help() +
+         "\nTimes take an SI prefix and a unit: 100u, 0.1ms, 1e-4s.\n"
+         "Exit status: 0 every table analysed, 1 an input or a table failed, 2 a usage "
+         "error.\n";
+}
+
+ParseOutcome parse_options(int argc, const char* const* argv, Options* options, std::string* text) {
+  CLI::App app{"rerorev"};
+  app.set_help_flag();
+  const GivenOptions given(&app, &options->tables);
+  try {
+    app.parse(argc, argv);
+  } catch (const CLI::ParseError& failure) {
+    *text = "rerorev: " + parse_error(failure, app, argc, argv);
+    return ParseOutcome::kUsageError;
+  }
+  if (given.flag("--help")) {
+    *text = usage_text();
+    return ParseOutcome::kDone;
+  }
+  if (given.flag("--version")) {
+    *text = std::string("rerorev ") + RERO_VERSION + "\n";
+    return ParseOutcome::kDone;
+  }
+  for (const Step step : kSteps) {
+    std::string error;
+    if (!step(given, options, &error)) {
+      *text = "rerorev: " + error;
+      return ParseOutcome::kUsageError;
+    }
   }
   return ParseOutcome::kRun;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "analysis/analyse.h"
+#include "cli/coss_option.h"
 #include "cli/pictures.h"
 #include "cli/printer.h"
 
@@ -27,6 +28,7 @@ struct Options {
   std::string edges;          // --edges FILE.csv: every turn-on and turn-off, one line each
   PictureOptions pictures;
   std::string soa;           // --soa FILE.csv: the switches' safe operating area
+  CossChoice coss;           // --coss: the switches' output capacitance (cli/coss_option.h)
   std::string sweep;         // --sweep FILE.csv: the tables and their parameters
   std::string sweep_report;  // --sweep-report FILE.html
 };

@@ -19,7 +19,7 @@ ParseOutcome parse(std::vector<std::string> args, Options* options, std::string*
 
 // Times: a decimal number, an SI prefix (m is milli, meg is mega, in any case), a unit
 // letter; the value is the one correctly rounded conversion of the whole decimal.
-TEST(CommandLineNumbers, Times) {
+TEST(Options, Times) {
   struct Case {
     const char* text;
     double value;               // NAN: refused
@@ -88,7 +88,7 @@ TEST(CommandLineNumbers, Times) {
 
 // The breakdown's levels: a number or a percentage of the bus, or volts with V (an SI
 // prefix allowed); no other unit.
-TEST(CommandLineNumbers, Levels) {
+TEST(Options, Levels) {
   struct Case {
     const char* text;
     bool ok;
@@ -121,7 +121,7 @@ TEST(CommandLineNumbers, Levels) {
 }
 
 // Column lists: KEY=COLUMN pairs, a column by number or by a (quoted) heading's name.
-TEST(CommandLineNumbers, ColumnLists) {
+TEST(Options, ColumnLists) {
   struct Case {
     const char* text;
     const char* expected;  // each choice as key:number or key:'name'; or the message
@@ -174,7 +174,7 @@ TEST(CommandLineNumbers, ColumnLists) {
 }
 
 // --rds-on and --vce-sat take one value per occurrence, so a table may follow them.
-TEST(CommandLineNumbers, ConductionModelsTakeOneValueEach) {
+TEST(Options, ConductionModelsTakeOneValueEach) {
   Options options;
   std::string text;
   ASSERT_EQ(

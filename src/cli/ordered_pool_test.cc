@@ -14,7 +14,7 @@ namespace {
 
 // Items that finish out of order (later ones sooner) still come out in order, never more
 // than `ahead` started and not yet emitted, on every worker count.
-TEST(RunInOrder, EmitsInOrderWithinTheWindow) {
+TEST(OrderedPool, EmitsInOrderWithinTheWindow) {
   for (int workers : {1, 2, 4, 9}) {
     constexpr std::size_t kCount = 40;
     constexpr std::size_t kAhead = 5;
@@ -43,7 +43,7 @@ TEST(RunInOrder, EmitsInOrderWithinTheWindow) {
 }
 
 // The threads an item may use: the total over the items running beside it.
-TEST(RunInOrder, SharesTheThreadsBetweenTheItemsInFlight) {
+TEST(OrderedPool, SharesTheThreadsBetweenTheItemsInFlight) {
   struct Case {
     std::size_t count;
     int workers;
@@ -72,7 +72,7 @@ TEST(RunInOrder, SharesTheThreadsBetweenTheItemsInFlight) {
 }
 
 // A failing item: the ones before it are emitted, then its exception; nothing after it.
-TEST(RunInOrder, ThrowsAFailureInItsTurn) {
+TEST(OrderedPool, ThrowsAFailureInItsTurn) {
   for (int workers : {1, 3}) {
     std::vector<std::size_t> emitted;
     EXPECT_THROW(run_in_order(

@@ -41,6 +41,7 @@ SwitchChartData chart_data(const SwitchBreakdown& s) {
     d.share_percent[static_cast<std::size_t>(p)] = s.phase(p).share_percent;
   }
   d.total_w = s.total_w();
+  d.channel = s.channel;
   d.cycle_start_s = s.cycle_starts_s;
   d.cycle_energy_j = s.cycle_energies_j;
   d.last_cycle_end_s = s.last_cycle_end;

@@ -1,9 +1,13 @@
 #include "cli/progress.h"
 
+#include "formats/shown_text.h"
+
 namespace rerorev {
 
-std::string progress_line(std::size_t done, std::size_t total, const std::string& table,
+std::string progress_line(std::size_t done, std::size_t total, const std::string& name,
                           std::size_t width) {
+  // A control character in the name is shown as a message shows it, never sent.
+  const std::string table = shown_text(name, name.size());
   std::string line = "[" + std::to_string(done) + "/" + std::to_string(total) + "] ";
   if (table.size() <= width) return line + table;
   // Cut on a UTF-8 character's first byte.

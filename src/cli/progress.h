@@ -11,7 +11,7 @@
 namespace rerorev {
 
 // The line's text: "[12/200] sweep/point_12.txt", a long name cut to its last `width`
-// characters after "...".
+// characters after "...", its control characters escaped.
 std::string progress_line(std::size_t done, std::size_t total, const std::string& table,
                           std::size_t width = 60);
 

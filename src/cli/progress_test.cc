@@ -8,7 +8,7 @@
 namespace rerorev {
 namespace {
 
-TEST(Progress, LineCutsALongNameOnACharacter) {
+TEST(Progress, LineCutsALongNameOnACharacterAndEscapesIt) {
   struct Case {
     std::size_t done, total;
     std::string table;
@@ -23,6 +23,7 @@ TEST(Progress, LineCutsALongNameOnACharacter) {
        "cd",
        3, "[1/2] ...cd"},  // never half of the micro sign
       {2, 2, "abc", 3, "[2/2] abc"},
+      {1, 1, "t\x1b[31m.txt", 60, "[1/1] t\\x1b[31m.txt"},  // the name's escape shown
   };
   for (const Case& c : cases) EXPECT_EQ(progress_line(c.done, c.total, c.table, c.width), c.line);
 }

@@ -67,14 +67,17 @@ bool read_control(const std::string& path, AnalysisSettings* settings, std::stri
     return false;
   }
   close_unit(kControlUnit);
-  const char* const keys[] = {"vm", "vdhi", "id1", "id2", "vload", "iload"};
-  for (int q = 0; q < 6; ++q) {
-    if (columns[q] < 1) {
-      *error = path + ": the column number " + std::to_string(columns[q]) + " for " + keys[q] +
+  // Lines 3 to 8 give the columns of the quantities whose line they are.
+  for (std::size_t q = 0; q < kQuantities; ++q) {
+    const int line = kQuantityTable[q].control_line;
+    if (line == 0) continue;
+    const int column = columns[line - 3];
+    if (column < 1) {
+      *error = path + ": the column number " + std::to_string(column) + " for " + kQuantityKeys[q] +
                " is not a column (they count from 1)";
       return false;
     }
-    settings->defaults[static_cast<std::size_t>(q) + 1] = columns[q];
+    settings->defaults[q] = column;
   }
   if (!settings->from) settings->from = start;
   std::string_view trimmed = trim_file_name(name);

@@ -4,7 +4,6 @@
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
-#include <map>
 #include <memory>
 #include <mutex>
 #include <new>
@@ -15,13 +14,16 @@
 #include "analysis/joined.h"
 #include "cli/breakdown_format.h"
 #include "cli/edges.h"
+#include "cli/exit_status.h"
+#include "cli/messages.h"
 #include "cli/options.h"
 #include "cli/ordered_pool.h"
 #include "cli/printer.h"
 #include "cli/progress.h"
 #include "cli/result_format.h"
+#include "cli/run_plan.h"
 #include "cli/run_settings.h"
-#include "cli/step_values.h"
+#include "cli/sweep_steps.h"
 #include "formats/shown_text.h"
 #include "formats/sweep_file.h"
 #include "platform/allocator.h"
@@ -42,18 +44,6 @@ namespace {
 // The most tables analysed at once.
 constexpr std::size_t kMostWorkers = 256;
 
-// The progress line of the sweep at hand, if one is shown: a message clears it first.
-Progress* active_progress = nullptr;
-
-// One message, one line: a control character a file put into it (a NUL, a CR, an escape
-// sequence) is shown escaped as a quoted value shows it, never sent to the terminal or
-// cutting the message short.
-void print_error(const std::string& message) {
-  if (active_progress != nullptr) active_progress->clear();
-  const std::string line = "rerorev: " + shown_text(message, message.size()) + "\n";
-  std::fwrite(line.data(), 1, line.size(), stderr);
-}
-
 bool write_out(const std::string& text) {
   return text.empty() || std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
 }
@@ -68,7 +58,7 @@ int list_columns(const Options& options) {
     // The header alone: no value is read, but a stepped run's time for its steps.
     if (!open_table(table, options.analysis.read, &input, &error, TableNeed::kHeader) ||
         !count_steps(&input, &error)) {
-      print_error(error);
+      print_message(error);
       failed = true;
       continue;
     }
@@ -90,10 +80,10 @@ int list_columns(const Options& options) {
     }
   }
   if (!write_out(out) || std::fflush(stdout) != 0) {
-    print_error("standard output: the list could not be written");
-    return 1;
+    print_message("standard output: the list could not be written");
+    return kExitFailure;
   }
-  return failed ? 1 : 0;
+  return failed ? kExitFailure : kExitSuccess;
 }
 
 // The settings a report shows.
@@ -136,6 +126,19 @@ std::vector<ReportSetting> report_settings(const TableResult& r, const Options& 
                                     " points from " + shortest_text(soa->voltage_v.front()) +
                                     " V to " + shortest_text(soa->voltage_v.back()) + " V"});
   }
+  if (options.analysis.breakdown && (!options.analysis.breakdown->low_coss.none() ||
+                                     !options.analysis.breakdown->high_coss.none())) {
+    // The value as written, or the curve's file and its span.
+    const auto described = [](const OutputCapacitance& c) {
+      if (c.voltage_v().size() < 2) return c.name();
+      return c.name() + ": " + std::to_string(c.voltage_v().size()) + " points from " +
+             shortest_text(c.voltage_v().front()) + " V to " + shortest_text(c.voltage_v().back()) +
+             " V";
+    };
+    const BreakdownOptions& b = *options.analysis.breakdown;
+    settings.push_back({"output capacitance", "low side " + described(b.low_coss) + ", high side " +
+                                                  described(b.high_coss)});
+  }
   if (r.breakdown && r.breakdown->ok) {
     for (ReportSetting& s : breakdown_report_settings(*r.breakdown))
       settings.push_back(std::move(s));
@@ -157,24 +160,6 @@ std::vector<TableResult> table_results(const std::vector<std::string>& tables, b
     failed.error = failed.table + ": not enough memory to analyse the table";
     return {failed};
   }
-}
-
-// The result of the step a sweep line asks for, or a failed result that says why there is
-// none.
-std::vector<TableResult> pick_step(std::vector<TableResult> results, const SweepEntry& entry) {
-  if (results.size() == 1 && !results[0].ok && results[0].step == 0) return results;
-  for (TableResult& r : results) {
-    if (r.step == entry.step) return {std::move(r)};
-  }
-  TableResult failed;
-  failed.table = entry.table;
-  failed.step = entry.step;
-  const bool stepped = !results.empty() && results[0].step > 0;
-  failed.error = entry.table + ": step " + std::to_string(entry.step) +
-                 (stepped ? " is not in the run (it has " + std::to_string(results.size()) +
-                                (results.size() == 1 ? " step)" : " steps)")
-                          : " asked for, but the file is not a stepped run");
-  return {failed};
 }
 
 // A result as a worker leaves it: the figures (its waveforms let go), the message of a
@@ -244,35 +229,209 @@ SweepPoint sweep_point(const TableResult& r, const std::vector<std::string>& nam
   point.high_side_loss_w = r.figures.high_side_loss_w;
   point.load_power_w = r.figures.load_power_w;
   point.switching_loss_percent = r.figures.switching_loss_percent;
-  if (r.breakdown && r.breakdown->ok)
-    point.hard_turn_ons =
-        r.breakdown->low_side.hard_turn_ons + r.breakdown->high_side.hard_turn_ons;
+  if (r.breakdown && r.breakdown->ok) {
+    const Breakdown& b = *r.breakdown;
+    point.hard_turn_ons = b.low_side.hard_turn_ons + b.high_side.hard_turn_ons;
+    point.partial_turn_ons = b.low_side.partial_turn_ons + b.high_side.partial_turn_ons;
+    point.low_turn_on_percent = b.low_side.turn_on_voltage_percent.mean;
+    point.high_turn_on_percent = b.high_side.turn_on_voltage_percent.mean;
+    point.low_zvs_margin_s = b.low_side.zvs_margin_s.min;
+    point.high_zvs_margin_s = b.high_side.zvs_margin_s.min;
+  }
   if (!picture.empty()) point.link = link_to(picture, page);
   return point;
 }
 
-}  // namespace
-
-// The analysis mode from the command line to the status.
-int run_analysis(int argc, char** argv);
-
-int run_analysis_mode(int argc, char** argv) {
-  // The one place the analysis mode ends: whatever escapes a table ends the run here, with
-  // a message and status 1.
-  try {
-    return run_analysis(argc, argv);
-  } catch (const std::bad_alloc&) {
-    print_error("not enough memory");
-  } catch (const RunFailure& failure) {
-    std::string_view line = last_diagnostic();
-    line = line.substr(0, line.find('\n'));
-    print_error(failure.file.empty() ? std::string(line) : failure.file + ": " + std::string(line));
-  } catch (const QuietStop&) {
+// The planned run: each table on a worker (read, analysed, its pictures drawn, its
+// waveforms let go), the results written by the caller's thread in the order given, then
+// the sweep's page and the edges file.
+class PlannedRun {
+ public:
+  explicit PlannedRun(const RunPlan& plan)
+      : plan_(plan),
+        options_(plan.options),
+        done_(plan.tables.size()),
+        taken_(plan.taken),
+        progress_(plan.tables.size() > 1 && standard_error_is_terminal(), stderr),
+        printer_(make_printer(options_.output, plan.settings.breakdown.has_value(),
+                              plan.parameter_names)) {
+    report_.title = options_.sweep;
+    report_.parameter_names = plan.parameter_names;
   }
-  std::fflush(stdout);
-  return 1;
+
+  ExitStatus run() {
+    const int total_threads =
+        plan_.settings.threads > 0 ? plan_.settings.threads : available_processors();
+    const std::size_t tables = plan_.tables.size();
+    const int workers = static_cast<int>(
+        std::min<std::size_t>({static_cast<std::size_t>(total_threads), tables, kMostWorkers}));
+    if (workers > 1) keep_table_sized_blocks();
+    set_message_progress(&progress_);
+    written_ = write_out(printer_->begin());
+    // The edges file takes each table's edges as its result comes, so that the run holds
+    // no more of them than the tables in flight do; it replaces the old file at the end.
+    if (!options_.edges.empty() && edges_.open(options_.edges, &edges_error_)) {
+      edges_.write(edges_csv_heading());
+    }
+    // Finished results hold their figures only, so the workers may run well ahead of a
+    // slow table before they wait for it.
+    run_in_order(
+        tables, workers, total_threads, 4 * static_cast<std::size_t>(workers),
+        [this](std::size_t i, int threads) { analyse(i, threads); },
+        [this](std::size_t i) { emit(i); },
+        [this](const PoolProgress& now) {
+          progress_.show(now.done, now.total, plan_.tables[now.current]);
+        });
+    progress_.clear();
+    set_message_progress(nullptr);
+    write_sweep_report();
+    written_ = written_ && write_out(printer_->end());
+    write_edges();
+    if (std::fflush(stdout) != 0 || std::ferror(stdout) || !written_) {
+      print_message("standard output: the figures could not be written");
+      return kExitFailure;
+    }
+    return status_;
+  }
+
+ private:
+  // On a worker: one entry's results with their parameters and pictures.
+  void analyse(std::size_t i, int threads) {
+    const SweepEntry& entry = plan_.sweep.entries[i];
+    AnalysisSettings mine = plan_.settings;
+    mine.threads = threads;
+    std::vector<TableResult> results(1);
+    if (!plan_.read_once[i].empty()) {  // a stream that an earlier entry reads
+      results[0].table = entry.table;
+      results[0].error = plan_.read_once[i];
+    } else {
+      results = options_.join ? table_results(options_.tables, true, mine)
+                              : table_results(std::vector<std::string>{entry.table}, false, mine);
+    }
+    int run_steps = 0;  // the run's steps, whichever one the sweep asks for
+    for (const TableResult& r : results) run_steps = std::max(run_steps, r.step);
+    if (entry.step > 0) results = pick_step(std::move(results), entry);
+    warn_extra_steps(plan_.step_values[i], run_steps, &results);
+    std::vector<Finished> finished(results.size());
+    for (std::size_t k = 0; k < results.size(); ++k) {
+      Finished& f = finished[k];
+      f.result = std::move(results[k]);
+      f.result.parameters = entry.parameters;
+      add_step_values(plan_.step_values[i], &f.result);
+      if (f.result.ok && options_.pictures.wanted()) draw(i, &f);
+      f.result.waveforms = Waveforms();
+    }
+    done_[i] = std::move(finished);
+  }
+
+  void draw(std::size_t i, Finished* f) {
+    try {
+      PicturePaths paths = plan_.pictures[i];
+      if (f->result.step > 0) {
+        // One picture per step: the step's number in the file's name.
+        const std::lock_guard<std::mutex> lock(taken_mutex_);
+        paths = step_picture_paths(plan_.pictures[i], f->result.step, &taken_);
+      }
+      draw_pictures(paths, options_, f);
+    } catch (const std::bad_alloc&) {
+      f->picture_error = result_name(f->result) + ": not enough memory for its pictures";
+    }
+  }
+
+  // On the caller's thread, in order: one entry's messages and records.
+  void emit(std::size_t i) {
+    for (Finished& finished : done_[i]) {
+      // Memory that runs out for the table's record is its error too: the message stands
+      // for the record (a printer changes nothing until its record is made), and the
+      // other tables are still reported.
+      try {
+        emit_result(&finished);
+      } catch (const std::bad_alloc&) {
+        status_ = kExitFailure;
+        print_message(result_name(finished.result) + ": not enough memory for its figures' output");
+      }
+      if (!options_.sweep_report.empty())
+        report_.points.push_back(sweep_point(finished.result, plan_.parameter_names,
+                                             finished.picture, options_.sweep_report));
+    }
+    done_[i].clear();
+  }
+
+  void emit_result(Finished* finished) {
+    TableResult& result = finished->result;
+    for (const std::string& warning : result.warnings) print_message("warning: " + warning);
+    if (result.ok && options_.strict && !result.warnings.empty()) {
+      result.ok = false;
+      result.error = result_name(result) + ": " + std::to_string(result.warnings.size()) +
+                     (result.warnings.size() == 1 ? " warning" : " warnings") + " with --strict";
+    }
+    if (!finished->picture_error.empty()) {
+      // The figures stand, with the message beside them; the run fails.
+      status_ = kExitFailure;
+      print_message(finished->picture_error);
+      if (result.ok) result.error = finished->picture_error;
+    }
+    if (!result.ok) {
+      status_ = kExitFailure;
+      print_message(result.error);
+    }
+    if (!options_.edges.empty() && edges_error_.empty()) edges_.write(edges_csv_lines(result));
+    written_ = written_ && write_out(printer_->result(result));
+  }
+
+  void write_sweep_report() {
+    if (options_.sweep_report.empty()) return;
+    report_.program = std::string("rerorev ") + RERO_VERSION;
+    std::string error;
+    if (!replace_file(options_.sweep_report, render_sweep_report(report_), &error)) {
+      print_message(error);
+      status_ = kExitFailure;
+    }
+  }
+
+  void write_edges() {
+    if (options_.edges.empty()) return;
+    if (edges_error_.empty()) edges_.commit(&edges_error_);
+    if (!edges_error_.empty()) {
+      print_message(edges_error_);
+      status_ = kExitFailure;
+    }
+  }
+
+  const RunPlan& plan_;
+  const Options& options_;
+  std::vector<std::vector<Finished>> done_;
+  std::set<std::string> taken_;  // the step pictures' names are made unique against it
+  std::mutex taken_mutex_;
+  Progress progress_;
+  std::unique_ptr<ResultPrinter> printer_;
+  SweepReportInput report_;
+  FileReplacement edges_;
+  std::string edges_error_;  // the edges file's message, once it cannot be written
+  bool written_ = true;
+  ExitStatus status_ = kExitSuccess;
+};
+
+// A plan that stops before the run: its text said, its status.
+int stop_with(const PlanStop& stop) {
+  switch (stop.say) {
+    case PlanStop::Say::kOutput:
+      if (!write_out(stop.text) || std::fflush(stdout) != 0) {
+        print_message("standard output: the text could not be written");
+        return kExitFailure;
+      }
+      break;
+    case PlanStop::Say::kMessage:
+      print_message(stop.text);
+      break;
+    case PlanStop::Say::kUsageError:
+      print_usage_error(stop.text);
+      break;
+  }
+  return stop.status;
 }
 
+// The analysis mode from the command line to the status.
 int run_analysis(int argc, char** argv) {
   set_call_chain_wanted(false);
 #ifdef SIGXFSZ
@@ -281,259 +440,30 @@ int run_analysis(int argc, char** argv) {
   // ends any filter.
   std::signal(SIGXFSZ, SIG_IGN);
 #endif
-  Options options;
-  std::string text;
-  switch (parse_options(argc, argv, &options, &text)) {
-    case ParseOutcome::kDone:
-      if (!write_out(text) || std::fflush(stdout) != 0) {
-        print_error("standard output: the text could not be written");
-        return 1;
-      }
-      return 0;
-    case ParseOutcome::kUsageError:
-      std::fprintf(stderr, "%s\nTry 'rerorev --help' for more information.\n", text.c_str());
-      return 2;
-    case ParseOutcome::kRun:
-      break;
-  }
+  RunPlan plan;
+  if (const std::optional<PlanStop> stop = plan_run(argc, argv, &plan)) return stop_with(*stop);
+  if (plan.options.list_columns) return list_columns(plan.options);
+  return PlannedRun(plan).run();
+}
 
-  if (options.list_columns) return list_columns(options);
+}  // namespace
 
-  AnalysisSettings settings;
-  std::string error;
-  if (!run_settings(&options, &settings, &error)) {
-    print_error(error);
-    return 1;
+int run_analysis_mode(int argc, char** argv) {
+  // The one place the analysis mode ends: whatever escapes a table ends the run here, with
+  // a message and status 1.
+  try {
+    return run_analysis(argc, argv);
+  } catch (const std::bad_alloc&) {
+    print_message("not enough memory");
+  } catch (const RunFailure& failure) {
+    std::string_view line = last_diagnostic();
+    line = line.substr(0, line.find('\n'));
+    print_message(failure.file.empty() ? std::string(line)
+                                       : failure.file + ": " + std::string(line));
+  } catch (const QuietStop&) {
   }
-
-  if (!options.sweep_report.empty()) {
-    // Found out now, not after the sweep.
-    const std::filesystem::path folder = std::filesystem::path(options.sweep_report).parent_path();
-    std::error_code code;
-    if (!folder.empty() && !std::filesystem::is_directory(folder, code)) {
-      print_error(options.sweep_report + ": the folder " + folder.string() + " does not exist");
-      return 1;
-    }
-  }
-  // The work: the sweep file's lines, then the tables named on the command line.
-  Sweep sweep;
-  if (!options.sweep.empty()) {
-    if (!read_sweep_file(options.sweep, &sweep, &error)) {
-      print_error(error);
-      return 1;
-    }
-  }
-  for (const std::string& table : options.tables) {
-    SweepEntry entry;
-    entry.table = table;
-    sweep.entries.push_back(std::move(entry));
-    // --join: the tables are one, named after them all, its pictures after the first.
-    if (options.join) break;
-  }
-  std::vector<std::string> tables;
-  tables.reserve(sweep.entries.size());
-  for (const SweepEntry& entry : sweep.entries) tables.push_back(entry.table);
-  // A stepped run's values from the simulator's log beside it, read before the heading
-  // so that the heading names them.
-  std::vector<std::vector<std::vector<Parameter>>> step_values(tables.size());
-  std::vector<std::string> parameter_names = sweep.names;
-  for (std::size_t i = 0; i < tables.size(); ++i) {
-    step_values[i] = read_step_log(tables[i]);
-    for (const std::vector<Parameter>& step : step_values[i]) {
-      for (const Parameter& p : step) {
-        if (std::find(parameter_names.begin(), parameter_names.end(), p.name) ==
-            parameter_names.end())
-          parameter_names.push_back(p.name);
-      }
-    }
-  }
-
-  const std::vector<PicturePaths> pictures = picture_paths(tables, options.pictures);
-  // Every file the run reads: each table (the second to last joined ones too), the control
-  // file, the sweep file and the safe operating area.
-  std::vector<std::string> inputs = tables;
-  if (options.join && !options.tables.empty())
-    inputs.insert(inputs.end(), options.tables.begin() + 1, options.tables.end());
-  for (const std::string* other : {&options.control, &options.sweep, &options.soa}) {
-    if (!other->empty()) inputs.push_back(*other);
-  }
-  std::set<std::string> taken;  // the inputs and every picture, by what they name
-  if (options.pictures.wanted() || !options.sweep_report.empty()) {
-    std::vector<PicturePaths> outputs = pictures;
-    if (!options.sweep_report.empty()) outputs.push_back({std::string(), options.sweep_report});
-    const std::string refused = check_picture_paths(inputs, outputs, &taken);
-    if (!refused.empty()) {
-      std::fprintf(stderr, "rerorev: %s\nTry 'rerorev --help' for more information.\n",
-                   refused.c_str());
-      return 2;
-    }
-  }
-  if (!options.edges.empty()) {
-    // Never over an input or a picture of this run.
-    std::vector<std::string> others = inputs;
-    if (!options.sweep_report.empty()) others.push_back(options.sweep_report);
-    for (const PicturePaths& p : pictures) others.insert(others.end(), {p.plot, p.report});
-    const std::string edges = file_identity(options.edges);
-    for (const std::string& other : others) {
-      if (other.empty() || file_identity(other) != edges) continue;
-      std::fprintf(stderr,
-                   "rerorev: the edges file '%s' would replace '%s'\nTry 'rerorev --help' for "
-                   "more information.\n",
-                   options.edges.c_str(), other.c_str());
-      return 2;
-    }
-  }
-
-  // A pipe or a FIFO is read once: named again, its later tables are errors, whichever
-  // worker would have come to it first.
-  std::vector<std::string> read_once(tables.size());
-  {
-    std::map<std::string, std::string> streams;  // identity -> its first name
-    for (std::size_t i = 0; i < tables.size(); ++i) {
-      std::error_code code;
-      const auto type = std::filesystem::status(tables[i], code).type();
-      if (code || type == std::filesystem::file_type::regular ||
-          type == std::filesystem::file_type::directory) {
-        continue;
-      }
-      const auto [first, fresh] = streams.emplace(file_identity(tables[i]), tables[i]);
-      if (!fresh) {
-        read_once[i] = tables[i] + ": the stream '" + first->second +
-                       "' is named again: a pipe or a FIFO is read once";
-      }
-    }
-  }
-
-  // Each table on a worker: read, analysed, its pictures drawn, its waveforms let go; the
-  // caller's thread then writes the results in the order given.
-  std::vector<std::vector<Finished>> done(tables.size());
-  std::mutex taken_mutex;  // the step pictures' names are made unique against `taken`
-  auto analyse = [&](std::size_t i, int threads) {
-    const SweepEntry& entry = sweep.entries[i];
-    AnalysisSettings mine = settings;
-    mine.threads = threads;
-    std::vector<TableResult> results(1);
-    if (!read_once[i].empty()) {
-      results[0].table = entry.table;
-      results[0].error = read_once[i];
-    } else {
-      results = options.join ? table_results(options.tables, true, mine)
-                             : table_results(std::vector<std::string>{entry.table}, false, mine);
-    }
-    int run_steps = 0;  // the run's steps, whichever one the sweep asks for
-    for (const TableResult& r : results) run_steps = std::max(run_steps, r.step);
-    if (entry.step > 0) results = pick_step(std::move(results), entry);
-    warn_extra_steps(step_values[i], run_steps, &results);
-    std::vector<Finished> finished(results.size());
-    for (std::size_t k = 0; k < results.size(); ++k) {
-      Finished& f = finished[k];
-      f.result = std::move(results[k]);
-      f.result.parameters = entry.parameters;
-      add_step_values(step_values[i], &f.result);
-      if (f.result.ok && options.pictures.wanted()) {
-        try {
-          PicturePaths paths = pictures[i];
-          if (f.result.step > 0) {
-            // One picture per step: the step's number in the file's name.
-            const std::lock_guard<std::mutex> lock(taken_mutex);
-            paths = step_picture_paths(pictures[i], f.result.step, &taken);
-          }
-          draw_pictures(paths, options, &f);
-        } catch (const std::bad_alloc&) {
-          f.picture_error = result_name(f.result) + ": not enough memory for its pictures";
-        }
-      }
-      f.result.waveforms = Waveforms();
-    }
-    done[i] = std::move(finished);
-  };
-
-  const int total_threads = settings.threads > 0 ? settings.threads : available_processors();
-  Progress progress(tables.size() > 1 && standard_error_is_terminal(), stderr);
-  active_progress = &progress;
-  SweepReportInput report;
-  report.title = options.sweep;
-  report.parameter_names = parameter_names;
-  bool failed = false;
-  const std::unique_ptr<ResultPrinter> printer =
-      make_printer(options.output, settings.breakdown.has_value(), parameter_names);
-  bool written = write_out(printer->begin());
-  // The edges file takes each table's edges as its result comes, so that the run holds no
-  // more of them than the tables in flight do; it replaces the old file at the end.
-  FileReplacement edges;
-  std::string edges_error;
-  if (!options.edges.empty() && edges.open(options.edges, &edges_error)) {
-    edges.write(edges_csv_heading());
-  }
-  auto emit = [&](std::size_t i) {
-    for (Finished& finished : done[i]) {
-      TableResult& result = finished.result;
-      const std::string& picture_error = finished.picture_error;
-      // Memory that runs out for the table's record is its error too: the message stands
-      // for the record (a printer changes nothing until its record is made), and the other
-      // tables are still reported.
-      try {
-        for (const std::string& warning : result.warnings) print_error("warning: " + warning);
-        if (result.ok && options.strict && !result.warnings.empty()) {
-          result.ok = false;
-          result.error = result_name(result) + ": " + std::to_string(result.warnings.size()) +
-                         (result.warnings.size() == 1 ? " warning" : " warnings") +
-                         " with --strict";
-        }
-        if (!picture_error.empty()) {
-          // The figures stand, with the message beside them; the run fails.
-          failed = true;
-          print_error(picture_error);
-          if (result.ok) result.error = picture_error;
-        }
-        if (!result.ok) {
-          failed = true;
-          print_error(result.error);
-        }
-        if (!options.edges.empty() && edges_error.empty()) edges.write(edges_csv_lines(result));
-        written = written && write_out(printer->result(result));
-      } catch (const std::bad_alloc&) {
-        failed = true;
-        print_error(result_name(result) + ": not enough memory for its figures' output");
-      }
-      if (!options.sweep_report.empty())
-        report.points.push_back(
-            sweep_point(result, parameter_names, finished.picture, options.sweep_report));
-    }
-    done[i].clear();
-  };
-  auto show = [&](const PoolProgress& now) {
-    progress.show(now.done, now.total, tables[now.current]);
-  };
-  const int workers = static_cast<int>(std::min<std::size_t>(
-      {static_cast<std::size_t>(total_threads), tables.size(), kMostWorkers}));
-  if (workers > 1) keep_table_sized_blocks();
-  // Finished results hold their figures only, so the workers may run well ahead of a slow
-  // table before they wait for it.
-  run_in_order(tables.size(), workers, total_threads, 4 * static_cast<std::size_t>(workers),
-               analyse, emit, show);
-  progress.clear();
-  active_progress = nullptr;
-  if (!options.sweep_report.empty()) {
-    report.program = std::string("rerorev ") + RERO_VERSION;
-    if (!replace_file(options.sweep_report, render_sweep_report(report), &error)) {
-      print_error(error);
-      failed = true;
-    }
-  }
-  written = written && write_out(printer->end());
-  if (!options.edges.empty()) {
-    if (edges_error.empty()) edges.commit(&edges_error);
-    if (!edges_error.empty()) {
-      print_error(edges_error);
-      failed = true;
-    }
-  }
-  if (std::fflush(stdout) != 0 || std::ferror(stdout) || !written) {
-    print_error("standard output: the figures could not be written");
-    return 1;
-  }
-  return failed ? 1 : 0;
+  std::fflush(stdout);
+  return kExitFailure;
 }
 
 }  // namespace rerorev

@@ -5,8 +5,8 @@
 
 namespace rerorev {
 
-// Returns the exit status: 0 when every table was analysed, 1 when an input or a table
-// failed, 2 for a usage error.
+// Returns the exit status (cli/exit_status.h): 0 when every table was analysed, 1 when an
+// input or a table failed, 2 for a usage error.
 int run_analysis_mode(int argc, char** argv);
 
 }  // namespace rerorev

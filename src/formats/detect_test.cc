@@ -25,7 +25,7 @@ std::string example_table() {
 // decimal commas (which the console run would take as two values each) and narrower tables
 // whose heading names each row's values (which the console run would read seven values at
 // a time across the lines).
-TEST(DetectFormat, FromTheContent) {
+TEST(Detect, FromTheContent) {
   const std::string example = example_table();
   ASSERT_GT(example.size(), kDetectBytes);
   raw_builder::Plot plot;
@@ -81,7 +81,7 @@ TEST(DetectFormat, FromTheContent) {
 }
 
 // Only the first kDetectBytes are looked at, and a line the cut interrupts is not judged.
-TEST(DetectFormat, LooksAtTheHeadOnly) {
+TEST(Detect, LooksAtTheHeadOnly) {
   std::string table = "t v a b c d e\n";
   while (table.size() < kDetectBytes - 24) table += "1.5 2.5 1 2 3 4 5\n";
   table += "1.5 2.5 1 2 3 4 5.";  // cut inside a number
@@ -92,7 +92,7 @@ TEST(DetectFormat, LooksAtTheHeadOnly) {
   EXPECT_EQ(detect_format(semicolons), InputFormat::kDelimited);
 }
 
-TEST(DetectFormat, OptionsOverrideOrForce) {
+TEST(Detect, OptionsOverrideOrForce) {
   ReadOptions options;
   const std::string table = "t v a b c d e\n1,5 2,5 1 2 3 4 5\n";
   EXPECT_EQ(resolve_format(table, options), InputFormat::kText);
@@ -102,7 +102,7 @@ TEST(DetectFormat, OptionsOverrideOrForce) {
   EXPECT_EQ(resolve_format(table, options), InputFormat::kText);
 }
 
-TEST(DetectFormat, NamesRoundTrip) {
+TEST(Detect, NamesRoundTrip) {
   for (InputFormat format : {InputFormat::kAuto, InputFormat::kText, InputFormat::kDelimited,
                              InputFormat::kNgspiceRaw, InputFormat::kLtspiceRaw}) {
     EXPECT_EQ(format_from_name(format_name(format)), format);

@@ -10,9 +10,9 @@
 #include <string_view>
 #include <vector>
 
-namespace rerorev {
+#include "model/quantities.h"
 
-enum class Dimension { kUnknown, kTime, kVoltage, kCurrent, kPower, kIndex };
+namespace rerorev {
 
 struct SignalUnit {
   Dimension dimension = Dimension::kUnknown;

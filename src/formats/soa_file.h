@@ -1,8 +1,8 @@
 // A safe operating area file (--soa): a datasheet's limit curve as two columns, the drain
-// voltage in V and the largest forward current in A, one point a line, voltages rising.
-// The fields are separated by a semicolon, a comma, a tab or blanks (the first of these a
-// line holds); heading lines of words before the first point (names, units such as
-// "V,A") and blank lines are skipped; numbers are plain decimals (1.5, 2e-3, +10).
+// voltage in V and the largest forward current in A, one point a line, voltages rising;
+// the layout as for any curve file (formats/curve_file.h): fields separated by a
+// semicolon, a comma, a tab or blanks, heading lines of words before the first point
+// (names, units such as "V,A") and blank lines skipped, plain decimals (1.5, 2e-3, +10).
 #ifndef RERO_FORMATS_SOA_FILE_H_
 #define RERO_FORMATS_SOA_FILE_H_
 

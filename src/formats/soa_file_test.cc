@@ -52,6 +52,8 @@ TEST(SoaFile, MistakesNameTheLineAndTheValue) {
       {"1,+-2\n", "s.csv:1: '+-2' is not a number"},
       {"1,1e999\n", "s.csv:1: '1e999' is not a finite number"},
       {"1,2\n10,inf\n", "s.csv:2: 'inf' is not a finite number"},
+      {"1,1e-400\n",
+       "s.csv:1: the current '1e-400' is not above 0 (the limit is read on log-log axes)"},
       {"0,2\n", "s.csv:1: the voltage '0' is not above 0 (the limit is read on log-log axes)"},
       {"1,-2\n", "s.csv:1: the current '-2' is not above 0 (the limit is read on log-log axes)"},
       {"10,2\n\n10.0,1\n",
@@ -80,7 +82,7 @@ TEST(SoaFile, MistakesNameTheLineAndTheValue) {
                    "0\0,\0"
                    "3\0\n\0",
                    22),
-       "s.csv: UTF-16 text: a safe operating area is read as UTF-8 or ASCII text"},
+       "s.csv: UTF-16 text: a curve's file is read as UTF-8 or ASCII text"},
   };
   for (const Case& c : cases) {
     SafeOperatingArea soa;

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <filesystem>
 
+#include "formats/real_field.h"
 #include "formats/whole_file.h"
 #include "util/ascii.h"
 
@@ -120,19 +121,9 @@ Parameter make_parameter(std::string name, std::string_view text) {
   p.name = std::move(name);
   text = trimmed(text);
   p.text = std::string(text);
-  std::string_view digits = text;
-  if (!digits.empty() && digits.front() == '+') {
-    digits.remove_prefix(1);
-    if (!digits.empty() && digits.front() == '-') return p;
-  }
-  // Digits, a point, a sign and an exponent only: from_chars also takes inf and nan.
-  for (char c : digits) {
-    if (!((c >= '0' && c <= '9') || c == '.' || c == '-' || c == '+' || c == 'e' || c == 'E'))
-      return p;
-  }
+  // A number by the delimited reader's rule, and finite: "inf" and "1e999" are text.
   double value = 0;
-  const auto [end, err] = std::from_chars(digits.data(), digits.data() + digits.size(), value);
-  if (err == std::errc() && end == digits.data() + digits.size() && std::isfinite(value)) {
+  if (parse_real_field(text, DecimalMark::kPoint, &value) && std::isfinite(value)) {
     p.is_number = true;
     p.number = value;
   }

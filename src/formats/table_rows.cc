@@ -27,7 +27,9 @@ std::string table_failure_text(const RunFailure& failure, const std::string& pat
 }
 
 std::array<std::vector<double>*, kAllQuantities> quantity_columns(Waveforms* w) noexcept {
-  return {&w->time, &w->vm, &w->vdhi, &w->id1, &w->id2, &w->vload, &w->iload, &w->vgs1, &w->vgs2};
+  std::array<std::vector<double>*, kAllQuantities> columns{};
+  for (std::size_t q = 0; q < columns.size(); ++q) columns[q] = &samples_of(*w, q);
+  return columns;
 }
 
 TableRowReader::TableRowReader(const ColumnIndices& columns, std::size_t heading_words)

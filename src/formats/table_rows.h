@@ -12,16 +12,15 @@
 #include <vector>
 
 #include "checks/fatal.h"
+#include "model/quantities.h"
 #include "model/waveforms.h"
 #include "textio/units.h"
 
 namespace rerorev {
 
-// The quantities in the order of Waveforms, each with the 1-based table column it comes
-// from: time, vm, vdhi, id1, id2, vload, iload, then the optional gate voltages vgs1 and
-// vgs2, whose column is 0 when they are not read. The seven come first and always.
-inline constexpr int kQuantities = 7;
-inline constexpr int kAllQuantities = 9;
+// The quantities in the order of model/quantities.h, each with the 1-based table column
+// it comes from: time, vm, vdhi, id1, id2, vload, iload, then the optional gate voltages
+// vgs1 and vgs2, whose column is 0 when they are not read. The seven come first and always.
 using ColumnIndices = std::array<int, kAllQuantities>;
 using RowQuantities = std::array<double, kAllQuantities>;
 

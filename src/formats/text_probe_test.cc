@@ -10,7 +10,7 @@ namespace {
 
 // The console run's reading of a table, value by value: where it fails, and what it never
 // looks at (the heading, whatever follows a row's seventh value, a row the text ends in).
-TEST(ProbeConsoleTable, ReadsOrNamesTheLineWhereReadingFails) {
+TEST(TextProbeConsoleTable, ReadsOrNamesTheLineWhereReadingFails) {
   struct Case {
     const char* text;
     bool reads;
@@ -53,13 +53,13 @@ TEST(ProbeConsoleTable, ReadsOrNamesTheLineWhereReadingFails) {
 
 // A head cut from a longer file: its unfinished last line, and a pair the cut interrupts,
 // do not count against it.
-TEST(ProbeConsoleTable, CutHead) {
+TEST(TextProbeConsoleTable, CutHead) {
   EXPECT_TRUE(probe_console_table("h\n1 2 3 4 5 6 7\n1 2 3 4 5 6 1.5E+", true).reads);
   EXPECT_FALSE(probe_console_table("h\n1 2 3 4 5 6 7\n1 2 3 4 5 6 1.5E+", false).reads);
   EXPECT_TRUE(probe_console_table("h\n1 2 3 4 5 6 (1,\n", true).reads);
 }
 
-TEST(HeadingWords, SplitAsTheConsoleRunSplitsValues) {
+TEST(TextProbeHeadingWords, SplitAsTheConsoleRunSplitsValues) {
   EXPECT_EQ(heading_words(" time  v(sw),\tId(M_low) \"I load\" 'x y',,z\r\n1 2\n"),
             (std::vector<std::string>{"time", "v(sw)", "Id(M_low)", "I load", "x y", "z"}));
   EXPECT_EQ(heading_words(""), std::vector<std::string>{});

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "model/resample.h"
+
 namespace rerorev {
 
 namespace {
@@ -10,11 +12,10 @@ namespace {
 // The column's value at time `t` from the rows a and a+1 (t between them), or an end row.
 double value_between(std::span<const double> time, std::span<const double> column, std::size_t a,
                      double t) noexcept {
-  const double span = time[a + 1] - time[a];
-  const double f = (t - time[a]) / span;
+  const double f = step_fraction(time, a, t);
   if (!(f > 0.0)) return column[a];
   if (!(f < 1.0)) return column[a + 1];
-  return column[a] + f * (column[a + 1] - column[a]);
+  return resample(column, a, f);
 }
 
 }  // namespace

@@ -20,7 +20,7 @@ double reference_value(const std::vector<double>& time, const std::vector<double
   return column[a] + f * (column[a + 1] - column[a]);
 }
 
-TEST(ShiftInTime, MatchesInterpolationAtTheShiftedTime) {
+TEST(DeskewShiftInTime, MatchesInterpolationAtTheShiftedTime) {
   std::mt19937_64 random(3);
   std::uniform_real_distribution<double> step(0.2, 1.8);
   std::uniform_real_distribution<double> value(-5.0, 5.0);

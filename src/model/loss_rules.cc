@@ -3,15 +3,11 @@
 #include <algorithm>
 #include <cmath>
 
+#include "model/resample.h"
+
 namespace rerorev {
 
 namespace {
-
-// c[a] + f * (c[a+1] - c[a]): the difference, its product with f, the sum, as the console
-// run resamples its window start.
-double resample(std::span<const double> c, std::size_t a, double f) noexcept {
-  return c[a] + f * (c[a + 1] - c[a]);
-}
 
 // The point at a window end: time and the six quantities.
 struct Point {

@@ -3,16 +3,12 @@
 #include <cmath>
 #include <cstdint>
 
+#include "model/resample.h"
 #include "model/window.h"
 
 namespace rerorev {
 
 namespace {
-
-// c[a] + f * (c[a+1] - c[a]), as the analysis mode resamples a window end.
-double resample(std::span<const double> c, std::size_t a, double f) noexcept {
-  return c[a] + f * (c[a + 1] - c[a]);
-}
 
 double clamp_time(std::span<const double> time, std::size_t n, double t) noexcept {
   if (t < time[0]) return time[0];

@@ -5,8 +5,8 @@
 // The window's ends are placed and resampled as the analysis mode places its window
 // (`place_window` in model/window.h): the bracketing search, then each column
 // resampled on its own by a straight line through the two rows around the end,
-// c[a] + f * (c[a+1] - c[a]), and the power at the end is the product of the resampled
-// voltage and current. Every step adds (p_a + p_b) * 0.5 * dt in row order, so
+// c[a] + f * (c[a+1] - c[a]) (model/resample.h), and the power at the end is the product of the
+// resampled voltage and current. Every step adds (p_a + p_b) * 0.5 * dt in row order, so
 // `trapezoid_energy` gives the bits of the mode's `--rule trapezoid` energy of the same
 // device over the same window.
 #ifndef RERO_MODEL_POWER_TRACE_H_

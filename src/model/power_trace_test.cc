@@ -33,7 +33,7 @@ Waveforms noisy_table(int rows, unsigned seed) {
 }
 
 // The analysis mode's own trapezoid energies over the same window, bit for bit.
-TEST(TrapezoidEnergy, GivesTheModesTrapezoidBits) {
+TEST(PowerTraceTrapezoidEnergy, GivesTheModesTrapezoidBits) {
   const Waveforms w = noisy_table(3000, 7);
   std::mt19937_64 random(11);
   const double t0 = w.time.front();
@@ -63,7 +63,7 @@ TEST(TrapezoidEnergy, GivesTheModesTrapezoidBits) {
 
 // A constant voltage and a current rising as the time: the trapezoid is exact, with the
 // ends between rows.
-TEST(TrapezoidEnergy, ExactOnAPowerLinearInTime) {
+TEST(PowerTraceTrapezoidEnergy, ExactOnAPowerLinearInTime) {
   Waveforms w;
   for (int k = 0; k <= 10; ++k) {
     w.time.push_back(k);
@@ -89,7 +89,7 @@ TEST(TrapezoidEnergy, ExactOnAPowerLinearInTime) {
   EXPECT_EQ(trapezoid_energy(low_side_trace(one), {0.0, 1.0}), 0.0);
 }
 
-TEST(ColumnMean, TimeWeightedOverTheWindow) {
+TEST(PowerTraceColumnMean, TimeWeightedOverTheWindow) {
   // Irregular steps: 0, 1, 3, 4 with a ramp 0, 1, 3, 4: the mean of t over [a, b].
   const std::vector<double> time = {0.0, 1.0, 3.0, 4.0};
   const std::vector<double>& ramp = time;

@@ -13,13 +13,14 @@
 #include <cstdint>
 #include <vector>
 
+#include "model/quantities.h"
 #include "model/waveforms.h"
 
 namespace rerorev::synthetic {
 
 inline constexpr double kPi = 3.14159265358979323846;
 // time, vm, vdhi, id1, id2, vload, iload
-inline constexpr std::size_t kColumns = 7;
+inline constexpr std::size_t kColumns = kQuantities;
 
 // A fixed-seed xorshift: the same values on every run and every platform.
 struct Noise {
@@ -107,13 +108,11 @@ class HalfBridgeRows {
 // `rows` rows of the bridge as waveforms.
 inline Waveforms half_bridge(const HalfBridge& bridge, std::size_t rows) {
   Waveforms w;
-  std::vector<double>* const columns[kColumns] = {&w.time, &w.vm,    &w.vdhi, &w.id1,
-                                                  &w.id2,  &w.vload, &w.iload};
-  for (std::vector<double>* c : columns) c->reserve(rows);
+  for (std::size_t q = 0; q < kColumns; ++q) samples_of(w, q).reserve(rows);
   HalfBridgeRows source(bridge);
   for (std::size_t k = 0; k < rows; ++k) {
     const std::array<double, kColumns> row = source.next();
-    for (std::size_t q = 0; q < kColumns; ++q) columns[q]->push_back(row[q]);
+    for (std::size_t q = 0; q < kColumns; ++q) samples_of(w, q).push_back(row[q]);
   }
   return w;
 }

@@ -5,7 +5,7 @@
 namespace rerorev {
 namespace {
 
-TEST(ConsoleWindow, OwnedOnlyWhenAloneOnItAndReadingIt) {
+TEST(ConsoleWait, OwnedOnlyWhenAloneOnItAndReadingIt) {
   struct Case {
     ConsoleView view;
     bool owned;
@@ -26,7 +26,7 @@ TEST(ConsoleWindow, OwnedOnlyWhenAloneOnItAndReadingIt) {
 }
 
 // The tests run from a script with input that is not a keyboard: no wait may hold them.
-TEST(ConsoleWindow, ARunFromAScriptDoesNotOwnIt) {
+TEST(ConsoleWait, ARunFromAScriptDoesNotOwnIt) {
   EXPECT_FALSE(owns_console_window(current_console()));
 }
 

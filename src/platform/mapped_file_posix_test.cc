@@ -5,13 +5,33 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "platform/mapped_file.h"
-#include "textio/test_file.h"
 
 namespace rerorev {
 namespace {
+
+// A file with given bytes in a fresh temporary folder, removed at the end.
+class TestFile {
+ public:
+  explicit TestFile(const std::string& bytes) {
+    static int counter = 0;
+    dir_ = std::filesystem::temp_directory_path() /
+           ("rerorev-map-" + std::to_string(getpid()) + "-" + std::to_string(counter++));
+    std::filesystem::create_directories(dir_);
+    path_ = (dir_ / "data.txt").string();
+    std::ofstream(path_, std::ios::binary) << bytes;
+  }
+  ~TestFile() { std::filesystem::remove_all(dir_); }
+  const std::string& path() const { return path_; }
+
+ private:
+  std::filesystem::path dir_;
+  std::string path_;
+};
 
 TEST(MappedFilePosix, ShortenedUnderTheMapReadsZerosAndTellsItChanged) {
   const std::string content(std::size_t{1} << 20, 'x');

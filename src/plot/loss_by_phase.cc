@@ -15,7 +15,7 @@ namespace {
 
 // Layout in pixels: one frame holds both bars on a shared power axis; each switch has half
 // of it, its bar at the left and the list of its phases beside it.
-constexpr double kHeight = 366;
+constexpr double kHeight = 390;
 constexpr double kMargin = 20;
 constexpr Frame kFrame{86, 80, 888, 250};
 constexpr double kBarGap = 20;  // from the slot's left edge to the bar
@@ -227,7 +227,7 @@ Chart render_loss_by_phase(const ChartRequest& request) {
             "font-weight=\"bold\" font-size=\"15\" id=\"lbp-title\" class=\"chart-title\"");
   svg.label(kMargin, 54,
             "The mean power of each phase over the complete switching cycles, and its share "
-            "of the switch's energy.",
+            "of the switch's dissipated energy.",
             "fill=\"#555555\"");
 
   const Frame& f = kFrame;
@@ -260,6 +260,14 @@ Chart render_loss_by_phase(const ChartRequest& request) {
               "Below zero: energy given back, a capacitance discharging into the bus.",
               "fill=\"#555555\" id=\"lbp-negative-note\"");
   }
+  // Where the split is taken: the output capacitance sits inside every current probe.
+  const bool channel = request.low_side.channel || request.high_side.channel;
+  svg.label(f.x, f.bottom() + 48,
+            channel ? "The channel's own: the energy stored in the output capacitance is left "
+                      "out."
+                    : "Split at the terminals: turn-on and turn-off include the output "
+                      "capacitance's charge (--coss: the channel's).",
+            "fill=\"#555555\" id=\"lbp-split-note\"");
   svg.raw("</g>\n");
   svg.close();
   chart.svg = std::move(svg.text());

@@ -102,6 +102,12 @@ TEST(LossByPhase, BarsStackUpAndDownFromZeroOnOneAxis) {
     // A part of zero has no segment.
     EXPECT_EQ(attribute_of(chart.svg, "lbp-high-side-reverse-conduction", "y"), "");
     EXPECT_TRUE(contains(chart.svg, "id=\"lbp-negative-note\""));
+    // Without the output capacitance the split is said to be the terminals'.
+    EXPECT_TRUE(contains(chart.svg, ">Split at the terminals: turn-on and turn-off include"));
+    request.low_side.channel = request.high_side.channel = true;
+    EXPECT_TRUE(contains(render_loss_by_phase(request).svg,
+                         "the energy stored in the output "
+                         "capacitance is left out"));
   }
 }
 

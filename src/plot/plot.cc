@@ -396,10 +396,22 @@ std::vector<std::string> figure_texts(const LossFigures& figures) {
   };
 }
 
-Plot render_plot(const Waveforms& w, const Window& window, const PlotRequest& request) {
-  Plot plot;
-  std::vector<std::string>& warnings = plot.warnings;
+namespace {
 
+// ---------------------------------------------------------------------------------------
+// The plot's steps, from the table to the document.
+
+// The table's rows as far as its shortest column goes, and its time range.
+struct TableSurvey {
+  std::size_t rows = 0;
+  TimeAxis axis;
+  bool any_time = false;  // a row with a finite time
+  double from = 0;
+  double to = 0;
+};
+
+TableSurvey survey_table(const Waveforms& w, std::vector<std::string>& warnings) {
+  TableSurvey table;
   // Every quantity is read only as far as the shortest column goes.
   const std::size_t rows = std::min({w.time.size(), w.vm.size(), w.vdhi.size(), w.id1.size(),
                                      w.id2.size(), w.vload.size(), w.iload.size()});
@@ -409,12 +421,10 @@ Plot render_plot(const Waveforms& w, const Window& window, const PlotRequest& re
                        std::to_string(rows));
   }
   if (rows == 0) warnings.push_back("the table has no rows");
+  table.rows = rows;
+  table.axis = TimeAxis{w.time.data(), rows, is_ordered(w.time.data(), rows)};
 
-  TimeAxis axis{w.time.data(), rows, is_ordered(w.time.data(), rows)};
   std::size_t bad_times = 0;
-  double table_from = 0;
-  double table_to = 0;
-  bool any_time = false;
   std::size_t first_decrease = 0;
   for (std::size_t i = 0; i < rows; ++i) {
     const double t = w.time[i];
@@ -422,15 +432,15 @@ Plot render_plot(const Waveforms& w, const Window& window, const PlotRequest& re
       ++bad_times;
       continue;
     }
-    if (!any_time) {
-      table_from = table_to = t;
-      any_time = true;
+    if (!table.any_time) {
+      table.from = table.to = t;
+      table.any_time = true;
     } else {
       if (first_decrease == 0 && i > 0 && finite(w.time[i - 1]) && t < w.time[i - 1]) {
         first_decrease = i + 1;
       }
-      table_from = std::min(table_from, t);
-      table_to = std::max(table_to, t);
+      table.from = std::min(table.from, t);
+      table.to = std::max(table.to, t);
     }
   }
   if (bad_times > 0) {
@@ -441,25 +451,35 @@ Plot render_plot(const Waveforms& w, const Window& window, const PlotRequest& re
     warnings.push_back("time decreases at data row " + std::to_string(first_decrease) +
                        "; the plot joins the rows in the table's order");
   }
+  return table;
+}
 
-  SpanRequest span_request;
-  span_request.from = request.from;
-  span_request.to = request.to;
-  span_request.switching_period = request.switching_period;
-  const PlotSpan span = choose_plot_span(w, window, span_request, warnings);
-  plot.from = span.from;
-  plot.to = span.to;
+constexpr int kPanels = 5;
+constexpr int kColumns = static_cast<int>(kPlotWidth);
 
-  constexpr int kPanels = 5;
-  const int columns = static_cast<int>(kPlotWidth);
+RowQuantity column_of(const std::vector<double>& v) {
+  RowQuantity q;
+  q.a = v.data();
+  return q;
+}
 
-  // The panels and their quantities.
+// A quantity of a panel; `heading` is the table's name for its column, if any.
+Series series(const char* name, const std::string& heading, const char* colour,
+              RowQuantity quantity, const char* unit, bool warn_constant, bool right_axis = false) {
+  Series s;
+  s.label = legend_label(name, heading);
+  s.colour = colour;
+  s.quantity = quantity;
+  s.right_axis = right_axis;
+  s.quantity_name = name;
+  s.unit = unit;
+  s.warn_constant = warn_constant;
+  return s;
+}
+
+// The panels and their quantities.
+std::vector<Panel> make_panels(const Waveforms& w, const PlotRequest& request, std::size_t rows) {
   const ColumnNames& names = request.column_names;
-  const auto column = [](const std::vector<double>& v) {
-    RowQuantity q;
-    q.a = v.data();
-    return q;
-  };
   RowQuantity low_power;
   low_power.form = RowQuantity::Form::kProduct;
   low_power.a = w.vm.data();
@@ -470,33 +490,19 @@ Plot render_plot(const Waveforms& w, const Window& window, const PlotRequest& re
   high_power.b = w.vm.data();
   high_power.c = w.id2.data();
 
-  // A quantity of a panel; `heading` is the table's name for its column, if any.
-  const auto series = [](const char* name, const std::string& heading, const char* colour,
-                         RowQuantity quantity, const char* unit, bool warn_constant,
-                         bool right_axis = false) {
-    Series s;
-    s.label = legend_label(name, heading);
-    s.colour = colour;
-    s.quantity = quantity;
-    s.right_axis = right_axis;
-    s.quantity_name = name;
-    s.unit = unit;
-    s.warn_constant = warn_constant;
-    return s;
-  };
   const std::string none;
   std::vector<Panel> panels(kPanels);
   panels[0].id = "voltages";
   panels[0].title = "Switch-node and high-side drain voltages";
   panels[0].series = {
-      series("switch-node voltage", names.vm, kLowColour, column(w.vm), "V", true),
-      series("high-side drain voltage", names.vdhi, kHighColour, column(w.vdhi), "V", false)};
+      series("switch-node voltage", names.vm, kLowColour, column_of(w.vm), "V", true),
+      series("high-side drain voltage", names.vdhi, kHighColour, column_of(w.vdhi), "V", false)};
   panels[0].left_zero = true;
   panels[1].id = "currents";
   panels[1].title = "Switch currents";
   panels[1].series = {
-      series("low-side current", names.id1, kLowColour, column(w.id1), "A", true),
-      series("high-side current", names.id2, kHighColour, column(w.id2), "A", true)};
+      series("low-side current", names.id1, kLowColour, column_of(w.id1), "A", true),
+      series("high-side current", names.id2, kHighColour, column_of(w.id2), "A", true)};
   panels[1].left_unit = "A";
   panels[1].left_zero = true;
   panels[2].id = "low-side-power";
@@ -518,8 +524,8 @@ Plot render_plot(const Waveforms& w, const Window& window, const PlotRequest& re
   panels[4].id = "load";
   panels[4].title = "Load voltage and current";
   panels[4].series = {
-      series("load voltage", names.vload, kLoadVoltageColour, column(w.vload), "V", true),
-      series("load current", names.iload, kLoadCurrentColour, column(w.iload), "A", true, true)};
+      series("load voltage", names.vload, kLoadVoltageColour, column_of(w.vload), "V", true),
+      series("load current", names.iload, kLoadCurrentColour, column_of(w.iload), "A", true, true)};
   panels[4].right_unit = "A";
   if (rows == 0) {
     for (Panel& p : panels) p.series.clear();
@@ -540,58 +546,77 @@ Plot render_plot(const Waveforms& w, const Window& window, const PlotRequest& re
   for (Panel& p : panels) {
     std::erase_if(p.series, [](const Series& s) { return s.quantity.a == nullptr; });
   }
+  return panels;
+}
 
+// Each series' envelope over the plotted span; the most rows one of them holds.
+std::size_t fill_envelopes(std::vector<Panel>& panels, const TimeAxis& axis, const PlotSpan& span) {
   std::size_t span_rows = 0;
   for (Panel& p : panels) {
     for (Series& s : p.series) {
-      s.envelope = make_envelope(axis, s.quantity, span.from, span.to, columns);
+      s.envelope = make_envelope(axis, s.quantity, span.from, span.to, kColumns);
       span_rows = std::max(span_rows, s.envelope.rows);
     }
   }
-  if (rows > 0 && span_rows == 0) {
-    warnings.push_back("no rows of the table lie in the plotted span from " + time_text(span.from) +
-                       " to " + time_text(span.to));
-  }
+  return span_rows;
+}
 
-  // The whole table, for the strip and for the warnings about values that are not finite.
-  const bool have_table = any_time;
-  double strip_from = table_from;
-  double strip_to = table_to;
-  if (!(strip_from < strip_to)) {
-    const double half = strip_from != 0 ? std::fabs(strip_from) / 2 : 1;
-    strip_from -= half;
-    strip_to += half;
-  }
-  struct Whole {
-    const char* name;
-    const std::vector<double>* values;
-    Envelope envelope;
-  };
-  std::vector<Whole> whole = {
-      {"switch-node voltage", &w.vm, {}}, {"high-side drain voltage", &w.vdhi, {}},
-      {"low-side current", &w.id1, {}},   {"high-side current", &w.id2, {}},
-      {"load voltage", &w.vload, {}},     {"load current", &w.iload, {}}};
-  std::vector<BadStretch> table_bad;
+// The whole table, for the strip and for the warnings about values that are not finite.
+struct Whole {
+  const char* name;
+  const std::vector<double>* values;
+  Envelope envelope;
+};
+
+struct StripData {
+  bool have_table = false;
+  double from = 0;
+  double to = 0;
+  std::vector<Whole> whole;
+  std::vector<BadStretch> bad;
   std::size_t bad_inputs = 0;
-  if (have_table) {
-    for (std::size_t k = 0; k < whole.size(); ++k) {
+  bool load_voltage = true;  // the table holds it: drawn on the strip
+};
+
+// `out`: the quantities the table does not hold (PlotRequest::left_out), not looked at.
+StripData survey_strip(const Waveforms& w, const TableSurvey& table, const std::array<bool, 6>& out,
+                       std::vector<std::string>& warnings) {
+  StripData strip;
+  strip.load_voltage = !out[4];
+  strip.have_table = table.any_time;
+  strip.from = table.from;
+  strip.to = table.to;
+  if (!(strip.from < strip.to)) {
+    const double half = strip.from != 0 ? std::fabs(strip.from) / 2 : 1;
+    strip.from -= half;
+    strip.to += half;
+  }
+  strip.whole = {{"switch-node voltage", &w.vm, {}}, {"high-side drain voltage", &w.vdhi, {}},
+                 {"low-side current", &w.id1, {}},   {"high-side current", &w.id2, {}},
+                 {"load voltage", &w.vload, {}},     {"load current", &w.iload, {}}};
+  if (strip.have_table) {
+    for (std::size_t k = 0; k < strip.whole.size(); ++k) {
       if (out[k]) continue;  // left out: its envelope stays empty
-      Whole& q = whole[k];
-      q.envelope = make_envelope(axis, column(*q.values), strip_from, strip_to, columns);
+      Whole& q = strip.whole[k];
+      q.envelope = make_envelope(table.axis, column_of(*q.values), strip.from, strip.to, kColumns);
       const Envelope& e = q.envelope;
-      bad_inputs += e.bad_rows;
+      strip.bad_inputs += e.bad_rows;
       if (e.bad_rows > 0) {
         warnings.push_back(std::string(q.name) + ": " + std::to_string(e.bad_rows) +
                            (e.bad_rows == 1 ? " value is" : " values are") +
                            " NaN or infinite, from " + time_text(e.first_bad) + " to " +
                            time_text(e.last_bad) + "; marked on the plot");
       }
-      table_bad.insert(table_bad.end(), e.bad.begin(), e.bad.end());
+      strip.bad.insert(strip.bad.end(), e.bad.begin(), e.bad.end());
     }
   }
-  table_bad = merged(std::move(table_bad), (strip_to - strip_from) / columns);
+  strip.bad = merged(std::move(strip.bad), (strip.to - strip.from) / kColumns);
+  return strip;
+}
 
-  // Warnings from the plotted span: constant waveforms, powers that overflow.
+// Warnings from the plotted span: constant waveforms, powers that overflow.
+void warn_span(const std::vector<Panel>& panels, std::size_t bad_inputs,
+               std::vector<std::string>& warnings) {
   for (const Panel& p : panels) {
     for (const Series& s : p.series) {
       const Envelope& e = s.envelope;
@@ -605,67 +630,98 @@ Plot render_plot(const Waveforms& w, const Window& window, const PlotRequest& re
       }
     }
   }
+}
 
-  // The power panels' axes: clipped where the spikes dwarf the conduction.
-  std::vector<PowerAxis> power_axes(kPanels);
-  std::vector<Range> left_data(kPanels);
-  std::vector<Range> right_data(kPanels);
+// Each panel's data ranges on its two axes, and the power panels' axes: clipped where the
+// spikes dwarf the conduction.
+struct PanelAxes {
+  std::vector<PowerAxis> power = std::vector<PowerAxis>(kPanels);
+  std::vector<Range> left = std::vector<Range>(kPanels);
+  std::vector<Range> right = std::vector<Range>(kPanels);
+};
+
+PanelAxes panel_axes(const std::vector<Panel>& panels, const TimeAxis& axis, const PlotSpan& span) {
+  PanelAxes axes;
   for (std::size_t i = 0; i < panels.size(); ++i) {
     const Panel& p = panels[i];
     for (const Series& s : p.series) {
       if (s.envelope.has_range()) {
-        (s.right_axis ? right_data[i] : left_data[i]).include(s.envelope.min);
-        (s.right_axis ? right_data[i] : left_data[i]).include(s.envelope.max);
+        (s.right_axis ? axes.right[i] : axes.left[i]).include(s.envelope.min);
+        (s.right_axis ? axes.right[i] : axes.left[i]).include(s.envelope.max);
       }
     }
-    if (!p.power || p.series.empty() || !left_data[i].valid()) continue;
-    const Range& data = left_data[i];
+    if (!p.power || p.series.empty() || !axes.left[i].valid()) continue;
+    const Range& data = axes.left[i];
     const double top = std::max(std::fabs(data.lo), std::fabs(data.hi));
     const double level =
         conduction_level(axis, p.series[0].quantity, span.from, span.to,
                          p.phases != nullptr && !p.phases->empty() ? p.phases : nullptr, top);
-    power_axes[i] = power_axis(data, level);
+    axes.power[i] = power_axis(data, level);
   }
+  return axes;
+}
 
-  // The headers, then the layout from the top down: title, strip, panels, time axis.
-  const std::string table_name = shortened(request.table_name, kMaxTitle);
-  const std::vector<std::string> name_lines =
-      title_lines(table_name.empty() ? "(unnamed table)" : table_name);
-  const std::vector<std::string> figures = figure_texts(request.figures);
-  // The figures flow like a legend without marks: each as wide as its text and a gap.
+// The headers, then the layout from the top down: title, strip, panels, time axis.
+struct Layout {
+  std::string table_name;
+  std::vector<std::string> name_lines;
+  std::vector<std::string> figures;
+  std::string figures_line;  // the figures on one line, for the document's title
   std::vector<double> figure_x;
   std::vector<int> figure_line;
-  {
-    double x = kPlotLeft;
-    int line = 0;
-    for (const std::string& f : figures) {
-      const double width = static_cast<double>(f.size()) * kCharWidth;
-      if (x > kPlotLeft && x + width > kTextRight) {
-        x = kPlotLeft;
-        ++line;
-      }
-      figure_x.push_back(x);
-      figure_line.push_back(line);
-      x += width + 30;
-    }
-  }
-  const double figures_baseline = 28 + static_cast<double>(name_lines.size()) * kTitleLine;
-  const double title_bottom = figures_baseline + figure_line.back() * kLine + 12;
-
+  double figures_baseline = 0;
+  double title_bottom = 0;
   Header strip_header;
-  strip_header.title = "Whole table: " + std::to_string(rows) + " rows";
-  if (have_table) {
-    strip_header.title += ", " + time_text(table_from) + " to " + time_text(table_to);
+  std::vector<Header> headers;
+  std::vector<Frame> frames;  // the strip's, then each panel's
+  int height = 0;
+};
+
+// The title: the table's name, then the figures, which flow like a legend without marks,
+// each as wide as its text and a gap.
+void lay_out_title(const PlotRequest& request, Layout* layout) {
+  layout->table_name = shortened(request.table_name, kMaxTitle);
+  layout->name_lines =
+      title_lines(layout->table_name.empty() ? "(unnamed table)" : layout->table_name);
+  layout->figures = figure_texts(request.figures);
+  double x = kPlotLeft;
+  int line = 0;
+  for (const std::string& f : layout->figures) {
+    const double width = static_cast<double>(f.size()) * kCharWidth;
+    if (x > kPlotLeft && x + width > kTextRight) {
+      x = kPlotLeft;
+      ++line;
+    }
+    layout->figure_x.push_back(x);
+    layout->figure_line.push_back(line);
+    x += width + 30;
+  }
+  layout->figures_baseline = 28 + static_cast<double>(layout->name_lines.size()) * kTitleLine;
+  layout->title_bottom = layout->figures_baseline + layout->figure_line.back() * kLine + 12;
+  for (const std::string& f : layout->figures) {
+    if (!layout->figures_line.empty()) layout->figures_line += "    ";
+    layout->figures_line += f;
+  }
+}
+
+// The strip's header and each panel's: a title and a legend.
+void lay_out_headers(const std::vector<Panel>& panels, const PanelAxes& axes,
+                     const TableSurvey& table, bool load_voltage, Layout* layout) {
+  Header& strip_header = layout->strip_header;
+  strip_header.title = "Whole table: " + std::to_string(table.rows) + " rows";
+  if (table.any_time) {
+    strip_header.title += ", " + time_text(table.from) + " to " + time_text(table.to);
   }
   strip_header.legend = {{"analysis window", kWindowColour, LegendItem::Mark::kSwatch},
                          {"plotted span", nullptr, LegendItem::Mark::kDashedBox},
                          {"switch-node voltage", kStripColour, LegendItem::Mark::kLine}};
-  if (!out[4])
+  if (load_voltage) {
     strip_header.legend.push_back({"load voltage", kLoadVoltageColour, LegendItem::Mark::kLine});
-  std::vector<Header> headers(kPanels);
+  }
+  layout->headers.assign(kPanels, Header());
   for (std::size_t i = 0; i < panels.size(); ++i) {
     const Panel& p = panels[i];
-    Header& h = headers[i];
+    Header& h = layout->headers[i];
     h.title = p.title;
     for (const Series& s : p.series) {
       std::string text = s.label;
@@ -680,32 +736,27 @@ Plot render_plot(const Waveforms& w, const Window& window, const PlotRequest& re
             {std::string(phase_name(k)), phase_colour(k), LegendItem::Mark::kSwatch});
       }
     }
-    h.note = clip_note(power_axes[i], left_data[i]);
+    h.note = clip_note(axes.power[i], axes.left[i]);
   }
+}
 
-  std::vector<Frame> frames;
-  const Frame strip_frame{kPlotLeft, title_bottom + strip_header.height(), kPlotWidth,
-                          kStripHeight};
-  frames.push_back(strip_frame);
+// The frames from the top down, and the picture's height.
+void lay_out_frames(Layout* layout) {
+  const Frame strip_frame{kPlotLeft, layout->title_bottom + layout->strip_header.height(),
+                          kPlotWidth, kStripHeight};
+  layout->frames.push_back(strip_frame);
   double top = strip_frame.bottom() + kStripAxisHeight;
-  for (const Header& h : headers) {
-    frames.push_back({kPlotLeft, top + h.height(), kPlotWidth, kPanelHeight});
-    top = frames.back().bottom() + kPanelGap;
+  for (const Header& h : layout->headers) {
+    layout->frames.push_back({kPlotLeft, top + h.height(), kPlotWidth, kPanelHeight});
+    top = layout->frames.back().bottom() + kPanelGap;
   }
-  plot.width = kWidth;
-  plot.height = static_cast<int>(std::ceil(frames.back().bottom() + kTimeAxisHeight));
+  layout->height = static_cast<int>(std::ceil(layout->frames.back().bottom() + kTimeAxisHeight));
+}
 
-  // ----- The document.
-  Svg svg;
-  svg.open(plot.width, plot.height);
-
-  std::string figures_line;
-  for (const std::string& f : figures) {
-    if (!figures_line.empty()) figures_line += "    ";
-    figures_line += f;
-  }
+// The document's title and its definitions: the hatches and each frame's clip.
+void draw_definitions(Svg& svg, const Layout& layout) {
   svg.raw("<title>");
-  append_escaped(svg.text(), table_name + ": " + figures_line);
+  append_escaped(svg.text(), layout.table_name + ": " + layout.figures_line);
   svg.raw("</title>\n<defs>\n");
   svg.raw(
       "<pattern id=\"bad\" width=\"6\" height=\"6\" patternUnits=\"userSpaceOnUse\" "
@@ -716,169 +767,179 @@ Plot render_plot(const Waveforms& w, const Window& window, const PlotRequest& re
       "<pattern id=\"empty\" width=\"8\" height=\"8\" patternUnits=\"userSpaceOnUse\" "
       "patternTransform=\"rotate(45)\"><line x1=\"0\" y1=\"0\" x2=\"0\" y2=\"8\" "
       "stroke=\"#9a9a9a\" stroke-width=\"1\" stroke-opacity=\"0.5\"/></pattern>\n");
-  for (std::size_t i = 0; i < frames.size(); ++i) {
+  for (std::size_t i = 0; i < layout.frames.size(); ++i) {
     svg.raw("<clipPath id=\"clip-");
     svg.raw(std::to_string(i));
     svg.raw("\">");
-    svg.rect(frames[i].x, frames[i].y, frames[i].width, frames[i].height, "");
+    svg.rect(layout.frames[i].x, layout.frames[i].y, layout.frames[i].width,
+             layout.frames[i].height, "");
     svg.raw("</clipPath>\n");
   }
   svg.raw("</defs>\n");
   svg.raw("<rect width=\"100%\" height=\"100%\" fill=\"#ffffff\"/>\n");
+}
 
-  // Title.
+void draw_title(Svg& svg, const Layout& layout) {
   svg.raw("<g id=\"title\">\n");
   const std::string name_style =
       "font-size=\"" + std::to_string(kTitleText) + "\" font-weight=\"bold\"";
-  for (std::size_t k = 0; k < name_lines.size(); ++k) {
-    svg.label(kPlotLeft, 28 + static_cast<double>(k) * kTitleLine, name_lines[k], name_style);
+  for (std::size_t k = 0; k < layout.name_lines.size(); ++k) {
+    svg.label(kPlotLeft, 28 + static_cast<double>(k) * kTitleLine, layout.name_lines[k],
+              name_style);
   }
-  for (std::size_t k = 0; k < figures.size(); ++k) {
-    svg.label(figure_x[k], figures_baseline + figure_line[k] * kLine, figures[k],
-              "class=\"figure\"");
+  for (std::size_t k = 0; k < layout.figures.size(); ++k) {
+    svg.label(layout.figure_x[k], layout.figures_baseline + layout.figure_line[k] * kLine,
+              layout.figures[k], "class=\"figure\"");
   }
   svg.raw("</g>\n");
+}
 
-  // Strip: the whole table, the analysis window and the plotted span.
-  {
-    svg.raw("<g id=\"strip\">\n");
-    const Frame& f = strip_frame;
-    draw_header(svg, strip_header, title_bottom, {});
+// Strip: the whole table, the analysis window and the plotted span.
+void draw_strip(Svg& svg, const Layout& layout, const StripData& strip, const Window& window,
+                const PlotSpan& span) {
+  svg.raw("<g id=\"strip\">\n");
+  const Frame& f = layout.frames[0];
+  draw_header(svg, layout.strip_header, layout.title_bottom, {});
 
-    svg.rect(f.x, f.y, f.width, f.height, "fill=\"#fbfbfb\" stroke=\"none\"");
-    HorizontalScale time{strip_from, strip_to, f};
-    const AxisTicks time_ticks = make_ticks(strip_from, strip_to, 10);
-    draw_time_grid(svg, time, time_ticks, f);
-    if (have_table) {
-      const double wx0 = std::clamp(time.x(window.from), f.x, f.right());
-      const double wx1 = std::clamp(time.x(window.to), f.x, f.right());
-      std::string style = "fill=\"";
-      style += kWindowColour;
-      style += "\" fill-opacity=\"0.14\" id=\"analysis-window\"";
-      svg.rect(wx0, f.y, std::max(wx1 - wx0, 1.0), f.height, style);
-      Range data;
-      for (const Whole* q : {&whole[0], &whole[4]}) {
-        if (q->envelope.has_range()) {
-          data.include(q->envelope.min);
-          data.include(q->envelope.max);
-        }
+  svg.rect(f.x, f.y, f.width, f.height, "fill=\"#fbfbfb\" stroke=\"none\"");
+  HorizontalScale time{strip.from, strip.to, f};
+  const AxisTicks time_ticks = make_ticks(strip.from, strip.to, 10);
+  draw_time_grid(svg, time, time_ticks, f);
+  if (strip.have_table) {
+    const std::vector<Whole>& whole = strip.whole;
+    const double wx0 = std::clamp(time.x(window.from), f.x, f.right());
+    const double wx1 = std::clamp(time.x(window.to), f.x, f.right());
+    std::string style = "fill=\"";
+    style += kWindowColour;
+    style += "\" fill-opacity=\"0.14\" id=\"analysis-window\"";
+    svg.rect(wx0, f.y, std::max(wx1 - wx0, 1.0), f.height, style);
+    Range data;
+    for (const Whole* q : {&whole[0], &whole[4]}) {
+      if (q->envelope.has_range()) {
+        data.include(q->envelope.min);
+        data.include(q->envelope.max);
       }
-      const Range r = axis_range(data, true);
-      ValueScale scale{r.lo, r.hi, f};
-      draw_envelope_line(svg, whole[0].envelope, time, scale, kStripColour, "clip-0", "1.2");
-      if (!out[4]) {
-        draw_envelope_line(svg, whole[4].envelope, time, scale, kLoadVoltageColour, "clip-0",
-                           "1.2");
-      }
-      draw_bad(svg, table_bad, time, f);
-      const AxisTicks ticks = make_ticks(r.lo, r.hi, 3);
-      draw_value_axis(svg, scale, ticks, false, "V");
-      const double sx0 = std::clamp(time.x(span.from), f.x, f.right());
-      const double sx1 = std::clamp(time.x(span.to), f.x, f.right());
-      svg.rect(sx0, f.y + 1, std::max(sx1 - sx0, 1.5), f.height - 2,
-               "fill=\"none\" stroke=\"#222222\" stroke-width=\"1.2\" "
-               "stroke-dasharray=\"3 2\" id=\"plotted-span\"");
-    } else {
-      svg.rect(f.x, f.y, f.width, f.height, "fill=\"url(#empty)\"");
-      svg.label(f.x + f.width / 2, f.y + f.height / 2 + 5, "no rows",
-                "text-anchor=\"middle\" fill=\"#666666\"");
     }
-    svg.rect(f.x, f.y, f.width, f.height, "fill=\"none\" stroke=\"#666666\"");
-    draw_time_labels(svg, time, time_ticks, f.bottom());
-    // The unit clear of the last tick's label, which is centred on the frame's edge.
-    svg.label(f.right() + 26, f.bottom() + 20,
-              std::string(si_prefix(time_ticks.prefix_exponent)) + "s");
-    svg.raw("</g>\n");
+    const Range r = axis_range(data, true);
+    ValueScale scale{r.lo, r.hi, f};
+    draw_envelope_line(svg, whole[0].envelope, time, scale, kStripColour, "clip-0", "1.2");
+    if (strip.load_voltage) {
+      draw_envelope_line(svg, whole[4].envelope, time, scale, kLoadVoltageColour, "clip-0", "1.2");
+    }
+    draw_bad(svg, strip.bad, time, f);
+    const AxisTicks ticks = make_ticks(r.lo, r.hi, 3);
+    draw_value_axis(svg, scale, ticks, false, "V");
+    const double sx0 = std::clamp(time.x(span.from), f.x, f.right());
+    const double sx1 = std::clamp(time.x(span.to), f.x, f.right());
+    svg.rect(sx0, f.y + 1, std::max(sx1 - sx0, 1.5), f.height - 2,
+             "fill=\"none\" stroke=\"#222222\" stroke-width=\"1.2\" "
+             "stroke-dasharray=\"3 2\" id=\"plotted-span\"");
+  } else {
+    svg.rect(f.x, f.y, f.width, f.height, "fill=\"url(#empty)\"");
+    svg.label(f.x + f.width / 2, f.y + f.height / 2 + 5, "no rows",
+              "text-anchor=\"middle\" fill=\"#666666\"");
   }
+  svg.rect(f.x, f.y, f.width, f.height, "fill=\"none\" stroke=\"#666666\"");
+  draw_time_labels(svg, time, time_ticks, f.bottom());
+  // The unit clear of the last tick's label, which is centred on the frame's edge.
+  svg.label(f.right() + 26, f.bottom() + 20,
+            std::string(si_prefix(time_ticks.prefix_exponent)) + "s");
+  svg.raw("</g>\n");
+}
 
-  // Main panels on one time axis.
-  const HorizontalScale main_time{span.from, span.to, frames[1]};
-  const AxisTicks time_ticks = make_ticks(span.from, span.to, 10);
-  for (int i = 0; i < kPanels; ++i) {
-    const auto index = static_cast<std::size_t>(i);
-    const Panel& p = panels[index];
-    const Frame& f = frames[index + 1];
-    const std::string clip = "clip-" + std::to_string(i + 1);
-    HorizontalScale time = main_time;
-    time.frame = f;
-    svg.raw("<g class=\"panel\" id=\"panel-");
-    svg.raw(p.id);
-    svg.raw("\">\n");
-    draw_header(svg, headers[index], f.y - headers[index].height(), "class=\"panel-title\"");
+// What the main panels share: one time axis, and whether any rows lie in the span.
+struct PanelSpan {
+  HorizontalScale time;
+  AxisTicks ticks;
+  PlotSpan span;
+  std::size_t table_rows = 0;
+  std::size_t span_rows = 0;
+};
 
-    const bool phases = p.phases != nullptr && !p.phases->empty();
-    svg.rect(f.x, f.y, f.width, f.height, "fill=\"#ffffff\" stroke=\"none\"");
-    if (phases) draw_phases(svg, *p.phases, time, f);
-    draw_time_grid(svg, time, time_ticks, f);
+// One main panel: its header, phases, grid, axes, lines, clip marks and bad stretches.
+void draw_panel(Svg& svg, const Layout& layout, const Panel& p, std::size_t index,
+                const PanelAxes& axes, const PanelSpan& shared) {
+  const Frame& f = layout.frames[index + 1];
+  const std::string clip = "clip-" + std::to_string(index + 1);
+  HorizontalScale time = shared.time;
+  time.frame = f;
+  svg.raw("<g class=\"panel\" id=\"panel-");
+  svg.raw(p.id);
+  svg.raw("\">\n");
+  draw_header(svg, layout.headers[index], f.y - layout.headers[index].height(),
+              "class=\"panel-title\"");
 
-    std::vector<BadStretch> bad;
-    for (const Series& s : p.series) {
-      bad.insert(bad.end(), s.envelope.bad.begin(), s.envelope.bad.end());
-    }
-    const Range left_range =
-        p.power ? power_axes[index].range : axis_range(left_data[index], p.left_zero);
-    const ValueScale left_scale{left_range.lo, left_range.hi, f};
-    draw_value_axis(svg, left_scale, make_ticks(left_range.lo, left_range.hi, 4), false,
-                    p.left_unit);
-    ValueScale right_scale = left_scale;
-    if (p.right_unit != nullptr) {
-      const Range right_range = axis_range(right_data[index], p.right_zero);
-      right_scale = {right_range.lo, right_range.hi, f};
-      draw_value_axis(svg, right_scale, make_ticks(right_range.lo, right_range.hi, 4), true,
-                      p.right_unit);
-    }
-    // The load voltage is drawn wider, so the current on its own axis, which follows it
-    // exactly on a resistive load, leaves it visible at both edges.
-    for (std::size_t k = 0; k < p.series.size(); ++k) {
-      const Series& s = p.series[k];
-      draw_envelope_line(svg, s.envelope, time, s.right_axis ? right_scale : left_scale, s.colour,
-                         clip, k == 0 && p.right_unit != nullptr ? "2.8" : "1.2");
-    }
-    if (power_axes[index].clipped) {
-      draw_clip_marks(svg, p.series[0].envelope, time, power_axes[index], p.series[0].colour);
-    }
-    draw_bad(svg, merged(std::move(bad), (span.to - span.from) / columns), time, f);
-    if (span_rows == 0) {
-      svg.rect(f.x, f.y, f.width, f.height, "fill=\"url(#empty)\"");
-      svg.label(f.x + f.width / 2, f.y + f.height / 2 + 5,
-                rows == 0 ? "no rows" : "no rows in this span",
-                "text-anchor=\"middle\" fill=\"#555555\"");
-    }
-    svg.rect(f.x, f.y, f.width, f.height, "fill=\"none\" stroke=\"#666666\"");
-    svg.raw("</g>\n");
+  const bool phases = p.phases != nullptr && !p.phases->empty();
+  svg.rect(f.x, f.y, f.width, f.height, "fill=\"#ffffff\" stroke=\"none\"");
+  if (phases) draw_phases(svg, *p.phases, time, f);
+  draw_time_grid(svg, time, shared.ticks, f);
+
+  std::vector<BadStretch> bad;
+  for (const Series& s : p.series) {
+    bad.insert(bad.end(), s.envelope.bad.begin(), s.envelope.bad.end());
   }
+  const Range left_range =
+      p.power ? axes.power[index].range : axis_range(axes.left[index], p.left_zero);
+  const ValueScale left_scale{left_range.lo, left_range.hi, f};
+  draw_value_axis(svg, left_scale, make_ticks(left_range.lo, left_range.hi, 4), false, p.left_unit);
+  ValueScale right_scale = left_scale;
+  if (p.right_unit != nullptr) {
+    const Range right_range = axis_range(axes.right[index], p.right_zero);
+    right_scale = {right_range.lo, right_range.hi, f};
+    draw_value_axis(svg, right_scale, make_ticks(right_range.lo, right_range.hi, 4), true,
+                    p.right_unit);
+  }
+  // The load voltage is drawn wider, so the current on its own axis, which follows it
+  // exactly on a resistive load, leaves it visible at both edges.
+  for (std::size_t k = 0; k < p.series.size(); ++k) {
+    const Series& s = p.series[k];
+    draw_envelope_line(svg, s.envelope, time, s.right_axis ? right_scale : left_scale, s.colour,
+                       clip, k == 0 && p.right_unit != nullptr ? "2.8" : "1.2");
+  }
+  if (axes.power[index].clipped) {
+    draw_clip_marks(svg, p.series[0].envelope, time, axes.power[index], p.series[0].colour);
+  }
+  draw_bad(svg, merged(std::move(bad), (shared.span.to - shared.span.from) / kColumns), time, f);
+  if (shared.span_rows == 0) {
+    svg.rect(f.x, f.y, f.width, f.height, "fill=\"url(#empty)\"");
+    svg.label(f.x + f.width / 2, f.y + f.height / 2 + 5,
+              shared.table_rows == 0 ? "no rows" : "no rows in this span",
+              "text-anchor=\"middle\" fill=\"#555555\"");
+  }
+  svg.rect(f.x, f.y, f.width, f.height, "fill=\"none\" stroke=\"#666666\"");
+  svg.raw("</g>\n");
+}
 
-  // The shared time axis under the last panel.
-  const Frame& last = frames.back();
-  draw_time_labels(svg, main_time, time_ticks, last.bottom());
+// The shared time axis under the last panel.
+void draw_time_axis(Svg& svg, const Layout& layout, const PanelSpan& shared) {
+  const Frame& last = layout.frames.back();
+  const PlotSpan& span = shared.span;
+  draw_time_labels(svg, shared.time, shared.ticks, last.bottom());
   svg.label(last.x + last.width / 2, last.bottom() + 40,
-            "time (" + std::string(si_prefix(time_ticks.prefix_exponent)) + "s), " +
+            "time (" + std::string(si_prefix(shared.ticks.prefix_exponent)) + "s), " +
                 time_text(span.from) + " to " + time_text(span.to) +
                 (span.switching_period > 0
                      ? ", switching period " + format_si(span.switching_period, 6, "s")
                      : std::string()),
             "text-anchor=\"middle\" id=\"time-axis\"");
-  svg.close();
-  plot.panels = std::move(svg.text());
-  if (!request.charts) {
-    plot.svg = std::string(kXmlDeclaration) + plot.panels;
-    return plot;
-  }
+}
 
-  // The charts under the panels, each a picture of its own placed in the whole.
+// The charts under the panels, each a picture of its own placed in the whole.
+void add_charts(const Waveforms& w, const PlotRequest& request, const PlotSpan& span,
+                const Layout& layout, Plot* plot) {
   ChartRequest charts = *request.charts;
   charts.from = span.from;
   charts.to = span.to;
-  plot.charts.push_back(render_loss_by_phase(charts));
-  plot.charts.push_back(render_trajectory(w, charts));
-  plot.charts.push_back(render_energy_per_cycle(charts));
-  double whole_height = plot.height;
-  for (const Chart& c : plot.charts) whole_height += c.height;
+  plot->charts.push_back(render_loss_by_phase(charts));
+  plot->charts.push_back(render_trajectory(w, charts));
+  plot->charts.push_back(render_energy_per_cycle(charts));
+  double whole_height = plot->height;
+  for (const Chart& c : plot->charts) whole_height += c.height;
   Svg document;
   document.raw(kXmlDeclaration);
-  document.open(plot.width, whole_height);
+  document.open(plot->width, whole_height);
   document.raw("<title>");
-  append_escaped(document.text(), table_name + ": " + figures_line);
+  append_escaped(document.text(), layout.table_name + ": " + layout.figures_line);
   document.raw("</title>\n");
   double y = 0;
   const auto place = [&](std::string_view part, double height) {
@@ -889,11 +950,62 @@ Plot render_plot(const Waveforms& w, const Window& window, const PlotRequest& re
     document.raw("</g>\n");
     y += height;
   };
-  place(plot.panels, plot.height);
-  for (const Chart& c : plot.charts) place(c.svg, c.height);
+  place(plot->panels, plot->height);
+  for (const Chart& c : plot->charts) place(c.svg, c.height);
   document.close();
-  plot.height = static_cast<int>(std::ceil(whole_height));
-  plot.svg = std::move(document.text());
+  plot->height = static_cast<int>(std::ceil(whole_height));
+  plot->svg = std::move(document.text());
+}
+
+}  // namespace
+
+Plot render_plot(const Waveforms& w, const Window& window, const PlotRequest& request) {
+  Plot plot;
+  std::vector<std::string>& warnings = plot.warnings;
+  const TableSurvey table = survey_table(w, warnings);
+
+  SpanRequest span_request;
+  span_request.from = request.from;
+  span_request.to = request.to;
+  span_request.switching_period = request.switching_period;
+  const PlotSpan span = choose_plot_span(w, window, span_request, warnings);
+  plot.from = span.from;
+  plot.to = span.to;
+
+  std::vector<Panel> panels = make_panels(w, request, table.rows);
+  const std::size_t span_rows = fill_envelopes(panels, table.axis, span);
+  if (table.rows > 0 && span_rows == 0) {
+    warnings.push_back("no rows of the table lie in the plotted span from " + time_text(span.from) +
+                       " to " + time_text(span.to));
+  }
+  const StripData strip = survey_strip(w, table, request.left_out, warnings);
+  warn_span(panels, strip.bad_inputs, warnings);
+  const PanelAxes axes = panel_axes(panels, table.axis, span);
+
+  Layout layout;
+  lay_out_title(request, &layout);
+  lay_out_headers(panels, axes, table, strip.load_voltage, &layout);
+  lay_out_frames(&layout);
+  plot.width = kWidth;
+  plot.height = layout.height;
+
+  Svg svg;
+  svg.open(plot.width, plot.height);
+  draw_definitions(svg, layout);
+  draw_title(svg, layout);
+  draw_strip(svg, layout, strip, window, span);
+  const PanelSpan shared{HorizontalScale{span.from, span.to, layout.frames[1]},
+                         make_ticks(span.from, span.to, 10), span, table.rows, span_rows};
+  for (std::size_t i = 0; i < panels.size(); ++i)
+    draw_panel(svg, layout, panels[i], i, axes, shared);
+  draw_time_axis(svg, layout, shared);
+  svg.close();
+  plot.panels = std::move(svg.text());
+  if (!request.charts) {
+    plot.svg = std::string(kXmlDeclaration) + plot.panels;
+    return plot;
+  }
+  add_charts(w, request, span, layout, &plot);
   return plot;
 }
 

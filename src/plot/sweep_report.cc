@@ -255,8 +255,10 @@ std::optional<std::size_t> chart_parameter(const SweepReportInput& input) {
   return std::nullopt;
 }
 
-std::string render_sweep_report(const SweepReportInput& input) {
-  std::string out;
+namespace {
+
+// The page's head and its header: the count of results and of failures.
+void add_head(std::string& out, const SweepReportInput& input, std::size_t failures) {
   out += "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n";
   out += "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n";
   out += "<title>Switch losses across a sweep";
@@ -268,8 +270,6 @@ std::string render_sweep_report(const SweepReportInput& input) {
   out += kStyle;
   out += "</style>\n</head>\n<body>\n<main>\n";
   out += "<header>\n<h1>Switch losses across the sweep</h1>\n<p class=\"sweep-name\">";
-  std::size_t failures = 0;
-  for (const SweepPoint& p : input.points) failures += !p.ok;
   out += std::to_string(input.points.size()) + (input.points.size() == 1 ? " result" : " results");
   if (failures > 0) out += ", " + std::to_string(failures) + " failed";
   if (!input.title.empty()) {
@@ -277,8 +277,11 @@ std::string render_sweep_report(const SweepReportInput& input) {
     add(out, input.title);
   }
   out += "</p>\n</header>\n";
+}
 
-  // The charts, over the successful results.
+// The charts, over the successful results, against the first parameter that is a number in
+// every one (else their order). True when the results carry a breakdown.
+bool add_charts(std::string& out, const SweepReportInput& input) {
   const std::optional<std::size_t> along = chart_parameter(input);
   std::vector<const SweepPoint*> shown;
   std::vector<double> x;
@@ -311,14 +314,69 @@ std::string render_sweep_report(const SweepReportInput& input) {
   const bool breakdown = std::any_of(
       shown.begin(), shown.end(), [](const SweepPoint* p) { return p->hard_turn_ons.has_value(); });
   if (breakdown) {
-    chart(out, "Hard turn-ons", "",
-          {{"both switches", "#8a6d00", values([&](const SweepPoint& p) {
+    chart(out, "Hard and partial turn-ons", "",
+          {{"hard, both switches", "#8a6d00", values([&](const SweepPoint& p) {
               return p.hard_turn_ons ? static_cast<double>(*p.hard_turn_ons) : nan;
+            })},
+           {"partial, both switches", "#b07cc6", values([&](const SweepPoint& p) {
+              return p.partial_turn_ons ? static_cast<double>(*p.partial_turn_ons) : nan;
             })}},
+          x, x_name, shown);
+    // How far each design is from losing zero-voltage switching.
+    chart(
+        out, "Turn-on voltage", "% of the bus",
+        {{"low side", "#1f5fa8", values([](const SweepPoint& p) { return p.low_turn_on_percent; })},
+         {"high side", "#c4451c",
+          values([](const SweepPoint& p) { return p.high_turn_on_percent; })}},
+        x, x_name, shown);
+    chart(out, "Shortest ZVS margin", "ns",
+          {{"low side", "#1f5fa8",
+            values([](const SweepPoint& p) { return p.low_zvs_margin_s * 1e9; })},
+           {"high side", "#c4451c",
+            values([](const SweepPoint& p) { return p.high_zvs_margin_s * 1e9; })}},
           x, x_name, shown);
   }
   out += "</div>\n</section>\n";
+  return breakdown;
+}
 
+// One row of the results' table: the name (linked to its own page), the parameters, the
+// figures or "failed".
+void add_result_row(std::string& out, const SweepReportInput& input, const SweepPoint& p,
+                    bool breakdown) {
+  out += p.ok ? "<tr><td class=\"name\">" : "<tr class=\"failed\"><td class=\"name\">";
+  if (!p.link.empty()) {
+    out += "<a href=\"";
+    add(out, p.link);
+    out += "\">";
+  }
+  add(out, p.name);
+  if (!p.link.empty()) out += "</a>";
+  out += "</td>";
+  for (std::size_t k = 0; k < input.parameter_names.size(); ++k) {
+    const std::string value = k < p.values.size() ? p.values[k] : std::string();
+    if (k < p.numbers.size() && p.numbers[k]) {
+      number_cell(out, value);
+    } else {
+      out += "<td>";
+      add(out, value);
+      out += "</td>";
+    }
+  }
+  if (!p.ok) {
+    out += "<td colspan=\"" + std::to_string(breakdown ? 6 : 5) + "\">failed</td></tr>\n";
+    return;
+  }
+  number_cell(out, format_si(p.low_side_loss_w, 6, "W"));
+  number_cell(out, format_si(p.high_side_loss_w, 6, "W"));
+  number_cell(out, format_si(p.load_power_w, 6, "W"));
+  number_cell(out, format_significant(p.switching_loss_percent, 6) + " %");
+  if (breakdown) number_cell(out, p.hard_turn_ons ? std::to_string(*p.hard_turn_ons) : "");
+  number_cell(out, std::to_string(p.warnings));
+  out += "</tr>\n";
+}
+
+void add_results(std::string& out, const SweepReportInput& input, bool breakdown) {
   out += "<section>\n<h2>Results</h2>\n<table class=\"results\">\n<thead><tr><th>table</th>";
   for (const std::string& name : input.parameter_names) {
     out += "<th>";
@@ -330,40 +388,12 @@ std::string render_sweep_report(const SweepReportInput& input) {
       "<th>switching loss</th>";
   if (breakdown) out += "<th>hard turn-ons</th>";
   out += "<th>warnings</th></tr></thead>\n<tbody>\n";
-  for (const SweepPoint& p : input.points) {
-    out += p.ok ? "<tr><td class=\"name\">" : "<tr class=\"failed\"><td class=\"name\">";
-    if (!p.link.empty()) {
-      out += "<a href=\"";
-      add(out, p.link);
-      out += "\">";
-    }
-    add(out, p.name);
-    if (!p.link.empty()) out += "</a>";
-    out += "</td>";
-    for (std::size_t k = 0; k < input.parameter_names.size(); ++k) {
-      const std::string value = k < p.values.size() ? p.values[k] : std::string();
-      if (k < p.numbers.size() && p.numbers[k]) {
-        number_cell(out, value);
-      } else {
-        out += "<td>";
-        add(out, value);
-        out += "</td>";
-      }
-    }
-    if (!p.ok) {
-      out += "<td colspan=\"" + std::to_string(breakdown ? 6 : 5) + "\">failed</td></tr>\n";
-      continue;
-    }
-    number_cell(out, format_si(p.low_side_loss_w, 6, "W"));
-    number_cell(out, format_si(p.high_side_loss_w, 6, "W"));
-    number_cell(out, format_si(p.load_power_w, 6, "W"));
-    number_cell(out, format_significant(p.switching_loss_percent, 6) + " %");
-    if (breakdown) number_cell(out, p.hard_turn_ons ? std::to_string(*p.hard_turn_ons) : "");
-    number_cell(out, std::to_string(p.warnings));
-    out += "</tr>\n";
-  }
+  for (const SweepPoint& p : input.points) add_result_row(out, input, p, breakdown);
   out += "</tbody>\n</table>\n</section>\n";
+}
 
+// The failed tables with their messages, and the page's end.
+void add_failures_and_end(std::string& out, const SweepReportInput& input, std::size_t failures) {
   out += "<section class=\"failed-list\">\n<h2>Failed tables</h2>\n";
   if (failures == 0) {
     out += "<p class=\"none\">Every table was analysed.</p>\n";
@@ -384,6 +414,18 @@ std::string render_sweep_report(const SweepReportInput& input) {
     out += ".</footer>\n";
   }
   out += "</main>\n</body>\n</html>\n";
+}
+
+}  // namespace
+
+std::string render_sweep_report(const SweepReportInput& input) {
+  std::size_t failures = 0;
+  for (const SweepPoint& p : input.points) failures += !p.ok;
+  std::string out;
+  add_head(out, input, failures);
+  const bool breakdown = add_charts(out, input);
+  add_results(out, input, breakdown);
+  add_failures_and_end(out, input, failures);
   return out;
 }
 

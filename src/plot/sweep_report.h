@@ -5,6 +5,7 @@
 #ifndef RERO_PLOT_SWEEP_REPORT_H_
 #define RERO_PLOT_SWEEP_REPORT_H_
 
+#include <limits>
 #include <optional>
 #include <string>
 #include <vector>
@@ -22,7 +23,14 @@ struct SweepPoint {
   double load_power_w = 0;
   double switching_loss_percent = 0;
   std::optional<std::size_t> hard_turn_ons;  // both switches', where the breakdown ran
-  std::string link;                          // the table's own report or plot; empty: none
+  std::optional<std::size_t> partial_turn_ons;
+  // Each switch's mean turn-on voltage in % of the bus and its shortest ZVS margin; NaN
+  // where not measured.
+  double low_turn_on_percent = std::numeric_limits<double>::quiet_NaN();
+  double high_turn_on_percent = std::numeric_limits<double>::quiet_NaN();
+  double low_zvs_margin_s = std::numeric_limits<double>::quiet_NaN();
+  double high_zvs_margin_s = std::numeric_limits<double>::quiet_NaN();
+  std::string link;  // the table's own report or plot; empty: none
   std::size_t warnings = 0;
 };
 

@@ -27,7 +27,8 @@ namespace rerorev {
 struct SwitchChartData {
   bool measured = true;                     // false: the table holds no current for this switch
   std::array<double, kPhaseCount> power_w;  // by Phase
-  std::array<double, kPhaseCount> share_percent;  // of the total energy
+  std::array<double, kPhaseCount> share_percent;  // of the dissipated energy
+  bool channel = false;  // the phases are the channel's (an output capacitance was given)
   double total_w = std::numeric_limits<double>::quiet_NaN();
   // Each complete cycle's start and its energy by phase; as many of each.
   std::vector<double> cycle_start_s;

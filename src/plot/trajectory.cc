@@ -307,12 +307,269 @@ void draw_empty(Svg& svg, const Frame& f, const char* words) {
             "text-anchor=\"middle\" fill=\"#555555\"");
 }
 
+// The rows of the plotted span: found by bisection on a time in order, else every row is
+// visited and asked.
+struct SpanRows {
+  const double* time = nullptr;
+  std::size_t rows = 0;
+  std::size_t first = 0;
+  std::size_t last = 0;  // one past the last row to visit
+  bool ordered = false;
+  double from = 0;
+  double to = 0;
+  bool in(std::size_t row) const { return time[row] >= from && time[row] <= to; }
+};
+
+SpanRows span_rows(const PowerTrace& trace, double from, double to) {
+  SpanRows span;
+  span.time = trace.time.data();
+  span.rows = trace.rows();
+  span.ordered = is_ordered(span.time, span.rows);
+  span.from = from;
+  span.to = to;
+  span.last = span.rows;
+  if (!(from <= to)) {
+    span.last = 0;
+  } else if (span.ordered) {
+    span.first = static_cast<std::size_t>(std::lower_bound(span.time, span.time + span.rows, from) -
+                                          span.time);
+    span.last = static_cast<std::size_t>(std::upper_bound(span.time, span.time + span.rows, to) -
+                                         span.time);
+  }
+  return span;
+}
+
+// The finite points' extent in the span, and the rows outside the limit.
+struct SpanExtent {
+  Range voltage;
+  Range current;
+  std::size_t outside = 0;
+};
+
+SpanExtent span_extent(const PowerTrace& trace, const SpanRows& span,
+                       const SafeOperatingArea* soa) {
+  SpanExtent extent;
+  for (std::size_t row = span.first; row < span.last; ++row) {
+    if (!span.in(row)) continue;
+    const RowPoint p = row_at(trace, row);
+    if (soa != nullptr && outside_soa(*soa, p.v, p.i)) ++extent.outside;
+    if (!p.finite) continue;
+    extent.voltage.include(p.v);
+    extent.current.include(p.i);
+  }
+  return extent;
+}
+
+// The limit's points within about twice the path's extent widen the axes, and where the
+// curve leaves that reach; the flat part below the first point needs only its current.
+void widen_for_limit(const SafeOperatingArea& soa, SpanExtent* extent) {
+  Range& voltage = extent->voltage;
+  Range& current = extent->current;
+  const double reach_v = 2 * std::max(std::fabs(voltage.lo), std::fabs(voltage.hi));
+  const double reach_i = 2 * std::max(std::fabs(current.lo), std::fabs(current.hi));
+  const std::size_t n = std::min(soa.voltage_v.size(), soa.current_a.size());
+  for (std::size_t k = 0; k < n; ++k) {
+    const double v = std::min(soa.voltage_v[k], reach_v);
+    const double i = soa_current_limit(soa, v);
+    if (i <= reach_i) {
+      current.include(i);
+      if (k > 0 || v == soa.voltage_v[k]) voltage.include(v);
+    }
+    if (!(soa.voltage_v[k] <= reach_v)) break;
+  }
+}
+
+// The axes and the lines of zero voltage and zero current.
+void draw_side_axes(Svg& svg, const Side& side, const Scales& s, const Range& vr, const Range& ir) {
+  const Frame& f = side.frame;
+  const AxisTicks current_ticks = make_ticks(ir.lo, ir.hi, 6);
+  draw_value_axis(svg, s.current, current_ticks, false, "A");
+  draw_voltage_axis(svg, s.voltage, make_ticks(vr.lo, vr.hi, 6), side.voltage_name);
+  const std::string id = side.id;
+  svg.raw("<line id=\"" + id + "-zero-voltage\"");
+  svg.attr("x1", s.x(0));
+  svg.attr("y1", f.y);
+  svg.attr("x2", s.x(0));
+  svg.attr("y2", f.bottom());
+  svg.raw(" stroke=\"#777777\" stroke-width=\"1\"/>\n");
+  svg.raw("<line id=\"" + id + "-zero-current\"");
+  svg.attr("x1", f.x);
+  svg.attr("y1", s.y(0));
+  svg.attr("x2", f.right());
+  svg.attr("y2", s.y(0));
+  svg.raw(" stroke=\"#777777\" stroke-width=\"1\"/>\n");
+}
+
+// Where the drawn path starts: the whole span, or, when it holds more points than the path
+// may, the last cycles (from a turn-on's start) that fit, counted backwards.
+struct DrawnSpan {
+  std::size_t start = 0;  // the first row drawn
+  double from = 0;
+  std::size_t cycles = 0;  // the cycles drawn when the span is shortened to whole cycles
+  bool shortened = false;
+};
+
+DrawnSpan drawn_span(const Side& side, const SpanRows& span, const Scales& s) {
+  const PowerTrace& trace = side.trace;
+  const double* time = span.time;
+  std::vector<double> cycle_starts;
+  for (const PhaseInterval& p : side.data->spans) {
+    if (p.phase == Phase::kTurnOn && p.start > span.from && p.start <= span.to) {
+      cycle_starts.push_back(p.start);
+    }
+  }
+  std::sort(cycle_starts.begin(), cycle_starts.end());
+  DrawnSpan drawn;
+  drawn.start = span.first;
+  drawn.from = span.from;
+  if (!span.ordered || span.last <= span.first) return drawn;
+  Thinning thin;
+  std::size_t count = 0;
+  std::size_t next_start = cycle_starts.size();
+  std::size_t fitting_cycle = cycle_starts.size();
+  std::size_t row = span.last;
+  while (row > span.first) {
+    --row;
+    while (next_start > 0 && time[row] < cycle_starts[next_start - 1]) {
+      --next_start;
+      fitting_cycle = next_start;
+    }
+    const RowPoint p = row_at(trace, row);
+    if (!p.finite) {
+      thin.cut();
+      continue;
+    }
+    if (thin.keep(s.x(p.v), s.y(p.i)) && ++count > kMostPathPoints * 9 / 10) {
+      drawn.shortened = true;
+      break;
+    }
+  }
+  if (drawn.shortened) {
+    if (fitting_cycle < cycle_starts.size()) {
+      drawn.from = cycle_starts[fitting_cycle];
+      drawn.cycles = cycle_starts.size() - fitting_cycle;
+    } else {
+      drawn.from = time[row + 1];
+    }
+    drawn.start =
+        static_cast<std::size_t>(std::lower_bound(time, time + span.rows, drawn.from) - time);
+  }
+  return drawn;
+}
+
+// The grey path of every row from the drawn span's start; true when it had to stop short.
+bool draw_path(Svg& svg, const PowerTrace& trace, const SpanRows& span, std::size_t start,
+               const Scales& s) {
+  Polyline path(kMostPathPoints);
+  bool path_cut = false;
+  for (std::size_t row = start; row < span.last; ++row) {
+    if (!span.in(row)) {
+      if (!span.ordered) path.cut();
+      continue;
+    }
+    const RowPoint p = row_at(trace, row);
+    if (!p.finite) {
+      path.cut();
+      continue;
+    }
+    if (!path.add(s.x(p.v), s.y(p.i))) {
+      path_cut = true;
+      break;
+    }
+  }
+  path.write(svg, line_style(kPathColour, "1.2"));
+  return path_cut;
+}
+
+// The turn-on and turn-off stretches, each from its interpolated start to its interpolated
+// end.
+void draw_edges(Svg& svg, const Side& side, const SpanRows& span, double drawn_from,
+                const Scales& s) {
+  if (!span.ordered) return;
+  const Frame& f = side.frame;
+  const PowerTrace& trace = side.trace;
+  const double* time = span.time;
+  const std::size_t rows = span.rows;
+  for (Phase phase : {Phase::kTurnOff, Phase::kTurnOn}) {
+    Polyline edge(kMostEdgePoints);
+    for (const PhaseInterval& p : side.data->spans) {
+      if (p.phase != phase || edge.full()) continue;
+      const double a = std::max(p.start, drawn_from);
+      const double b = std::min(p.end, span.to);
+      if (!(a <= b)) continue;
+      edge.cut();
+      const auto lo = static_cast<std::size_t>(std::lower_bound(time, time + rows, a) - time);
+      const auto hi = static_cast<std::size_t>(std::upper_bound(time, time + rows, b) - time);
+      // A point resampled at the span's edge, from a row outside it, may lie off the
+      // frame: it is left out.
+      const auto put = [&](const RowPoint& q) {
+        const double x = s.x(q.v);
+        const double y = s.y(q.i);
+        if (q.finite && x >= f.x - 1 && x <= f.right() + 1 && y >= f.y - 1 && y <= f.bottom() + 1) {
+          edge.add(x, y);
+        } else {
+          edge.cut();
+        }
+      };
+      if (lo > 0 && lo < rows && time[lo] > a) put(between(trace, lo - 1, a));
+      for (std::size_t row = lo; row < hi && !edge.full(); ++row) put(row_at(trace, row));
+      if (hi > 0 && hi < rows && time[hi - 1] < b) put(between(trace, hi - 1, b));
+    }
+    edge.write(svg, line_style(phase_colour(phase), "2.6"));
+  }
+}
+
+// The rows outside the limit, one cross per few pixels; true when any is marked.
+bool mark_outside(Svg& svg, const Side& side, const SafeOperatingArea& soa, const SpanRows& span,
+                  const Scales& s) {
+  std::set<std::pair<long, long>> cells;
+  std::string d;
+  for (std::size_t row = span.first; row < span.last && cells.size() < kMostMarks; ++row) {
+    if (!span.in(row)) continue;
+    const RowPoint p = row_at(side.trace, row);
+    if (!p.finite || !outside_soa(soa, p.v, p.i)) continue;
+    const double x = s.x(p.v);
+    const double y = s.y(p.i);
+    if (!cells.emplace(std::lround(x / kMarkCell), std::lround(y / kMarkCell)).second) continue;
+    append_cross(d, x, y);
+  }
+  if (d.empty()) return false;
+  svg.raw(std::string("<path fill=\"none\" stroke=\"") + kMarkColour +
+          "\" stroke-width=\"1.4\" id=\"" + side.id + "-outside\" d=\"" + d + "\"/>\n");
+  return true;
+}
+
+// What the chart's note says of one side.
+void add_side_notes(const DrawnSpan& drawn, bool ordered, bool path_cut, std::size_t outside,
+                    bool limit_shown, std::vector<std::string>* notes) {
+  if (drawn.shortened && drawn.cycles > 0) {
+    notes->push_back("only the last " + std::to_string(drawn.cycles) +
+                     (drawn.cycles == 1 ? " cycle is" : " cycles are") + " drawn, from " +
+                     format_si(drawn.from, 4, "s"));
+  } else if (drawn.shortened) {
+    notes->push_back("only the path from " + format_si(drawn.from, 4, "s") + " is drawn");
+  }
+  if (!ordered) {
+    notes->push_back("time not in order: rows joined as the table lists them");
+    if (path_cut) {
+      notes->push_back("the path stops after its first " + std::to_string(kMostPathPoints) +
+                       " points");
+    }
+  }
+  if (outside > 0) {
+    notes->push_back(
+        std::to_string(outside) +
+        (outside == 1 ? " row of the plotted span lies" : " rows of the plotted span lie") +
+        " outside the limit");
+  }
+  if (!limit_shown) notes->push_back("the limit lies outside the chart's range");
+}
+
 // One switch's frame; its notes are added to `notes`. True when rows outside the limit
 // are marked.
 bool draw_side(Svg& svg, const Side& side, const ChartRequest& request,
                std::vector<std::string>* notes) {
   const Frame& f = side.frame;
-  const PowerTrace& trace = side.trace;
   svg.raw("<g id=\"");
   svg.raw(side.id);
   svg.raw("\">\n");
@@ -332,224 +589,26 @@ bool draw_side(Svg& svg, const Side& side, const ChartRequest& request,
     finish();
     return false;
   }
-
-  // The span's rows: found by bisection on a time in order, else every row is visited.
-  const double from = request.from;
-  const double to = request.to;
-  const std::size_t rows = trace.rows();
-  const double* time = trace.time.data();
-  const bool ordered = is_ordered(time, rows);
-  std::size_t first = 0;
-  std::size_t last = rows;
-  if (!(from <= to)) {
-    last = 0;
-  } else if (ordered) {
-    first = static_cast<std::size_t>(std::lower_bound(time, time + rows, from) - time);
-    last = static_cast<std::size_t>(std::upper_bound(time, time + rows, to) - time);
-  }
-  const auto in_span = [&](std::size_t row) { return time[row] >= from && time[row] <= to; };
-
-  Range voltage;
-  Range current;
-  std::size_t outside = 0;
-  for (std::size_t row = first; row < last; ++row) {
-    if (!in_span(row)) continue;
-    const RowPoint p = row_at(trace, row);
-    if (request.soa != nullptr && outside_soa(*request.soa, p.v, p.i)) ++outside;
-    if (!p.finite) continue;
-    voltage.include(p.v);
-    current.include(p.i);
-  }
-  if (!voltage.valid()) {
+  const SpanRows span = span_rows(side.trace, request.from, request.to);
+  SpanExtent extent = span_extent(side.trace, span, request.soa);
+  if (!extent.voltage.valid()) {
     draw_empty(svg, f, "no rows in the plotted span");
     finish();
     return false;
   }
-
-  // The limit's points within about twice the path's extent widen the axes, and where
-  // the curve leaves that reach; the flat part below the first point needs only its
-  // current.
-  if (request.soa != nullptr) {
-    const SafeOperatingArea& soa = *request.soa;
-    const double reach_v = 2 * std::max(std::fabs(voltage.lo), std::fabs(voltage.hi));
-    const double reach_i = 2 * std::max(std::fabs(current.lo), std::fabs(current.hi));
-    const std::size_t n = std::min(soa.voltage_v.size(), soa.current_a.size());
-    for (std::size_t k = 0; k < n; ++k) {
-      const double v = std::min(soa.voltage_v[k], reach_v);
-      const double i = soa_current_limit(soa, v);
-      if (i <= reach_i) {
-        current.include(i);
-        if (k > 0 || v == soa.voltage_v[k]) voltage.include(v);
-      }
-      if (!(soa.voltage_v[k] <= reach_v)) break;
-    }
-  }
-  const Range vr = axis_range(voltage, true);
-  const Range ir = axis_range(current, true);
+  if (request.soa != nullptr) widen_for_limit(*request.soa, &extent);
+  const Range vr = axis_range(extent.voltage, true);
+  const Range ir = axis_range(extent.current, true);
   const Scales s{{vr.lo, vr.hi, f}, {ir.lo, ir.hi, f}};
+  draw_side_axes(svg, side, s, vr, ir);
 
-  const AxisTicks current_ticks = make_ticks(ir.lo, ir.hi, 6);
-  draw_value_axis(svg, s.current, current_ticks, false, "A");
-  draw_voltage_axis(svg, s.voltage, make_ticks(vr.lo, vr.hi, 6), side.voltage_name);
-  const std::string id = side.id;
-  svg.raw("<line id=\"" + id + "-zero-voltage\"");
-  svg.attr("x1", s.x(0));
-  svg.attr("y1", f.y);
-  svg.attr("x2", s.x(0));
-  svg.attr("y2", f.bottom());
-  svg.raw(" stroke=\"#777777\" stroke-width=\"1\"/>\n");
-  svg.raw("<line id=\"" + id + "-zero-current\"");
-  svg.attr("x1", f.x);
-  svg.attr("y1", s.y(0));
-  svg.attr("x2", f.right());
-  svg.attr("y2", s.y(0));
-  svg.raw(" stroke=\"#777777\" stroke-width=\"1\"/>\n");
-
-  // Where the drawn path starts: the whole span, or, when it holds more points than the
-  // path may, the last cycles (from a turn-on's start) that fit, counted backwards.
-  std::vector<double> cycle_starts;
-  for (const PhaseInterval& p : side.data->spans) {
-    if (p.phase == Phase::kTurnOn && p.start > from && p.start <= to) {
-      cycle_starts.push_back(p.start);
-    }
-  }
-  std::sort(cycle_starts.begin(), cycle_starts.end());
-  std::size_t start = first;
-  double drawn_from = from;
-  std::size_t drawn_cycles = 0;
-  bool shortened_span = false;
-  if (ordered && last > first) {
-    Thinning thin;
-    std::size_t count = 0;
-    std::size_t next_start = cycle_starts.size();
-    std::size_t fitting_cycle = cycle_starts.size();
-    std::size_t row = last;
-    while (row > first) {
-      --row;
-      while (next_start > 0 && time[row] < cycle_starts[next_start - 1]) {
-        --next_start;
-        fitting_cycle = next_start;
-      }
-      const RowPoint p = row_at(trace, row);
-      if (!p.finite) {
-        thin.cut();
-        continue;
-      }
-      if (thin.keep(s.x(p.v), s.y(p.i)) && ++count > kMostPathPoints * 9 / 10) {
-        shortened_span = true;
-        break;
-      }
-    }
-    if (shortened_span) {
-      if (fitting_cycle < cycle_starts.size()) {
-        drawn_from = cycle_starts[fitting_cycle];
-        drawn_cycles = cycle_starts.size() - fitting_cycle;
-      } else {
-        drawn_from = time[row + 1];
-      }
-      start = static_cast<std::size_t>(std::lower_bound(time, time + rows, drawn_from) - time);
-    }
-  }
-
-  // The grey path of every row.
-  Polyline path(kMostPathPoints);
-  bool path_cut = false;
-  for (std::size_t row = start; row < last; ++row) {
-    if (!in_span(row)) {
-      if (!ordered) path.cut();
-      continue;
-    }
-    const RowPoint p = row_at(trace, row);
-    if (!p.finite) {
-      path.cut();
-      continue;
-    }
-    if (!path.add(s.x(p.v), s.y(p.i))) {
-      path_cut = true;
-      break;
-    }
-  }
-  path.write(svg, line_style(kPathColour, "1.2"));
-
-  bool limit_shown = true;
-  if (request.soa != nullptr) limit_shown = draw_limit(svg, *request.soa, s);
-
-  // The turn-on and turn-off stretches, each from its interpolated start to its
-  // interpolated end.
-  if (ordered) {
-    for (Phase phase : {Phase::kTurnOff, Phase::kTurnOn}) {
-      Polyline edge(kMostEdgePoints);
-      for (const PhaseInterval& p : side.data->spans) {
-        if (p.phase != phase || edge.full()) continue;
-        const double a = std::max(p.start, drawn_from);
-        const double b = std::min(p.end, to);
-        if (!(a <= b)) continue;
-        edge.cut();
-        const auto lo = static_cast<std::size_t>(std::lower_bound(time, time + rows, a) - time);
-        const auto hi = static_cast<std::size_t>(std::upper_bound(time, time + rows, b) - time);
-        // A point resampled at the span's edge, from a row outside it, may lie off the
-        // frame: it is left out.
-        const auto put = [&](const RowPoint& q) {
-          const double x = s.x(q.v);
-          const double y = s.y(q.i);
-          if (q.finite && x >= f.x - 1 && x <= f.right() + 1 && y >= f.y - 1 &&
-              y <= f.bottom() + 1) {
-            edge.add(x, y);
-          } else {
-            edge.cut();
-          }
-        };
-        if (lo > 0 && lo < rows && time[lo] > a) put(between(trace, lo - 1, a));
-        for (std::size_t row = lo; row < hi && !edge.full(); ++row) put(row_at(trace, row));
-        if (hi > 0 && hi < rows && time[hi - 1] < b) put(between(trace, hi - 1, b));
-      }
-      edge.write(svg, line_style(phase_colour(phase), "2.6"));
-    }
-  }
-
-  // The rows outside the limit, one cross per few pixels.
-  bool marked = false;
-  if (outside > 0) {
-    std::set<std::pair<long, long>> cells;
-    std::string d;
-    for (std::size_t row = first; row < last && cells.size() < kMostMarks; ++row) {
-      if (!in_span(row)) continue;
-      const RowPoint p = row_at(trace, row);
-      if (!p.finite || !outside_soa(*request.soa, p.v, p.i)) continue;
-      const double x = s.x(p.v);
-      const double y = s.y(p.i);
-      if (!cells.emplace(std::lround(x / kMarkCell), std::lround(y / kMarkCell)).second) continue;
-      append_cross(d, x, y);
-    }
-    marked = !d.empty();
-    if (marked) {
-      svg.raw(std::string("<path fill=\"none\" stroke=\"") + kMarkColour +
-              "\" stroke-width=\"1.4\" id=\"" + id + "-outside\" d=\"" + d + "\"/>\n");
-    }
-  }
+  const DrawnSpan drawn = drawn_span(side, span, s);
+  const bool path_cut = draw_path(svg, side.trace, span, drawn.start, s);
+  const bool limit_shown = request.soa == nullptr || draw_limit(svg, *request.soa, s);
+  draw_edges(svg, side, span, drawn.from, s);
+  const bool marked = extent.outside > 0 && mark_outside(svg, side, *request.soa, span, s);
   finish();
-
-  if (shortened_span && drawn_cycles > 0) {
-    notes->push_back("only the last " + std::to_string(drawn_cycles) +
-                     (drawn_cycles == 1 ? " cycle is" : " cycles are") + " drawn, from " +
-                     format_si(drawn_from, 4, "s"));
-  } else if (shortened_span) {
-    notes->push_back("only the path from " + format_si(drawn_from, 4, "s") + " is drawn");
-  }
-  if (!ordered) {
-    notes->push_back("time not in order: rows joined as the table lists them");
-    if (path_cut) {
-      notes->push_back("the path stops after its first " + std::to_string(kMostPathPoints) +
-                       " points");
-    }
-  }
-  if (outside > 0) {
-    notes->push_back(
-        std::to_string(outside) +
-        (outside == 1 ? " row of the plotted span lies" : " rows of the plotted span lie") +
-        " outside the limit");
-  }
-  if (!limit_shown) notes->push_back("the limit lies outside the chart's range");
+  add_side_notes(drawn, span.ordered, path_cut, extent.outside, limit_shown, notes);
   return marked;
 }
 

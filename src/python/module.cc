@@ -1,25 +1,35 @@
-// The Python module `rerorev`: the analysis mode's figures on files and on arrays, as
-// dicts with the JSON output's keys and values.
+// The compiled core of the Python package `rerorev` (rerorev._rerorev): the analysis
+// mode's figures on files, on arrays and on sweeps, as dicts with the JSON output's keys
+// and values; the package's __init__.py gives them their public names.
 #include <pybind11/numpy.h>
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
 #include <algorithm>
+#include <array>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "analysis/analyse.h"
 #include "analysis/columns.h"
+#include "analysis/joined.h"
 #include "checks/fatal.h"
+#include "cli/option_table.h"
 #include "cli/options.h"
+#include "cli/result_format.h"
 #include "cli/run_settings.h"
-#include "cli/step_values.h"
+#include "cli/sweep_steps.h"
 #include "formats/formats.h"
+#include "formats/signal_unit.h"
 #include "formats/sweep_file.h"
 #include "formats/table_input.h"
+#include "model/quantities.h"
 #include "python/keywords.h"
 #include "python/results.h"
+#include "python/sweep.h"
+#include "util/shortest.h"
 
 namespace py = pybind11;
 
@@ -29,36 +39,18 @@ namespace {
 
 using Array = py::array_t<double, py::array::c_style | py::array::forcecast>;
 
-// The command line of `words` parsed as the program parses it.
-Options parsed(const std::vector<std::string>& words) {
-  std::vector<const char*> argv;
-  argv.reserve(words.size());
-  for (const std::string& w : words) argv.push_back(w.c_str());
-  Options options;
-  std::string text;
-  if (parse_options(static_cast<int>(argv.size()), argv.data(), &options, &text) !=
-      ParseOutcome::kRun) {
-    throw Failure(without_program_name(text));
+// The settings of a parsed command line: the output capacitances read, then the control
+// file and the --soa file.
+AnalysisSettings settings_of(Options* options) {
+  AnalysisSettings settings;
+  std::string error;
+  if (options->analysis.breakdown &&
+      !load_coss(options->coss, &options->analysis.breakdown->low_coss,
+                 &options->analysis.breakdown->high_coss, &error)) {
+    throw Failure(error);
   }
-  return options;
-}
-
-// The options the analysis of a file and of arrays share.
-void add_analysis_words(std::vector<std::string>* w, const py::object& start, const py::object& end,
-                        const py::object& rule, bool breakdown, const py::object& on_level,
-                        const py::object& off_level, const py::object& rds_on,
-                        const py::object& vce_sat, const py::object& deskew,
-                        const py::object& soa) {
-  add_value(w, "start", "--from", start);
-  add_value(w, "end", "--to", end);
-  add_value(w, "rule", "--rule", rule);
-  add_flag(w, "--breakdown", breakdown);
-  add_value(w, "on_level", "--on-level", on_level);
-  add_value(w, "off_level", "--off-level", off_level);
-  add_conduction(w, "rds_on", "--rds-on", rds_on);
-  add_conduction(w, "vce_sat", "--vce-sat", vce_sat);
-  add_value(w, "deskew", "--deskew", deskew);
-  add_value(w, "soa", "--soa", soa);
+  if (!run_settings(options, &settings, &error)) throw Failure(error);
+  return settings;
 }
 
 void add_read_words(std::vector<std::string>* w, const py::object& input_format,
@@ -68,31 +60,33 @@ void add_read_words(std::vector<std::string>* w, const py::object& input_format,
   add_flag(w, "--decimal-comma", decimal_comma);
 }
 
-py::list analyse(const py::object& path, const py::object& control, const py::object& columns,
-                 const py::object& start, const py::object& end, const py::object& rule,
-                 bool breakdown, const py::object& on_level, const py::object& off_level,
-                 const py::object& rds_on, const py::object& vce_sat, const py::object& deskew,
-                 const py::object& soa, const py::object& input_format, const py::object& raw_plot,
-                 bool decimal_comma, const py::object& threads) {
+// The tables `path` names: one file, or with join a list of them.
+std::vector<std::string> table_paths(const py::object& path, bool join) {
+  std::vector<std::string> tables;
+  if (py::isinstance<py::list>(path) || py::isinstance<py::tuple>(path)) {
+    for (const py::handle p : path) tables.push_back(path_text("path", p));
+    if (!join) {
+      throw Failure(
+          "path: a list of tables is one table only with join=True "
+          "(analyse_many analyses several)");
+    }
+  } else if (!path.is_none()) {
+    tables.push_back(path_text("path", path));
+  }
+  return tables;
+}
+
+py::list analyse(const py::object& path, const py::kwargs& given) {
   std::vector<std::string> w = {"rerorev"};
-  if (!control.is_none()) {
-    w.push_back("--control");
-    w.push_back(path_text("control", control));
-  }
-  add_columns(&w, columns);
-  add_analysis_words(&w, start, end, rule, breakdown, on_level, off_level, rds_on, vce_sat, deskew,
-                     soa);
-  add_read_words(&w, input_format, raw_plot, decimal_comma);
-  add_value(&w, "threads", "--threads", threads);
-  if (!path.is_none()) {
-    w.push_back("--");
-    w.push_back(path_text("path", path));
-  }
+  add_keywords(&w, "analyse", kOnFiles, given);
+  const bool join = flag_value(given, "join");
+  w.push_back("--");
+  for (std::string& table : table_paths(path, join)) w.push_back(std::move(table));
   Options options = parsed(w);
-  AnalysisSettings settings;
-  const std::vector<TableResult> results = without_gil([&] {
-    std::string error;
-    if (!run_settings(&options, &settings, &error)) throw Failure(error);
+  apply_own_keywords(given, &options.analysis);
+  std::vector<TableResult> results = without_gil([&] {
+    const AnalysisSettings settings = settings_of(&options);
+    if (join) return std::vector<TableResult>{analyse_joined(options.tables, settings)};
     const std::string& table = options.tables.front();
     // A stepped run's values from the log beside it, as the command line gives them.
     const std::vector<std::vector<Parameter>> steps = read_step_log(table);
@@ -103,7 +97,44 @@ py::list analyse(const py::object& path, const py::object& control, const py::ob
     warn_extra_steps(steps, run_steps, &got);
     return got;
   });
+  if (options.strict) {
+    for (TableResult& r : results) fail_on_warnings(&r);
+  }
   return result_dicts(results);
+}
+
+// The arrays' own column list: each quantity numbered in the arguments' order, none where
+// it is left out, the gates when they are given; so that the command line's rules (vm
+// is needed, --bus or vdhi, --gate-level needs the gates) and messages hold for them.
+std::string array_columns(const std::array<py::object, kAllQuantities>& given) {
+  std::string list;
+  for (std::size_t q = 0; q < kAllQuantities; ++q) {
+    if (q >= kQuantities && given[q].is_none()) continue;
+    list += (list.empty() ? "" : ",") + std::string(kQuantityKeys[q]) + "=" +
+            (given[q].is_none() ? std::string("none") : std::to_string(q + 1));
+  }
+  return list;
+}
+
+// An argument as a 1-D array of float64: a contiguous float64 array as it is, any other
+// array of integers or reals converted once here.
+Array numbers_of(const std::string& table, const char* key, const py::object& given) {
+  const py::object as_array = py::module_::import("numpy").attr("asarray")(given);
+  const std::string kind = py::str(as_array.attr("dtype").attr("kind"));
+  if (kind != "f" && kind != "i" && kind != "u") {
+    throw Failure(table + ": " + key + " is not an array of numbers (its dtype is " +
+                  std::string(py::str(as_array.attr("dtype"))) + ")");
+  }
+  Array a = Array::ensure(as_array);
+  if (!a) {
+    PyErr_Clear();
+    throw Failure(table + ": " + key + " is not an array of numbers");
+  }
+  if (a.ndim() != 1) {
+    throw Failure(table + ": " + key + " has " + std::to_string(a.ndim()) +
+                  " dimensions: one value per row is needed");
+  }
+  return a;
 }
 
 // A masked array's masked values are no values: refused, never read as numbers.
@@ -135,60 +166,80 @@ bool hold_in_place(const py::handle& object, std::vector<py::object>* holds) {
   return true;
 }
 
+// Whether the arrays must be copied: a quantity left out is filled in, a probe correction
+// or a time unit changes the values; else they are read where they are.
+bool arrays_copied(const AnalysisSettings& settings, const ColumnIndices& columns) {
+  for (std::size_t q = 0; q < kQuantities; ++q) {
+    if (columns[q] == 0) return true;
+  }
+  for (const ProbeCorrection& c : settings.corrections) {
+    if (c.factor != 1 || c.offset != 0) return true;
+  }
+  return settings.bus.has_value() || settings.time_exponent.has_value();
+}
+
 py::dict analyse_arrays(const py::object& time, const py::object& vm, const py::object& vdhi,
                         const py::object& id1, const py::object& id2, const py::object& vload,
-                        const py::object& iload, const py::object& start, const py::object& end,
-                        const py::object& rule, bool breakdown, const py::object& on_level,
-                        const py::object& off_level, const py::object& rds_on,
-                        const py::object& vce_sat, const py::object& deskew, const py::object& soa,
-                        const py::object& name) {
-  const std::string table = path_text("name", name);
+                        const py::object& iload, const py::kwargs& given) {
+  const std::string table =
+      given.contains("name") ? path_text("name", given["name"]) : std::string("arrays");
+  const auto gate = [&](const char* key) {
+    return given.contains(key) ? py::reinterpret_borrow<py::object>(given[key])
+                               : py::object(py::none());
+  };
+  const std::array<py::object, kAllQuantities> arguments = {
+      time, vm, vdhi, id1, id2, vload, iload, gate("vgs1"), gate("vgs2")};
+  if (arguments[kQuantities].is_none() != arguments[kQuantities + 1].is_none()) {
+    throw Failure(table + ": vgs1 and vgs2: give both gates or neither");
+  }
   std::vector<std::string> w = {"rerorev"};
-  add_analysis_words(&w, start, end, rule, breakdown, on_level, off_level, rds_on, vce_sat, deskew,
-                     soa);
+  add_keywords(&w, "analyse_arrays", kOnArrays, given);
+  w.push_back("--columns");
+  w.push_back(array_columns(arguments));
   w.push_back("--");
   w.push_back(table);
   Options options = parsed(w);
-  // A contiguous float64 array is taken as it is; anything else is converted once here.
-  const py::object* given[kQuantities] = {&time, &vm, &vdhi, &id1, &id2, &vload, &iload};
+  apply_own_keywords(given, &options.analysis);
   std::vector<Array> arrays;
   std::vector<py::object> holds;  // kept until the analysis is done
-  std::span<const double> spans[kQuantities];
-  for (std::size_t q = 0; q < kQuantities; ++q) {
-    refuse_masked(table, kQuantityKeys[q], *given[q]);
-    Array a = Array::ensure(*given[q]);
-    if (!a) {
-      PyErr_Clear();
-      throw Failure(table + ": " + kQuantityKeys[q] + " is not an array of numbers");
-    }
-    if (a.ndim() != 1) {
-      throw Failure(table + ": " + kQuantityKeys[q] + " has " + std::to_string(a.ndim()) +
-                    " dimensions: one value per row is needed");
-    }
-    if (!hold_in_place(*given[q], &holds) || !hold_in_place(a, &holds)) {
+  std::array<std::span<const double>, kAllQuantities> spans{};
+  ColumnIndices columns{};
+  for (std::size_t q = 0; q < kAllQuantities; ++q) {
+    if (arguments[q].is_none()) continue;
+    refuse_masked(table, kQuantityKeys[q], arguments[q]);
+    Array a = numbers_of(table, kQuantityKeys[q], arguments[q]);
+    if (!hold_in_place(arguments[q], &holds) || !hold_in_place(a, &holds)) {
       a = Array::ensure(a.attr("copy")());  // cannot be held: a copy of our own
     }
     spans[q] = {a.data(), static_cast<std::size_t>(a.size())};
+    columns[q] = static_cast<int>(q + 1);
     arrays.push_back(std::move(a));
+    if (spans[q].size() != spans[0].size()) {
+      throw Failure(table + ": " + kQuantityKeys[q] + " holds " + std::to_string(spans[q].size()) +
+                    " values and time " + std::to_string(spans[0].size()) +
+                    ": every column needs one per row");
+    }
   }
-  WaveformView view;
-  view.time = spans[0];
-  view.vm = spans[1];
-  view.vdhi = spans[2];
-  view.id1 = spans[3];
-  view.id2 = spans[4];
-  view.vload = spans[5];
-  view.iload = spans[6];
   std::vector<TableResult> results(1);
-  results[0].table = table;
+  TableResult& result = results[0];
+  result.table = table;
   without_gil([&] {
-    AnalysisSettings settings;
-    std::string error;
-    if (!run_settings(&options, &settings, &error)) throw Failure(error);
-    results[0].columns = settings.defaults;
-    analyse_view(settings, view, &results[0]);
+    const AnalysisSettings settings = settings_of(&options);
+    result.columns = columns;
+    if (!arrays_copied(settings, columns)) {
+      WaveformView view;
+      for (std::size_t q = 0; q < kAllQuantities; ++q) samples_of(view, q) = spans[q];
+      analyse_view(settings, view, &result);
+      return 0;
+    }
+    // Copies the analysis may change, as a table's columns just read.
+    for (std::size_t q = 0; q < kAllQuantities; ++q) {
+      samples_of(result.waveforms, q).assign(spans[q].begin(), spans[q].end());
+    }
+    analyse_read_columns(settings, !settings.time_exponent.has_value(), &result);
     return 0;
   });
+  if (options.strict) fail_on_warnings(&result);
   return result_dicts(results)[0].cast<py::dict>();
 }
 
@@ -333,105 +384,197 @@ py::list list_columns(const py::object& path, const py::object& input_format,
   return names;
 }
 
+// The CSV output's columns, in order, without a sweep's parameters (they follow `table`).
+py::list csv_columns(bool breakdown) {
+  std::string heading = csv_heading(breakdown);
+  heading.pop_back();  // the line end
+  py::list names;
+  for (std::size_t at = 0;;) {
+    const std::size_t comma = heading.find(',', at);
+    names.append(heading.substr(at, comma == std::string::npos ? comma : comma - at));
+    if (comma == std::string::npos) break;
+    at = comma + 1;
+  }
+  return names;
+}
+
+// The keyword table: (keyword, the option it stands for or None, the functions taking it).
+py::list keyword_options() {
+  py::list out;
+  for (const Keyword& k : keyword_table()) {
+    py::list functions;
+    for (auto [bit, name] : {std::pair{kOnFiles, "analyse"}, std::pair{kOnArrays, "analyse_arrays"},
+                             std::pair{kOnSweeps, "analyse_many"}}) {
+      if ((k.use & bit) != 0) functions.append(name);
+    }
+    out.append(py::make_tuple(k.name, k.option.empty() ? py::object(py::none()) : py::str(k.option),
+                              functions));
+  }
+  return out;
+}
+
 }  // namespace
 
 }  // namespace rerorev::python
 
-PYBIND11_MODULE(rerorev, m) {
+namespace rerorev::python {
+namespace {
+
+// The options' table as Python sees it.
+py::list option_list() {
+  py::list rows;
+  for (const OptionRow& row : option_rows()) {
+    py::dict d;
+    d["option"] = std::string(long_name(row));
+    d["names"] = std::string(row.names);
+    d["value"] = std::string(row.value);
+    d["kind"] = row.kind == OptionKind::kFlag    ? "flag"
+                : row.kind == OptionKind::kValue ? "value"
+                                                 : "values";
+    d["group"] = group_name(row.group);
+    d["keyword"] = row.python.empty() ? py::object(py::none()) : py::object(py::str(row.python));
+    rows.append(std::move(d));
+  }
+  return rows;
+}
+
+// The quantities a table gives, as Python sees them.
+py::list quantity_list() {
+  py::list rows;
+  for (const Quantity& quantity : kQuantityTable) {
+    py::dict d;
+    d["key"] = quantity.key;
+    d["description"] = quantity.description;
+    d["unit"] = std::string(base_unit_symbol(quantity.dimension));
+    d["default_column"] = quantity.default_column > 0
+                              ? py::object(py::int_(quantity.default_column))
+                              : py::object(py::none());
+    rows.append(std::move(d));
+  }
+  return rows;
+}
+
+}  // namespace
+}  // namespace rerorev::python
+
+PYBIND11_MODULE(_rerorev, m) {
   using namespace rerorev::python;
   // Messages name files and places; the call chain belongs to the console run's diagnostics.
   rerorev::set_call_chain_wanted(false);
-  m.doc() = R"doc(The switch losses of a half-bridge LLC resonant converter from waveforms.
-
-The figures are those of the program's analysis mode (`rerorev --format json`): each
-result is a dict with the keys and values of one JSON object. Files are read in every
-format the program reads (its free-format tables, delimited text, ngspice and LTspice raw
-files); arrays are read where they are.
-
-  analyse(path, ...)          the figures of a file: a list of dicts, one per step
-  analyse_arrays(time, ...)   the figures of seven arrays: one dict
-  read(path, ...)             a file's traces: a dict of name to numpy array
-  list_columns(path, ...)     a file's trace names
-
-Failures raise rerorev.Error (a ValueError) with the program's message; figures that are
-plausible but suspect give a rerorev.AnalysisWarning. The core runs without the GIL, so
-several threads can analyse at once.)doc";
+  m.doc() = "The compiled core of the rerorev package: import rerorev, not this.";
   define_errors(m);
   check_signals_while_waiting();  // control-C stops a read that waits on a FIFO
   const py::none none;
+  // Each function's first docstring line is its signature, with the keywords of the table.
+  py::options options;
+  options.disable_function_signatures();
+  const std::string analyse_doc = "analyse(path" + keyword_signature(kOnFiles) + R"doc()
+--
 
-  m.def("analyse", &analyse, py::arg("path"), py::kw_only(), py::arg("control") = none,
-        py::arg("columns") = none, py::arg("start") = none, py::arg("end") = none,
-        py::arg("rule") = "trapezoid", py::arg("breakdown") = false, py::arg("on_level") = none,
-        py::arg("off_level") = none, py::arg("rds_on") = none, py::arg("vce_sat") = none,
-        py::arg("deskew") = none, py::arg("soa") = none, py::arg("input_format") = "auto",
-        py::arg("raw_plot") = none, py::arg("decimal_comma") = false, py::arg("threads") = none,
-        R"doc(The figures of one table file: a list with one dict per result (a stepped run
+The figures of one table file: a list with one dict per result (a stepped run
 gives one per step), each with the keys and values of the program's JSON output.
 
-path          the table (str or path); None takes the one `control` names
-control       a control file in input.txt's format: its window start, column numbers
-              and (without `path`) its table (-c)
-columns       dict of quantity to column number (from 1) or trace name:
-              {"vm": "V(sw)", "id1": 3}; quantities time, vm, vdhi, id1, id2, vload,
-              iload (--columns)
-start, end    the window, in the table's time: a number or a str such as "100u"
-              (--from, --to); default the first and the last row
-rule          "trapezoid" (default: the mean of the instantaneous powers) or "legacy"
-              (the console run's rule) (--rule)
-breakdown     add the loss breakdown per switching cycle under "breakdown" (--breakdown)
-on_level, off_level
-              the breakdown's reference levels: 10 (in %), "10%" or "20V"
-rds_on, vce_sat
-              conduction from the current: a value for both switches or
-              {"low": R, "high": R} (--rds-on, --vce-sat)
-deskew        the current probes' delay in seconds (--deskew)
-soa           a safe operating area file (str or path): two columns, drain voltage and
-              the largest forward current; a warning for each switch with rows of the
-              window outside it (--soa)
-input_format  "auto", "text", "delimited", "ngspice-raw" or "ltspice-raw"
-raw_plot      a raw file's plot by name or number (--raw-plot)
-decimal_comma delimited text with a decimal comma (--decimal-comma)
-threads       threads that convert a large text table (default: one per processor)
+path          the table (str or path); None takes the one `control` names; with
+              join, a list of files
+)doc" + keyword_docs(kOnFiles) + R"doc(
+Each keyword stands for the command-line option in brackets and takes what it takes:
+times as numbers (seconds) or as the option's text ("100u"). Raises rerorev.Error with
+the program's message ("wave.txt:12: value 3 'n/a' is not a number"); each warning of the
+JSON "warnings" list also goes to warnings.warn as a rerorev.AnalysisWarning.)doc";
+  m.def("analyse", &analyse, py::arg("path"), analyse_doc.c_str());
 
-Raises rerorev.Error with the program's message ("wave.txt:12: value 3 'n/a' is not a
-number"); each warning of the JSON "warnings" list also goes to warnings.warn as a
-rerorev.AnalysisWarning.)doc");
+  const std::string arrays_doc = "analyse_arrays(time, vm, vdhi, id1, id2, vload, iload" +
+                                 keyword_signature(kOnArrays) +
+                                 R"doc()
+--
 
-  m.def("analyse_arrays", &analyse_arrays, py::arg("time"), py::arg("vm"), py::arg("vdhi"),
-        py::arg("id1"), py::arg("id2"), py::arg("vload"), py::arg("iload"), py::kw_only(),
-        py::arg("start") = none, py::arg("end") = none, py::arg("rule") = "trapezoid",
-        py::arg("breakdown") = false, py::arg("on_level") = none, py::arg("off_level") = none,
-        py::arg("rds_on") = none, py::arg("vce_sat") = none, py::arg("deskew") = none,
-        py::arg("soa") = none, py::arg("name") = "arrays",
-        R"doc(The figures of seven waveforms of one length: one dict with the keys and values
-of the program's JSON output ("columns" numbers the arrays 1 to 7 in this order).
+The figures of waveforms of one length: one dict with the keys and values of the
+program's JSON output ("columns" numbers the arrays 1 to 7 in this order, the gates 8
+and 9).
 
-time   time of each row, in seconds
+time   time of each row, in seconds (or in `time_unit`)
 vm     switch-node (mid-point) voltage: the low-side switch's voltage
-vdhi   high-side drain voltage (the supply)
+vdhi   high-side drain voltage (the supply); None with `bus`
 id1    current of the low-side switch
 id2    current of the high-side switch
 vload  load voltage
 iload  load current
 
-Each is a 1-D array-like of numbers; a C-contiguous float64 numpy array is read where it
-is, without a copy (with `deskew`, the three currents are copied before they are shifted).
-The other keywords are analyse()'s; `name` is the table's name in messages and in the
-"table" key. Raises rerorev.Error; warns with rerorev.AnalysisWarning.)doc");
+Each is a 1-D array-like of numbers (integers or reals); None leaves vdhi, id1, id2, vload
+or iload out, as --columns KEY=none does: the figures that need it are None. A
+C-contiguous float64 numpy array is read where it is, without a copy, unless a quantity is
+left out or a probe correction, `bus` or `time_unit` is given (then the arrays are copied
+once; with `deskew`, the three currents are copied before they are shifted).
+)doc" + keyword_docs(kOnArrays) +
+                                 R"doc(
+The other keywords are analyse()'s. Raises rerorev.Error naming the argument (an array of
+another length, of text, of more dimensions); warns with rerorev.AnalysisWarning.)doc";
+  m.def("analyse_arrays", &analyse_arrays, py::arg("time"), py::arg("vm"), py::arg("vdhi"),
+        py::arg("id1"), py::arg("id2"), py::arg("vload"), py::arg("iload"), arrays_doc.c_str());
 
-  m.def("read", &read_file, py::arg("path"), py::kw_only(), py::arg("columns") = none,
-        py::arg("input_format") = "auto", py::arg("raw_plot") = none,
-        py::arg("decimal_comma") = false, py::arg("step") = none,
-        R"doc(A file's traces as a dict of name to numpy array, in the file's order, for
+  const std::string many_doc = "analyse_many(tables=None" + keyword_signature(kOnSweeps) +
+                               R"doc()
+--
+
+Many tables at once, as the program's sweep: the tables on a pool of threads (without the
+GIL), the results in the tables' order, one dict per result (a stepped run gives one per
+step) with the program's JSON keys. A table that fails is a result too: a dict with
+"table" and "error" (and its "parameters"), never an exception.
+
+tables        a list of tables (str or path); with `sweep` or `control` it may be None
+)doc" + keyword_docs(kOnSweeps) +
+                               R"doc(
+Warnings go to warnings.warn as for analyse(). Interrupted (Ctrl-C) between tables: the
+tables at hand finish, then KeyboardInterrupt. Raises rerorev.Error for what stops the
+whole sweep (an unreadable sweep, control or SOA file, a bad keyword's value).)doc";
+  m.def("analyse_many", &analyse_many, py::arg("tables") = none, many_doc.c_str());
+
+  m.def(
+      "read", &read_file, py::arg("path"), py::kw_only(), py::arg("columns") = none,
+      py::arg("input_format") = "auto", py::arg("raw_plot") = none,
+      py::arg("decimal_comma") = false, py::arg("step") = none,
+      R"doc(read(path, *, columns=None, input_format='auto', raw_plot=None, decimal_comma=False, step=None)
+--
+
+A file's traces as a dict of name to numpy array, in the file's order, for
 plotting: every trace of a raw file or of delimited text; the seven quantities' columns of
 a free-format table (or, with `columns` as in analyse(), just those seven). A trace without
 a name is keyed by its number (from 1). A stepped run needs `step` (from 1).
 Raises rerorev.Error with the program's message.)doc");
 
+  m.def("_options", &option_list,
+        R"doc(_options()
+--
+
+The program's options, one dict per option in --help's order: "option" (its
+long name), "names", "value" (the value's name, empty for a flag), "kind" ("flag",
+"value" or "values": one value each time, given again to add more), "group" and "keyword"
+(the keyword of the analysis functions that gives it, None for the command line
+only; rerorev._rerorev._keywords() tells which functions take it).)doc");
+
+  m.def("_quantities", &quantity_list,
+        R"doc(The quantities a table gives the analysis, one dict each in the order of
+analyse_arrays() and of the JSON "columns" object: "key" (as --columns and `columns` name
+it), "description", "unit" (of its values once read) and "default_column" (from 1; None
+when it is read only when given).)doc");
+
   m.def("list_columns", &list_columns, py::arg("path"), py::kw_only(),
         py::arg("input_format") = "auto", py::arg("raw_plot") = none,
         py::arg("decimal_comma") = false,
-        R"doc(A file's trace or column names, in order (the first is column 1), as
+        R"doc(list_columns(path, *, input_format='auto', raw_plot=None, decimal_comma=False)
+--
+
+A file's trace or column names, in order (the first is column 1), as
 `rerorev --list-columns` prints them. Raises rerorev.Error.)doc");
+
+  // For the package's DataFrames: the CSV's columns and its numbers' text.
+  m.def("_csv_columns", &csv_columns, py::arg("breakdown"),
+        "_csv_columns(breakdown)\n--\n\nThe CSV output's column names, a sweep's parameters "
+        "left out (they follow \"table\").");
+  m.def("_shortest", &rerorev::shortest_text, py::arg("value"),
+        "_shortest(value)\n--\n\nA float as the outputs write it: the shortest text that "
+        "reads back to it.");
+  m.def("_keywords", &keyword_options,
+        "_keywords()\n--\n\nThe keywords: (name, the option it stands for or None, the "
+        "functions that take it).");
 }

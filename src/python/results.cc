@@ -79,6 +79,17 @@ py::list result_dicts(const std::vector<TableResult>& results) {
   return dicts;
 }
 
+py::dict result_dict(const TableResult& r) {
+  return py::module_::import("json").attr("loads")(json_object(r));
+}
+
+void fail_on_warnings(TableResult* r) {
+  if (!r->ok || r->warnings.empty()) return;
+  r->ok = false;
+  r->error = result_name(*r) + ": " + std::to_string(r->warnings.size()) +
+             (r->warnings.size() == 1 ? " warning" : " warnings") + " with --strict";
+}
+
 std::string without_program_name(const std::string& message) {
   const std::string prefix = "rerorev: ";
   return message.rfind(prefix, 0) == 0 ? message.substr(prefix.size()) : message;

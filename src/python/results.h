@@ -46,6 +46,12 @@ void warn(const std::string& message);
 // exception), then Failure for the first result that failed; else one dict per result.
 pybind11::list result_dicts(const std::vector<TableResult>& results);
 
+// --strict: a result with warnings fails, with the program's message.
+void fail_on_warnings(TableResult* result);
+
+// One result as the JSON output's object, warnings and failure included.
+pybind11::dict result_dict(const TableResult& result);
+
 // A usage message of the command line without the program's name in front.
 std::string without_program_name(const std::string& message);
 

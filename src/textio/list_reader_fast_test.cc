@@ -154,7 +154,7 @@ std::string as_records(const std::vector<std::string>& texts, bool full_path) {
   return content;
 }
 
-TEST(PlainNumbers, ShortCutGivesTheConvertersBitsOverManyValues) {
+TEST(ListReaderFast, ShortCutGivesTheConvertersBitsOverManyValues) {
   const std::vector<std::string> texts = number_texts(140000);
   const std::vector<double> plain = read_rows(as_records(texts, false), texts.size(), 7);
   const std::vector<double> full = read_rows(as_records(texts, true), texts.size(), 7);
@@ -179,7 +179,7 @@ struct FormCase {
 
 // Texts the converter takes in part, or whole, where the row read must still follow the
 // value grammar: the short cut gives way and the full path reads them.
-TEST(PlainNumbers, FormsLeftToTheFullPath) {
+TEST(ListReaderFast, FormsLeftToTheFullPath) {
   const double u = -777.0;
   const double inf = std::numeric_limits<double>::infinity();
   const FormCase cases[] = {
@@ -213,7 +213,7 @@ TEST(PlainNumbers, FormsLeftToTheFullPath) {
   }
 }
 
-TEST(PlainNumbersDeathTest, ConverterPrefixesThatBreakTheGrammarStillFail) {
+TEST(ListReaderFastDeathTest, ConverterPrefixesThatBreakTheGrammarStillFail) {
   for (const char* text : {"1e+-5", "1.5e3.2", "-1.5x", "2.5\r\r", "1.5e+", "--1", "-.e5"}) {
     EXPECT_EXIT(end_like_console([&] { read_rows(text, 1, 1); }), testing::ExitedWithCode(59),
                 "syntax error")

@@ -54,7 +54,7 @@ std::string seventeen_digits(double x, const std::string& letter) {
   return s;
 }
 
-TEST(ReadListRoundTrip, SeventeenSignificantDigitsGiveTheSameDouble) {
+TEST(ListReaderRoundtrip, SeventeenSignificantDigitsGiveTheSameDouble) {
   const std::vector<double> values = sample_values();
   for (const char* letter : {"e", "E", "D", "d", "Q", "q", ""}) {
     // Seven values to a row, blank separated, as in a table.

@@ -45,7 +45,7 @@ struct ListCase {
   std::vector<double> expected;
 };
 
-TEST(ReadList, SeparatorsNullsSlashAndRepeats) {
+TEST(ListReader, SeparatorsNullsSlashAndRepeats) {
   const double u = kUnset;
   const ListCase cases[] = {
       {"1 2 3", 3, {1, 2, 3}},
@@ -81,7 +81,7 @@ TEST(ReadList, SeparatorsNullsSlashAndRepeats) {
 
 // A pair whose second number is on the next record, where fetching that record refills
 // the 128 KiB read-ahead buffer in place or grows it: the first number must survive.
-TEST(ReadList, PairOverRecordsAtTheEndOfTheReadAheadBlock) {
+TEST(ListReader, PairOverRecordsAtTheEndOfTheReadAheadBlock) {
   const std::string block = std::string(131065, ' ') + "\n(1.5,\n";  // exactly 128 KiB
   for (const std::string& rest :
        {"2)\n" + std::string(200000, '7') + "\n", "2)" + std::string(200000, ' ') + "\n"}) {
@@ -89,7 +89,7 @@ TEST(ReadList, PairOverRecordsAtTheEndOfTheReadAheadBlock) {
   }
 }
 
-TEST(ReadList, RealForms) {
+TEST(ListReader, RealForms) {
   for (const char* text : {"1.5E-3", "1.5D-3", "1.5q-3", "1.5-3", ".0015", "+.0015", "0.0015e0",
                            "15-4", "15e-4", "1.5d-003", "1.5E-3 trailing", "+1.5e-3"}) {
     EXPECT_EQ(one_real(text), 0.0015) << text;
@@ -119,7 +119,7 @@ TEST(ReadList, RealForms) {
   EXPECT_EQ(one_real("9007199254740993.0000000001"), 9007199254740994.0);
 }
 
-TEST(ReadList, IntegerForms) {
+TEST(ListReader, IntegerForms) {
   struct {
     const char* text;
     std::int32_t expected;
@@ -144,7 +144,7 @@ TEST(ReadList, IntegerForms) {
   for (const auto& c : cases) EXPECT_EQ(one_int(c.text), c.expected) << c.text;
 }
 
-TEST(ReadList, RowReadReportsEndOfFileAndKeepsWhatItRead) {
+TEST(ListReader, RowReadReportsEndOfFileAndKeepsWhatItRead) {
   TestFile file("1 2 3\n4");
   double row[7];
   std::fill(std::begin(row), std::end(row), kUnset);
@@ -166,7 +166,7 @@ TEST(ReadList, RowReadReportsEndOfFileAndKeepsWhatItRead) {
   EXPECT_EQ(next.begin(), ReadStatus::kEndOfFile);
 }
 
-TEST(ReadList, EachReadStartsOnANewRecord) {
+TEST(ListReader, EachReadStartsOnANewRecord) {
   TestFile file("1 2 3\n4 5\n\n6\n");
   double a = kUnset, b = kUnset;
   read_list(TestFile::kUnit, {a}, false);
@@ -178,7 +178,7 @@ TEST(ReadList, EachReadStartsOnANewRecord) {
   EXPECT_EQ(c, 6);
 }
 
-TEST(ReadList, StoredTellsANullValueFromAValue) {
+TEST(ListReader, StoredTellsANullValueFromAValue) {
   TestFile file(",\n/\n5\n");
   std::int32_t item = kUnsetInt;
   for (bool expected : {false, false, true}) {
@@ -224,9 +224,9 @@ void PrintTo(const FailureCase& c, std::ostream* os) {
   *os << '"' << c.content << '"';
 }
 
-using ReadListDeathTest = testing::TestWithParam<FailureCase>;
+using ListReaderDeathTest = testing::TestWithParam<FailureCase>;
 
-TEST_P(ReadListDeathTest, EndsTheRunWithTheMessage) {
+TEST_P(ListReaderDeathTest, EndsTheRunWithTheMessage) {
   const FailureCase& c = GetParam();
   std::string pattern = "^forrtl: severe \\(" + std::to_string(c.number) +
                         "\\): " + expected_message(c.number) + kFullPathStartRe + kWithinLineRe +
@@ -237,7 +237,7 @@ TEST_P(ReadListDeathTest, EndsTheRunWithTheMessage) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Failures, ReadListDeathTest,
+    Failures, ListReaderDeathTest,
     testing::Values(FailureCase{"", false, 24}, FailureCase{"\n\n  \n", false, 24},
                     FailureCase{"1.2.3", false, 59}, FailureCase{"1E+", false, 59},
                     FailureCase{"1E-", true, 59}, FailureCase{"+", false, 59},
@@ -259,7 +259,7 @@ INSTANTIATE_TEST_SUITE_P(
                     FailureCase{"'5'", true, 64}, FailureCase{"\"it''s\"", false, 64},
                     FailureCase{"INF", true, 64}, FailureCase{"3000000000*1", false, 64}));
 
-TEST(ReadListQuoted, TextMaySpanRecordsUpTo2049Characters) {
+TEST(ListReaderQuoted, TextMaySpanRecordsUpTo2049Characters) {
   // Both fail on conversion; an overlong text fails on syntax first.
   std::string fits = "'" + std::string(1000, 'a') + "\n" + std::string(1049, 'b') + "'";
   EXPECT_EXIT(end_like_console([&] { read_one(fits, false); }), testing::ExitedWithCode(64),

@@ -26,7 +26,7 @@ struct RealCase {
   int trailing;
 };
 
-TEST(FormatReal64, WorkedExamples) {
+TEST(OutputFormatReal64, WorkedExamples) {
   const RealCase cases[] = {
       {1.5, 3, "1.50000000000000", 5},
       {-0.5, 1, "-0.500000000000000", 5},
@@ -61,7 +61,7 @@ TEST(FormatReal64, WorkedExamples) {
   }
 }
 
-TEST(FormatInt32, RightJustifiedInTwelve) {
+TEST(OutputFormatInt32, RightJustifiedInTwelve) {
   auto text = [](std::int32_t n) {
     auto f = format_int32(n);
     return std::string(f.data(), f.size());
@@ -79,7 +79,7 @@ std::string statement(std::initializer_list<OutputItem> items) {
   return out;
 }
 
-TEST(ListWriter, LineLayout) {
+TEST(OutputListWriter, LineLayout) {
   // A text line starts with one blank; a blank of the text's own is kept.
   EXPECT_EQ(statement({"-->>"}), " -->>\r\n");
   EXPECT_EQ(statement({"  Please enter again to close the program"}),
@@ -98,7 +98,7 @@ TEST(ListWriter, LineLayout) {
   EXPECT_EQ(result, " Average power loss for low side (W)=   1.50000000000000     \r\n");
 }
 
-TEST(ListWriter, Wrapping) {
+TEST(OutputListWriter, Wrapping) {
   // A number that does not fit starts a new line with its own field.
   std::string label(60, 'a');
   EXPECT_EQ(statement({label, 2.5}), " " + label + "\r\n   2.50000000000000     \r\n");

@@ -18,7 +18,7 @@ std::vector<std::string> records(const std::string& content) {
   return out;
 }
 
-TEST(Records, LineEnds) {
+TEST(UnitsRecords, LineEnds) {
   using V = std::vector<std::string>;
   EXPECT_EQ(records(""), V{});
   EXPECT_EQ(records("a\nb\n"), (V{"a", "b"}));
@@ -43,7 +43,7 @@ std::vector<std::string> own_records(const std::string& content) {
 }
 
 // The analysis mode's tables end their lines as their first line ends.
-TEST(Records, FileOwnLineEnds) {
+TEST(UnitsRecords, FileOwnLineEnds) {
   using V = std::vector<std::string>;
   const std::string block(128 * 1024 - 1, 'x');  // a CR as the read-ahead block's last byte
   struct Case {
@@ -72,7 +72,7 @@ TEST(Records, FileOwnLineEnds) {
   }
 }
 
-TEST(Records, RecordsLongerThanTheBuffer) {
+TEST(UnitsRecords, RecordsLongerThanTheBuffer) {
   std::string huge(20 * 1024 * 1024 + 17, 'x');
   std::vector<std::string> got = records("head\n" + huge + "\r\ntail");
   ASSERT_EQ(got.size(), 3u);
@@ -89,7 +89,7 @@ TEST(Records, RecordsLongerThanTheBuffer) {
 
 // A record of the longest length a unit holds is read, whether it is held, kept in part or
 // passed over; one byte more is message 98, and a last CR is no part of the length.
-TEST(RecordsDeathTest, LongestRecord) {
+TEST(UnitsRecordsDeathTest, LongestRecord) {
   const std::string longest(kMaxRecord, 'x');
   {
     TestFile file(longest + "\n" + longest + "\r\n" + longest + "\r\nnext");
@@ -125,7 +125,7 @@ TEST(RecordsDeathTest, LongestRecord) {
 // Fields and skipped records follow the record rules of next_record: one CR before the
 // line feed is the line end, a line holding only the end-of-text mark ends the file, and
 // a record may cross a read-ahead block.
-TEST(TextField, ReadThroughFollowsTheRecordRules) {
+TEST(UnitsTextField, ReadThroughFollowsTheRecordRules) {
   const std::string block_end(131071, 'b');  // the CR ends the first 128 KiB block
   struct {
     std::string content;
@@ -154,13 +154,13 @@ TEST(TextField, ReadThroughFollowsTheRecordRules) {
   }
 }
 
-TEST(TextFieldDeathTest, EndOfTextMarkIsTheEndOfTheFile) {
+TEST(UnitsTextFieldDeathTest, EndOfTextMarkIsTheEndOfTheFile) {
   TestFile file("\x1a\nnever read\n");
   EXPECT_EXIT(end_like_console([] { skip_record(TestFile::kUnit); }), testing::ExitedWithCode(24),
               "^forrtl: severe \\(24\\): end-of-file during read, unit 50");
 }
 
-TEST(TextField, PadsCutsAndDropsTheRest) {
+TEST(UnitsTextField, PadsCutsAndDropsTheRest) {
   TestFile file("abc\n" + std::string(100, 'z') + "\nnext, 'quoted' / kept\n");
   char field[68];
   read_text_field(TestFile::kUnit, field, 68);
@@ -175,14 +175,14 @@ TEST(TextField, PadsCutsAndDropsTheRest) {
                   kFullPathStartRe + ".*data\\.txt\n");
 }
 
-TEST(FileNames, Trimming) {
+TEST(UnitsFileNames, Trimming) {
   EXPECT_EQ(trim_file_name("  data.csv   "), "data.csv");
   EXPECT_EQ(trim_file_name(std::string_view("t.txt \0\0 ", 9)), "t.txt");
   EXPECT_EQ(trim_file_name("sub dir/table 1.txt  "), "sub dir/table 1.txt");
   EXPECT_EQ(trim_file_name("     "), "");
 }
 
-TEST(FileNames, FullPathForDiagnostics) {
+TEST(UnitsFileNames, FullPathForDiagnostics) {
   std::string full;
   ASSERT_TRUE(platform_full_path("a/./b/../t.txt", full));
   EXPECT_EQ(full, (std::filesystem::current_path() / "a" / "t.txt").string());
@@ -191,7 +191,7 @@ TEST(FileNames, FullPathForDiagnostics) {
   EXPECT_FALSE(platform_full_path(std::string(300, 'n'), full));
 }
 
-TEST(Open, CreatesAMissingFileEmpty) {
+TEST(UnitsOpen, CreatesAMissingFileEmpty) {
   TestFile file("");
   std::string missing = (file.dir() / "new.txt").string();
   open_or_create(60, missing.data(), missing.size());
@@ -201,7 +201,7 @@ TEST(Open, CreatesAMissingFileEmpty) {
   EXPECT_EQ(std::filesystem::file_size(missing), 0u);
 }
 
-TEST(OpenDeathTest, Refusals) {
+TEST(UnitsOpenDeathTest, Refusals) {
   TestFile file("");
   std::string missing_dir = (file.dir() / "no such dir" / "t.txt").string();
   EXPECT_EXIT(

@@ -63,7 +63,7 @@ void expect_same_figures(const nlohmann::json& a, const nlohmann::json& b, doubl
 // The same waveforms as a text table, a semicolon export with decimal commas and a preamble,
 // an ngspice raw file (binary and ASCII) and an LTspice raw file (8-byte values) give the
 // same figures; columns are chosen by trace name in each.
-TEST(AnalysisFileFormats, EveryFormatGivesTheSameFigures) {
+TEST(AnalysisFormats, EveryFormatGivesTheSameFigures) {
   const auto p = points(2000);
   std::string semicolons =
       "Model;SIM-1\nDate;2026-12-30\n\n\"Time (s)\";\"V(sw)\";\"V(drain)\";"
@@ -115,7 +115,7 @@ TEST(AnalysisFileFormats, EveryFormatGivesTheSameFigures) {
 
 // A stepped LTspice run gives one result per step, each with its number; 4-byte traces and a
 // compressed point (its time written negative) are read as the layout says.
-TEST(AnalysisFileFormats, SteppedRunGivesOneResultPerStep) {
+TEST(AnalysisFormats, SteppedRunGivesOneResultPerStep) {
   rb::Plot plot;
   plot.variables = kVariables;
   plot.flags = "real forward stepped";
@@ -138,7 +138,7 @@ TEST(AnalysisFileFormats, SteppedRunGivesOneResultPerStep) {
   EXPECT_EQ(lines[2].rfind("st.raw,2,1000,", 0), 0u) << lines[2];
 }
 
-TEST(AnalysisFileFormats, ListColumnsAndBadFiles) {
+TEST(AnalysisFormats, ListColumnsAndBadFiles) {
   rb::Plot plot;
   plot.variables = kVariables;
   plot.points = points(10);

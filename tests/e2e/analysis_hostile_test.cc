@@ -381,6 +381,58 @@ TEST(AnalysisHostile, MessagesShowControlCharactersEscaped) {
   }
 }
 
+// An escape sequence in a table's name from a sweep file is shown escaped on every path a
+// message takes: a table's own error, the edges file and the pictures refused before the
+// run, and a usage error.
+TEST(AnalysisHostile, AnEscapeInANameIsShownEscapedOnEveryPath) {
+  const std::string esc = "\x1b[31m";
+  const std::string try_help = "Try 'rerorev --help' for more information.\n";
+  struct Case {
+    const char* path;
+    std::string table;  // the sweep file's one table
+    std::vector<std::string> args;
+    int status;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"a table of the sweep file that fails",
+       "t" + esc + ".txt",
+       {},
+       1,
+       "rerorev: t\\x1b[31m.txt: No such file or directory\n"},
+      {"--edges over a table",
+       "t" + esc + ".txt",
+       {"--breakdown", "--edges", "t" + esc + ".txt"},
+       2,
+       "rerorev: the edges file 't\\x1b[31m.txt' would replace 't\\x1b[31m.txt'\n" + try_help},
+      {"--plot over a table",
+       "t" + esc + ".svg",
+       {"--plot", "t" + esc + ".svg"},
+       2,
+       "rerorev: the picture 't\\x1b[31m.svg' would replace the input 't\\x1b[31m.svg'\n" +
+           try_help},
+      {"--report over a table",
+       "t" + esc + ".html",
+       {"--report", "t" + esc + ".html"},
+       2,
+       "rerorev: the picture 't\\x1b[31m.html' would replace the input 't\\x1b[31m.html'\n" +
+           try_help},
+      {"a usage error",
+       "t.txt",
+       {"--from", esc},
+       2,
+       "rerorev: --from: '\\x1b[31m' is not a time\n" + try_help},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"--sweep", "s.csv"});
+    const e2e::Run r = run_with(args, {{"s.csv", "table\n" + c.table + "\n"}});
+    EXPECT_EQ(r.status, c.status) << c.path;
+    EXPECT_EQ(r.err, c.err) << c.path;
+    EXPECT_EQ(r.err.find('\x1b'), std::string::npos) << c.path;
+  }
+}
+
 // A heading's names are the same to the listing and to the look-up by name: quotes taken
 // off (a quoted name may hold a blank), a byte-order mark before the heading passed over.
 TEST(AnalysisHostile, HeadingNamesAsListedAreFound) {

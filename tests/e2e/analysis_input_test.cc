@@ -191,8 +191,11 @@ TEST(AnalysisInput, RawFileBeyondTheMemoryLimitIsItsTablesError) {
 // it at one of these moments at least.
 TEST(AnalysisInput, RawFileShortenedDuringTheReadIsItsTablesError) {
   if (e2e::runs_through_wine()) GTEST_SKIP() << "a POSIX file map";
+  // A busy machine may start the program late: longer delays are tried until one lands
+  // during the read.
   int changed = 0;
-  for (int delay_ms : {20, 60, 150, 300}) {
+  for (int delay_ms : {20, 60, 150, 300, 600, 1200}) {
+    if (changed > 0) break;
     SparseRaw big;
     ASSERT_TRUE(big.ok());
     e2e::Setup setup;

@@ -169,7 +169,7 @@ TEST(AnalysisCommandLine, UsageAndInformation) {
 // The shipped example: with --rule legacy every format gives the console run's figures (its
 // 15 digits), without it the trapezoid's; JSON and CSV read back by parsers; the control
 // file's table is found beside it.
-TEST(AnalysisFormats, ExampleInEveryFormat) {
+TEST(AnalysisEveryFormat, ExampleInEveryFormat) {
   const std::map<std::string, std::string> files = {{"ex/input.txt", example("input.txt")},
                                                     {"ex/wave_llc.txt", example("wave_llc.txt")}};
   const char* const console[] = {"0.525467013074166", "0.514327957887404", "383.999554459585",
@@ -248,13 +248,17 @@ TEST(AnalysisBreakdown, ExampleInTextAndCsvAndAShortWindow) {
   EXPECT_EQ(r.err, "");
   for (const char* line :
        {"  breakdown, low-side switch: 9 complete cycles from 105.006 \u00b5s to 195.006 "
-        "\u00b5s at 100.0 kHz; 10 zero-voltage and 0 hard turn-ons, current threshold "
+        "\u00b5s at 100.0 kHz; 10 zero-voltage, 0 partial and 0 hard turn-ons, current threshold "
         "16.28 mA\n",
         "  breakdown, high-side switch: 9 complete cycles from 100.006 \u00b5s to 190.006 "
-        "\u00b5s at 100.0 kHz; 10 zero-voltage and 0 hard turn-ons, current threshold "
+        "\u00b5s at 100.0 kHz; 10 zero-voltage, 0 partial and 0 hard turn-ons, current threshold "
         "16.28 mA\n",
+        // The share of the dissipated energy: the turn-on gives some back and has none.
         "    conduction              3.737 \u00b5J    3.737 \u00b5J    3.737 \u00b5J    "
-        "373.7 mW   71.054\n",
+        "373.7 mW   71.037\n",
+        "    turn-on                -1.264 nJ   -8.695 nJ    4.400 nJ   -126.4 \u00b5W  returns\n",
+        "    the split is at the terminals: turn-on and turn-off include the output "
+        "capacitance's charge and discharge (--coss gives the channel's own)\n",
         "    turn-off current 1.929 A (1.928 A to 1.929 A); peak current 3.256 A, RMS 1.649 A\n",
         "  node transition, high side off to low side on: 128.0 ns (128.0 ns to 128.0 ns)",
         "  the breakdown covers each switch's complete cycles; the losses above cover the "
@@ -347,7 +351,9 @@ TEST(AnalysisBreakdown, EdgesInCsvAndJson) {
   const auto rows = parse_csv(r.files_after.at("edges.csv"));
   ASSERT_EQ(rows.size(), 41u);  // 10 turn-ons and 10 turn-offs per switch
   EXPECT_EQ(rows[0], (std::vector<std::string>{"table", "step", "switch", "edge", "time_s",
-                                               "voltage_v", "current_a", "energy_j", "verdict"}));
+                                               "voltage_v", "current_a", "energy_j", "verdict",
+                                               "terminal_energy_j", "voltage_percent",
+                                               "zvs_margin_s", "charge_left_c", "energy_left_j"}));
   const nlohmann::json b = nlohmann::json::parse(r.out)[0]["breakdown"];
   std::size_t line = 1;
   for (const char* side : {"low_side", "high_side"}) {
@@ -362,8 +368,14 @@ TEST(AnalysisBreakdown, EdgesInCsvAndJson) {
       if (e["edge"] == "turn_on") {
         EXPECT_EQ(row[8], "zvs");  // the shipped example switches at zero voltage throughout
         EXPECT_EQ(e["verdict"], "zvs");
-        EXPECT_EQ(row[5], "");
-        EXPECT_TRUE(e["voltage_v"].is_null());
+        // The voltage when the channel took the current, and how long after the node's
+        // arrival; no capacitance given, so nothing is said of what is left in it.
+        EXPECT_EQ(std::stod(row[5]), e["voltage_v"].get<double>());
+        // At most the on-level (10 %): some take the current as the node arrives there.
+        EXPECT_LE(e["voltage_percent"].get<double>(), 10.0 + 1e-6);
+        EXPECT_GE(e["zvs_margin_s"].get<double>(), 0.0);
+        EXPECT_EQ(row[12], "");
+        EXPECT_TRUE(e["energy_left_j"].is_null());
       } else if (!e["current_a"].is_null()) {
         EXPECT_NEAR(std::stod(row[6]), 1.929, 0.002);  // the tank current at each turn-off
       }

@@ -52,7 +52,7 @@ nlohmann::json figures(const e2e::Run& r) {
   return r.status == 0 ? nlohmann::json::parse(r.out)[0] : nlohmann::json::object();
 }
 
-TEST(ProbeCorrections, GiveTheCorrectlyProbedFigures) {
+TEST(CapturesProbeCorrections, GiveTheCorrectlyProbedFigures) {
   const std::vector<std::string> json = {"--format", "json", "--breakdown", "t.txt"};
   const std::string truth = table([](int, double v) { return v; });
   const nlohmann::json expected = figures(run_with(json, truth));
@@ -69,7 +69,7 @@ TEST(ProbeCorrections, GiveTheCorrectlyProbedFigures) {
        0},
       {"10:1 voltage probes",
        [](int q, double v) { return q == 1 || q == 2 ? v / 10 : v; },
-       {"--scale", "vm=10", "--scale", "VDHI=10"},
+       {"--scale=vm=10", "--scale", "VDHI=10"},
        1e-13},
       {"a current probe's offset and a reversed load probe",
        [](int q, double v) { return q == 6   ? -v
@@ -92,7 +92,16 @@ TEST(ProbeCorrections, GiveTheCorrectlyProbedFigures) {
                 wrong["load_energy_j"] != expected["load_energy_j"]);
     std::vector<std::string> args = c.correction;
     args.insert(args.end(), json.begin(), json.end());
-    const nlohmann::json j = figures(run_with(args, probed));
+    const e2e::Run first = run_with(args, probed);
+    const nlohmann::json j = figures(first);
+    // Right before the table, a correction takes its one value and leaves the table be.
+    std::vector<std::string> last(json.begin(), json.end() - 1);
+    last.insert(last.end(), c.correction.begin(), c.correction.end());
+    last.push_back(json.back());
+    const e2e::Run before_table = run_with(last, probed);
+    EXPECT_EQ(before_table.status, first.status);
+    EXPECT_EQ(before_table.out, first.out);
+    EXPECT_EQ(before_table.err, first.err);
     for (const char* key : {"low_side_energy_j", "high_side_energy_j", "load_energy_j"}) {
       const double want = expected[key].get<double>();
       EXPECT_LE(std::fabs(j[key].get<double>() - want), c.tolerance * std::fabs(want)) << key;
@@ -124,7 +133,7 @@ void expect_usage_errors(const UsageCase (&cases)[N]) {
   }
 }
 
-TEST(ProbeCorrections, MistakesAreUsageErrors) {
+TEST(CapturesProbeCorrections, MistakesAreUsageErrors) {
   const UsageCase cases[] = {
       {{"--invert", "time"},
        "rerorev: --invert: 'time' is not vm, vdhi, id1, id2, vload, iload, vgs1 or vgs2"},
@@ -166,7 +175,7 @@ std::string capture(const std::string& full, const std::vector<int>& keep) {
 // A quantity left out gives null (JSON), an empty field (CSV) and "not measured" (text) for
 // the figures that need it; the others are those of the whole table. A capture of one
 // switch, with --bus for the drain, gives that switch's loss and breakdown.
-TEST(MissingChannels, FiguresThatNeedThemAreNotMeasured) {
+TEST(CapturesMissingChannels, FiguresThatNeedThemAreNotMeasured) {
   const std::string full = table([](int, double v) { return v; });
   const nlohmann::json whole =
       figures(run_with({"--format", "json", "--breakdown", "t.txt"}, full));
@@ -284,7 +293,7 @@ TEST(MissingChannels, FiguresThatNeedThemAreNotMeasured) {
   EXPECT_NE(r.out.find(",,,low_side,"), std::string::npos) << r.out;  // high, load, percent empty
 }
 
-TEST(MissingChannels, MistakesAreUsageErrors) {
+TEST(CapturesMissingChannels, MistakesAreUsageErrors) {
   const UsageCase cases[] = {
       {{"--columns", "vm=none"}, "rerorev: --columns: vm cannot be none"},
       {{"--columns", "time=none"}, "rerorev: --columns: time cannot be none"},

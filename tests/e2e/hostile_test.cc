@@ -75,9 +75,9 @@ void PrintTo(const SameAnswerCase& c, std::ostream* os) {
   *os << c.name;
 }
 
-class UnchangedAnswerTest : public testing::TestWithParam<SameAnswerCase> {};
+class HostileUnchangedAnswerTest : public testing::TestWithParam<SameAnswerCase> {};
 
-TEST_P(UnchangedAnswerTest, EndsLikeThePlainTable) {
+TEST_P(HostileUnchangedAnswerTest, EndsLikeThePlainTable) {
   ASSERT_EQ(plain().status, 0) << plain().err;
   e2e::Run r = run(control(), GetParam().table);
   EXPECT_EQ(r.out, plain().out);
@@ -92,7 +92,7 @@ std::string many_extra_values() {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Hostile, UnchangedAnswerTest,
+    Hostile, HostileUnchangedAnswerTest,
     testing::Values(
         SameAnswerCase{"HeadingOf50MB", table(std::string(50 << 20, 'x') + "1 2, 'a / (")},
         SameAnswerCase{"HeadingOfBinaryGarbage", table(garbage_record(100000, 7))},

@@ -289,9 +289,10 @@ const e2e::Run& base_run(const std::string& which) {
   return found->second;
 }
 
-class SameAnswerTest : public testing::TestWithParam<std::tuple<std::string, Variant>> {};
+class MetamorphicSameAnswerTest : public testing::TestWithParam<std::tuple<std::string, Variant>> {
+};
 
-TEST_P(SameAnswerTest, GivesTheSameConsoleBytes) {
+TEST_P(MetamorphicSameAnswerTest, GivesTheSameConsoleBytes) {
   const auto& [which, variant] = GetParam();
   const e2e::Run& expected = base_run(which);
   ASSERT_EQ(expected.status, 0) << expected.err;
@@ -302,7 +303,7 @@ TEST_P(SameAnswerTest, GivesTheSameConsoleBytes) {
   EXPECT_EQ(r.status, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Tables, SameAnswerTest,
+INSTANTIATE_TEST_SUITE_P(Tables, MetamorphicSameAnswerTest,
                          testing::Combine(testing::Values("Example", "Generated"),
                                           testing::ValuesIn(variants())),
                          [](const auto& info) {

@@ -43,9 +43,9 @@ void PrintTo(const ResultCase& c, std::ostream* os) {
   *os << c.name;
 }
 
-class ResultTest : public testing::TestWithParam<ResultCase> {};
+class RunResultTest : public testing::TestWithParam<ResultCase> {};
 
-TEST_P(ResultTest, PrintsTheReportAndEndsAtThePause) {
+TEST_P(RunResultTest, PrintsTheReportAndEndsAtThePause) {
   const ResultCase& c = GetParam();
   e2e::Run r = e2e::run({{{"input.txt", control(c.t1)}, {"wave.txt", three_rows(c.il)}}, "\n"});
   EXPECT_EQ(r.out, kBanner + c.expected_report + kClosing);
@@ -60,7 +60,7 @@ const std::string k250 = "   250.000000000000     ";
 const std::string kNaN = "                     NaN";
 
 INSTANTIATE_TEST_SUITE_P(
-    ThreeRowTable, ResultTest,
+    ThreeRowTable, RunResultTest,
     testing::Values(
         ResultCase{"StartAtFirstRow", "0", "4", report(k10, k40, k20, k250)},
         ResultCase{"StartInsideFirstInterval", "0.5", "4", report(k10, k40, k20, k250)},
@@ -75,7 +75,7 @@ std::string path_in(const e2e::Run& r, const std::string& name) {
   return e2e::program_path(r.dir / name);
 }
 
-TEST(Pause, AcceptsAnyLine) {
+TEST(RunPause, AcceptsAnyLine) {
   for (const std::string& reply : std::vector<std::string>{
            "\n", "some text typed at the pause\n", std::string(500, 'x') + "\n", "no line end"}) {
     e2e::Run r = e2e::run({{{"input.txt", control("0")}, {"wave.txt", three_rows()}}, reply});
@@ -84,7 +84,7 @@ TEST(Pause, AcceptsAnyLine) {
   }
 }
 
-TEST(Pause, EndOfFileIsMessage24OnTheConsoleUnit) {
+TEST(RunPause, EndOfFileIsMessage24OnTheConsoleUnit) {
   e2e::Run r = e2e::run({{{"input.txt", control("0")}, {"wave.txt", three_rows()}}, ""});
   EXPECT_EQ(r.out, kBanner + report(k10, k40, k20, k250) + kClosing);
   e2e::Diagnostic d = e2e::split_diagnostic(r.err);
@@ -96,7 +96,7 @@ TEST(Pause, EndOfFileIsMessage24OnTheConsoleUnit) {
   EXPECT_EQ(r.status, 24);
 }
 
-TEST(ControlFile, MissingIsCreatedEmptyAndEndsWithEndOfFile) {
+TEST(RunControlFile, MissingIsCreatedEmptyAndEndsWithEndOfFile) {
   e2e::Run r = e2e::run({{}, "\n"});
   EXPECT_EQ(r.out, kBanner);
   EXPECT_EQ(e2e::split_diagnostic(r.err).head,
@@ -121,9 +121,9 @@ void PrintTo(const FailureCase& c, std::ostream* os) {
   *os << c.name;
 }
 
-class FailureTest : public testing::TestWithParam<FailureCase> {};
+class RunFailureTest : public testing::TestWithParam<FailureCase> {};
 
-TEST_P(FailureTest, ShowsTheBannerThenOnlyTheDiagnostic) {
+TEST_P(RunFailureTest, ShowsTheBannerThenOnlyTheDiagnostic) {
   const FailureCase& c = GetParam();
   e2e::Setup setup{{{"input.txt", c.input}}, "\n"};
   if (!c.table.empty()) setup.files["wave.txt"] = c.table;
@@ -143,7 +143,7 @@ TEST_P(FailureTest, ShowsTheBannerThenOnlyTheDiagnostic) {
 const std::string k408 = "forrtl: severe (408): fort: (";
 
 INSTANTIATE_TEST_SUITE_P(
-    Diagnostics, FailureTest,
+    Diagnostics, RunFailureTest,
     testing::Values(
         FailureCase{"EmptyTable", control("0"), " ",  // a blank heading only
                     k408 + "3): Subscript #1 of the array VDHI has value 0 which is less than the "
@@ -214,7 +214,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "no such dir/t.txt"}),
     [](const testing::TestParamInfo<FailureCase>& info) { return std::string(info.param.name); });
 
-TEST(ControlFile, RemarksAndBlankLinesAreSkipped) {
+TEST(RunControlFile, RemarksAndBlankLinesAreSkipped) {
   // A remark after a value; a blank line that shifts the last item to line 9; lines after it.
   std::string input = "wave.txt\n0 start time\n2, remark\n\n3\n4\n5\n6\n7\nignored\n";
   e2e::Run r = e2e::run({{{"input.txt", input}, {"wave.txt", three_rows()}}, "\n"});
@@ -222,14 +222,14 @@ TEST(ControlFile, RemarksAndBlankLinesAreSkipped) {
   EXPECT_EQ(r.status, 0);
 }
 
-TEST(ControlFile, LongTableNameIsCutTo68Characters) {
+TEST(RunControlFile, LongTableNameIsCutTo68Characters) {
   std::string name(68, 'n');
   std::string input = name + "IGNORED\n0\n2\n3\n4\n5\n6\n7\n";
   e2e::Run r = e2e::run({{{"input.txt", input}, {name, three_rows()}}, "\n"});
   EXPECT_EQ(r.status, 0) << r.err;
 }
 
-TEST(Table, SingleRowStopsAfterTheSearchLines) {
+TEST(RunTable, SingleRowStopsAfterTheSearchLines) {
   e2e::Run r = e2e::run({{{"input.txt", control("0")}, {"wave.txt", "h\n0 1 2 3 4 5 6\n"}}, "\n"});
   EXPECT_EQ(r.out, kBanner + crlf_lines({" Internal error Array dimenension le than 1",
                                          " function=locate", " call src=         991"}));
@@ -237,13 +237,13 @@ TEST(Table, SingleRowStopsAfterTheSearchLines) {
   EXPECT_EQ(r.status, 1);
 }
 
-TEST(Table, NameWithBlanksAndDirectory) {
+TEST(RunTable, NameWithBlanksAndDirectory) {
   std::string input = "  sub dir/table 1.txt   \n0\n2\n3\n4\n5\n6\n7\n";
   e2e::Run r = e2e::run({{{"input.txt", input}, {"sub dir/table 1.txt", three_rows()}}, "\n"});
   EXPECT_EQ(r.out, kBanner + report(k10, k40, k20, k250) + kClosing);
 }
 
-TEST(Table, MissingTableIsCreatedEmpty) {
+TEST(RunTable, MissingTableIsCreatedEmpty) {
   e2e::Run r = e2e::run({{{"input.txt", control("0")}}, "\n"});
   EXPECT_EQ(e2e::split_diagnostic(r.err).head,
             "forrtl: severe (24): end-of-file during read, unit 192, file " +
@@ -258,7 +258,7 @@ std::string rows(int count) {
   return t;
 }
 
-TEST(Table, Holds89999RowsAndFailsOnTheNext) {
+TEST(RunTable, Holds89999RowsAndFailsOnTheNext) {
   e2e::Run full =
       e2e::run({{{"input.txt", control("0")}, {"wave.txt", rows(89999) + "1 2 3\n"}}, "\n"});
   EXPECT_EQ(full.out, kBanner + report(k10, k40, k20, k250) + kClosing);
@@ -276,7 +276,7 @@ TEST(Table, Holds89999RowsAndFailsOnTheNext) {
 
 // An exponent letter without digits is the exponent 0, in the control file (the window
 // start and an index) and in the table; with a sign but no digits it is still refused.
-TEST(Values, ExponentLetterWithoutDigitsIsExponentZero) {
+TEST(RunValues, ExponentLetterWithoutDigitsIsExponentZero) {
   const std::string input = "wave.txt\n0E\n2\n3\n4\n5\n6\n7e\n";
   const std::string table = "h\n0 10 30 1 2 5 4\n1E 1.E1 30D 1 2q 5 4\n2 10 3.E1 .1e1 2 5 4e\n";
   e2e::Run r = e2e::run({{{"input.txt", input}, {"wave.txt", table}}, "\n"});
@@ -292,7 +292,7 @@ TEST(Values, ExponentLetterWithoutDigitsIsExponentZero) {
   EXPECT_EQ(refused.status, 59);
 }
 
-TEST(Table, RowsMaySpanLinesAndExtraValuesAreIgnored) {
+TEST(RunTable, RowsMaySpanLinesAndExtraValuesAreIgnored) {
   std::string table = "h\n0 10 30\n 1 2 5 4\n\n1,10,30,1,2,5,4,99,junk\r\n2\t10\t30\t1\t2\t5\t4";
   e2e::Run r = e2e::run({{{"input.txt", control("0")}, {"wave.txt", table}}, "\n"});
   EXPECT_EQ(r.out, kBanner + report(k10, k40, k20, k250) + kClosing);
@@ -310,9 +310,9 @@ void PrintTo(const InterruptCase& c, std::ostream* os) {
   *os << c.name;
 }
 
-class InterruptTest : public testing::TestWithParam<InterruptCase> {};
+class RunInterruptTest : public testing::TestWithParam<InterruptCase> {};
 
-TEST_P(InterruptTest, AtThePauseEndsWithMessage200) {
+TEST_P(RunInterruptTest, AtThePauseEndsWithMessage200) {
   const InterruptCase& c = GetParam();
   e2e::Running running({{{"input.txt", control("0")}, {"wave.txt", three_rows()}}, ""});
   ASSERT_TRUE(running.wait_for_output("close the program\r\n", 20));
@@ -328,7 +328,7 @@ TEST_P(InterruptTest, AtThePauseEndsWithMessage200) {
   EXPECT_EQ(r.status, c.status);
 }
 
-INSTANTIATE_TEST_SUITE_P(Events, InterruptTest,
+INSTANTIATE_TEST_SUITE_P(Events, RunInterruptTest,
                          testing::Values(InterruptCase{SIGINT, "control-C", 130},
                                          InterruptCase{SIGQUIT, "control-BREAK", 1},
                                          InterruptCase{SIGHUP, "window-CLOSE", 2}));

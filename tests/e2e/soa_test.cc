@@ -32,7 +32,7 @@ const char kTightWarnings[] =
     "soa.csv, the first at 105 \xC2\xB5s (25 V, 1.93 A against a limit of 1.23 A), the worst "
     "at 175 \xC2\xB5s (25 V, 1.93 A against a limit of 1.23 A)\n";
 
-TEST(AnalysisSoa, WarnsForEachSwitchOutsideIt) {
+TEST(Soa, WarnsForEachSwitchOutsideIt) {
   const e2e::Run plain = run_with({"-c", "input.txt"}, example_with(kTight));
   ASSERT_EQ(plain.status, 0) << plain.err;
   const e2e::Run tight = run_with({"-c", "input.txt", "--soa", "soa.csv"}, example_with(kTight));
@@ -80,7 +80,7 @@ TEST(AnalysisSoa, WarnsForEachSwitchOutsideIt) {
 // A bad file is an input that failed: its message and status 1, before any table is read
 // (the missing table is never named). A file that a picture or the edges would replace
 // is refused as a usage error.
-TEST(AnalysisSoa, BadFileStopsTheRunFirst) {
+TEST(Soa, BadFileStopsTheRunFirst) {
   struct Case {
     std::string soa;
     const char* err;
@@ -126,7 +126,7 @@ TEST(AnalysisSoa, BadFileStopsTheRunFirst) {
 
 // The limit on the switching trajectory, the rows outside it noted, and the file among the
 // report's settings.
-TEST(AnalysisSoa, LimitIsDrawnOnTheTrajectory) {
+TEST(Soa, LimitIsDrawnOnTheTrajectory) {
   const e2e::Run r = run_with({"-c", "input.txt", "--breakdown", "--soa", "soa.csv", "--plot",
                                "p.svg", "--report", "r.html"},
                               example_with(kTight));

@@ -65,9 +65,9 @@ void PrintTo(const OutputCase& c, std::ostream* os) {
   *os << c.name;
 }
 
-class FailedOutputTest : public testing::TestWithParam<OutputCase> {};
+class SurroundingsFailedOutputTest : public testing::TestWithParam<OutputCase> {};
 
-TEST_P(FailedOutputTest, EndsWithMessage38) {
+TEST_P(SurroundingsFailedOutputTest, EndsWithMessage38) {
   const OutputCase& c = GetParam();
   if (c.posix_only && e2e::runs_through_wine()) GTEST_SKIP() << "a POSIX stream condition";
   e2e::Setup setup = plain_setup();
@@ -89,7 +89,7 @@ TEST_P(FailedOutputTest, EndsWithMessage38) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Output, FailedOutputTest,
+    Output, SurroundingsFailedOutputTest,
     testing::Values(OutputCase{"DeviceFull", e2e::Stream::kDeviceFull},
                     OutputCase{"PipeWithoutReader", e2e::Stream::kClosedPipe},
                     OutputCase{"FullNonBlockingPipe", e2e::Stream::kFullPipe, 0, true},
@@ -100,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
                     OutputCase{"Closed", e2e::Stream::kClosed, 0, true}),
     [](const testing::TestParamInfo<OutputCase>& info) { return std::string(info.param.name); });
 
-TEST(FailedOutput, DiagnosticToAPipeWithoutReaderKeepsItsNumber) {
+TEST(SurroundingsFailedOutput, DiagnosticToAPipeWithoutReaderKeepsItsNumber) {
   e2e::Setup setup = plain_setup();
   setup.stderr_stream = e2e::Stream::kClosedPipe;
   setup.files["wave.txt"] = "h\n0 1 2 abc\n";
@@ -123,7 +123,7 @@ TEST(FailedOutput, DiagnosticToAPipeWithoutReaderKeepsItsNumber) {
 
 // --- A closed standard stream holds its place: no file of the run takes it.
 
-TEST(ClosedStream, StandardErrorClosedLeavesTheControlFileAndTheTableAlone) {
+TEST(SurroundingsClosedStream, StandardErrorClosedLeavesTheControlFileAndTheTableAlone) {
   // The table is longer than one read-ahead block: a diagnostic written through its
   // descriptor would land in its middle.
   std::string long_table = "h\n0 10 30 1 2 5 4\n1 10 30 1 2 abc 4\n";
@@ -143,7 +143,7 @@ TEST(ClosedStream, StandardErrorClosedLeavesTheControlFileAndTheTableAlone) {
   }
 }
 
-TEST(ClosedStream, StandardInputClosedEndsAtThePauseWith24) {
+TEST(SurroundingsClosedStream, StandardInputClosedEndsAtThePauseWith24) {
   // Wine gives a Windows program whose descriptor 0 is closed a handle that fails to read.
   if (e2e::runs_through_wine()) GTEST_SKIP() << "a POSIX stream condition";
   e2e::Setup setup = plain_setup();
@@ -159,7 +159,7 @@ TEST(ClosedStream, StandardInputClosedEndsAtThePauseWith24) {
 // --- Existing files are opened for reading only; a missing one is created, never through
 // a link.
 
-TEST(ExistingFile, IsNeverOpenedForWriting) {
+TEST(SurroundingsExistingFile, IsNeverOpenedForWriting) {
   e2e::Setup setup = plain_setup();
   setup.watch_writes = true;
   e2e::Run r = e2e::run(setup);
@@ -176,7 +176,7 @@ TEST(ExistingFile, IsNeverOpenedForWriting) {
 
 // The program's own running image cannot be opened for writing; for reading it can, and
 // then reads as what it is, no table.
-TEST(ExistingFile, ProgramBeingRunIsReadNotRefused) {
+TEST(SurroundingsExistingFile, ProgramBeingRunIsReadNotRefused) {
   if (e2e::runs_through_wine()) GTEST_SKIP() << "a POSIX file kind";
   e2e::Setup setup{{{"input.txt", control("/proc/self/exe")}}, "\n"};
   e2e::Run r = e2e::run(setup);
@@ -191,7 +191,7 @@ TEST(ExistingFile, ProgramBeingRunIsReadNotRefused) {
   }
 }
 
-TEST(ExistingFile, NamedPipeAsTheTableEndsWhenItsWriterCloses) {
+TEST(SurroundingsExistingFile, NamedPipeAsTheTableEndsWhenItsWriterCloses) {
   if (e2e::runs_through_wine()) GTEST_SKIP() << "a POSIX file kind";
   e2e::Setup setup{{{"input.txt", control()}}, ""};
   setup.fifos = {"wave.txt"};
@@ -205,7 +205,7 @@ TEST(ExistingFile, NamedPipeAsTheTableEndsWhenItsWriterCloses) {
   EXPECT_EQ(r.status, 0);
 }
 
-TEST(ExistingFile, DanglingLinkIsAMissingFileAndNothingIsCreated) {
+TEST(SurroundingsExistingFile, DanglingLinkIsAMissingFileAndNothingIsCreated) {
   if (e2e::runs_through_wine()) GTEST_SKIP() << "a POSIX link (a Windows link is a reparse point)";
   struct {
     const char* link;
@@ -227,7 +227,7 @@ TEST(ExistingFile, DanglingLinkIsAMissingFileAndNothingIsCreated) {
 
 // Another program holds the table open for reading, writing and deleting, and lets others
 // read it but not write it (the way a spreadsheet holds its open document).
-TEST(ExistingFile, HeldByAProgramThatSharesOnlyReading) {
+TEST(SurroundingsExistingFile, HeldByAProgramThatSharesOnlyReading) {
   if (!e2e::file_holder_available()) GTEST_SKIP() << "no file holder (RERO_FILE_HOLDER)";
   e2e::Setup setup = plain_setup();
   setup.held_file = "wave.txt";
@@ -258,9 +258,9 @@ void PrintTo(const EndlessCase& c, std::ostream* os) {
   *os << c.name;
 }
 
-class EndlessInputTest : public testing::TestWithParam<EndlessCase> {};
+class SurroundingsEndlessInputTest : public testing::TestWithParam<EndlessCase> {};
 
-TEST_P(EndlessInputTest, EndsWithADiagnostic) {
+TEST_P(SurroundingsEndlessInputTest, EndsWithADiagnostic) {
   const EndlessCase& c = GetParam();
   e2e::Setup setup = plain_setup();
   setup.files["input.txt"] = control(c.table);
@@ -288,7 +288,7 @@ TEST_P(EndlessInputTest, EndsWithADiagnostic) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Devices, EndlessInputTest,
+    Devices, SurroundingsEndlessInputTest,
     testing::Values(EndlessCase{"TableOfZeros", "", "/dev/zero", "", 192, "/dev/zero"},
                     EndlessCase{"ControlFileOfZeros", "/dev/zero", "", "", 81, ""},
                     EndlessCase{"ReplyOfZeros", "", "wave.txt", "/dev/zero", 5, "CONIN$"},
@@ -298,7 +298,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 // The heading, the table's name and the reply are read through, not held: each 40 MiB
 // line passes in far less memory than it takes.
-TEST(MemoryBound, LinesReadThroughAreNotHeld) {
+TEST(SurroundingsMemoryBound, LinesReadThroughAreNotHeld) {
   if (!e2e::address_space_limits_work()) GTEST_SKIP() << "no address-space limit here";
   const std::string long_line(40 * kMiB, ' ');
   e2e::Setup setup{{{"input.txt", "wave.txt" + long_line + "\n0\n2\n3\n4\n5\n6\n7\n"},
@@ -313,7 +313,7 @@ TEST(MemoryBound, LinesReadThroughAreNotHeld) {
 
 // The longest record a row may be, held whole, with its longest number: well inside
 // 200 MiB. One byte more is message 98.
-TEST(MemoryBound, LongestRowFitsIn200MiB) {
+TEST(SurroundingsMemoryBound, LongestRowFitsIn200MiB) {
   std::string number = "0." + std::string(60 * kMiB, '0') + "1D0";  // underflows to 0
   std::string row = number + " 10 30 1 2 5 4";
   const std::size_t longest = 64 * kMiB;
@@ -347,9 +347,9 @@ void PrintTo(const IgnoredCase& c, std::ostream* os) {
   *os << c.name;
 }
 
-class IgnoredSignalTest : public testing::TestWithParam<IgnoredCase> {};
+class SurroundingsIgnoredSignalTest : public testing::TestWithParam<IgnoredCase> {};
 
-TEST_P(IgnoredSignalTest, StaysIgnored) {
+TEST_P(SurroundingsIgnoredSignalTest, StaysIgnored) {
   const IgnoredCase& c = GetParam();
   if (e2e::runs_through_wine()) GTEST_SKIP() << "POSIX signal dispositions";
   e2e::Setup setup = plain_setup();
@@ -379,7 +379,7 @@ TEST_P(IgnoredSignalTest, StaysIgnored) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Signals, IgnoredSignalTest,
+    Signals, SurroundingsIgnoredSignalTest,
     testing::Values(IgnoredCase{"HangUpUnderNohup", {SIGHUP}, 0, 0},
                     IgnoredCase{"BackgroundJob", {SIGINT, SIGQUIT}, 0, 0},
                     IgnoredCase{"OnlyTheIgnoredOne", {SIGINT}, SIGHUP, 2, "window-CLOSE"}),

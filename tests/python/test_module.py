@@ -21,6 +21,10 @@ SAME_RUN = [
     ({"breakdown": True, "on_level": 20, "off_level": "80%", "rds_on": {"low": 0.1}},
      ["--rule", "trapezoid", "--breakdown", "--on-level", "20", "--off-level", "80%",
       "--rds-on=low=0.1"]),
+    ({"breakdown": True, "coss": 150e-12},
+     ["--rule", "trapezoid", "--breakdown", "--coss", "150p"]),
+    ({"breakdown": True, "coss": {"low": "150pF", "high": 1e-10}},
+     ["--rule", "trapezoid", "--breakdown", "--coss", "low=150p,high=100p"]),
     ({"columns": {"vm": "V(sw)", "vdhi": 5, "id1": "id(m_low)", "id2": 4}, "deskew": 2e-9},
      ["--rule", "trapezoid", "--columns", "vm='V(sw)',vdhi=5,id1='id(m_low)',id2=4",
       "--deskew", "2n"]),
@@ -55,6 +59,7 @@ def example_arrays(example):
     {"start": 1e-4, "rule": "legacy"},
     {"start": 1e-4, "end": 1.5e-4, "breakdown": True, "vce_sat": 0.5},
     {"start": 1e-4, "deskew": -3e-9, "breakdown": True},
+    {"start": 1e-4, "breakdown": True, "coss": "150p"},
 ])
 def test_arrays_give_the_files_figures(example, keywords):
     table = str(example / "wave_llc.txt")
@@ -109,7 +114,7 @@ def test_errors_carry_the_programs_messages(tmp_path):
         (lambda: rerorev.analyse_arrays(numpy.zeros((2, 2)), *[[1, 2]] * 6),
          "arrays: time has 2 dimensions: one value per row is needed"),
         (lambda: rerorev.analyse_arrays(["a", "b"], *[[1, 2]] * 6),
-         "arrays: time is not an array of numbers"),
+         "arrays: time is not an array of numbers (its dtype is <U1)"),
         (lambda: rerorev.read(write(tmp_path, "x.csv", "a;b\n1;2\n"), step=2),
          f"{tmp_path}/x.csv: no step 2 (the file is not a stepped run)"),
     ]
@@ -161,6 +166,22 @@ def test_a_safe_operating_area_warns_as_the_program_does(tmp_path, example):
     assert "low side: 30 rows lie outside the safe operating area" in got[0]["warnings"][0]
     with pytest.raises(rerorev.Error, match="no.csv: No such file or directory"):
         rerorev.analyse(table, soa=tmp_path / "no.csv")
+
+
+def test_an_output_capacitance_curve_as_the_program_reads_it(tmp_path, example):
+    write(tmp_path, "coss.csv", "V,pF\n1,1500\n100,150\n400,60\n")
+    table = str(example / "wave_llc.txt")
+    got = rerorev.analyse(table, control=example / "input.txt", breakdown=True,
+                          coss=tmp_path / "coss.csv")
+    assert got == binary_json(table, "-c", str(example / "input.txt"), "--breakdown", "--coss",
+                              str(tmp_path / "coss.csv"))
+    low = got[0]["breakdown"]["low_side"]
+    assert low["channel"] and low["terminal_turn_on_j"] != low["turn_on_j"]
+    write(tmp_path, "bad.csv", "V,pF\n1,1500\n100,-150\n")
+    with pytest.raises(rerorev.Error, match=r"bad.csv:3: the capacitance '-150' is not above 0"):
+        rerorev.analyse(table, breakdown=True, coss=tmp_path / "bad.csv")
+    with pytest.raises(rerorev.Error, match="the high side has no capacitance"):
+        rerorev.analyse(table, breakdown=True, coss={"low": "150p"})
 
 
 def test_read_and_list_columns(tmp_path, example):

@@ -103,8 +103,12 @@ TEST(BinaryOnNgspiceFiles, BreakdownVerdictsInJson) {
     const nlohmann::json& z = j[0]["breakdown"][side];
     EXPECT_GT(z["zvs_turn_ons"].get<int>(), 0) << side;
     EXPECT_EQ(z["hard_turn_ons"], 0) << side;
+    EXPECT_EQ(z["partial_turn_ons"], 0) << side;
+    // The short dead time leaves the node at about 86 % of the bus when the channel takes
+    // over: partial, not hard (above 90 %), and never zero-voltage.
     const nlohmann::json& h = j[1]["breakdown"][side];
-    EXPECT_GT(h["hard_turn_ons"].get<int>(), 0) << side;
+    EXPECT_GT(h["partial_turn_ons"].get<int>(), 0) << side;
+    EXPECT_EQ(h["zvs_turn_ons"], 0) << side;
     EXPECT_GT(h["worst_turn_on_voltage_v"].get<double>(), 100.0) << side;
     for (const nlohmann::json* b : {&z, &h}) {
       for (const char* key : {"cycles", "switching_frequency_hz", "turn_on_w", "turn_off_w",

@@ -36,75 +36,15 @@
 #include "breakdown/breakdown.h"
 #include "breakdown/steady_state.h"
 #include "model/safe_operating_area.h"
+#include "ngspice_run.h"
 
 namespace rerorev {
 namespace {
-
-namespace fs = std::filesystem;
 
 // The netlists' vectors by their headings in the table ngspice writes.
 constexpr const char* kNetlistColumns =
     "vm='v(sw)',vdhi='v(drain_hi)',id1='i(vid_lo)',id2='i(vid_hi)',vload='v(out)',"
     "iload='i(vi_load)'";
-
-// A fresh folder for one netlist's runs, removed afterwards.
-class WorkFolder {
- public:
-  explicit WorkFolder(const std::string& name)
-      : dir_(fs::temp_directory_path() /
-             ("rerorev-ngspice-" + name + "-" + std::to_string(getpid()))) {
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  ~WorkFolder() { fs::remove_all(dir_); }
-  const fs::path& path() const { return dir_; }
-
- private:
-  fs::path dir_;
-};
-
-std::string read_file(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// Runs ngspice in batch mode on `input` in `dir`; its log goes to `log`. The status of the
-// shell: 0 when ngspice ran (it ends with 0 even when a measurement fails).
-int run_ngspice(const fs::path& dir, const fs::path& input, const std::string& log) {
-  const std::string command = "cd '" + dir.string() + "' && NGSPICE_MEAS_PRECISION=12 '" +
-                              std::string(RERO_NGSPICE) + "' -b '" + input.string() + "' > '" +
-                              log + "' 2>&1";
-  return std::system(command.c_str());
-}
-
-// The measurements in a log: lines "name = value ...", the name at the line's start.
-std::map<std::string, double> measurements(const std::string& log) {
-  std::map<std::string, double> values;
-  std::istringstream lines(log);
-  std::string line;
-  while (std::getline(lines, line)) {
-    std::istringstream words(line);
-    std::string name, equals, value;
-    if (!(words >> name >> equals >> value) || equals != "=") continue;
-    if (line.empty() || line[0] == ' ') continue;
-    double x = 0.0;
-    const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), x);
-    if (error == std::errc() && end == value.data() + value.size()) values[name] = x;
-  }
-  return values;
-}
-
-std::string seventeen(double v) {
-  char text[40];
-  std::snprintf(text, sizeof text, "%.17g", v);
-  return text;
-}
-
-bool within(double value, double reference, double relative) {
-  return std::fabs(value - reference) <= relative * std::fabs(reference);
-}
 
 struct Netlist {
   const char* name;    // the test's
@@ -121,7 +61,7 @@ void PrintTo(const Netlist& netlist, std::ostream* out) {
   *out << netlist.name;
 }
 
-class AgainstNgspice : public testing::TestWithParam<Netlist> {};
+class Ngspice : public testing::TestWithParam<Netlist> {};
 
 // The vectors of one switch in the second run: its voltage, current and power.
 struct SwitchVectors {
@@ -255,7 +195,7 @@ void check_switch(const SwitchBreakdown& s, const SwitchVectors& vectors, bool z
   }
 }
 
-TEST_P(AgainstNgspice, PowersPhasesAndVerdicts) {
+TEST_P(Ngspice, PowersPhasesAndVerdicts) {
   const Netlist& netlist = GetParam();
   const std::string name = netlist.source;
   WorkFolder folder(netlist.name);
@@ -436,7 +376,7 @@ TEST_P(AgainstNgspice, PowersPhasesAndVerdicts) {
 }
 
 INSTANTIATE_TEST_SUITE_P(
-    Examples, AgainstNgspice,
+    Examples, Ngspice,
     testing::Values(Netlist{"llc_zvs", "llc_zvs", true, 400e-9, 0.02, true},
                     Netlist{"llc_hard", "llc_hard", false, 50e-9, 0.2, true},
                     Netlist{"llc_zvs_no_snubbers", "llc_zvs", true, 400e-9, 0.02, false}),
@@ -446,7 +386,7 @@ INSTANTIATE_TEST_SUITE_P(
 // conditions (the resonant capacitor at 200 V, the output at 48 V): the first cycles switch
 // far more current than the settled ones, and the breakdown says the window may hold a
 // transient; the shipped window (100 µs to 140 µs) says nothing, as checked above.
-TEST(AgainstNgspiceStartUp, WindowAfterPowerUpIsCalledATransient) {
+TEST(NgspiceStartUp, WindowAfterPowerUpIsCalledATransient) {
   WorkFolder folder("llc_zvs_start_up");
   std::istringstream lines(read_file(fs::path(RERO_SOURCE_DIR) / "examples" / "llc_zvs.cir"));
   std::ostringstream copy;

@@ -22,7 +22,7 @@ bool refuse_writes(const std::string& path, bool on) {
   return std::system(command.c_str()) == 0;
 }
 
-TEST(OpenPosix, ReadsAFileThatRefusesWrites) {
+TEST(UnitsPosixOpen, ReadsAFileThatRefusesWrites) {
   TestFile dir_holder("");
   std::string path = (dir_holder.dir() / "locked.txt").string();
   std::ofstream(path) << "heading\n1 2 3\n";
@@ -36,7 +36,7 @@ TEST(OpenPosix, ReadsAFileThatRefusesWrites) {
   EXPECT_EQ(second, "1 2 3");
 }
 
-TEST(OpenPosixDeathTest, UnreadableFileIsPermissionDenied) {
+TEST(UnitsPosixOpenDeathTest, UnreadableFileIsPermissionDenied) {
   if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
   TestFile dir_holder("");
   std::string path = (dir_holder.dir() / "secret.txt").string();
@@ -66,7 +66,7 @@ std::size_t virtual_size() {
 }
 #endif
 
-TEST(RecordsPosixDeathTest, BufferThatCannotGrowIsMessage98) {
+TEST(UnitsPosixRecordsDeathTest, BufferThatCannotGrowIsMessage98) {
 #if defined(RERO_UNDER_ASAN)
   GTEST_SKIP() << "the address sanitizer reserves the address space a limit would cap";
 #else

@@ -1,6 +1,7 @@
-// A stepped run's values from the simulator's log beside it, given to each step's result.
-#ifndef RERO_CLI_STEP_VALUES_H_
-#define RERO_CLI_STEP_VALUES_H_
+// A sweep line's results: the step it asks for out of a stepped run, and the values the
+// simulator's log gives that step. The shell and the Python module's sweep share them.
+#ifndef RERO_CLI_SWEEP_STEPS_H_
+#define RERO_CLI_SWEEP_STEPS_H_
 
 #include <vector>
 
@@ -8,6 +9,10 @@
 #include "formats/sweep_file.h"
 
 namespace rerorev {
+
+// The result of the step a sweep line asks for, or a failed result that says why there is
+// none.
+std::vector<TableResult> pick_step(std::vector<TableResult> results, const SweepEntry& entry);
 
 // The log's values for the result's step, after those it has (a name it has keeps its
 // value), for a step that was analysed; a warning for a step the log gives no values: a
@@ -21,4 +26,4 @@ void warn_extra_steps(const std::vector<std::vector<Parameter>>& steps, int run_
 
 }  // namespace rerorev
 
-#endif  // RERO_CLI_STEP_VALUES_H_
+#endif  // RERO_CLI_SWEEP_STEPS_H_

@@ -1,5 +1,5 @@
-// The Windows file layer: full paths by the system's own rules, the refusals of the open
-// and its retry for reading only.
+// The Windows file layer as the units open through it: full paths by the system's own
+// rules, the refusals of the open and its retry for reading only.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -30,7 +30,7 @@ std::string literally(const std::string& text) {
   return out;
 }
 
-TEST(WindowsFullPath, KeepsDrivesBackslashesAndBlanks) {
+TEST(UnitsWinFullPath, KeepsDrivesBackslashesAndBlanks) {
   std::string cwd = std::filesystem::current_path().string();
   std::string drive = cwd.substr(0, 2);
   EXPECT_EQ(full_path("C:\\runs\\t.txt"), "C:\\runs\\t.txt");
@@ -43,7 +43,7 @@ TEST(WindowsFullPath, KeepsDrivesBackslashesAndBlanks) {
   EXPECT_FALSE(platform_full_path("C:\\" + std::string(254, 'n'), full));
 }
 
-TEST(WindowsOpen, ReadsAFileThatAnotherProgramHoldsForReadingOnly) {
+TEST(UnitsWinOpen, ReadsAFileThatAnotherProgramHoldsForReadingOnly) {
   TestFile made("");
   std::string name = (made.dir() / "held.txt").string();
   HANDLE writer = CreateFileA(name.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr);
@@ -75,7 +75,7 @@ char missing_drive() {
   return '\0';
 }
 
-TEST(WindowsOpenDeathTest, Refusals) {
+TEST(UnitsWinOpenDeathTest, Refusals) {
   char letter = missing_drive();
   ASSERT_NE(letter, '\0');
   std::string on_missing_drive = std::string(1, letter) + ":\\runs\\t.txt";

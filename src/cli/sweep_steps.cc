@@ -1,8 +1,28 @@
-#include "cli/step_values.h"
+#include "cli/sweep_steps.h"
 
 #include <algorithm>
+#include <string>
+#include <utility>
 
 namespace rerorev {
+
+// The result of the step a sweep line asks for, or a failed result that says why there is
+// none.
+std::vector<TableResult> pick_step(std::vector<TableResult> results, const SweepEntry& entry) {
+  if (results.size() == 1 && !results[0].ok && results[0].step == 0) return results;
+  for (TableResult& r : results) {
+    if (r.step == entry.step) return {std::move(r)};
+  }
+  TableResult failed;
+  failed.table = entry.table;
+  failed.step = entry.step;
+  const bool stepped = !results.empty() && results[0].step > 0;
+  failed.error = entry.table + ": step " + std::to_string(entry.step) +
+                 (stepped ? " is not in the run (it has " + std::to_string(results.size()) +
+                                (results.size() == 1 ? " step)" : " steps)")
+                          : " asked for, but the file is not a stepped run");
+  return {failed};
+}
 
 void add_step_values(const std::vector<std::vector<Parameter>>& steps, TableResult* result) {
   if (steps.empty() || result->step <= 0 || !result->ok) return;

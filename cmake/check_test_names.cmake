@@ -1,0 +1,32 @@
+# Fails when a test's suite is not named after its file, so that `ctest -R FileName` runs
+# the tests of foo_bar_test.cc: each TEST, TEST_F and TEST_P suite there begins with
+# FooBar (an _external ending of the file is its label, not its name).
+# Run as `cmake -DSOURCE_DIR=... -P check_test_names.cmake`.
+cmake_minimum_required(VERSION 3.20)
+file(GLOB files ${SOURCE_DIR}/src/*/*_test.cc ${SOURCE_DIR}/tests/*/*_test.cc)
+set(errors "")
+foreach(f IN LISTS files)
+  get_filename_component(name ${f} NAME)
+  string(REGEX REPLACE "(_external)?_test\\.cc$" "" base "${name}")
+  # foo_bar -> FooBar
+  string(REPLACE "_" ";" words "${base}")
+  set(expected "")
+  foreach(word IN LISTS words)
+    string(SUBSTRING "${word}" 0 1 first)
+    string(TOUPPER "${first}" first)
+    string(SUBSTRING "${word}" 1 -1 rest)
+    string(APPEND expected "${first}${rest}")
+  endforeach()
+  file(STRINGS ${f} lines REGEX "^TEST(_F|_P)?\\(")
+  foreach(line IN LISTS lines)
+    string(REGEX REPLACE "^TEST(_F|_P)?\\( *([A-Za-z0-9_]+).*" "\\2" suite "${line}")
+    string(FIND "${suite}" "${expected}" at)
+    if(NOT at EQUAL 0)
+      file(RELATIVE_PATH rel ${SOURCE_DIR} ${f})
+      string(APPEND errors "  ${rel}: suite ${suite} (it should begin with ${expected})\n")
+    endif()
+  endforeach()
+endforeach()
+if(errors)
+  message(FATAL_ERROR "Test suites not named after their files:\n${errors}")
+endif()

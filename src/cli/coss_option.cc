@@ -1,0 +1,98 @@
+#include "cli/coss_option.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+
+#include "cli/options.h"
+#include "formats/coss_file.h"
+
+namespace rerorev {
+
+namespace {
+
+constexpr std::string_view kForms = " (VALUE, FILE.csv or low=…,high=…)";
+
+// A capacitance written as a value: 150p, 150pF, 1.5e-10; false for what is not one.
+bool capacitance_value(std::string_view text, double* farads) {
+  if (text.size() > 1 && text.back() == 'F') text.remove_suffix(1);
+  return parse_quantity(text, farads);
+}
+
+bool load_one(const std::string& text, const char* side, OutputCapacitance* coss,
+              std::string* error) {
+  double farads = 0;
+  if (capacitance_value(text, &farads)) {
+    if (!std::isfinite(farads) || farads < 0) {
+      *error = std::string("--coss: the ") + side + "capacitance '" + text +
+               "' is not a value of 0 F or more";
+      return false;
+    }
+    *coss = OutputCapacitance::constant(farads);
+    coss->set_name(text);
+    return true;
+  }
+  return read_coss_file(text, coss, error);
+}
+
+}  // namespace
+
+bool parse_coss_choice(std::string_view text, CossChoice* choice, std::string* error) {
+  if (choice->given) {
+    *error = "--coss is given twice: name both switches in one (low=…,high=…)";
+    return false;
+  }
+  if (text.empty()) {
+    *error = std::string("--coss: no capacitance named") + std::string(kForms);
+    return false;
+  }
+  choice->given = true;
+  if (text.rfind("low=", 0) != 0 && text.rfind("high=", 0) != 0) {
+    choice->low = choice->high = std::string(text);
+    return true;
+  }
+  bool low = false, high = false;
+  while (!text.empty()) {
+    const std::size_t comma = std::min(text.find(",low="), text.find(",high="));
+    const std::string_view part = text.substr(0, comma);
+    text = comma == std::string_view::npos ? std::string_view() : text.substr(comma + 1);
+    const bool is_low = part.rfind("low=", 0) == 0;
+    if (!is_low && part.rfind("high=", 0) != 0) {
+      *error = "--coss: '" + std::string(part) + "' names no switch" + std::string(kForms);
+      return false;
+    }
+    bool& named = is_low ? low : high;
+    if (named) {
+      *error = std::string("--coss: the ") + (is_low ? "low" : "high") + " side is named twice";
+      return false;
+    }
+    named = true;
+    const std::string_view value = part.substr(is_low ? 4 : 5);
+    if (value.empty()) {
+      *error = std::string("--coss: no capacitance for the ") + (is_low ? "low" : "high") +
+               " side" + std::string(kForms);
+      return false;
+    }
+    (is_low ? choice->low : choice->high) = std::string(value);
+  }
+  if (!low || !high) {
+    *error = std::string("--coss: the ") + (low ? "high" : "low") +
+             " side has no capacitance: name both switches (low=…,high=…)";
+    return false;
+  }
+  return true;
+}
+
+bool load_coss(const CossChoice& choice, OutputCapacitance* low, OutputCapacitance* high,
+               std::string* error) {
+  if (!choice.given) return true;
+  if (choice.high == choice.low) {
+    if (!load_one(choice.low, "", low, error)) return false;
+    *high = *low;
+    return true;
+  }
+  return load_one(choice.low, "low side's ", low, error) &&
+         load_one(choice.high, "high side's ", high, error);
+}
+
+}  // namespace rerorev

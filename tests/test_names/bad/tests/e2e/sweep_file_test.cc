@@ -1,0 +1,2 @@
+// A suite named after another file: the check of the suites' names refuses it.
+TEST(Sweep, ReadsTheFile) {}
