@@ -4,6 +4,8 @@
 import math
 import os
 import signal
+import subprocess
+import sys
 import threading
 import warnings
 
@@ -172,3 +174,36 @@ def test_an_array_cannot_be_resized_while_it_is_analysed(tmp_path):
     thread.join()
     assert got["r"]["low_side_loss_w"] == expected["low_side_loss_w"]
     t.resize(10, refcheck=False)  # the analysis over, the array is the caller's again
+
+
+SHORTENED = r'''
+import faulthandler, os, sys, threading, time
+import rerorev
+n = 4_000_000
+head = ("Title: x\nDate: x\nPlotname: Transient Analysis\nFlags: real\n"
+        f"No. Variables: 2\nNo. Points: {n}\nVariables:\n\t0\ttime\ttime\n"
+        "\t1\tv(a)\tvoltage\nBinary:\n")
+with open("big.raw", "wb") as f:
+    f.write(head.encode())
+    f.truncate(len(head) + n * 16)  # a hole: the points read as zeros
+rerorev.list_columns("big.raw")  # a first mapping
+faulthandler.enable()  # the interpreter's fault handler over the guard
+cut = threading.Thread(target=lambda: (time.sleep(float(sys.argv[1])),
+                                       os.truncate("big.raw", 4096)))
+cut.start()
+try:
+    rerorev.read("big.raw")
+    print("read whole")
+except rerorev.Error as e:
+    print(e)
+cut.join()
+'''
+
+
+@pytest.mark.parametrize("delay", [0.02, 0.05, 0.1])
+def test_a_raw_file_shortened_during_a_read_is_an_error_not_a_crash(tmp_path, delay):
+    # In a process of its own: a bus error would end it, not the tests.
+    run = subprocess.run([sys.executable, "-c", SHORTENED, str(delay)], cwd=tmp_path,
+                         capture_output=True, text=True, check=False)
+    assert run.returncode == 0, run.stderr
+    assert run.stdout in ("read whole\n", "big.raw: the file changed while it was read\n")
