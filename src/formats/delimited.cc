@@ -385,10 +385,10 @@ bool find_delimited_layout(std::string_view text, bool force_decimal_comma, cons
         // A row whose values another separator parts ("n/a 1 2" in a tab-separated table)
         // is a row of the table that fails, not a new heading.
         std::vector<Field> blank_fields;
-        const bool numbers_otherwise =
-            !check.any_number && have_words && separator != ' ' &&
-            split_fields(line.text, ' ', &blank_fields) == Split::kOk &&
-            blank_fields.size() > 1 && check_row(blank_fields, mark).any_number;
+        const bool numbers_otherwise = !check.any_number && have_words && separator != ' ' &&
+                                       split_fields(line.text, ' ', &blank_fields) == Split::kOk &&
+                                       blank_fields.size() > 1 &&
+                                       check_row(blank_fields, mark).any_number;
         if (!check.any_number && !numbers_otherwise) {
           above = last_row;
           have_above = have_row;
