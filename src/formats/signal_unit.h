@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "model/quantities.h"
@@ -19,6 +20,11 @@ struct SignalUnit {
   int exponent = 0;   // the value times 10^exponent is in s, V, A or W
   std::string text;   // as written: "us", "Volt"; empty when none is known
   std::string place;  // where the file gives it ("the units row (line 2)"); empty: the heading
+
+  SignalUnit() = default;
+  // A unit and, when known, where it was found; `place` may be left out.
+  SignalUnit(Dimension d, int e, std::string written, std::string where = {})
+      : dimension(d), exponent(e), text(std::move(written)), place(std::move(where)) {}
 };
 
 // A unit word: s, ms, us, µs, ns, ps, V, mV, uV, kV, A, mA, uA, nA, kA, W, mW, kW, and the
