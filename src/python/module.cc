@@ -349,7 +349,12 @@ py::dict read_file(const py::object& path, const py::object& columns,
       throw py::type_error("step: an int expected, not " +
                            std::string(py::str(py::type::handle_of(step).attr("__name__"))));
     }
-    const auto given = step.cast<long long>();
+    long long given = 0;
+    try {
+      given = step.cast<long long>();
+    } catch (const py::cast_error&) {  // past a long long: no run has so many steps
+      throw Failure(table + ": no step " + std::string(py::str(step)));
+    }
     if (given < 1 || given > 1'000'000'000) {
       throw Failure(table + ": no step " + std::to_string(given) +
                     (given < 1 ? " (steps count from 1)" : ""));

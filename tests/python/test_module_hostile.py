@@ -78,6 +78,8 @@ def cases(tmp_path):
          raises(TypeError, r"^step: an int expected, not str$")),
         ("step 0", lambda: rerorev.read(text, step=0),
          raises(rerorev.Error, r"t\.txt: no step 0 \(steps count from 1\)$")),
+        ("a step past any integer type", lambda: rerorev.read(text, step=10**30),
+         raises(rerorev.Error, r"t\.txt: no step 1000000000000000000000000000000$")),
         ("masked values", lambda: rerorev.analyse_arrays(both, *plain),
          raises(rerorev.Error, r"^arrays: time has 2 masked values \(the first at row 2\)")),
         ("a masked array without a masked value",
@@ -86,7 +88,7 @@ def cases(tmp_path):
     ]
 
 
-@pytest.mark.parametrize("index", range(11))
+@pytest.mark.parametrize("index", range(12))
 def test_hostile_calls(tmp_path, index):
     what, call, expected = cases(tmp_path)[index]
     if expected is None:
