@@ -1,6 +1,7 @@
 #include "analysis/columns.h"
 
 #include <charconv>
+#include <utility>
 
 #include "formats/signal_unit.h"
 #include "util/ascii.h"
@@ -163,23 +164,40 @@ bool parse_column_list(std::string_view list, std::vector<ColumnChoice>* choices
   return true;
 }
 
+namespace {
+
+// A number alone that another column's name is too: which of them it took, and how to
+// choose either.
+void note_bare_number(const ColumnChoice& choice, const std::vector<std::string>& names,
+                      const std::string& table, std::vector<std::string>* notes) {
+  const std::string text = std::to_string(choice.number);
+  for (std::size_t k = 0; k < names.size(); ++k) {
+    if (names[k] != text || k + 1 == static_cast<std::size_t>(choice.number)) continue;
+    const std::string key = kQuantityKeys[choice.quantity];
+    std::string note = table;
+    note += ": " + key;
+    note += "=" + text;
+    note += " takes column " + text;
+    note += ", not the column named '" + text;
+    note += "' (column " + std::to_string(k + 1);
+    note += "): " + key;
+    note += "=name:" + text;
+    note += " takes that one, " + key;
+    note += "=#" + text;
+    note += " this one";
+    notes->push_back(std::move(note));
+    return;
+  }
+}
+
+}  // namespace
+
 bool resolve_columns(const std::vector<ColumnChoice>& choices, const ColumnIndices& defaults,
                      const std::vector<std::string>& names, const std::string& table,
                      ColumnIndices* columns, std::string* error, std::vector<std::string>* notes) {
   ColumnIndices chosen = defaults;
   for (const ColumnChoice& choice : choices) {
-    if (choice.bare && notes != nullptr) {
-      const std::string text = std::to_string(choice.number);
-      for (std::size_t k = 0; k < names.size(); ++k) {
-        if (names[k] != text || k + 1 == static_cast<std::size_t>(choice.number)) continue;
-        const std::string key = kQuantityKeys[choice.quantity];
-        notes->push_back(table + ": " + key + "=" + text + " takes column " + text +
-                         ", not the column named '" + text + "' (column " + std::to_string(k + 1) +
-                         "): " + key + "=name:" + text + " takes that one, " + key + "=#" + text +
-                         " this one");
-        break;
-      }
-    }
+    if (choice.bare && notes != nullptr) note_bare_number(choice, names, table, notes);
     if (choice.number > 0 || choice.number == kNoColumn) {
       chosen[static_cast<std::size_t>(choice.quantity)] = choice.number > 0 ? choice.number : 0;
       continue;
