@@ -41,7 +41,7 @@ struct AnalysisSettings {
   double deskew = 0;  // --deskew: the current columns shifted by this, before anything else
   // --invert, --scale, --offset: by quantity, in the order of kQuantityKeys (the time's is
   // never set).
-  std::array<ProbeCorrection, kQuantities> corrections{};
+  std::array<ProbeCorrection, kAllQuantities> corrections{};
   // --bus: a constant high-side drain voltage in place of a vdhi column.
   std::optional<double> bus;
   // --time-unit: the time column's unit, whatever the table gives (10^exponent seconds).

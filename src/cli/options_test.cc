@@ -159,7 +159,8 @@ TEST(Options, ColumnLists) {
   for (const Case& c : cases) {
     Options options;
     std::string text;
-    if (parse({"--columns", c.text}, &options, &text) != ParseOutcome::kRun) {
+    // With --breakdown, which the gates serve.
+    if (parse({"--breakdown", "--columns", c.text}, &options, &text) != ParseOutcome::kRun) {
       EXPECT_EQ(text, c.expected) << c.text;
       continue;
     }

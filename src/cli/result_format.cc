@@ -253,16 +253,21 @@ std::string text_block(const TableResult& r) {
 }
 
 std::string csv_heading(bool breakdown, const std::vector<std::string>& parameters, bool device) {
+  const std::string fixed = std::string(
+                                ",step,rows,from,to,rule,low_side_loss_w,high_side_loss_w,"
+                                "load_power_w,switching_loss_percent") +
+                            (breakdown ? breakdown_csv_heading() : std::string()) +
+                            (breakdown && device ? device_csv_heading() : std::string()) +
+                            (breakdown ? breakdown_timing_csv_heading() : std::string()) +
+                            output_csv_heading() + ",error";
+  // A parameter named as one of the results' columns ("rows", "step") is told apart, so
+  // that no heading names two columns.
   std::string names;
-  for (const std::string& name : parameters) names += "," + csv_text(name);
-  return "table" + names +
-         std::string(
-             ",step,rows,from,to,rule,low_side_loss_w,high_side_loss_w,"
-             "load_power_w,switching_loss_percent") +
-         (breakdown ? breakdown_csv_heading() : std::string()) +
-         (breakdown && device ? device_csv_heading() : std::string()) +
-         (breakdown ? breakdown_timing_csv_heading() : std::string()) + output_csv_heading() +
-         ",error\n";
+  for (const std::string& name : parameters) {
+    const bool taken = name == "table" || (fixed + ",").find("," + name + ",") != std::string::npos;
+    names += "," + csv_text(taken ? name + " (parameter)" : name);
+  }
+  return "table" + names + fixed + "\n";
 }
 
 std::string csv_line(const TableResult& r, bool breakdown,

@@ -1,6 +1,8 @@
 #include "cli/run_plan.h"
 
 #include <algorithm>
+#include <filesystem>
+#include <map>
 
 #include "cli/run_settings.h"
 #include "platform/output_file.h"
@@ -51,9 +53,13 @@ void read_step_values(RunPlan* plan) {
   }
 }
 
-// Every file the run reads.
+// Every file the run reads: each table (with --join the second to last too), the control
+// file, the sweep file and the safe operating area.
 std::vector<std::string> inputs(const RunPlan& plan) {
   std::vector<std::string> files = plan.tables;
+  const std::vector<std::string>& named = plan.options.tables;
+  if (plan.options.join && !named.empty())
+    files.insert(files.end(), named.begin() + 1, named.end());
   const Options& o = plan.options;
   for (const std::string* other :
        {&o.control, &o.sweep, &o.soa, &o.zth, &o.device_low, &o.device_high})
@@ -96,6 +102,27 @@ std::vector<PicturePaths> entry_picture_paths(const RunPlan& plan,
   paths.reserve(plan.tables.size());
   for (std::size_t i = 0; i < plan.tables.size(); ++i) paths.push_back((*named)[named_as[i]]);
   return paths;
+}
+
+// A pipe or a FIFO named again: the later names are errors, whichever worker would have
+// come to it first.
+void mark_streams_named_again(RunPlan* plan) {
+  plan->read_once.assign(plan->tables.size(), std::string());
+  std::map<std::string, std::string> streams;  // identity -> its first name
+  for (std::size_t i = 0; i < plan->tables.size(); ++i) {
+    const std::string& table = plan->tables[i];
+    std::error_code code;
+    const auto type = std::filesystem::status(table, code).type();
+    if (code || type == std::filesystem::file_type::regular ||
+        type == std::filesystem::file_type::directory) {
+      continue;
+    }
+    const auto [first, fresh] = streams.emplace(file_identity(table), table);
+    if (!fresh) {
+      plan->read_once[i] = table + ": the stream '" + first->second +
+                           "' is named again: a pipe or a FIFO is read once";
+    }
+  }
 }
 
 // The pictures' paths, none of them an input's or another picture's.
@@ -155,6 +182,7 @@ std::optional<PlanStop> plan_run(int argc, const char* const* argv, RunPlan* pla
   if (auto stop = gather_work(plan)) return stop;
   read_step_values(plan);
   if (auto stop = check_sweep_axis(plan)) return stop;
+  mark_streams_named_again(plan);
   if (auto stop = place_pictures(plan)) return stop;
   return check_edges_file(*plan);
 }

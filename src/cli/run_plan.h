@@ -30,6 +30,9 @@ struct RunPlan {
   std::vector<PicturePaths> pictures;        // per table (a stepped run's steps share one)
   SweepAxis sweep_axis;                      // --sweep-x
   std::set<std::string> taken;               // the inputs and every picture, by the file each names
+  // Per table: a pipe or a FIFO that an earlier table names too is read once, by the first:
+  // the later one's message; else empty.
+  std::vector<std::string> read_once;
 };
 
 // Why a command line plans no run, and what is said.

@@ -115,7 +115,16 @@ std::vector<ReportSetting> report_settings(const TableResult& r, const Options& 
   for (std::size_t q = 0; q < quantities_read(r.columns); ++q) {
     columns +=
         std::string(q > 0 ? ", " : "") + kQuantityKeys[q] + "=" + std::to_string(r.columns[q]);
-    if (!r.column_names[q].empty()) columns += " (" + r.column_names[q] + ")";
+    // The unit each was read in and where the file gives it.
+    const SignalUnit& unit = r.column_units[q];
+    std::string read_in;
+    if (unit.dimension != Dimension::kUnknown && !unit.text.empty()) {
+      read_in = "in " + unit.text + " from " + (unit.place.empty() ? "the heading" : unit.place);
+    }
+    if (!r.column_names[q].empty() || !read_in.empty()) {
+      columns += " (" + r.column_names[q] +
+                 (r.column_names[q].empty() || read_in.empty() ? "" : ", ") + read_in + ")";
+    }
   }
   settings.push_back({"columns", columns});
   std::string corrections;
@@ -294,8 +303,7 @@ class PlannedRun {
         taken_(plan.taken),
         progress_(plan.tables.size() > 1 && standard_error_is_terminal(), stderr),
         printer_(make_printer(options_.output, plan.settings.breakdown.has_value(),
-                              plan.parameter_names, plan.settings.device != nullptr)),
-        edges_(edges_csv_heading()) {
+                              plan.parameter_names, plan.settings.device != nullptr)) {
     report_.title = options_.sweep;
     report_.parameter_names = plan.parameter_names;
     report_.axis = plan.sweep_axis;
@@ -310,6 +318,11 @@ class PlannedRun {
     if (workers > 1) keep_table_sized_blocks();
     set_message_progress(&progress_);
     written_ = write_out(printer_->begin());
+    // The edges file takes each table's edges as its result comes, so that the run holds
+    // no more of them than the tables in flight do; it replaces the old file at the end.
+    if (!options_.edges.empty() && edges_.open(options_.edges, &edges_error_)) {
+      edges_.write(edges_csv_heading());
+    }
     // Finished results hold their figures only, so the workers may run well ahead of a
     // slow table before they wait for it.
     run_in_order(
@@ -337,10 +350,18 @@ class PlannedRun {
     const SweepEntry& entry = plan_.sweep.entries[i];
     AnalysisSettings mine = plan_.settings;
     mine.threads = threads;
-    std::vector<TableResult> results =
-        options_.join ? table_results(options_.tables, true, mine)
-                      : table_results(std::vector<std::string>{entry.table}, false, mine);
+    std::vector<TableResult> results(1);
+    if (!plan_.read_once[i].empty()) {  // a stream that an earlier entry reads
+      results[0].table = entry.table;
+      results[0].error = plan_.read_once[i];
+    } else {
+      results = options_.join ? table_results(options_.tables, true, mine)
+                              : table_results(std::vector<std::string>{entry.table}, false, mine);
+    }
+    int run_steps = 0;  // the run's steps, whichever one the sweep asks for
+    for (const TableResult& r : results) run_steps = std::max(run_steps, r.step);
     if (entry.step > 0) results = pick_step(std::move(results), entry);
+    warn_extra_steps(plan_.step_values[i], run_steps, &results);
     std::vector<Finished> finished(results.size());
     for (std::size_t k = 0; k < results.size(); ++k) {
       Finished& f = finished[k];
@@ -404,7 +425,7 @@ class PlannedRun {
       status_ = kExitFailure;
       print_message(result.error);
     }
-    if (!options_.edges.empty()) edges_ += edges_csv_lines(result);
+    if (!options_.edges.empty() && edges_error_.empty()) edges_.write(edges_csv_lines(result));
     written_ = written_ && write_out(printer_->result(result));
   }
 
@@ -420,9 +441,9 @@ class PlannedRun {
 
   void write_edges() {
     if (options_.edges.empty()) return;
-    std::string error;
-    if (!replace_file(options_.edges, edges_, &error)) {
-      print_message(error);
+    if (edges_error_.empty()) edges_.commit(&edges_error_);
+    if (!edges_error_.empty()) {
+      print_message(edges_error_);
       status_ = kExitFailure;
     }
   }
@@ -435,7 +456,8 @@ class PlannedRun {
   Progress progress_;
   std::unique_ptr<ResultPrinter> printer_;
   SweepReportInput report_;
-  std::string edges_;
+  FileReplacement edges_;
+  std::string edges_error_;  // the edges file's message, once it cannot be written
   bool written_ = true;
   ExitStatus status_ = kExitSuccess;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "formats/heading_text.h"
 #include "formats/shown_text.h"
 #include "formats/utf16.h"
 #include "util/ascii.h"
@@ -210,10 +211,16 @@ bool settings_beside_data(std::string_view text, std::size_t start, DelimitedLay
     const std::string setting = unescaped(fields[1]);
     if (equals_ignoring_case(label, "Source") && !setting.empty()) source = setting;
     if (equals_ignoring_case(label, "Vertical Units")) {
-      if (auto unit = parse_unit(setting)) vertical = *unit;
+      if (auto unit = parse_unit(setting)) {
+        vertical = *unit;
+        vertical.place = "the settings (line " + std::to_string(line.number) + ")";
+      }
     }
     if (equals_ignoring_case(label, "Horizontal Units")) {
-      if (auto unit = parse_unit(setting)) horizontal = *unit;
+      if (auto unit = parse_unit(setting)) {
+        horizontal = *unit;
+        horizontal.place = "the settings (line " + std::to_string(line.number) + ")";
+      }
     }
   }
   if (!labelled || rows < 2) return false;
@@ -299,28 +306,44 @@ bool take_heading(const Line& words, const Line& above, bool has_above, char sep
         if (k == static_cast<std::size_t>(start) || k == static_cast<std::size_t>(increment)) {
           continue;
         }
-        layout->names.push_back(unescaped(upper[k]));
+        layout->names.push_back(heading_name(unescaped(upper[k])));
         std::optional<SignalUnit> unit;
         if (k < row.size()) unit = parse_unit(row[k].text);
         layout->units.push_back(unit.value_or(SignalUnit{}));
       }
-      layout->units[0] = SignalUnit{Dimension::kTime, 0, "s"};
+      layout->units[0] = SignalUnit{Dimension::kTime, 0, "s", "the start and the increment"};
       return true;
     }
     if (is_units_row(row)) {
       layout->heading_line = above.number;
       for (std::size_t k = 0; k < upper.size(); ++k) {
-        layout->names.push_back(unescaped(upper[k]));
+        layout->names.push_back(heading_name(unescaped(upper[k])));
         std::optional<SignalUnit> unit;
         if (k < row.size()) unit = parse_unit(row[k].text);
-        if (!unit) unit = unit_in_name(layout->names.back());
+        const std::optional<SignalUnit> named = unit_in_name(layout->names.back());
+        if (unit && named &&
+            (unit->dimension != named->dimension || unit->exponent != named->exponent)) {
+          // Neither is guessed the right one: the table is refused once it is known to be
+          // delimited text.
+          if (layout->unit_conflict.empty()) {
+            layout->unit_conflict = where(name, words.number) + "column " + std::to_string(k + 1) +
+                                    ": the units row gives " + unit->text + ", but the heading '" +
+                                    layout->names.back() + "' (line " +
+                                    std::to_string(above.number) + ") gives " + named->text;
+          }
+        }
+        if (unit) {
+          unit->place = "the units row (line " + std::to_string(words.number) + ")";
+        } else {
+          unit = named;
+        }
         layout->units.push_back(unit.value_or(SignalUnit{}));
       }
       return true;
     }
   }
   for (const Field& field : row) {
-    layout->names.push_back(unescaped(field));
+    layout->names.push_back(heading_name(unescaped(field)));
     layout->units.push_back(unit_in_name(layout->names.back()).value_or(SignalUnit{}));
   }
   return true;
@@ -468,7 +491,14 @@ bool find_delimited_layout(std::string_view text, bool force_decimal_comma, cons
       const bool split = split_fields(line.text, separator, &fields) == Split::kOk;
       const RowCheck check = split ? check_row(fields, mark) : RowCheck{};
       if (!check.numbers) {
-        if (!check.any_number) {
+        // A row whose values another separator parts ("n/a 1 2" in a tab-separated table)
+        // is a row of the table that fails, not a new heading.
+        std::vector<Field> blank_fields;
+        const bool numbers_otherwise = !check.any_number && have_words && separator != ' ' &&
+                                       split_fields(line.text, ' ', &blank_fields) == Split::kOk &&
+                                       blank_fields.size() > 1 &&
+                                       check_row(blank_fields, mark).any_number;
+        if (!check.any_number && !numbers_otherwise) {
           above = last_row;
           have_above = have_row;
           last_words = line;
@@ -501,6 +531,7 @@ bool find_delimited_layout(std::string_view text, bool force_decimal_comma, cons
         layout->units.clear();
         layout->time_from_index = false;
         layout->skipped_fields = 0;
+        layout->unit_conflict.clear();
         if (have_words &&
             !take_heading(last_words, above, have_above, separator, mark, name, layout, error)) {
           return false;
@@ -519,6 +550,10 @@ bool find_delimited_layout(std::string_view text, bool force_decimal_comma, cons
     return false;
   }
   take_preamble_interval(text, start, layout);
+  if (!layout->unit_conflict.empty()) {
+    *error = layout->unit_conflict;
+    return false;
+  }
   return true;
 }
 
@@ -529,7 +564,11 @@ bool delimited_head_reads(std::string_view head, bool cut, DelimitedLayout* layo
   }
   DelimitedLayout found;
   std::string ignored;
-  if (!find_delimited_layout(head, false, std::string(), &found, &ignored)) return false;
+  // Units that disagree are the table's error, found when it is read.
+  if (!find_delimited_layout(head, false, std::string(), &found, &ignored) &&
+      found.unit_conflict.empty()) {
+    return false;
+  }
   Lines lines(head, found.data_offset, found.first_data_line);
   Line line;
   std::vector<Field> fields;

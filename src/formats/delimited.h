@@ -43,6 +43,8 @@ struct DelimitedLayout {
   std::size_t heading_count = 0;  // the names the heading row itself gives
   // delimited_head_reads: every row of the head holds one value per name of the heading.
   bool rows_agree = false;
+  // The first column whose units row and heading give different units (the message).
+  std::string unit_conflict;
 };
 
 // The layout from the beginning of `text`: false when no row of numbers is found (or the

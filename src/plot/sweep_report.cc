@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string_view>
 #include <tuple>
 
@@ -26,6 +27,8 @@ h2 { font-size: 16px; margin: 22px 0 8px; padding-bottom: 3px; border-bottom: 1p
 table { border-collapse: collapse; margin: 0 0 10px; }
 th, td { border: 1px solid #d0d0d0; padding: 3px 9px; text-align: left; vertical-align: top; }
 th { background: #f0f0f0; }
+td { overflow-wrap: anywhere; }
+td.name { word-break: break-all; min-width: 10em; }
 td.number { text-align: right; font-variant-numeric: tabular-nums; white-space: nowrap; }
 tr.failed td { color: #8a1c00; }
 .charts { display: grid; grid-template-columns: repeat(auto-fill, minmax(380px, 1fr)); gap: 12px; }
@@ -82,15 +85,12 @@ bool extent(const std::vector<double>& values, double* lo, double* hi) {
     any = true;
   }
   if (!any) return false;
-  if (*lo == *hi) {
-    const double pad = *lo == 0 ? 1 : std::abs(*lo) * 0.05;
-    *lo -= pad;
-    *hi += pad;
-  } else {
-    const double pad = (*hi - *lo) * 0.05;
-    *lo -= pad;
-    *hi += pad;
-  }
+  // Halves, so that values near the ends of a double's range keep a finite span.
+  const double pad =
+      *lo == *hi ? (*lo == 0 ? 1 : std::abs(*lo) * 0.05) : (*hi * 0.5 - *lo * 0.5) * 0.1;
+  const double most = std::numeric_limits<double>::max();
+  *lo = std::max(*lo - pad, -most);
+  *hi = std::min(*hi + pad, most);
   return true;
 }
 
@@ -178,13 +178,20 @@ void open_svg(std::string& out, const std::string& title, const std::string& uni
   out += "</text>\n";
 }
 
+// Positions from halves (the span of a double's whole range is finite so), kept inside
+// the frame.
 struct Frame {
   double x_lo = 0, x_hi = 0, y_lo = 0, y_hi = 0;
+  static double inside(double v, double lo, double hi) {
+    return std::isnan(v) ? lo : std::clamp(v, lo, hi);
+  }
   double px(double v) const {
-    return kLeft + (v - x_lo) / (x_hi - x_lo) * (kWidth - kLeft - kRight);
+    const double w = kWidth - kLeft - kRight;
+    return inside(kLeft + (v * 0.5 - x_lo * 0.5) / (x_hi * 0.5 - x_lo * 0.5) * w, kLeft, kLeft + w);
   }
   double py(double v) const {
-    return kTop + (y_hi - v) / (y_hi - y_lo) * (kHeight - kTop - kBottom);
+    const double h = kHeight - kTop - kBottom;
+    return inside(kTop + (y_hi * 0.5 - v * 0.5) / (y_hi * 0.5 - y_lo * 0.5) * h, kTop, kTop + h);
   }
 };
 
@@ -594,7 +601,7 @@ bool add_charts(std::string& out, const SweepReportInput& input) {
 // figures or "failed".
 void add_result_row(std::string& out, const SweepReportInput& input, const SweepPoint& p,
                     bool breakdown, bool budget) {
-  out += p.ok ? "<tr><td>" : "<tr class=\"failed\"><td>";
+  out += p.ok ? "<tr><td class=\"name\">" : "<tr class=\"failed\"><td class=\"name\">";
   if (!p.link.empty()) {
     out += "<a href=\"";
     add(out, p.link);

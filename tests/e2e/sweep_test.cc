@@ -131,6 +131,77 @@ TEST(Sweep, SteppedRunTakesItsValuesFromTheLog) {
   }
 }
 
+// Each step takes its own line of the log, whatever blanks stand around its '=' and
+// however its lines end; a line that cannot be read, a step the log lacks and log lines
+// past the run's steps are each a warning, and no step takes another's values.
+TEST(Sweep, StepValuesMatchTheirSteps) {
+  rb::Plot plot;
+  plot.variables = rb::half_bridge_variables();
+  plot.flags = "real forward stepped";
+  plot.points = points(600, 3.0);
+  const auto second = points(600, 5.0);
+  plot.points.insert(plot.points.end(), second.begin(), second.end());
+  const std::string step_2_unknown =
+      "rerorev: warning: st.raw (step 2): the simulator's log lists 1 step: this step's values "
+      "are not known\n";
+  struct Case {
+    const char* what;
+    std::string log;
+    std::string step_1, step_2;  // each step's line of the CSV up to its rows
+    std::string err;
+  };
+  const Case cases[] = {
+      {"blanks around =", ".step vin = 380 rload=10\n.step vin =420 rload= 10\n",
+       "st.raw,380,10,1,600,", "st.raw,420,10,2,600,", ""},
+      {"lines ended by a CR alone", "Circuit: x\r.step vin=380 rload=10\r.step vin=420 rload=10\r",
+       "st.raw,380,10,1,600,", "st.raw,420,10,2,600,", ""},
+      {"a line that cannot be read", ".step vin\n.step vin=420 rload=10\n", "st.raw,,,1,600,",
+       "st.raw,420,10,2,600,",
+       "rerorev: warning: st.raw (step 1): the simulator's log line of step 1 holds no "
+       "NAME=VALUE pairs: this step's values are not known\n"},
+      {"fewer steps than the run", ".step vin=380 rload=10\n", "st.raw,380,10,1,600,",
+       "st.raw,,,2,600,", step_2_unknown},
+      {"more steps than the run",
+       ".step vin=380 rload=10\n.step vin=420 rload=10\n.step vin=460 rload=10\n",
+       "st.raw,380,10,1,600,", "st.raw,420,10,2,600,",
+       "rerorev: warning: st.raw: the simulator's log lists 3 steps, the run 2: the log's values "
+       "from step 3 on belong to no result\n"},
+  };
+  for (const Case& c : cases) {
+    const e2e::Run r =
+        run_with({"--format", "csv", "st.raw"}, {{"st.raw", rb::ltspice(plot)}, {"st.log", c.log}});
+    EXPECT_EQ(r.status, 0) << c.what << "\n" << r.err;
+    EXPECT_EQ(r.err, c.err) << c.what;
+    const std::vector<std::string> lines = lines_of(r.out);
+    ASSERT_EQ(lines.size(), 3u) << c.what << "\n" << r.out;
+    EXPECT_EQ(lines[0].rfind("table,vin,rload,step,rows,", 0), 0u) << c.what << lines[0];
+    EXPECT_EQ(lines[1].rfind(c.step_1, 0), 0u) << c.what << "\n" << lines[1];
+    EXPECT_EQ(lines[2].rfind(c.step_2, 0), 0u) << c.what << "\n" << lines[2];
+  }
+  // Values named as the results' columns are told apart from them.
+  const e2e::Run named =
+      run_with({"--format", "csv", "st.raw"},
+               {{"st.raw", rb::ltspice(plot)},
+                {"st.log", ".step rows=1 table=a step=3 error=x\n.step rows=2\n"}});
+  EXPECT_EQ(
+      named.out.substr(0, named.out.find('\n'))
+          .rfind("table,rows (parameter),table (parameter),step (parameter),error (parameter),step,"
+                 "rows,from,",
+                 0),
+      0u)
+      << named.out;
+  // A sweep file whose lines end with a CR alone is read line by line.
+  auto files = kTables;
+  files["s.csv"] = "table,vin\rruns/a.txt,380\rruns/b.txt,400\r";
+  const e2e::Run r = run_with({"--format", "csv", "--sweep", "s.csv"}, files);
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::vector<std::string> lines = lines_of(r.out);
+  ASSERT_EQ(lines.size(), 3u) << r.out;
+  EXPECT_EQ(lines[0].rfind("table,vin,step,rows,", 0), 0u) << lines[0];
+  EXPECT_EQ(lines[1].rfind("runs/a.txt,380,", 0), 0u) << lines[1];
+  EXPECT_EQ(lines[2].rfind("runs/b.txt,400,", 0), 0u) << lines[2];
+}
+
 // A sweep file that cannot be read stops the run before any table, naming its line.
 TEST(Sweep, BadSweepFileNamesItsLine) {
   struct Case {
@@ -146,6 +217,9 @@ TEST(Sweep, BadSweepFileNamesItsLine) {
        "rerorev: s.csv:2: step 'two' is not a step number (1, 2, ...)\n"},
       {"table,note\nruns/a.txt,\"open\n",
        "rerorev: s.csv:2: a quoted field is not closed on its line\n"},
+      {"table,corner\nruns/a.txt,\"hot\" 85 C\n",
+       "rerorev: s.csv:2: field 2 has text after its closing quote (quote the whole field: "
+       "\"\"\"hot\"\" 85 C\")\n"},
   };
   for (const Case& c : cases) {
     auto files = kTables;
