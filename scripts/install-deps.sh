@@ -10,7 +10,7 @@ if [ "${1:-}" = "--only" ]; then
   packages=("$@")
 else
   packages=(cmake ninja-build g++ libcli11-dev nlohmann-json3-dev clang libclang-rt-14-dev
-    googletest libgtest-dev "$@")
+    googletest libgtest-dev libfast-float-dev "$@")
 fi
 missing=()
 for p in "${packages[@]}"; do
