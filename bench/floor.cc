@@ -1,21 +1,24 @@
 // The reference floor: the least a program can do with a waveform table. It reads the
 // file named on the command line in 128 KiB blocks, skips the heading line and converts
-// every value of every row with std::from_chars into seven fixed columns, with no checks,
-// no value grammar and no diagnostics; then it prints one line and, like the calculator,
-// waits for a line on standard input before it ends.
+// every value of every row with std::from_chars into seven columns, with no checks, no
+// value grammar and no diagnostics; then it prints one line and, like the calculator,
+// waits for a line on standard input before it ends. The columns hold every row of the
+// table, however long: their room is reserved once, from the file's size and the length
+// of the rows in the first block, and grows only if later rows are shorter.
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace {
 
-constexpr int kRows = 89999;
 constexpr std::size_t kBlock = 128 * 1024;
 
-double columns[7][kRows];
+std::vector<double> columns[7];
 char buffer[2 * kBlock];
 
 bool is_separator(char c) {
@@ -24,10 +27,10 @@ bool is_separator(char c) {
 
 // One record: seven values into row `row`. The converter finds where each value ends; only
 // a D exponent, where it stops, sends the value through a small copy with e in its place.
-void convert_row(const char* first, const char* last, int row) {
+void convert_row(const char* first, const char* last) {
   for (int column = 0; column < 7; ++column) {
     while (first < last && is_separator(*first)) ++first;
-    double& value = columns[column][row];
+    double& value = columns[column].emplace_back();
     const char* end = std::from_chars(first, last, value).ptr;
     if (end < last && (*end == 'D' || *end == 'd')) {
       char copy[64];
@@ -52,10 +55,14 @@ int main(int argc, char** argv) {
   }
   const int file = open(argv[1], O_RDONLY);
   if (file < 0) return 1;
+  struct stat status {};
+  const std::size_t file_bytes =
+      fstat(file, &status) == 0 ? static_cast<std::size_t>(status.st_size) : 0;
   std::size_t begin = 0;
   std::size_t end = 0;
   bool heading = true;
-  int rows = 0;
+  bool reserved = false;
+  std::size_t rows = 0;
   for (;;) {
     if (begin > 0) {
       std::memmove(buffer, buffer + begin, end - begin);
@@ -70,18 +77,25 @@ int main(int argc, char** argv) {
       if (line_feed == nullptr) break;
       if (heading) {
         heading = false;
-      } else if (rows < kRows) {
-        convert_row(buffer + begin, line_feed, rows++);
+      } else {
+        convert_row(buffer + begin, line_feed);
+        ++rows;
       }
       begin = static_cast<std::size_t>(line_feed - buffer) + 1;
+    }
+    if (!reserved && rows > 0) {
+      // The rows of the first block, less the heading, give the table's length.
+      reserved = true;
+      const std::size_t row_bytes = begin / (rows + 1) + 1;
+      for (std::vector<double>& column : columns) column.reserve(file_bytes / row_bytes + 16);
     }
   }
   close(file);
   double sum = 0;
-  for (int column = 0; column < 7; ++column) {
-    for (int row = 0; row < rows; ++row) sum += columns[column][row];
+  for (const std::vector<double>& column : columns) {
+    for (double value : column) sum += value;
   }
-  std::printf("%d rows, sum %.17g\n", rows, sum);
+  std::printf("%zu rows, sum %.17g\n", rows, sum);
   char reply[80];
   if (std::fgets(reply, sizeof reply, stdin) == nullptr) return 0;
   return 0;
