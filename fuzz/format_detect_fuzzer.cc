@@ -4,7 +4,8 @@
 // table the console run reads must be detected as the console run's text format (a
 // tab-separated table with decimal commas aside, which is meant for the delimited reader,
 // as is a table of fewer than seven columns whose heading names every row's values, and a
-// file whose lines end with a CR alone, which the analysis mode reads by those lines).
+// file whose lines end with a CR alone, which the analysis mode reads by those lines, and
+// files judged by their first bytes: raw files, captures, binary data).
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -13,6 +14,7 @@
 #include "checks/fatal.h"
 #include "formats/delimited.h"
 #include "formats/formats.h"
+#include "formats/scope_capture.h"
 #include "formats/text_probe.h"
 #include "fuzz_support.h"
 #include "textio/list_reader.h"
@@ -77,9 +79,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // A few traces under a heading that names each: an export, not seven-value records.
     const bool narrow =
         delimited && layout.heading_line != 0 && layout.rows_agree && layout.names.size() < 7;
-    // Raw files and UTF-16 text are judged by their first bytes, before any table rule.
-    const bool raw =
-        format == rerorev::InputFormat::kNgspiceRaw || format == rerorev::InputFormat::kLtspiceRaw;
+    // Raw files, UTF-16 text and oscilloscopes' captures are judged by their first bytes,
+    // before any table rule; so is binary data, which the console run may take for a
+    // heading with no rows after it.
+    const bool raw = format == rerorev::InputFormat::kNgspiceRaw ||
+                     format == rerorev::InputFormat::kLtspiceRaw ||
+                     format == rerorev::InputFormat::kBinary ||
+                     rerorev::capture_family(format) != nullptr;
     // A file whose first line ends with a CR alone has its lines cut at CRs by the analysis
     // mode's readers, unlike the console run's records: it is judged by those lines.
     const std::size_t first_end = content.find_first_of("\r\n");

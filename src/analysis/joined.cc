@@ -118,7 +118,8 @@ bool read_channels(TableInput* input, const AnalysisSettings& settings, Source* 
 std::vector<double> resample_onto(const std::vector<double>& time,
                                   const std::vector<double>& values,
                                   const std::vector<double>& onto) {
-  if (&time == &onto) return values;
+  // Files of one acquisition share its time base exactly: their samples are taken as they are.
+  if (&time == &onto || time == onto) return values;
   std::vector<double> out;
   out.reserve(onto.size());
   for (const double x : onto) {

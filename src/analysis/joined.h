@@ -1,8 +1,9 @@
 // Channels from separate time columns made one table: the files of --join (instruments
 // save one file per channel), or one file with a time column per channel
 // (`TIME1,CH1,TIME2,CH2`). Every channel is resampled by a straight line onto the first
-// time column; the channels keep their headings' names, and `FILE:NAME` tells apart a name
-// that several files hold.
+// time column (a channel whose time column is the same, sample for sample, as captures of
+// one acquisition share, is taken as it is); the channels keep their headings' names, and
+// `FILE:NAME` tells apart a name that several files hold.
 #ifndef RERO_ANALYSIS_JOINED_H_
 #define RERO_ANALYSIS_JOINED_H_
 

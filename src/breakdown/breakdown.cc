@@ -203,26 +203,24 @@ Breakdown compute_breakdown(const WaveformView& w, Window window, const Breakdow
   // if no thread can be had). Each gives the same bits either way.
   const auto high_side = [&] {
     return break_down_switch(high_side_trace(w), window, b.levels, options.high_side,
-                             options.high_coss);
+                             options.high_coss, b.bus_v);
   };
   std::future<SwitchBreakdown> high;
   try {
     if (options.threads != 1) high = std::async(std::launch::async, high_side);
   } catch (const std::system_error&) {
   }
-  b.low_side =
-      break_down_switch(low_side_trace(w), window, b.levels, options.low_side, options.low_coss);
+  b.low_side = break_down_switch(low_side_trace(w), window, b.levels, options.low_side,
+                                 options.low_coss, b.bus_v);
   b.high_side = high.valid() ? high.get() : high_side();
   b.low_on_after_high_off = dead_time(b.high_side.turn_offs, b.low_side.turn_ons);
   b.high_on_after_low_off = dead_time(b.low_side.turn_offs, b.high_side.turn_ons);
-  // The turn-ons judged again against the bus, and with the gates' instants.
-  std::pair<GateEdges, GateEdges> gates;
-  if (w.has_gates()) gates = apply_gates(w, window, options.gate_level, &b);
-  const bool gated = w.has_gates();
-  judge_turn_ons(low_side_trace(w), b.bus_v, gated ? &gates.first.rising : nullptr,
-                 options.low_coss, &b.low_side);
-  judge_turn_ons(high_side_trace(w), b.bus_v, gated ? &gates.second.rising : nullptr,
-                 options.high_coss, &b.high_side);
+  if (w.has_gates()) {
+    // The turn-ons judged again with the gates' instants.
+    const auto [low, high] = apply_gates(w, window, options.gate_level, &b);
+    judge_turn_ons(low_side_trace(w), b.bus_v, &low.rising, options.low_coss, &b.low_side);
+    judge_turn_ons(high_side_trace(w), b.bus_v, &high.rising, options.high_coss, &b.high_side);
+  }
   switch_messages(b.low_side, b.levels, "low side", &b.messages);
   switch_messages(b.high_side, b.levels, "high side", &b.messages);
   b.ok = true;

@@ -171,7 +171,7 @@ class Walker {
   // A step wholly in the off state, the common case, taken whole: there the current's
   // sign matters only for where a positive stretch begins, and that crossing is placed
   // only if a turn-on asks for it.
-  void off_step(const TracePoint& a, const TracePoint& b) {
+  [[gnu::always_inline]] void off_step(const TracePoint& a, const TracePoint& b) {
     if (a.i <= 0.0 && b.i > 0.0) {
       if (a.i < 0.0) {
         positive_since_step_ = {a, b};
@@ -195,7 +195,7 @@ class Walker {
   }
 
   // A step wholly in the on state with the current keeping its sign.
-  void on_step(const TracePoint& a, const TracePoint& b) {
+  [[gnu::always_inline]] void on_step(const TracePoint& a, const TracePoint& b) {
     const double sign = a.i + b.i;
     const bool positive = sign > 0.0;
     if (positive && !positive_) {
@@ -580,7 +580,8 @@ Spread value_spread(const std::vector<double>& values) {
 }
 
 SwitchBreakdown break_down_switch(const PowerTrace& trace, Window window, SwitchLevels levels,
-                                  ConductionModel conduction, const OutputCapacitance& coss) {
+                                  ConductionModel conduction, const OutputCapacitance& coss,
+                                  double bus_v) {
   SwitchBreakdown out;
   out.conduction_corrected = conduction.kind != ConductionModel::Kind::kMeasured;
   out.channel = !coss.none();
@@ -594,7 +595,7 @@ SwitchBreakdown break_down_switch(const PowerTrace& trace, Window window, Switch
   walk(trace, rows, window, walker);
   walker.finish();
   summarise(trace, rows, walker.cycle_starts(), &out);
-  judge_turn_ons(trace, kNotANumber, {}, coss, &out);
+  judge_turn_ons(trace, bus_v, nullptr, coss, &out);
   // The noise takes another walk over the rows: only a spread beyond the limit needs it.
   if (steady_state(out).verdict == SteadyState::Verdict::kUnsteady) {
     out.cycle_energy_noise_j = cycle_energy_noise(trace, out, conduction);

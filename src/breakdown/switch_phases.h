@@ -219,11 +219,13 @@ struct SwitchBreakdown {
 
 // Walks one switch's trace over the window (placed as the analysis mode places it; a
 // window that cannot be placed gives an empty result). With an output capacitance the
-// phases are the channel's. The turn-ons are judged without a bus or gates
-// (breakdown/turn_on_verdicts.h): the breakdown judges them again with both.
+// phases are the channel's. The turn-ons are judged against `bus_v` without the gates
+// (breakdown/turn_on_verdicts.h; without a bus by the current alone): the breakdown judges
+// them again where it has the gates.
 SwitchBreakdown break_down_switch(const PowerTrace& trace, Window window, SwitchLevels levels,
                                   ConductionModel conduction,
-                                  const OutputCapacitance& coss = OutputCapacitance());
+                                  const OutputCapacitance& coss = OutputCapacitance(),
+                                  double bus_v = kNotMeasured);
 
 // The mean, minimum and maximum of the values; not numbers for none.
 Spread value_spread(const std::vector<double>& values);

@@ -28,14 +28,15 @@ struct OffTime {
 };
 
 OffTime off_time_of(const std::vector<TurnOff>& offs, const TurnOn& on) {
+  // The turn-offs are in time order: the last to end by the turn-on's start and the first
+  // to start after its end.
   OffTime off;
-  for (const TurnOff& t : offs) {
-    if (t.end <= on.start) off.from = t.end;
-    if (t.start >= on.end) {
-      off.to = t.start;
-      break;
-    }
-  }
+  const auto before = std::partition_point(offs.begin(), offs.end(),
+                                           [&](const TurnOff& t) { return t.end <= on.start; });
+  if (before != offs.begin()) off.from = (before - 1)->end;
+  const auto after =
+      std::partition_point(before, offs.end(), [&](const TurnOff& t) { return t.start < on.end; });
+  if (after != offs.end()) off.to = after->start;
   return off;
 }
 
@@ -89,8 +90,8 @@ void judge(const PowerTrace& trace, double bus_v, const std::vector<double>* gat
   on->channel_on_at = at;
   on->channel_on_voltage_v = voltage;
   on->channel_on_percent = voltage / bus_v * 100.0;
-  on->verdict = by_current ? TurnOnVerdict::kZvs
-                           : verdict_of(on->channel_on_percent, on->zero_voltage);
+  on->verdict =
+      by_current ? TurnOnVerdict::kZvs : verdict_of(on->channel_on_percent, on->zero_voltage);
   const bool zvs = on->verdict == TurnOnVerdict::kZvs;
   on->zvs_margin_s = zvs ? at - on->end : std::nan("");
   const bool left = !zvs && !coss.none() && !std::isnan(voltage);

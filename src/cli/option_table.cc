@@ -42,7 +42,8 @@ constexpr OptionRow kRows[] = {
     {"--input-format", "F", OptionKind::kValue, OptionGroup::kInput, "input_format",
      "auto (default: from the content), text (the console run's\n"
      "tables), delimited (CSV: comma, semicolon or tab), ngspice-raw,\n"
-     "ltspice-raw"},
+     "ltspice-raw, or an oscilloscope's capture: tek-wfm, tek-isf,\n"
+     "lecroy-trc"},
     {"--raw-plot", "NAME", OptionKind::kValue, OptionGroup::kInput, "raw_plot",
      "the plot of a raw file to read, by name or number (default: the\n"
      "transient plot)"},

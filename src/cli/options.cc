@@ -569,8 +569,7 @@ bool read_input(const GivenOptions& given, Options* options, std::string* error)
       given.has("--input-format") ? given.value("--input-format") : "auto";
   const std::optional<InputFormat> read_format = format_from_name(input_format);
   if (!read_format) {
-    *error = "--input-format: '" + input_format +
-             "' is not auto, text, delimited, ngspice-raw or ltspice-raw";
+    *error = "--input-format: '" + input_format + "' is not " + format_names_text();
     return false;
   }
   options->analysis.read.format = *read_format;

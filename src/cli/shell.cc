@@ -48,6 +48,16 @@ bool write_out(const std::string& text) {
   return text.empty() || std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
 }
 
+// A capture's version and time base: ", WFM#003: 50000 samples every 4e-10 s, 1 segment".
+std::string capture_shape_text(const CaptureShape& shape) {
+  std::string text = shape.version.empty() ? "" : ", " + shown_text(shape.version);
+  text += std::string(shape.version.empty() ? ", " : ": ") + std::to_string(shape.samples) +
+          " samples every " + shortest_text(shape.interval) + " s, " +
+          std::to_string(shape.segments) +
+          (shape.segments == 1 ? " segment" : " segments as steps");
+  return text;
+}
+
 // --list-columns: each table's columns or traces with their numbers.
 int list_columns(const Options& options) {
   bool failed = false;
@@ -63,15 +73,23 @@ int list_columns(const Options& options) {
       continue;
     }
     const TraceList& list = input.list();
-    out += table + " (" + std::string(format_name(list.format));
-    if (list.steps > 0) out += ", " + std::to_string(list.steps) + " steps";
+    out += shown_text(table, table.size()) + " (" + std::string(format_name(list.format));
+    if (list.capture) {
+      out += capture_shape_text(*list.capture);
+    } else if (list.steps > 0) {
+      out += ", " + std::to_string(list.steps) + " steps";
+    }
     if (list.plots.size() > 1)
       out += ", plot " + std::to_string(list.plot + 1) + " of " +
-             std::to_string(list.plots.size()) + ": " + list.plots[list.plot];
+             std::to_string(list.plots.size()) + ": " + shown_text(list.plots[list.plot]);
     out += ")\n";
+    // Names and units as the file gives them, every control byte escaped.
     for (std::size_t k = 0; k < list.names.size(); ++k) {
-      out += "  " + std::to_string(k + 1) + "\t" + list.names[k];
-      if (k < list.units.size() && !list.units[k].text.empty()) out += "\t" + list.units[k].text;
+      const std::string& name = list.names[k];
+      out += "  " + std::to_string(k + 1) + "\t" + shown_text(name, name.size());
+      if (k < list.units.size() && !list.units[k].text.empty()) {
+        out += "\t" + shown_text(list.units[k].text);
+      }
       out += "\n";
     }
   }

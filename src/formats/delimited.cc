@@ -326,6 +326,115 @@ bool take_heading(const Line& words, const Line& above, bool has_above, char sep
   return true;
 }
 
+// A preamble line that gives a setting by name: "Time interval: 0.08uS", "Sample
+// interval,4e-9", "Xinc = 1e-9". The name is matched in any case; the value is the first
+// field after it.
+std::optional<std::string_view> preamble_setting(std::string_view line, std::string_view name) {
+  while (!line.empty() && (is_space(line.front()) || line.front() == '"' || line.front() == '#')) {
+    line.remove_prefix(1);
+  }
+  if (!starts_with_ignoring_case(line, name)) return std::nullopt;
+  line.remove_prefix(name.size());
+  std::size_t k = 0;
+  while (k < line.size() && (is_space(line[k]) || line[k] == '"')) ++k;
+  if (k == line.size() || std::string_view(":=,;\t").find(line[k]) == std::string_view::npos) {
+    return std::nullopt;
+  }
+  line.remove_prefix(k + 1);
+  while (!line.empty() && (is_space(line.front()) || line.front() == '"')) line.remove_prefix(1);
+  line = line.substr(0, line.find_first_of(",;\t\""));
+  while (!line.empty() && is_space(line.back())) line.remove_suffix(1);
+  return line;
+}
+
+// A time with its unit joined or apart ("0.08uS", "4e-9 s", "80ns"; seconds when none is
+// given; an instrument's capital S is a second here).
+std::optional<double> time_setting(std::string_view text, DecimalMark mark) {
+  std::size_t end = 0;
+  while (end < text.size() &&
+         std::string_view("0123456789+-.,eE").find(text[end]) != std::string_view::npos) {
+    // An 'e' begins a unit, not an exponent, unless a digit or sign follows it.
+    if ((text[end] == 'e' || text[end] == 'E') &&
+        (end + 1 >= text.size() ||
+         std::string_view("0123456789+-").find(text[end + 1]) == std::string_view::npos)) {
+      break;
+    }
+    ++end;
+  }
+  double value = 0;
+  if (end == 0 || !parse_real_field(text.substr(0, end), mark, &value)) return std::nullopt;
+  std::string unit(text.substr(end));
+  while (!unit.empty() && is_space(unit.front())) unit.erase(0, 1);
+  if (unit.empty()) return value;
+  if (unit.back() == 'S') unit.back() = 's';
+  const std::optional<SignalUnit> time = parse_time_unit(unit);
+  if (!time) return std::nullopt;
+  return to_base_unit(value, time->exponent);
+}
+
+// A table whose first column counts the samples while the preamble gives the interval
+// between them ("Time interval: 0.08uS" above `No.,CH1`): its time is the sample number
+// times the interval, from the preamble's origin where it gives one (Xorg). A heading that
+// names the channels alone names the columns after the sample number; a setting taken for
+// the heading (no heading follows it) names none.
+void take_preamble_interval(std::string_view text, std::size_t start, DelimitedLayout* layout) {
+  if (layout->time_from_index || layout->names.empty()) return;
+  std::optional<double> interval;
+  std::optional<double> origin;
+  bool heading_is_setting = false;
+  Lines lines(text, start);
+  Line line;
+  while (lines.next(&line) && line.number < layout->first_data_line) {
+    bool setting = false;
+    for (const char* name : {"Time interval", "Sample interval", "Xinc"}) {
+      if (const auto value = preamble_setting(line.text, name)) {
+        interval = time_setting(*value, layout->mark);
+        setting = true;
+      }
+    }
+    for (const char* name : {"Xorg", "X origin"}) {
+      if (const auto value = preamble_setting(line.text, name)) {
+        origin = time_setting(*value, layout->mark);
+        setting = true;
+      }
+    }
+    heading_is_setting = setting && line.number == layout->heading_line;
+  }
+  if (!interval || !(*interval > 0)) return;
+  if (!heading_is_setting && (layout->units[0].dimension == Dimension::kTime ||
+                              starts_with_ignoring_case(layout->names[0], "time") ||
+                              equals_ignoring_case(layout->names[0], "t"))) {
+    return;  // a time column of its own
+  }
+  // The first value of the first row must be a sample number.
+  Lines data(text, layout->data_offset, layout->first_data_line);
+  std::vector<Field> fields;
+  double index = 0;
+  if (!data.next(&line) || split_fields(line.text, layout->separator, &fields) != Split::kOk ||
+      fields.size() <= layout->skipped_fields ||
+      !parse_real_field(fields[layout->skipped_fields].text, layout->mark, &index) ||
+      index != std::floor(index)) {
+    return;
+  }
+  const std::size_t columns = layout->names.size();
+  if (heading_is_setting) {
+    layout->heading_line = 0;
+    layout->heading_count = 0;
+    layout->names.assign(columns, std::string());
+    layout->units.assign(columns, SignalUnit{});
+  } else if (layout->heading_count + 1 == columns) {
+    layout->names.insert(layout->names.begin(), std::string());
+    layout->units.insert(layout->units.begin(), SignalUnit{});
+    layout->names.resize(columns);
+    layout->units.resize(columns);
+  }
+  if (layout->names[0].empty()) layout->names[0] = "time";
+  layout->time_from_index = true;
+  layout->start = origin.value_or(0.0);
+  layout->increment = *interval;
+  layout->units[0] = SignalUnit{Dimension::kTime, 0, "s"};
+}
+
 }  // namespace
 
 bool find_delimited_layout(std::string_view text, bool force_decimal_comma, const std::string& name,
@@ -409,6 +518,7 @@ bool find_delimited_layout(std::string_view text, bool force_decimal_comma, cons
              "semicolons or tabs)";
     return false;
   }
+  take_preamble_interval(text, start, layout);
   return true;
 }
 

@@ -3,6 +3,7 @@
 
 #include "formats/delimited.h"
 #include "formats/formats.h"
+#include "formats/scope_capture.h"
 #include "formats/text_probe.h"
 #include "formats/utf16.h"
 #include "util/ascii.h"
@@ -68,15 +69,64 @@ std::string with_line_feeds(std::string_view head) {
   return lines;
 }
 
+// Control codes that text may hold now and then: tab, line and page ends, escape (colour
+// sequences pasted in) and the end-of-text mark.
+bool text_control(unsigned char byte) {
+  return byte == '\t' || byte == '\n' || byte == '\v' || byte == '\f' || byte == '\r' ||
+         byte == 0x1b || byte == 0x1a;
+}
+
+// Where bytes that look like UTF-16 text hold a control code among their first characters
+// (samples whose second byte happens to be zero: a float's or a 16-bit code's); nullopt when
+// the first characters are text.
+std::optional<std::size_t> utf16_control_at(std::string_view head) {
+  const std::size_t start = head.substr(0, 2) == "\xff\xfe" ? 2 : 0;
+  for (std::size_t i = start; i + 1 < head.size() && i < start + 128; i += 2) {
+    const unsigned unit = static_cast<unsigned char>(head[i]) |
+                          (static_cast<unsigned>(static_cast<unsigned char>(head[i + 1])) << 8);
+    if (unit < 0x20 && unit != '\t' && unit != '\n' && unit != '\r') return i;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
+
+std::optional<std::size_t> binary_data_at(std::string_view head) {
+  head = head.substr(0, kDetectBytes);
+  if (looks_utf16(head)) return utf16_control_at(head);
+  // Binary data is full of NUL bytes and control codes; a text table may hold a stray one
+  // (a NUL in a value, a BEL in a heading), which its reader then names with its line.
+  std::size_t codes = 0;
+  std::optional<std::size_t> first;
+  for (std::size_t i = 0; i < head.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(head[i]);
+    if (byte < 0x20 && !text_control(byte)) {
+      if (!first) first = i;
+      ++codes;
+    }
+  }
+  if (codes >= 2 && codes * 128 > head.size()) return first;
+  return std::nullopt;
+}
+
+std::string binary_data_error(const std::string& path, std::string_view head) {
+  return path + ": not a table: binary data at byte " +
+         std::to_string(binary_data_at(head).value_or(0));
+}
 
 InputFormat detect_format(std::string_view head) {
   const bool cut = head.size() >= kDetectBytes;
   head = head.substr(0, kDetectBytes);
-  if (looks_utf16(head)) return InputFormat::kLtspiceRaw;
+  if (const CaptureFamily* family = capture_family_of(head)) return family->format;
+  if (looks_utf16(head)) {
+    return utf16_control_at(head) ? InputFormat::kBinary : InputFormat::kLtspiceRaw;
+  }
   std::string_view text = head;
   if (text.substr(0, 3) == "\xef\xbb\xbf") text.remove_prefix(3);
   if (is_raw_header(text)) return raw_dialect(text);
+  // Binary data is never a table, even where the console run would take its first line for
+  // a heading and find no rows after it (an HDF5 file's signature holds the end-of-text mark).
+  if (binary_data_at(head)) return InputFormat::kBinary;
   std::string cut_at_cr;
   if (lines_end_at_cr(text)) {
     cut_at_cr = with_line_feeds(head);

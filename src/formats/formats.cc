@@ -5,6 +5,7 @@
 
 #include "formats/delimited.h"
 #include "formats/raw_reader.h"
+#include "formats/scope_capture.h"
 #include "formats/table_input.h"
 #include "formats/text_probe.h"
 #include "util/ascii.h"
@@ -27,15 +28,24 @@ constexpr Named kNames[] = {
 
 bool list_any(std::string_view content, const std::string& name, const ReadOptions& options,
               TraceList* out, std::string* error) {
-  switch (resolve_format(content, options)) {
+  const InputFormat format = resolve_format(content, options);
+  if (capture_family(format) != nullptr) {
+    Capture capture;
+    if (!open_capture(content, name, format, &capture, error)) return false;
+    describe_capture(capture, format, out);
+    return true;
+  }
+  switch (format) {
     case InputFormat::kNgspiceRaw:
       return list_raw_traces(content, name, RawDialect::kNgspice, options, out, error);
     case InputFormat::kLtspiceRaw:
       return list_raw_traces(content, name, RawDialect::kLtspice, options, out, error);
     case InputFormat::kDelimited:
       return list_delimited_traces(content, name, options, out, error);
-    case InputFormat::kText:
-    case InputFormat::kAuto:
+    case InputFormat::kBinary:
+      *error = binary_data_error(name, content);
+      return false;
+    default:
       break;
   }
   out->format = InputFormat::kText;
@@ -53,7 +63,13 @@ bool list_any(std::string_view content, const std::string& name, const ReadOptio
 bool read_any(std::string_view content, const std::string& name, const ReadOptions& options,
               const std::vector<std::size_t>& wanted, std::vector<TraceData>* out,
               std::vector<std::string>* warnings, std::string* error) {
-  switch (resolve_format(content, options)) {
+  const InputFormat format = resolve_format(content, options);
+  if (capture_family(format) != nullptr) {
+    Capture capture;
+    return open_capture(content, name, format, &capture, error) &&
+           read_capture(capture, content, name, wanted, out, error);
+  }
+  switch (format) {
     case InputFormat::kNgspiceRaw:
       return read_raw_traces(content, name, RawDialect::kNgspice, options, wanted, out, warnings,
                              error);
@@ -62,8 +78,10 @@ bool read_any(std::string_view content, const std::string& name, const ReadOptio
                              error);
     case InputFormat::kDelimited:
       return read_delimited_traces(content, name, options, wanted, out, warnings, error);
-    case InputFormat::kText:
-    case InputFormat::kAuto:
+    case InputFormat::kBinary:
+      *error = binary_data_error(name, content);
+      return false;
+    default:
       break;
   }
   *error = name + ": a free-format text table, which the text table reader reads";
@@ -76,6 +94,8 @@ std::string_view format_name(InputFormat format) noexcept {
   for (const Named& named : kNames) {
     if (named.format == format) return named.name;
   }
+  if (const CaptureFamily* family = capture_family(format)) return family->name;
+  if (format == InputFormat::kBinary) return "binary";
   return "?";
 }
 
@@ -83,7 +103,22 @@ std::optional<InputFormat> format_from_name(std::string_view name) noexcept {
   for (const Named& named : kNames) {
     if (equals_ignoring_case(named.name, name)) return named.format;
   }
+  for (const CaptureFamily& family : capture_families()) {
+    if (equals_ignoring_case(family.name, name)) return family.format;
+  }
   return std::nullopt;
+}
+
+std::string format_names_text() {
+  std::vector<std::string_view> names;
+  for (const Named& named : kNames) names.push_back(named.name);
+  for (const CaptureFamily& family : capture_families()) names.push_back(family.name);
+  std::string text;
+  for (std::size_t k = 0; k < names.size(); ++k) {
+    text += k == 0 ? "" : k + 1 == names.size() ? " or " : ", ";
+    text += names[k];
+  }
+  return text;
 }
 
 bool list_traces_in(std::string_view content, const std::string& name, const ReadOptions& options,

@@ -1,7 +1,8 @@
 // The waveform files of the analysis mode beyond the console run's table: ngspice raw files
 // (ASCII and binary), LTspice raw files (UTF-16 header; binary or ASCII values; stepped
-// runs) and delimited text (comma, semicolon or tab; preamble rows; quoted headings;
-// decimal comma). A file's format is found from its content, never its name.
+// runs), delimited text (comma, semicolon or tab; preamble rows; quoted headings;
+// decimal comma) and oscilloscopes' binary captures (scope_capture.h). A file's format is
+// found from its content, never its name.
 //
 // Every function reports failure as false plus one line in *error that begins with the
 // file's name as given ("wave.csv:12: value 3 'n/a' is not a number", "run.raw: ..."), and
@@ -12,6 +13,7 @@
 #define RERO_FORMATS_FORMATS_H_
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,11 +29,24 @@ enum class InputFormat {
   kDelimited,   // delimited text: comma, semicolon or tab separated, with a heading
   kNgspiceRaw,  // ngspice raw file, ASCII or binary
   kLtspiceRaw,  // LTspice raw file, binary or ASCII
+  // Oscilloscopes' binary captures (scope_capture.h): each family by its own signature.
+  kTekWfm,       // Tektronix .wfm
+  kTekIsf,       // Tektronix .isf: a text preamble and one binary curve block
+  kLecroyTrc,    // Teledyne LeCroy .trc
+  kKeysightBin,  // Keysight/Agilent "AG" and Rigol "RG" .bin containers
+  kRsBin,        // Rohde & Schwarz .bin metadata with its .Wfm.bin samples
+  kScopeHdf5,    // HDF5 captures (.h5)
+  // Detected only, never asked for: bytes that no reader reads (a NUL, control codes),
+  // an error "not a table: binary data at byte N".
+  kBinary,
 };
 
-// "auto", "text", "delimited", "ngspice-raw", "ltspice-raw"; and back (nullopt when none).
+// "auto", "text", "delimited", "ngspice-raw", "ltspice-raw", a capture family's name
+// ("tek-wfm", ...), "binary"; and back (nullopt when none, and for "binary").
 std::string_view format_name(InputFormat format) noexcept;
 std::optional<InputFormat> format_from_name(std::string_view name) noexcept;
+// The names a user may give, in order: "auto, text, ... or ltspice-raw".
+std::string format_names_text();
 
 struct ReadOptions {
   InputFormat format = InputFormat::kAuto;
@@ -48,7 +63,9 @@ inline constexpr std::size_t kDetectBytes = std::size_t{64} * 1024;
 
 // The format of content that begins with `head` (the whole content, or its first
 // kDetectBytes). Never kAuto.
-//  - UTF-16 text: kLtspiceRaw (its reader names the file if it is not a raw file);
+//  - UTF-16 text: kLtspiceRaw (its reader names the file if it is not a raw file), but
+//    kBinary when its first characters hold a control code (binary samples that merely
+//    look like UTF-16);
 //  - "Title:" first and a "No. Variables:" line: a raw file; kLtspiceRaw when its Command
 //    line names LTspice, else kNgspiceRaw;
 //  - text that the console run reads as a table: kText, except a tab-separated table with
@@ -58,10 +75,30 @@ inline constexpr std::size_t kDetectBytes = std::size_t{64} * 1024;
 //  - text that the console run cannot read but the delimited reader can (semicolons,
 //    quoted values, preamble rows before the heading, decimal commas): kDelimited;
 //  - anything else: kText, whose reader names the value that is wrong.
+// Before the text rules: a capture family's signature (scope_capture.h) gives that family,
+// and NUL bytes and control codes that no text holds (binary_data_at) give kBinary.
 InputFormat detect_format(std::string_view head);
+
+// Where `head` (the first kDetectBytes at most) holds binary data rather than text: the
+// offset of its first NUL byte or control code other than tab, line and page ends, escape
+// and the end-of-text mark, when such bytes are more than a stray one (at least two, and
+// more than one in 128); nullopt for text.
+std::optional<std::size_t> binary_data_at(std::string_view head);
+
+// The error for a kBinary file: "PATH: not a table: binary data at byte N".
+std::string binary_data_error(const std::string& path, std::string_view head);
 
 // The format `options` asks for, or the detected one, after force_decimal_comma.
 InputFormat resolve_format(std::string_view head, const ReadOptions& options);
+
+// A capture's shape as --list-columns shows it.
+struct CaptureShape {
+  std::string family;         // "Tektronix .wfm"
+  std::string version;        // as the file gives it; may be empty
+  std::uint64_t samples = 0;  // per channel and segment
+  double interval = 0;        // seconds between samples
+  std::size_t segments = 0;   // 1, or the FastFrame frames, the sequence's segments
+};
 
 struct TraceList {
   InputFormat format = InputFormat::kAuto;
@@ -75,6 +112,7 @@ struct TraceList {
   // Raw files: the Plotname of every plot in the file, and the 0-based plot listed.
   std::vector<std::string> plots;
   std::size_t plot = 0;
+  std::optional<CaptureShape> capture;  // an oscilloscope's capture
 };
 
 // The traces of a file (open_table, table_input.h, for its header alone). kText gives the

@@ -80,6 +80,10 @@ bool open_table(const std::string& path, const ReadOptions& options, TableInput*
     std::string head;
     if (!read_head(file, path, &head, error)) return false;
     const InputFormat format = resolve_format(head, options);  // found once, from these bytes
+    if (format == InputFormat::kBinary) {
+      *error = binary_data_error(path, head);
+      return false;
+    }
     if (format == InputFormat::kText) {
       input->text_ = std::make_unique<TextTable>();
       held.handle = kNoFile;  // the text table owns it from here
@@ -87,16 +91,22 @@ bool open_table(const std::string& path, const ReadOptions& options, TableInput*
                        error);
     }
     held.handle = kNoFile;  // the bytes own it from here
+    // A capture's header is checked against the whole file: every sample must be in it.
+    const bool capture = capture_family(format) != nullptr;
     if (!input->bytes_.adopt(
             file, path, head, error,
-            need == TableNeed::kHeader ? kHeaderBytes : static_cast<std::size_t>(-1))) {
+            need == TableNeed::kHeader && !capture ? kHeaderBytes : static_cast<std::size_t>(-1))) {
       return false;
     }
     const std::uint64_t file_size =
         file.size >= 0 ? static_cast<std::uint64_t>(file.size) : input->bytes_.bytes().size();
     const std::string_view content = input->bytes_.bytes();
     bool ok = false;
-    if (format == InputFormat::kDelimited) {
+    if (capture) {
+      input->capture_ = std::make_unique<Capture>();
+      ok = open_capture(content, path, format, input->capture_.get(), error);
+      if (ok) describe_capture(*input->capture_, format, &input->list_);
+    } else if (format == InputFormat::kDelimited) {
       ok =
           find_delimited_layout(content, options.force_decimal_comma, path, &input->layout_, error);
       if (ok) {
@@ -193,7 +203,9 @@ bool read_table(TableInput* input, const std::vector<std::size_t>& wanted, int t
   bool ok = false;
   try {
     warnings->insert(warnings->end(), input->open_warnings_.begin(), input->open_warnings_.end());
-    if (input->format() == InputFormat::kDelimited) {
+    if (input->capture_) {
+      ok = read_capture(*input->capture_, content, path, wanted, out, error);
+    } else if (input->format() == InputFormat::kDelimited) {
       ok = read_delimited_rows(content, path, input->layout_, wanted, out, warnings, error);
     } else {
       ok = input->sweep_.empty() ? read_raw_plot(content, path, input->dialect_,

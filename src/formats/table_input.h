@@ -20,6 +20,7 @@
 #include "formats/delimited.h"
 #include "formats/formats.h"
 #include "formats/raw_header.h"
+#include "formats/scope_capture.h"
 #include "formats/text_table.h"
 #include "platform/mapped_file.h"
 
@@ -40,8 +41,10 @@ class TableInput {
   const std::vector<std::string>& column_names() const noexcept;
   // A raw plot of a stepped run, or a raw file's transient plots read as a sweep
   // (read_table gives one TraceData per step).
+  // A capture of several segments likewise.
   bool stepped() const noexcept {
-    return !sweep_.empty() || (!plots_.empty() && plots_[plot_].stepped);
+    return !sweep_.empty() || (!plots_.empty() && plots_[plot_].stepped) ||
+           (capture_ && capture_->segment_x0.size() > 1);
   }
   // A text table without a single line: the failure its rows give ("... is empty ..."),
   // which comes before any column is looked for; else empty.
@@ -64,6 +67,7 @@ class TableInput {
   std::size_t plot_ = 0;
   std::vector<std::size_t> sweep_;  // the transient plots read as the steps of a sweep
   DelimitedLayout layout_;
+  std::unique_ptr<Capture> capture_;        // an oscilloscope's capture
   std::vector<std::string> open_warnings_;  // given with the values
 };
 
@@ -75,7 +79,8 @@ enum class TableNeed { kValues, kHeader };
 bool open_table(const std::string& path, const ReadOptions& options, TableInput* input,
                 std::string* error, TableNeed need = TableNeed::kValues);
 
-// list().steps of a stepped raw run (its time trace decoded); nothing for other tables.
+// list().steps of a stepped raw run (its time trace decoded); nothing for other tables
+// (a capture's segments are counted when it is opened).
 bool count_steps(TableInput* input, std::string* error);
 
 // The values of the traces `wanted` (0-based; for a text table each row takes as many

@@ -76,6 +76,26 @@ TEST(Coss, ChannelBesideTheTerminals) {
   EXPECT_NE(page.find("turn-on at the terminals"), std::string::npos);
 }
 
+// One curve for both switches is read once: through a named pipe too.
+TEST(Coss, OneFileForBothIsReadOnce) {
+  if (e2e::runs_through_wine()) return;  // a POSIX file kind
+  const std::vector<std::string> args = {"-c",   "input.txt", "--breakdown", "--format",
+                                         "json", "--coss",    "coss.csv"};
+  const e2e::Run plain = run_with(args, example_with(kCurve));
+  ASSERT_EQ(plain.status, 0) << plain.err;
+  e2e::Setup setup;
+  setup.args = args;
+  setup.files = example_with("");
+  setup.files.erase("coss.csv");
+  setup.fifos = {"coss.csv"};
+  setup.seconds = 20;
+  e2e::Running fed(setup);
+  EXPECT_TRUE(fed.feed_fifo("coss.csv", kCurve, 10));
+  const e2e::Run piped = fed.finish();
+  EXPECT_EQ(piped.status, 0) << piped.err;
+  EXPECT_EQ(piped.out, plain.out);
+}
+
 TEST(Coss, MistakesAreUsageErrorsNamingTheirPlace) {
   const char* const kTry = "\nTry 'rerorev --help' for more information.\n";
   struct Case {

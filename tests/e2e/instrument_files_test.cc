@@ -44,6 +44,16 @@ TEST(InstrumentFiles, LayoutsListTheirChannelsAndTimeInSeconds) {
        "X,CH1,Start,Increment,\nSequence,Volt,-6.000000e-03,2.000000e-06,\n0,2.40e-01,\n"
        "1,2.50e-01,\n2,2.60e-01,\n",
        "  1\tX\ts\n  2\tCH1\tVolt\n", -6e-3, std::fma(2.0, 2e-6, -6e-3), 3},
+      {"a sample interval in the preamble, sample numbers",
+       "Time interval: 0.08uS\nNo.,CH1\n0,1.5\n1,1.6\n2,1.7\n", "  1\tNo.\ts\n  2\tCH1\n", 0,
+       2 * 8e-8, 3},
+      {"a sample interval, a heading that names the channels alone",
+       "Time interval: 0.08uS\r\nCH1\r\n0,1.5\r\n1,1.6\r\n", "  1\ttime\ts\n  2\tCH1\n", 0, 8e-8,
+       2},
+      {"Xinc and Xorg in the preamble", "Xorg,-1e-6\nXinc,2e-9\nIndex,CH1\n0,0.1\n1,0.2\n",
+       "  1\tIndex\ts\n  2\tCH1\n", -1e-6, std::fma(1.0, 2e-9, -1e-6), 2},
+      {"a sample interval with its unit apart, semicolons",
+       "Sample interval;4 ns\nn;V1\n0;1\n1;2\n", "  1\tn\ts\n  2\tV1\n", 0, 4e-9, 2},
       {"a key/value preamble, then TIME,CH1,CH2",
        "Model,DSO1204\nFirmware,1.02\nSample Rate,1.0E+09\nTIME,CH1,CH2\n-1.0E-09,0.5,0.1\n"
        "0.0E+00,0.6,0.2\n1.0E-09,0.7,0.3\n",

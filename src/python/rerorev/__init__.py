@@ -3,7 +3,7 @@
 The figures are those of the program's analysis mode (`rerorev --format json`): each
 result is a dict with the keys and values of one JSON object. Files are read in every
 format the program reads (its free-format tables, delimited text, ngspice and LTspice raw
-files); arrays are read where they are.
+files, oscilloscopes' binary captures); arrays are read where they are.
 
   analyse(path, ...)          the figures of a file: a list of dicts, one per step
   analyse_arrays(time, ...)   the figures of the waveforms' arrays: one dict

@@ -1,0 +1,12 @@
+// Arbitrary bytes as a Tektronix .wfm file (any version, FastFrame or not): listed and read, the
+// outcome checked as formats_fuzz.h describes. The seeds in fuzz/corpus/tek_wfm/ are written by
+// scope_seeds.cc.
+#include <cstddef>
+#include <cstdint>
+
+#include "formats_fuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  fuzz::check_reader(data, size, rerorev::InputFormat::kTekWfm);
+  return 0;
+}
