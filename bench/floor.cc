@@ -3,22 +3,35 @@
 // every value of every row with std::from_chars into seven columns, with no checks, no
 // value grammar and no diagnostics; then it prints one line and, like the calculator,
 // waits for a line on standard input before it ends. The columns hold every row of the
-// table, however long: their room is reserved once, from the file's size and the length
-// of the rows in the first block, and grows only if later rows are shorter.
+// table, however long: their room is set once, at the first row, from the file's size and
+// that row's length (a tenth more), and grows only if later rows are shorter.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
-#include <vector>
+#include <memory>
 
 namespace {
 
 constexpr std::size_t kBlock = 128 * 1024;
 
-std::vector<double> columns[7];
+std::unique_ptr<double[]> columns[7];
+std::size_t capacity = 0;  // rows the columns hold
+
+// Room for at least `rows` rows, the rows before kept.
+void make_room(std::size_t rows, std::size_t filled) {
+  const std::size_t grown = std::max(rows, 2 * capacity);
+  for (std::unique_ptr<double[]>& column : columns) {
+    std::unique_ptr<double[]> bigger = std::make_unique_for_overwrite<double[]>(grown);
+    if (filled > 0) std::copy(column.get(), column.get() + filled, bigger.get());
+    column = std::move(bigger);
+  }
+  capacity = grown;
+}
 char buffer[2 * kBlock];
 
 bool is_separator(char c) {
@@ -27,10 +40,10 @@ bool is_separator(char c) {
 
 // One record: seven values into row `row`. The converter finds where each value ends; only
 // a D exponent, where it stops, sends the value through a small copy with e in its place.
-void convert_row(const char* first, const char* last) {
+void convert_row(const char* first, const char* last, std::size_t row) {
   for (int column = 0; column < 7; ++column) {
     while (first < last && is_separator(*first)) ++first;
-    double& value = columns[column].emplace_back();
+    double& value = columns[column][row];
     const char* end = std::from_chars(first, last, value).ptr;
     if (end < last && (*end == 'D' || *end == 'd')) {
       char copy[64];
@@ -61,7 +74,6 @@ int main(int argc, char** argv) {
   std::size_t begin = 0;
   std::size_t end = 0;
   bool heading = true;
-  bool reserved = false;
   std::size_t rows = 0;
   for (;;) {
     if (begin > 0) {
@@ -78,22 +90,20 @@ int main(int argc, char** argv) {
       if (heading) {
         heading = false;
       } else {
-        convert_row(buffer + begin, line_feed);
-        ++rows;
+        if (rows == capacity) {
+          const auto length = static_cast<std::size_t>(line_feed - (buffer + begin)) + 1;
+          make_room(rows == 0 ? file_bytes / length + file_bytes / length / 10 + 16 : rows + 1,
+                    rows);
+        }
+        convert_row(buffer + begin, line_feed, rows++);
       }
       begin = static_cast<std::size_t>(line_feed - buffer) + 1;
-    }
-    if (!reserved && rows > 0) {
-      // The rows of the first block, less the heading, give the table's length.
-      reserved = true;
-      const std::size_t row_bytes = begin / (rows + 1) + 1;
-      for (std::vector<double>& column : columns) column.reserve(file_bytes / row_bytes + 16);
     }
   }
   close(file);
   double sum = 0;
-  for (const std::vector<double>& column : columns) {
-    for (double value : column) sum += value;
+  for (const std::unique_ptr<double[]>& column : columns) {
+    for (std::size_t row = 0; row < rows; ++row) sum += column[row];
   }
   std::printf("%zu rows, sum %.17g\n", rows, sum);
   char reply[80];

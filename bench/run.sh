@@ -171,7 +171,8 @@ The cost grows linearly with the rows: the instructions per value fall only slig
 10 000 to 89999 rows, as the fixed start-up is spread over more values. rerorev converts
 the numbers tables hold (at most 19 digits, a scale within 10^22, an e, E, d or D
 exponent) in one exact double operation and leaves the rest (about 2 % of these tables:
-16 digits above 2^53, scales beyond 10^22) to \`std::from_chars\`. The floor's
+16 digits above 2^53, scales beyond 10^22) to fast_float's correctly rounded conversion,
+inline, with \`std::from_chars\`'s bits (\`src/util/decimal_real.h\`). The floor's
 converter stops at a D, and the floor converts such a value a second time from a copy
 with an e: the \`blank-D\` floor is the dearer one.
 
