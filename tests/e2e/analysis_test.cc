@@ -605,4 +605,26 @@ TEST(AnalysisTables, ThreadsGiveTheSameBytes) {
             std::string::npos);
 }
 
+// Each rule's figures and the breakdown's keep their bits on any thread count, the odd
+// ones included (chunks that do not divide the rows evenly): the same bytes as one thread.
+TEST(AnalysisTables, EveryRuleAndTheBreakdownKeepTheirBitsOnAnyThreadCount) {
+  const std::map<std::string, std::string> files = {{"t.txt", llc_table(160000)}};
+  const std::vector<std::vector<std::string>> runs = {{}, {"--rule", "legacy"}, {"--breakdown"}};
+  for (const std::vector<std::string>& options : runs) {
+    std::vector<std::string> args = options;
+    args.insert(args.end(), {"--format", "json", "--threads", "1", "t.txt"});
+    const e2e::Run one = run_with(args, files);
+    ASSERT_EQ(one.status, 0) << one.err;
+    for (const char* threads : {"2", "3", "8"}) {
+      args[args.size() - 2] = threads;
+      const e2e::Run many = run_with(args, files);
+      SCOPED_TRACE(std::string(threads) + " threads, " +
+                   (options.empty() ? "the default rule" : options[0]));
+      EXPECT_EQ(many.status, 0);
+      EXPECT_EQ(many.out, one.out);
+      EXPECT_EQ(many.err, one.err);
+    }
+  }
+}
+
 }  // namespace
