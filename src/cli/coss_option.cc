@@ -95,4 +95,15 @@ bool load_coss(const CossChoice& choice, OutputCapacitance* low, OutputCapacitan
          load_one(choice.high, "high side's ", high, error);
 }
 
+std::vector<std::string> coss_files(const CossChoice& choice) {
+  std::vector<std::string> files;
+  if (!choice.given) return files;
+  double farads = 0;
+  for (const std::string* text : {&choice.low, &choice.high}) {
+    if (capacitance_value(*text, &farads)) continue;
+    if (std::find(files.begin(), files.end(), *text) == files.end()) files.push_back(*text);
+  }
+  return files;
+}
+
 }  // namespace rerorev

@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <utility>
 
+#include "cli/coss_option.h"
 #include "cli/run_settings.h"
 #include "platform/output_file.h"
 
@@ -68,6 +70,7 @@ std::vector<std::string> inputs(const RunPlan& plan) {
   std::vector<std::string> files = plan.tables;
   for (const std::string* other : {&plan.options.control, &plan.options.sweep, &plan.options.soa})
     if (!other->empty()) files.push_back(*other);
+  for (std::string& curve : coss_files(plan.options.coss)) files.push_back(std::move(curve));
   return files;
 }
 
