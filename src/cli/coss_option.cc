@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <stdexcept>
 
 #include "cli/options.h"
@@ -13,24 +14,59 @@ namespace {
 
 constexpr std::string_view kForms = " (VALUE, FILE.csv or low=…,high=…)";
 
-// A capacitance written as a value: 150p, 150pF, 1.5e-10; false for what is not one.
-bool capacitance_value(std::string_view text, double* farads) {
-  if (text.size() > 1 && text.back() == 'F') text.remove_suffix(1);
-  return parse_quantity(text, farads);
+// A capacitance written as a value: 150p, 150pF, 1.5e-10; false for what is not one (a
+// time's, a voltage's or a current's unit among them), with `out_of_range` set for a
+// number beyond the range of a real.
+bool capacitance_value(std::string_view text, double* farads, bool* out_of_range = nullptr) {
+  if (text.size() > 1 && text.back() == 'F') {
+    text.remove_suffix(1);
+  } else if (!text.empty() &&
+             std::string_view("sSvVaA").find(text.back()) != std::string_view::npos) {
+    return false;
+  }
+  return parse_quantity(text, farads, out_of_range);
+}
+
+// Whether a value is written without a prefix or a unit: 150, 1.5e-10.
+bool unitless(std::string_view text) {
+  return !text.empty() && ((text.back() >= '0' && text.back() <= '9') || text.back() == '.');
+}
+
+// Whether a text begins as a number does (a digit, after a sign and a point if any).
+bool begins_as_number(std::string_view text) {
+  std::size_t i = 0;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  if (i < text.size() && text[i] == '.') ++i;
+  return i < text.size() && text[i] >= '0' && text[i] <= '9';
 }
 
 bool load_one(const std::string& text, const char* side, OutputCapacitance* coss,
               std::string* error) {
+  const std::string named = std::string("--coss: the ") + side + "capacitance '" + text + "'";
   double farads = 0;
-  if (capacitance_value(text, &farads)) {
+  bool out_of_range = false;
+  if (capacitance_value(text, &farads, &out_of_range)) {
     if (!std::isfinite(farads) || farads < 0) {
-      *error = std::string("--coss: the ") + side + "capacitance '" + text +
-               "' is not a value of 0 F or more";
+      *error = named + " is not a value of 0 F or more";
+      return false;
+    }
+    if (unitless(text) && farads >= kMostUnitlessCossF) {
+      *error = named + " reads as farads: write its unit (150p or 150pF)";
       return false;
     }
     *coss = OutputCapacitance::constant(farads);
     coss->set_name(text);
     return true;
+  }
+  if (out_of_range) {
+    *error = named + " is out of range";
+    return false;
+  }
+  std::error_code ignored;
+  if (begins_as_number(text) && !std::filesystem::exists(text, ignored)) {
+    *error = std::string("--coss: '") + text + "' is neither a " + side +
+             "capacitance (150p, 150pF, 1.5e-10) nor a file";
+    return false;
   }
   return read_coss_file(text, coss, error);
 }
