@@ -40,6 +40,19 @@ bool begins_as_number(std::string_view text) {
   return i < text.size() && text[i] >= '0' && text[i] <= '9';
 }
 
+// Where the next switch is named: the comma before "low=" or "high=" (blanks between
+// allowed, as in "low=150p, high=c.csv"); npos when none is.
+std::size_t next_switch(std::string_view text) {
+  for (std::size_t comma = text.find(','); comma != std::string_view::npos;
+       comma = text.find(',', comma + 1)) {
+    const std::size_t at = text.find_first_not_of(' ', comma + 1);
+    if (at == std::string_view::npos) break;
+    const std::string_view next = text.substr(at);
+    if (next.rfind("low=", 0) == 0 || next.rfind("high=", 0) == 0) return comma;
+  }
+  return std::string_view::npos;
+}
+
 bool load_one(const std::string& text, const char* side, OutputCapacitance* coss,
               std::string* error) {
   const std::string named = std::string("--coss: the ") + side + "capacitance '" + text + "'";
@@ -89,9 +102,11 @@ bool parse_coss_choice(std::string_view text, CossChoice* choice, std::string* e
   }
   bool low = false, high = false;
   while (!text.empty()) {
-    const std::size_t comma = std::min(text.find(",low="), text.find(",high="));
-    const std::string_view part = text.substr(0, comma);
+    const std::size_t comma = next_switch(text);
+    std::string_view part = text.substr(0, comma);
     text = comma == std::string_view::npos ? std::string_view() : text.substr(comma + 1);
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    while (!part.empty() && part.back() == ' ') part.remove_suffix(1);
     const bool is_low = part.rfind("low=", 0) == 0;
     if (!is_low && part.rfind("high=", 0) != 0) {
       *error = "--coss: '" + std::string(part) + "' names no switch" + std::string(kForms);
