@@ -1,6 +1,7 @@
 #include "cli/coss_option.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <stdexcept>
@@ -32,10 +33,14 @@ bool unitless(std::string_view text) {
   return !text.empty() && ((text.back() >= '0' && text.back() <= '9') || text.back() == '.');
 }
 
-// Whether a text begins as a number does (a digit, after a sign and a point if any).
+// Whether a text begins as a number does (a digit, after a sign and a point if any), or is
+// a real that is not finite (inf, nan: a value meant, not a file).
 bool begins_as_number(std::string_view text) {
   std::size_t i = 0;
   if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+  std::string rest(text.substr(i));
+  for (char& c : rest) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (rest == "inf" || rest == "infinity" || rest == "nan") return true;
   if (i < text.size() && text[i] == '.') ++i;
   return i < text.size() && text[i] >= '0' && text[i] <= '9';
 }
