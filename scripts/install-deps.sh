@@ -2,7 +2,8 @@
 # Installs what building and testing need beyond the C++ toolchain, from Debian's
 # packages, and only what is missing. Pass extra package names to add them, or
 # `--only PKG...` to install just those (the program alone needs cmake, ninja-build, g++
-# and the analysis mode's header-only libraries, libcli11-dev and nlohmann-json3-dev).
+# and the analysis mode's header-only libraries, libcli11-dev and nlohmann-json3-dev; HDF5
+# captures are read with libhdf5-dev where it is installed).
 set -euo pipefail
 
 if [ "${1:-}" = "--only" ]; then
@@ -10,7 +11,7 @@ if [ "${1:-}" = "--only" ]; then
   packages=("$@")
 else
   packages=(cmake ninja-build g++ libcli11-dev nlohmann-json3-dev clang libclang-rt-14-dev
-    googletest libgtest-dev "$@")
+    googletest libgtest-dev libhdf5-dev "$@")
 fi
 missing=()
 for p in "${packages[@]}"; do

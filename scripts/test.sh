@@ -56,7 +56,7 @@ formatting_stage() {
 build_and_test() {
   local which=$1 dir=$2
   shift 2
-  cmake -S . -B "$dir" -G Ninja -DRERO_WERROR=ON -DRERO_TESTS=ON "$@" >/dev/null
+  cmake -S . -B "$dir" -G Ninja -DRERO_WERROR=ON -DRERO_TESTS=ON -DRERO_HDF5=ON "$@" >/dev/null
   cmake --build "$dir" -j "$jobs"
   local select=()
   [ "$which" = all ] || select=(-LE external)

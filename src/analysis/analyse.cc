@@ -6,6 +6,7 @@
 #include <limits>
 #include <tuple>
 
+#include "analysis/device_analysis.h"
 #include "analysis/joined.h"
 #include "analysis/mapping_check.h"
 #include "formats/table_input.h"
@@ -200,12 +201,13 @@ std::string soa_point(const SafeOperatingArea& soa, double voltage_v, double cur
 
 // Each measured switch's rows of the window outside the safe operating area: how many,
 // the first and the worst.
-void warn_soa(const SafeOperatingArea& soa, const WaveformView& w, const TableResult& r,
-              std::vector<std::string>* warnings) {
-  for (auto [measured, trace, side] :
-       {std::tuple{r.low_side_measured, low_side_trace(w), "low side"},
-        std::tuple{r.high_side_measured, high_side_trace(w), "high side"}}) {
-    if (!measured) continue;
+void warn_soa(const SafeOperatingArea* low, const SafeOperatingArea* high, const WaveformView& w,
+              const TableResult& r, std::vector<std::string>* warnings) {
+  for (auto [measured, trace, side, area] :
+       {std::tuple{r.low_side_measured, low_side_trace(w), "low side", low},
+        std::tuple{r.high_side_measured, high_side_trace(w), "high side", high}}) {
+    if (!measured || !area) continue;
+    const SafeOperatingArea& soa = *area;
     const SoaViolation v = check_soa(soa, trace, r.window);
     if (v.rows == 0) continue;
     std::string warning = result_name(r) + ": " + side + ": ";
@@ -219,6 +221,32 @@ void warn_soa(const SafeOperatingArea& soa, const WaveformView& w, const TableRe
     }
     warnings->push_back(std::move(warning));
   }
+}
+
+// Each switch's rows against its device's safe operating area for its switching period
+// (from the breakdown; else the window's length): the curve checked is named in the
+// switch's device figures.
+void warn_device_soa(const AnalysisSettings& settings, const WaveformView& w, TableResult* r) {
+  const Device* devices[2] = {settings.device->low_side.get(), settings.device->high_side.get()};
+  const SafeOperatingArea* areas[2] = {nullptr, nullptr};
+  for (int k = 0; k < 2; ++k) {
+    if (!devices[k] || !devices[k]->soa.usable()) continue;
+    double period = r->window.to - r->window.from;
+    SwitchBreakdown* s = nullptr;
+    if (r->breakdown) s = k == 0 ? &r->breakdown->low_side : &r->breakdown->high_side;
+    if (s && s->switching_frequency_hz > 0) period = 1.0 / s->switching_frequency_hz;
+    const int chosen = soa_for_period(devices[k]->soa.value, period);
+    if (chosen < 0) continue;
+    const SoaCurve& curve = devices[k]->soa.value[static_cast<std::size_t>(chosen)];
+    areas[k] = &curve.area;
+    if (s) {
+      s->device.soa = std::isinf(curve.pulse_s)
+                          ? curve.area.name + " (DC)"
+                          : curve.area.name + " (" +
+                                si_text(curve.pulse_s, si_exponent(curve.pulse_s), "s") + " pulse)";
+    }
+  }
+  warn_soa(areas[0], areas[1], w, *r, &r->warnings);
 }
 
 // The shifted currents only mean something where the shifted table still covers the
@@ -277,18 +305,31 @@ void analyse_columns(const AnalysisSettings& settings, const WaveformView& w, Ta
     result->warnings.push_back(warning + " (rerorev --list-columns " + result->table +
                                " lists the table's columns; --columns maps them)");
   }
-  if (settings.soa) warn_soa(*settings.soa, w, *result, &result->warnings);
+  if (settings.soa) warn_soa(settings.soa.get(), settings.soa.get(), w, *result, &result->warnings);
   result->ok = true;
+  if (settings.device) {
+    for (const std::string& note : settings.device->notes) {
+      result->warnings.push_back(result_name(*result) + ": " + note);
+    }
+  }
   if (settings.breakdown) {
     BreakdownOptions options = *settings.breakdown;
     options.threads = settings.threads;  // this table's share of the call's threads
-    Breakdown b = compute_breakdown(w, result->window, options);
+    // With a channel curve the device's step computes the breakdown itself.
+    Breakdown b = settings.device && computes_breakdown(*settings.device)
+                      ? Breakdown{}
+                      : compute_breakdown(w, result->window, options);
+    if (settings.device) {
+      apply_device(w, result->window, options, *settings.device, &b, &b.messages);
+    }
     drop_unmeasured(*result, &b);
     for (const std::string& m : b.messages) {
       result->warnings.push_back(result_name(*result) + ": breakdown: " + m);
     }
     result->breakdown = std::move(b);
   }
+  if (settings.device && settings.device->soa && !settings.soa)
+    warn_device_soa(settings, w, result);
 }
 
 }  // namespace

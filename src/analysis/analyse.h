@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "analysis/columns.h"
+#include "analysis/device_analysis.h"
 #include "breakdown/breakdown.h"
 #include "formats/formats.h"
 #include "formats/sweep_file.h"
@@ -46,6 +47,8 @@ struct AnalysisSettings {
   // --soa: each measured switch's rows in the window are checked against it (one area,
   // read once, shared by every table of the run).
   std::shared_ptr<const SafeOperatingArea> soa;
+  // --device, --zth, --case-temp: the switches' datasheets (read once, shared).
+  std::shared_ptr<const DeviceSettings> device;
   int threads = 0;  // the threads that convert a large table; 0: one per processor
 };
 

@@ -140,6 +140,11 @@ bool resolve_levels(const BreakdownOptions& options, double bus_v, double voltag
 
 bool check_conduction(const ConductionModel& model, const char* which, std::string* message) {
   if (model.kind == ConductionModel::Kind::kMeasured) return true;
+  if (model.kind == ConductionModel::Kind::kChannel) {
+    if (model.channel && !model.channel->current_a.empty()) return true;
+    *message = std::string(which) + ": the channel curve holds no point";
+    return false;
+  }
   if (std::isfinite(model.value) && model.value >= 0.0) return true;
   *message =
       std::string(which) + ": the " +

@@ -123,7 +123,7 @@ SteadyState steady_state(const SwitchBreakdown& s) {
 }
 
 double cycle_energy_noise(const PowerTrace& trace, const SwitchBreakdown& s,
-                          ConductionModel conduction) {
+                          const ConductionModel& conduction) {
   const std::size_t cycles = s.cycle_starts_s.size();
   const std::size_t n = trace.rows();
   if (cycles < kSteadyStateCycles || n < 3 || !std::isfinite(s.last_cycle_end)) return 0.0;
@@ -161,6 +161,9 @@ double cycle_energy_noise(const PowerTrace& trace, const SwitchBreakdown& s,
         power_variance = 4 * i * i * r * r * sigma_i * sigma_i;
       } else if (conduction.kind == ConductionModel::Kind::kVceSat) {
         power_variance = r * r * sigma_i * sigma_i;
+      } else if (conduction.kind == ConductionModel::Kind::kChannel && i != 0) {
+        const double ohms = on_state_voltage(*conduction.channel, i) / std::fabs(i);
+        power_variance = 4 * i * i * ohms * ohms * sigma_i * sigma_i;
       }
     }
     const double weight = (time[k + 1] - time[k - 1]) / 2;

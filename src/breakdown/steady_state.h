@@ -56,7 +56,7 @@ struct SteadyState {
 // when it is not the measured v * i. 0 without two complete cycles, and for waveforms
 // without noise.
 double cycle_energy_noise(const PowerTrace& trace, const SwitchBreakdown& s,
-                          ConductionModel conduction);
+                          const ConductionModel& conduction);
 
 SteadyState steady_state(const SwitchBreakdown& s);
 

@@ -64,7 +64,7 @@ struct MiddleRun {
 
 class Walker {
  public:
-  Walker(SwitchLevels levels, ConductionModel conduction, const OutputCapacitance& coss,
+  Walker(SwitchLevels levels, const ConductionModel& conduction, const OutputCapacitance& coss,
          double threshold, SwitchBreakdown* out)
       : levels_(levels),
         conduction_(conduction),
@@ -164,6 +164,10 @@ class Walker {
         return (a.i * a.i * r + b.i * b.i * r) * 0.5 * (b.t - a.t);
       case ConductionModel::Kind::kVceSat:
         return (std::fabs(a.i) * r + std::fabs(b.i) * r) * 0.5 * (b.t - a.t);
+      case ConductionModel::Kind::kChannel:
+        return (on_state_voltage(*conduction_.channel, a.i) * std::fabs(a.i) +
+                on_state_voltage(*conduction_.channel, b.i) * std::fabs(b.i)) *
+               0.5 * (b.t - a.t);
     }
     return measured;
   }
@@ -580,7 +584,7 @@ Spread value_spread(const std::vector<double>& values) {
 }
 
 SwitchBreakdown break_down_switch(const PowerTrace& trace, Window window, SwitchLevels levels,
-                                  ConductionModel conduction, const OutputCapacitance& coss,
+                                  const ConductionModel& conduction, const OutputCapacitance& coss,
                                   double bus_v) {
   SwitchBreakdown out;
   out.conduction_corrected = conduction.kind != ConductionModel::Kind::kMeasured;

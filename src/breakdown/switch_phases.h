@@ -57,10 +57,12 @@
 #include <array>
 #include <cstddef>
 #include <limits>
+#include <memory>
 #include <span>
 #include <string_view>
 #include <vector>
 
+#include "model/device.h"
 #include "model/output_capacitance.h"
 #include "model/power_trace.h"
 #include "model/switch_phase.h"
@@ -143,9 +145,11 @@ struct ConductionModel {
     kMeasured,  // v * i
     kRdsOn,     // i^2 * R: a MOSFET's channel resistance, value in ohms
     kVceSat,    // V * |i|: an IGBT's saturation voltage, value in volts
+    kChannel,   // v(|i|) * |i|: the datasheet's channel curve at one temperature
   };
   Kind kind = Kind::kMeasured;
   double value = 0.0;
+  std::shared_ptr<const ChannelCurve> channel = nullptr;  // kChannel's curve
 };
 
 // The levels in volts, on_v < off_v.
@@ -207,6 +211,8 @@ struct SwitchBreakdown {
   // state), as a standard deviation (breakdown/steady_state.h): measured only where the
   // cycles spread beyond the steady state's limit, else 0; 0 for clean waveforms.
   double cycle_energy_noise_j = 0.0;
+  // From the switch's datasheet (--device), when one is given.
+  SwitchDeviceFigures device;
 
   const PhaseFigures& phase(Phase p) const noexcept { return phases[static_cast<std::size_t>(p)]; }
   double turn_on_w() const noexcept { return phase(Phase::kTurnOn).power_w; }
@@ -223,7 +229,7 @@ struct SwitchBreakdown {
 // (breakdown/turn_on_verdicts.h; without a bus by the current alone): the breakdown judges
 // them again where it has the gates.
 SwitchBreakdown break_down_switch(const PowerTrace& trace, Window window, SwitchLevels levels,
-                                  ConductionModel conduction,
+                                  const ConductionModel& conduction,
                                   const OutputCapacitance& coss = OutputCapacitance(),
                                   double bus_v = kNotMeasured);
 

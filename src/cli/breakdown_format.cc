@@ -1,5 +1,6 @@
 #include "cli/breakdown_format.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -159,6 +160,96 @@ std::string gate_words(const Breakdown& b) {
          si(b.high_gate_level_v, "V") + " (high side)";
 }
 
+// "45.20 µJ at 12.30 A and 400.0 V (25 °C, 2.5 Ω), measured 51.00 µJ: 1.128 times"
+std::string energy_words(const EnergyComparison& e) {
+  if (e.zero_voltage) return "zero-voltage (the datasheet's E_on is a hard turn-on's)";
+  if (!e.compared) return "not measured";
+  std::string conditions = si(e.t_j_c, "°C");
+  if (!std::isnan(e.r_g_ohm)) conditions += ", " + si(e.r_g_ohm, "Ω");
+  return si(e.datasheet_j, "J") + " at " + si(e.current_a, "A") + " and " + si(e.voltage_v, "V") +
+         " (" + conditions + ", scaled from " + si(e.v_supply_v, "V") +
+         (e.beyond_curve ? ", past the curve's currents" : "") + "), measured " +
+         si(e.measured_j, "J") +
+         (std::isfinite(e.ratio) ? ": " + format_significant(e.ratio, 4) + " times" : "");
+}
+
+std::string device_text(const SwitchBreakdown& s) {
+  const SwitchDeviceFigures& d = s.device;
+  std::string out;
+  if (d.thermal) {
+    out += "    junction temperature: mean " + si(d.mean_c, "°C") + ", peak " + si(d.peak_c, "°C") +
+           ", ripple " + si(d.ripple_k, "K") + " (case " + si(d.case_c, "°C") + "; " +
+           si(d.from_mean_loss_c, "°C") + " from the mean loss alone)\n      network " + d.network +
+           "\n";
+  }
+  if (!d.conduction.empty()) {
+    out += "    conduction from the " + d.conduction + " at " + si(d.conduction_t_j_c, "°C");
+    if (d.thermal) {
+      out += ", the mean junction temperature after " + std::to_string(d.steps) +
+             (d.steps == 1 ? " step" : " steps") + (d.converged ? "" : " (not settled)");
+    }
+    out += "\n";
+  }
+  if (d.turn_on.compared || d.turn_on.zero_voltage) {
+    out += "    datasheet turn-on " + energy_words(d.turn_on) + "\n";
+  }
+  if (d.turn_off.compared) out += "    datasheet turn-off " + energy_words(d.turn_off) + "\n";
+  if (!d.soa.empty()) out += "    safe operating area " + d.soa + "\n";
+  if (!d.overrides.empty()) {
+    out += "    device " + d.device + ":";
+    for (std::size_t k = 0; k < d.overrides.size(); ++k) {
+      out += (k > 0 ? "; " : " ") + d.overrides[k];
+    }
+    out += "\n";
+  }
+  return out;
+}
+
+nlohmann::ordered_json energy_json(const EnergyComparison& e) {
+  if (e.zero_voltage) return "zero_voltage";
+  if (!e.compared) return nullptr;
+  nlohmann::ordered_json j;
+  j["current_a"] = json_number(e.current_a);
+  j["voltage_v"] = json_number(e.voltage_v);
+  j["datasheet_j"] = json_number(e.datasheet_j);
+  j["measured_j"] = json_number(e.measured_j);
+  j["ratio"] = json_number(e.ratio);
+  j["v_supply_v"] = json_number(e.v_supply_v);
+  j["t_j_c"] = json_number(e.t_j_c);
+  j["r_g_ohm"] = json_number(e.r_g_ohm);
+  j["beyond_curve"] = e.beyond_curve;
+  return j;
+}
+
+void device_json(const SwitchDeviceFigures& d, nlohmann::ordered_json* o) {
+  if (d.thermal) {
+    nlohmann::ordered_json t;
+    t["mean"] = json_number(d.mean_c);
+    t["peak"] = json_number(d.peak_c);
+    t["ripple"] = json_number(d.ripple_k);
+    (*o)["junction_temp_c"] = t;
+    (*o)["junction_temp_from_mean_loss_c"] = json_number(d.from_mean_loss_c);
+    (*o)["case_temp_c"] = json_number(d.case_c);
+    (*o)["thermal_network"] = d.network;
+    if (!d.conduction.empty()) {
+      (*o)["temperature_steps"] = d.steps;
+      (*o)["temperature_settled"] = d.converged;
+    }
+  }
+  if (!d.conduction.empty()) {
+    (*o)["conduction_curve"] = d.conduction;
+    (*o)["conduction_curve_temp_c"] = json_number(d.conduction_t_j_c);
+  }
+  if (d.turn_on.compared || d.turn_on.zero_voltage || d.turn_off.compared) {
+    nlohmann::ordered_json e;
+    e["turn_on"] = energy_json(d.turn_on);
+    e["turn_off"] = energy_json(d.turn_off);
+    (*o)["datasheet_energy"] = e;
+  }
+  if (!d.soa.empty()) (*o)["safe_operating_area"] = d.soa;
+  if (!d.overrides.empty()) (*o)["device_overrides"] = d.overrides;
+}
+
 }  // namespace
 
 std::string breakdown_text(const Breakdown& b) {
@@ -190,6 +281,7 @@ std::string breakdown_text(const Breakdown& b) {
     }
     out += "    " + currents_words(s) + "\n";
     out += "    " + turn_on_words(s) + "\n";
+    out += device_text(s);
   }
   out += "  node transition, high side off to low side on: " +
          transition_words(b.low_on_after_high_off) +
@@ -260,6 +352,29 @@ std::string breakdown_csv_empty() {
   return empty;
 }
 
+std::string device_csv_heading() {
+  return ",junction_temp_mean_c,junction_temp_peak_c,junction_temp_ripple_k,"
+         "junction_temp_from_mean_loss_c,case_temp_c,turn_on_datasheet_j,turn_on_ratio,"
+         "turn_off_datasheet_j,turn_off_ratio";
+}
+
+std::string device_csv_fields(const SwitchBreakdown& s) {
+  const SwitchDeviceFigures& d = s.device;
+  auto figure = [](bool known, double value) { return known ? csv_number(value) : std::string(); };
+  return "," + figure(d.thermal, d.mean_c) + "," + figure(d.thermal, d.peak_c) + "," +
+         figure(d.thermal, d.ripple_k) + "," + figure(d.thermal, d.from_mean_loss_c) + "," +
+         figure(d.thermal, d.case_c) + "," + figure(d.turn_on.compared, d.turn_on.datasheet_j) +
+         "," + figure(d.turn_on.compared, d.turn_on.ratio) + "," +
+         figure(d.turn_off.compared, d.turn_off.datasheet_j) + "," +
+         figure(d.turn_off.compared, d.turn_off.ratio);
+}
+
+std::string device_csv_empty() {
+  const std::string heading = device_csv_heading();
+  return std::string(static_cast<std::size_t>(std::count(heading.begin(), heading.end(), ',')),
+                     ',');
+}
+
 nlohmann::ordered_json breakdown_json(const Breakdown& b) {
   nlohmann::ordered_json j;
   j["bus_v"] = json_number(b.bus_v);
@@ -313,6 +428,7 @@ nlohmann::ordered_json breakdown_json(const Breakdown& b) {
     o["conduction_corrected"] = s.conduction_corrected;
     o["first_cycle_start_s"] = json_number(s.first_cycle_start);
     o["last_cycle_end_s"] = json_number(s.last_cycle_end);
+    device_json(s.device, &o);
     if (b.list_edges) o["edges"] = edges_json(s);
     j[low ? "low_side" : "high_side"] = o;
   }

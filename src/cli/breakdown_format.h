@@ -23,6 +23,11 @@ std::string breakdown_csv_heading();
 std::string breakdown_csv_fields(const SwitchBreakdown& s, const char* switch_name);
 // The same number of empty fields, for a table that failed.
 std::string breakdown_csv_empty();
+// With a device (--device, --zth): the datasheet's columns after the breakdown's, the
+// junction temperature and the switching energies against the datasheet's.
+std::string device_csv_heading();
+std::string device_csv_fields(const SwitchBreakdown& s);
+std::string device_csv_empty();
 
 nlohmann::ordered_json breakdown_json(const Breakdown& b);
 

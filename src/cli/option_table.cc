@@ -88,6 +88,23 @@ constexpr OptionRow kRows[] = {
      "voltages rising; a warning for each switch with rows of the\n"
      "window outside it; with --breakdown and a plot or report, the\n"
      "limit is drawn on the switching trajectory"},
+    {"--device", "FILE.json", OptionKind::kValue, OptionGroup::kFigures, "device",
+     "the switches' datasheet (the open transistor database's JSON), or\n"
+     "low=FILE,high=FILE: its safe operating area for the switching\n"
+     "period serves --soa; with --breakdown its output capacitance serves\n"
+     "--coss, its channel curve gives the conduction loss, its E_on and\n"
+     "E_off stand beside the measured ones and, with --case-temp, its\n"
+     "thermal network gives the junction temperature"},
+    {"--zth", "FILE.csv", OptionKind::kValue, OptionGroup::kBreakdown, "zth",
+     "the junction-to-case network: rows R_K_per_W,tau_s (Foster), or\n"
+     "under the heading R_K_per_W,C_J_per_K a Cauer ladder"},
+    {"--case-temp", "C", OptionKind::kValue, OptionGroup::kBreakdown, "case_temp",
+     "with --breakdown: each switch's junction temperature (mean, peak,\n"
+     "ripple) in the periodic steady state, the case at C °C"},
+    {"--heatsink-temp", "C", OptionKind::kValue, OptionGroup::kBreakdown, "heatsink_temp", ""},
+    {"--rth-cs", "R", OptionKind::kValue, OptionGroup::kBreakdown, "rth_cs",
+     "the case at the heatsink's C °C plus the switch's loss through\n"
+     "R K/W, in place of --case-temp"},
     {"--deskew", "T", OptionKind::kValue, OptionGroup::kInput, "deskew",
      "shift the current columns by T before anything else (5n)"},
     {"--invert", "KEY[,KEY]", OptionKind::kValues, OptionGroup::kInput, "invert",

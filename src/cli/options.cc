@@ -592,6 +592,82 @@ bool read_input(const GivenOptions& given, Options* options, std::string* error)
   return true;
 }
 
+// --device, --zth and the temperatures the junction's is found from.
+bool read_device(const GivenOptions& given, Options* options, std::string* error) {
+  const std::string& device = given.value("--device");
+  if (given.has("--device") && device.empty()) {
+    *error = "--device: no file named";
+    return false;
+  }
+  if (device.rfind("low=", 0) == 0 || device.rfind("high=", 0) == 0) {
+    std::string_view rest = device;
+    while (!rest.empty()) {
+      const std::size_t comma = rest.find(',');
+      const std::string_view item = rest.substr(0, comma);
+      rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
+      std::string* target = item.rfind("low=", 0) == 0    ? &options->device_low
+                            : item.rfind("high=", 0) == 0 ? &options->device_high
+                                                          : nullptr;
+      if (target == nullptr || item.substr(item.find('=') + 1).empty()) {
+        *error = "--device: '" + std::string(item) +
+                 "' is not low=FILE or high=FILE (or one FILE for both switches)";
+        return false;
+      }
+      *target = std::string(item.substr(item.find('=') + 1));
+    }
+  } else {
+    options->device_low = options->device_high = device;
+  }
+  options->zth = given.value("--zth");
+  if (given.has("--zth") && options->zth.empty()) {
+    *error = "--zth: no file named";
+    return false;
+  }
+  for (auto [name, target] : {std::pair{"--case-temp", &options->case_temp},
+                              std::pair{"--heatsink-temp", &options->heatsink_temp},
+                              std::pair{"--rth-cs", &options->rth_cs}}) {
+    if (!given.has(name)) continue;
+    double value = 0;
+    if (!parse_quantity(given.value(name), &value) || !std::isfinite(value)) {
+      *error = std::string(name) + ": '" + given.value(name) + "' is not a number";
+      return false;
+    }
+    *target = value;
+  }
+  if (options->rth_cs && *options->rth_cs < 0) {
+    *error = "--rth-cs: '" + given.value("--rth-cs") + "' is a negative thermal resistance";
+    return false;
+  }
+  if (options->case_temp && options->heatsink_temp) {
+    *error = "--case-temp and --heatsink-temp both set the case: give one";
+    return false;
+  }
+  if (options->heatsink_temp.has_value() != options->rth_cs.has_value()) {
+    *error =
+        "--heatsink-temp and --rth-cs go together (the case is the heatsink plus the "
+        "switch's loss through --rth-cs)";
+    return false;
+  }
+  const bool thermal = options->case_temp || options->heatsink_temp;
+  if (thermal && options->device_low.empty() && options->device_high.empty() &&
+      options->zth.empty()) {
+    *error = "--case-temp and --heatsink-temp need a thermal network: --device or --zth";
+    return false;
+  }
+  if (!thermal && !options->zth.empty()) {
+    *error = "--zth needs --case-temp (or --heatsink-temp with --rth-cs)";
+    return false;
+  }
+  if (thermal && !options->analysis.breakdown) {
+    *error =
+        "--case-temp and --heatsink-temp need --breakdown (the junction temperature follows "
+        "each switch's complete cycles)";
+    return false;
+  }
+  options->conduction_given = given.has("--rds-on") || given.has("--vce-sat");
+  return true;
+}
+
 // The pictures' kinds, the files named, and what the tables come from.
 bool check_files(const GivenOptions& given, Options* options, std::string* error) {
   const PictureOptions& pictures = options->pictures;
@@ -628,7 +704,7 @@ bool check_files(const GivenOptions& given, Options* options, std::string* error
 
 constexpr Step kSteps[] = {copy_given,  read_window,      read_columns_and_rule,
                            read_output, read_corrections, read_breakdown,
-                           read_input,  check_files};
+                           read_input,  read_device,      check_files};
 
 // The parser's own words ("At Most 1 required but received 2") said as a user would.
 std::string parse_error(const CLI::ParseError& failure, const CLI::App& app, int argc,
@@ -653,7 +729,8 @@ std::string usage_text() {
          options_help() +
          "\nTimes take an SI prefix and a unit: 100u, 0.1ms, 1e-4s.\n"
          "Exit status: 0 every table analysed, 1 an input or a table failed, 2 a usage "
-         "error.\n";
+         "error\n"
+         "or a --device or --zth file that cannot be used.\n";
 }
 
 ParseOutcome parse_options(int argc, const char* const* argv, Options* options, std::string* text) {

@@ -27,10 +27,18 @@ struct Options {
   bool join = false;          // --join: the tables' channels make one table
   std::string edges;          // --edges FILE.csv: every turn-on and turn-off, one line each
   PictureOptions pictures;
-  std::string soa;           // --soa FILE.csv: the switches' safe operating area
-  CossChoice coss;           // --coss: the switches' output capacitance (cli/coss_option.h)
-  std::string sweep;         // --sweep FILE.csv: the tables and their parameters
-  std::string sweep_report;  // --sweep-report FILE.html
+  std::string soa;  // --soa FILE.csv: the switches' safe operating area
+  CossChoice coss;  // --coss: the switches' output capacitance (cli/coss_option.h)
+  // --device FILE.json, or low=FILE,high=FILE: the switches' datasheets.
+  std::string device_low;
+  std::string device_high;
+  std::string zth;                      // --zth FILE.csv: the junction-to-case network
+  std::optional<double> case_temp;      // --case-temp DEGC
+  std::optional<double> heatsink_temp;  // --heatsink-temp DEGC, with --rth-cs
+  std::optional<double> rth_cs;         // --rth-cs K/W
+  bool conduction_given = false;        // --rds-on or --vce-sat
+  std::string sweep;                    // --sweep FILE.csv: the tables and their parameters
+  std::string sweep_report;             // --sweep-report FILE.html
 };
 
 enum class ParseOutcome {

@@ -47,6 +47,12 @@ SwitchChartData chart_data(const SwitchBreakdown& s) {
   d.last_cycle_end_s = s.last_cycle_end;
   d.steady_spread_percent = steady_state(s).spread_percent;
   d.spans = s.spans;
+  if (s.device.thermal) {
+    d.junction_time_s = s.device.time_s;
+    d.junction_c = s.device.temperature_c;
+    d.junction_mean_c = s.device.mean_c;
+    d.t_j_max_c = s.device.t_j_max_c;
+  }
   return d;
 }
 

@@ -26,18 +26,24 @@ class TextPrinter final : public ResultPrinter {
 // The heading, then a line per table (per switch with a breakdown).
 class CsvPrinter final : public ResultPrinter {
  public:
-  CsvPrinter(bool breakdown, bool header, std::vector<std::string> parameters)
-      : breakdown_(breakdown), header_(header), parameters_(std::move(parameters)) {}
+  CsvPrinter(bool breakdown, bool header, std::vector<std::string> parameters, bool device)
+      : breakdown_(breakdown),
+        header_(header),
+        parameters_(std::move(parameters)),
+        device_(device) {}
   std::string begin() override {
-    return header_ ? csv_heading(breakdown_, parameters_) : std::string();
+    return header_ ? csv_heading(breakdown_, parameters_, device_) : std::string();
   }
-  std::string result(const TableResult& r) override { return csv_line(r, breakdown_, parameters_); }
+  std::string result(const TableResult& r) override {
+    return csv_line(r, breakdown_, parameters_, device_);
+  }
   std::string end() override { return {}; }
 
  private:
   bool breakdown_;
   bool header_;
   std::vector<std::string> parameters_;
+  bool device_;
 };
 
 // An array of objects, one per table, each on lines of its own.
@@ -66,10 +72,11 @@ class JsonLinesPrinter final : public ResultPrinter {
 }  // namespace
 
 std::unique_ptr<ResultPrinter> make_printer(const OutputOptions& options, bool breakdown,
-                                            const std::vector<std::string>& parameters) {
+                                            const std::vector<std::string>& parameters,
+                                            bool device) {
   switch (options.format) {
     case OutputFormat::kCsv:
-      return std::make_unique<CsvPrinter>(breakdown, options.header, parameters);
+      return std::make_unique<CsvPrinter>(breakdown, options.header, parameters, device);
     case OutputFormat::kJson:
       return std::make_unique<JsonPrinter>();
     case OutputFormat::kJsonLines:

@@ -35,9 +35,11 @@ class ResultPrinter {
 };
 
 // `breakdown`: the run computes breakdowns, so CSV has their columns. `parameters`: a
-// sweep's parameter names, CSV's columns after `table`.
+// sweep's parameter names, CSV's columns after `table`. `device`: the run has datasheets,
+// so CSV has their columns too (with `breakdown`).
 std::unique_ptr<ResultPrinter> make_printer(const OutputOptions& options, bool breakdown,
-                                            const std::vector<std::string>& parameters = {});
+                                            const std::vector<std::string>& parameters = {},
+                                            bool device = false);
 
 }  // namespace rerorev
 

@@ -98,23 +98,25 @@ std::string text_block(const TableResult& r) {
   return out;
 }
 
-std::string csv_heading(bool breakdown, const std::vector<std::string>& parameters) {
+std::string csv_heading(bool breakdown, const std::vector<std::string>& parameters, bool device) {
   std::string names;
   for (const std::string& name : parameters) names += "," + csv_text(name);
   return "table" + names +
          std::string(
              ",step,rows,from,to,rule,low_side_loss_w,high_side_loss_w,"
              "load_power_w,switching_loss_percent") +
-         (breakdown ? breakdown_csv_heading() : std::string()) + ",error\n";
+         (breakdown ? breakdown_csv_heading() : std::string()) +
+         (breakdown && device ? device_csv_heading() : std::string()) + ",error\n";
 }
 
 std::string csv_line(const TableResult& r, bool breakdown,
-                     const std::vector<std::string>& parameters) {
+                     const std::vector<std::string>& parameters, bool device) {
+  const std::string device_empty = breakdown && device ? device_csv_empty() : std::string();
   const std::string step = r.step > 0 ? std::to_string(r.step) : std::string();
   const std::string table = csv_text(r.table) + parameter_fields(r, parameters);
   if (!r.ok) {
     return table + "," + step + ",,,,,,,," + (breakdown ? breakdown_csv_empty() : std::string()) +
-           "," + csv_text(r.error) + "\n";
+           device_empty + "," + csv_text(r.error) + "\n";
   }
   const LossFigures& f = r.figures;
   const std::string figures = table + "," + step + "," + std::to_string(r.rows) + "," +
@@ -127,16 +129,21 @@ std::string csv_line(const TableResult& r, bool breakdown,
   // A picture that could not be written: its message beside the figures.
   const std::string end = "," + csv_text(r.error) + "\n";
   if (!breakdown) return figures + end;
-  if (!r.breakdown) return figures + breakdown_csv_empty() + end;
+  if (!r.breakdown) return figures + breakdown_csv_empty() + device_empty + end;
+  auto device_fields = [&](const SwitchBreakdown& s) {
+    return device ? device_csv_fields(s) : std::string();
+  };
   // One line per switch measured.
   std::string lines;
   if (r.breakdown->low_side.measured) {
-    lines += figures + breakdown_csv_fields(r.breakdown->low_side, "low_side") + end;
+    lines += figures + breakdown_csv_fields(r.breakdown->low_side, "low_side") +
+             device_fields(r.breakdown->low_side) + end;
   }
   if (r.breakdown->high_side.measured) {
-    lines += figures + breakdown_csv_fields(r.breakdown->high_side, "high_side") + end;
+    lines += figures + breakdown_csv_fields(r.breakdown->high_side, "high_side") +
+             device_fields(r.breakdown->high_side) + end;
   }
-  return lines.empty() ? figures + breakdown_csv_empty() + end : lines;
+  return lines.empty() ? figures + breakdown_csv_empty() + device_empty + end : lines;
 }
 
 std::string json_object(const TableResult& r, int indent) {

@@ -23,9 +23,11 @@ std::string text_block(const TableResult& r);
 // With `breakdown`, each table gives one line per switch with the breakdown's columns.
 // `parameters` are the sweep's parameter columns, after `table`: each line gives the
 // result's value of each (empty where it has none).
-std::string csv_heading(bool breakdown, const std::vector<std::string>& parameters = {});
+// With `device` (and `breakdown`), the datasheet's columns follow the breakdown's.
+std::string csv_heading(bool breakdown, const std::vector<std::string>& parameters = {},
+                        bool device = false);
 std::string csv_line(const TableResult& r, bool breakdown,
-                     const std::vector<std::string>& parameters = {});
+                     const std::vector<std::string>& parameters = {}, bool device = false);
 
 // One JSON object per table (a failed one holds `table` and `error`), without a line end:
 // indented by `indent` spaces a level, or on one line with -1. A sweep's result has

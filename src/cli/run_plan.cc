@@ -68,7 +68,9 @@ void read_step_values(RunPlan* plan) {
 // Every file the run reads.
 std::vector<std::string> inputs(const RunPlan& plan) {
   std::vector<std::string> files = plan.tables;
-  for (const std::string* other : {&plan.options.control, &plan.options.sweep, &plan.options.soa})
+  const Options& o = plan.options;
+  for (const std::string* other :
+       {&o.control, &o.sweep, &o.soa, &o.zth, &o.device_low, &o.device_high})
     if (!other->empty()) files.push_back(*other);
   for (std::string& curve : coss_files(plan.options.coss)) files.push_back(std::move(curve));
   return files;
@@ -122,7 +124,11 @@ std::optional<PlanStop> plan_run(int argc, const char* const* argv, RunPlan* pla
       !load_coss(plan->options.coss, &plan->options.analysis.breakdown->low_coss,
                  &plan->options.analysis.breakdown->high_coss, &error))
     return PlanStop{kExitUsage, PlanStop::Say::kMessage, std::move(error)};
-  if (!run_settings(&plan->options, &plan->settings, &error)) return message(error);
+  // A device or network file that cannot be used is the command line's fault too.
+  int status = kExitFailure;
+  if (!run_settings(&plan->options, &plan->settings, &error, &status)) {
+    return PlanStop{static_cast<ExitStatus>(status), PlanStop::Say::kMessage, std::move(error)};
+  }
   if (auto stop = check_sweep_report_folder(plan->options.sweep_report)) return stop;
   if (auto stop = gather_work(plan)) return stop;
   read_step_values(plan);

@@ -6,8 +6,10 @@
 
 #include "checks/catalogue.h"
 #include "checks/fatal.h"
+#include "formats/device_file.h"
 #include "formats/shown_text.h"
 #include "formats/soa_file.h"
+#include "formats/zth_file.h"
 #include "platform/input_file.h"
 #include "textio/control_values.h"
 #include "textio/units.h"
@@ -100,9 +102,107 @@ bool read_control(const std::string& path, AnalysisSettings* settings, std::stri
   return true;
 }
 
+// A part the analysis asks for: its fault is an error, its absence a note.
+template <typename T>
+bool check_part(const Device& d, const DevicePart<T>& part, const char* what, const char* field,
+                std::vector<std::string>* notes, std::string* error) {
+  if (!part.error.empty()) {
+    *error = part.error;
+    return false;
+  }
+  if (!part.present) {
+    notes->push_back(d.path + ": the device file gives no " + what + " (" + field + ")");
+  }
+  return true;
+}
+
+bool device_settings(const Options* options, AnalysisSettings* settings, std::string* error) {
+  if (options->device_low.empty() && options->device_high.empty() && options->zth.empty()) {
+    return true;
+  }
+  auto s = std::make_shared<DeviceSettings>();
+  s->case_c = options->case_temp;
+  s->heatsink_c = options->heatsink_temp;
+  s->rth_cs_k_per_w = options->rth_cs.value_or(0.0);
+  s->channel = options->analysis.breakdown.has_value() && !options->conduction_given;
+  s->soa = options->soa.empty();
+  if (!options->zth.empty()) {
+    FosterNetwork network;
+    bool cauer = false;
+    if (!read_zth_file(options->zth, &network, error, &cauer)) return false;
+    s->zth = std::move(network);
+    s->zth_name = options->zth + " (" + std::to_string(s->zth->r_k_per_w.size()) +
+                  (cauer ? " elements of its Cauer ladder)" : " elements)");
+  }
+  std::shared_ptr<const Device> read[2];
+  const std::string* paths[2] = {&options->device_low, &options->device_high};
+  for (int k = 0; k < 2; ++k) {
+    if (paths[k]->empty()) continue;
+    if (k == 1 && *paths[1] == *paths[0]) {  // one file for both: read once
+      read[1] = read[0];
+      continue;
+    }
+    auto d = std::make_shared<Device>();
+    if (!read_device_file(*paths[k], d.get(), error)) return false;
+    std::vector<std::string>& notes = s->notes;
+    if (s->thermal() && !s->zth &&
+        !check_part(*d, d->thermal, "thermal network", "switch.thermal_foster", &notes, error)) {
+      return false;
+    }
+    if (s->channel &&
+        !check_part(*d, d->channel, "channel curve", "switch.channel", &notes, error)) {
+      return false;
+    }
+    if (options->analysis.breakdown &&
+        (!check_part(*d, d->e_on, "turn-on energy", "switch.e_on", &notes, error) ||
+         !check_part(*d, d->e_off, "turn-off energy", "switch.e_off", &notes, error))) {
+      return false;
+    }
+    if (s->soa && !check_part(*d, d->soa, "safe operating area", "switch.soa", &notes, error)) {
+      return false;
+    }
+    read[k] = std::move(d);
+  }
+  // The device's output capacitance serves --coss: the breakdown's channel energies.
+  if (settings->breakdown && !options->coss.given) {
+    OutputCapacitance* targets[2] = {&settings->breakdown->low_coss,
+                                     &settings->breakdown->high_coss};
+    for (int k = 0; k < 2; ++k) {
+      if (!read[k]) continue;
+      const bool again = k == 1 && read[1] == read[0];  // one file for both: said once
+      if (!again &&
+          !check_part(*read[k], read[k]->c_oss, "output capacitance", "c_oss", &s->notes, error)) {
+        return false;
+      }
+      if (!read[k]->c_oss.usable()) continue;
+      *targets[k] = read[k]->c_oss.value;
+      targets[k]->set_name(read[k]->path + " c_oss[0]");
+    }
+  }
+  if (options->coss.given && settings->breakdown) {
+    s->overrides.push_back("--coss in place of its output capacitance");
+  }
+  if (!s->soa)
+    s->overrides.push_back("--soa " + options->soa + " in place of its safe operating area");
+  if (s->zth && s->thermal()) {
+    s->overrides.push_back("--zth " + options->zth + " in place of its thermal network");
+  }
+  if (options->conduction_given && options->analysis.breakdown) {
+    const bool rds = options->analysis.breakdown->low_side.kind == ConductionModel::Kind::kRdsOn ||
+                     options->analysis.breakdown->high_side.kind == ConductionModel::Kind::kRdsOn;
+    s->overrides.push_back(std::string(rds ? "--rds-on" : "--vce-sat") +
+                           " in place of its channel curve");
+  }
+  s->low_side = read[0];
+  s->high_side = read[1];
+  settings->device = std::move(s);
+  return true;
+}
+
 }  // namespace
 
-bool run_settings(Options* options, AnalysisSettings* settings, std::string* error) {
+bool run_settings(Options* options, AnalysisSettings* settings, std::string* error, int* status) {
+  if (status) *status = 1;
   *settings = options->analysis;
   if (!options->control.empty()) {
     std::string table;
@@ -114,6 +214,10 @@ bool run_settings(Options* options, AnalysisSettings* settings, std::string* err
       }
       options->tables.push_back(table);
     }
+  }
+  if (!device_settings(options, settings, error)) {
+    if (status) *status = 2;
+    return false;
   }
   if (!options->soa.empty()) {
     auto soa = std::make_shared<SafeOperatingArea>();

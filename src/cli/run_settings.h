@@ -15,7 +15,11 @@ namespace rerorev {
 // table is added to options->tables (relative to the control file's folder). The --soa file is
 // read here, once, into settings->soa and options->pictures.soa. False with a message that names
 // the control file or the --soa file. Safe to call from several threads at once.
-bool run_settings(Options* options, AnalysisSettings* settings, std::string* error);
+// `status` (when given) is the exit status the failure calls for: 2 for a device file or a
+// thermal network file that cannot be used (the datasheet's data are the run's settings),
+// else 1.
+bool run_settings(Options* options, AnalysisSettings* settings, std::string* error,
+                  int* status = nullptr);
 
 }  // namespace rerorev
 

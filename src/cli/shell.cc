@@ -259,7 +259,7 @@ class PlannedRun {
         taken_(plan.taken),
         progress_(plan.tables.size() > 1 && standard_error_is_terminal(), stderr),
         printer_(make_printer(options_.output, plan.settings.breakdown.has_value(),
-                              plan.parameter_names)),
+                              plan.parameter_names, plan.settings.device != nullptr)),
         edges_(edges_csv_heading()) {
     report_.title = options_.sweep;
     report_.parameter_names = plan.parameter_names;

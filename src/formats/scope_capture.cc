@@ -1,5 +1,6 @@
 #include "formats/scope_capture.h"
 
+#include <algorithm>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -46,6 +47,23 @@ void convert(const char* p, std::uint64_t stride, std::uint64_t count, bool big_
 
 double segment_shift(const Capture& capture, std::size_t s) {
   return capture.segment_shift.empty() ? capture.shift : capture.segment_shift[s];
+}
+
+// A column of `count` values that `fill(first, n, values)` writes a chunk at a time:
+// reserved once, on large pages where the system has them, and written once (never
+// cleared first): filling fresh memory is what a capture's conversion costs.
+template <typename Fill>
+void fill_column(std::vector<double>* column, std::size_t count, Fill fill) {
+  constexpr std::size_t kChunk = 2048;
+  column->reserve(count);
+  prefer_huge_pages(column->data(), count * sizeof(double));
+  double chunk[kChunk];
+  for (std::size_t done = 0; done < count;) {
+    const std::size_t n = std::min(kChunk, count - done);
+    fill(done, n, chunk);
+    column->insert(column->end(), chunk, chunk + n);
+    done += n;
+  }
 }
 
 std::string channel_text(const Capture& capture, std::size_t c) {
@@ -125,6 +143,7 @@ void decode_samples(std::string_view content, const SampleRun& run, std::uint64_
 
 bool check_capture(const Capture& capture, std::string_view content, const std::string& path,
                    std::string* error) {
+  if (capture.samples_file) content = capture.samples_file->bytes();
   if (capture.channels.empty()) {
     *error = path + ": the capture holds no channel";
     return false;
@@ -215,6 +234,7 @@ bool read_capture(const Capture& capture, std::string_view content, const std::s
       return false;
     }
   }
+  if (capture.samples_file) content = capture.samples_file->bytes();
   const std::size_t segments = capture.segment_x0.size();
   const auto samples = static_cast<std::size_t>(capture.samples);
   out->resize(segments);
@@ -223,23 +243,38 @@ bool read_capture(const Capture& capture, std::string_view content, const std::s
     data.step = segments > 1 ? static_cast<int>(s + 1) : 0;
     data.columns.reserve(wanted.size());
     for (const std::size_t k : wanted) {
-      std::vector<double>& column = data.columns.emplace_back(samples);
+      std::vector<double>& column = data.columns.emplace_back();
       if (k == 0) {
         const double x0 = capture.segment_x0[s];
         const double shift = segment_shift(capture, s);
-        for (std::size_t i = 0; i < samples; ++i) {
-          column[i] = (static_cast<double>(i) + shift) * capture.increment + x0;
-        }
+        fill_column(&column, samples, [&](std::size_t first, std::size_t count, double* values) {
+          for (std::size_t i = 0; i < count; ++i) {
+            values[i] = (static_cast<double>(first + i) + shift) * capture.increment + x0;
+          }
+        });
       } else if (capture.decode) {
+        column.reserve(samples);
+        prefer_huge_pages(column.data(), samples * sizeof(double));
+        column.resize(samples);
         if (!capture.decode(k - 1, s, column.data(), error)) {
           out->clear();
           return false;
         }
       } else {
-        decode_samples(content, capture.channels[k - 1].segments[s], capture.samples,
-                       column.data());
+        const SampleRun& run = capture.channels[k - 1].segments[s];
+        const std::uint64_t stride = run.stride != 0 ? run.stride : sample_width(run.code);
+        fill_column(&column, samples, [&](std::size_t first, std::size_t count, double* values) {
+          SampleRun part = run;
+          part.at += first * stride;
+          decode_samples(content, part, count, values);
+        });
       }
     }
+  }
+  if (capture.samples_file && capture.samples_file->changed()) {
+    out->clear();
+    *error = path + ": its samples file changed while it was read";
+    return false;
   }
   return true;
 }

@@ -21,12 +21,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "formats/formats.h"
 #include "formats/signal_unit.h"
+#include "platform/mapped_file.h"
 
 namespace rerorev {
 
@@ -77,6 +79,10 @@ struct Capture {
   double shift = 0;
   std::vector<double> segment_x0;     // one per segment; its size is the number of segments
   std::vector<double> segment_shift;  // empty, or one per segment in place of `shift`
+  // A family whose samples lie in a file of their own beside the one read (an R&S
+  // .Wfm.bin): that file, mapped and kept open by the capture; the runs' offsets are then
+  // in its bytes, not the content's.
+  std::shared_ptr<const MappedFile> samples_file;
   // A family whose samples a library decodes: fills `out` (Capture::samples doubles) with
   // the physical values of one channel's segment; false with a message naming the file.
   std::function<bool(std::size_t channel, std::size_t segment, double* out, std::string* error)>

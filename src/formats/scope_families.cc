@@ -8,6 +8,9 @@
 #include "formats/tek_wfm.h"
 
 // Keysight, Agilent and Rigol; Rohde & Schwarz; HDF5.
+#include "formats/keysight_bin.h"
+#include "formats/rs_bin.h"
+#include "formats/scope_hdf5.h"
 
 namespace rerorev {
 
@@ -20,6 +23,10 @@ const std::vector<CaptureFamily>& capture_families() {
        open_lecroy_trc},
 
       // Keysight, Agilent and Rigol; Rohde & Schwarz; HDF5.
+      {InputFormat::kKeysightBin, "keysight-bin", "Keysight/Rigol .bin", keysight_bin_signature,
+       open_keysight_bin},
+      {InputFormat::kRsBin, "rs-bin", "Rohde & Schwarz .bin", rs_bin_signature, open_rs_bin},
+      {InputFormat::kScopeHdf5, "hdf5", "HDF5 capture", hdf5_signature, open_hdf5_capture},
 
   };
   return families;

@@ -908,6 +908,9 @@ void add_charts(const Waveforms& w, const PlotRequest& request, const PlotSpan& 
   plot->charts.push_back(render_loss_by_phase(charts));
   plot->charts.push_back(render_trajectory(w, charts));
   plot->charts.push_back(render_energy_per_cycle(charts));
+  if (has_junction_temperature(charts)) {
+    plot->charts.push_back(render_junction_temperature(charts));
+  }
   double whole_height = plot->height;
   for (const Chart& c : plot->charts) whole_height += c.height;
   Svg document;

@@ -5,6 +5,10 @@
 //    span, its turn-on and turn-off paths marked, with a safe operating area's limit.
 //  - "Energy per cycle": each phase's energy and the total of every complete cycle against
 //    time, per switch: a start-up transient, a load step or one odd cycle shows.
+//  - "Junction temperature" (with a device's thermal network): each switch's junction
+//    temperature over its period in the periodic steady state, both on one time axis
+//    from the period's start, their means dashed and the largest junction temperature
+//    where the axis reaches it.
 // Each is a whole SVG document of its own (no XML declaration), kCanvasWidth wide, with
 // text no smaller than kSmallText (plot/canvas.h), and ids that begin with its own prefix
 // so that several can share one page.
@@ -39,6 +43,12 @@ struct SwitchChartData {
   double steady_spread_percent = std::numeric_limits<double>::quiet_NaN();
   // The phases over the window, in time order: the trajectory marks its edges by them.
   std::vector<PhaseInterval> spans;
+  // The junction temperature over the period (time rising), its mean, and the device's
+  // largest; empty or NaN without a thermal network.
+  std::vector<double> junction_time_s;
+  std::vector<double> junction_c;
+  double junction_mean_c = std::numeric_limits<double>::quiet_NaN();
+  double t_j_max_c = std::numeric_limits<double>::quiet_NaN();
 
   SwitchChartData() {
     power_w.fill(std::numeric_limits<double>::quiet_NaN());
@@ -66,11 +76,15 @@ struct Chart {
 inline constexpr const char* kLossByPhaseTitle = "Loss by phase";
 inline constexpr const char* kTrajectoryTitle = "Switching trajectory";
 inline constexpr const char* kEnergyPerCycleTitle = "Energy per cycle";
+inline constexpr const char* kJunctionTitle = "Junction temperature";
 
 // Never fail: a switch not measured, without complete cycles or with values that are not
 // finite still gets its part of the chart, with words where the figures would be.
 Chart render_loss_by_phase(const ChartRequest& request);
 Chart render_energy_per_cycle(const ChartRequest& request);
+// Whether either switch has a junction temperature to draw.
+bool has_junction_temperature(const ChartRequest& request) noexcept;
+Chart render_junction_temperature(const ChartRequest& request);
 // The low side's voltage is vm and its current id1; the high side's (vdhi - vm) and id2.
 Chart render_trajectory(const Waveforms& waveforms, const ChartRequest& request);
 

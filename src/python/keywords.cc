@@ -256,6 +256,19 @@ const std::vector<Keyword>& keyword_table() {
        "with breakdown: the switches' output capacitance, a value (150e-12, \"150p\") or a "
        "datasheet curve file (str or path), or {\"low\": C, \"high\": C}; the phases are "
        "then the channel's own, \"terminal_...\" the terminals'"},
+      {"device", Kind::kPerSwitch, kOnAll,
+       "the switches' datasheet, a device JSON file of the open transistor database (str or "
+       "path), or {\"low\": FILE, \"high\": FILE}: its safe operating area, output "
+       "capacitance, channel curve, switching energies and thermal network"},
+      {"zth", Kind::kPath, kOnAll,
+       "the junction-to-case network: a file of R_K_per_W,tau_s rows (or R_K_per_W,C_J_per_K "
+       "under that heading, a Cauer ladder)"},
+      {"case_temp", Kind::kValue, kOnAll,
+       "with breakdown and a network: each switch's junction temperature, the case at this "
+       "°C"},
+      {"heatsink_temp", Kind::kValue, kOnAll,
+       "... or the case at the heatsink's °C plus the switch's loss through rth_cs"},
+      {"rth_cs", Kind::kValue, kOnAll, "the case-to-heatsink resistance in K/W"},
       {"deskew", Kind::kValue, kOnAll,
        "the current probes' delay in seconds: the currents shifted by it first"},
       {"invert", Kind::kKeys, kOnAll, "reversed probes: \"id1,id2\" or [\"id1\", \"id2\"]"},

@@ -399,7 +399,9 @@ TEST(AnalysisHostile, AnEscapeInANameIsShownEscapedOnEveryPath) {
        "t" + esc + ".txt",
        {},
        1,
-       "rerorev: t\\x1b[31m.txt: No such file or directory\n"},
+       // Windows takes no control byte in a file's name.
+       std::string("rerorev: t\\x1b[31m.txt: ") +
+           (e2e::runs_through_wine() ? "Invalid name" : "No such file or directory") + "\n"},
       {"--edges over a table",
        "t" + esc + ".txt",
        {"--breakdown", "--edges", "t" + esc + ".txt"},

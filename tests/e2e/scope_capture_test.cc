@@ -56,6 +56,9 @@ TEST(ScopeCaptures, FilesNoReaderReadsAreErrors) {
   older.template_name = "LECROY_1_0";
   const std::map<std::string, std::string> files = {
       {"scope.h5x", std::string("\x89HDF\r\n\x1a\n\0\0\0\0\0\x08\x08\0\x04\0\x10\0", 20)},
+      {"program.out", std::string("\x7f"
+                                  "ELF\x02\x01\x01\0\0\0\0\0\0\0\0\0\x02\0\x3e\0",
+                                  20)},
       {"later.wfm", rerorev::tek_builder::wfm(later)},
       {"older.trc", rerorev::lecroy_builder::trc(older)},
   };
@@ -64,14 +67,25 @@ TEST(ScopeCaptures, FilesNoReaderReadsAreErrors) {
     std::string err;
   };
   const Case cases[] = {
-      {{"--list-columns", "scope.h5x"}, "rerorev: scope.h5x: not a table: binary data at byte 8\n"},
-      {{"scope.h5x"}, "rerorev: scope.h5x: not a table: binary data at byte 8\n"},
-      {{"--list-columns", "later.wfm"},
-       "rerorev: later.wfm: a Tektronix .wfm file of version 'WFM#004': versions WFM#001, "
-       "WFM#002 and WFM#003 are read\n"},
-      {{"older.trc"},
-       "rerorev: older.trc: a Teledyne LeCroy .trc file of template 'LECROY_1_0': template "
-       "LECROY_2_3 is read\n"},
+    {{"--list-columns", "program.out"},
+     "rerorev: program.out: not a table: binary data at byte 4\n"},
+    {{"program.out"}, "rerorev: program.out: not a table: binary data at byte 4\n"},
+#if RERO_HAVE_HDF5
+    // An HDF5 signature over a damaged superblock: the library's refusal, named.
+    {{"--list-columns", "scope.h5x"},
+     "rerorev: scope.h5x: the HDF5 library cannot open it as an HDF5 file (damaged or cut "
+     "short?)\n"},
+#else
+    {{"--list-columns", "scope.h5x"},
+     "rerorev: scope.h5x: an HDF5 capture, but this build of rerorev reads no HDF5 files (it "
+     "was built without the HDF5 library)\n"},
+#endif
+    {{"--list-columns", "later.wfm"},
+     "rerorev: later.wfm: a Tektronix .wfm file of version 'WFM#004': versions WFM#001, "
+     "WFM#002 and WFM#003 are read\n"},
+    {{"older.trc"},
+     "rerorev: older.trc: a Teledyne LeCroy .trc file of template 'LECROY_1_0': template "
+     "LECROY_2_3 is read\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.back());

@@ -184,6 +184,30 @@ def test_an_output_capacitance_curve_as_the_program_reads_it(tmp_path, example):
         rerorev.analyse(table, breakdown=True, coss={"low": "150p"})
 
 
+def test_a_device_gives_the_programs_junction_temperature(tmp_path, example):
+    device = example / "example_switch.json"
+    zth = write(tmp_path, "z.csv", "R_K_per_W,tau_s\n0.03,8e-6\n0.12,1.2e-4\n0.3,1.5e-3\n0.4,1.2e-2\n")
+    table = str(example / "wave_llc.txt")
+    control = str(example / "input.txt")
+    runs = [
+        ({"device": device, "case_temp": 80}, ["--device", str(device), "--case-temp", "80"]),
+        ({"device": {"high": str(device)}, "zth": zth, "heatsink_temp": 60, "rth_cs": 0.5},
+         ["--device", f"high={device}", "--zth", zth, "--heatsink-temp", "60", "--rth-cs", "0.5"]),
+    ]
+    for keywords, args in runs:
+        with warnings.catch_warnings():
+            warnings.simplefilter("ignore", rerorev.AnalysisWarning)
+            got = rerorev.analyse(table, control=control, breakdown=True, **keywords)
+        assert got == binary_json(table, "-c", control, "--breakdown", *args)
+    high = got[0]["breakdown"]["high_side"]
+    assert high["case_temp_c"] > 60
+    assert high["junction_temp_c"]["mean"] == pytest.approx(high["junction_temp_from_mean_loss_c"])
+    with pytest.raises(rerorev.Error, match="--case-temp and --heatsink-temp need --breakdown"):
+        rerorev.analyse(table, control=control, device=device, case_temp=80)
+    with pytest.raises(TypeError, match="device: the keys are 'low' and 'high'"):
+        rerorev.analyse(table, control=control, device={"middle": device})
+
+
 def test_read_and_list_columns(tmp_path, example):
     csv = write(tmp_path, "scope.csv", "time;ch1;;ch1\n0;1,5;2;3\n1;2,5;3;4\n")
     # A trace without a name is keyed by its number, a second one of a name with its number.

@@ -1,0 +1,237 @@
+// The multi-waveform containers through the real binary: Keysight/Agilent and Rigol .bin,
+// Rohde & Schwarz .bin beside its .Wfm.bin, and HDF5 captures. --list-columns shows each
+// file's channels with their units and time base; the same six channels saved as one .bin,
+// one .h5 or six R&S exports give the figures of the same samples as CSV, to the bit;
+// segments are steps; and a missing samples file or a header that lies is an error that
+// names it.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "formats/keysight_bin_builder.h"
+#include "formats/rs_bin_builder.h"
+#include "formats/scope_hdf5_builder.h"
+#include "harness.h"
+
+namespace {
+
+using e2e::run_with;
+namespace kb = rerorev::keysight_bin_builder;
+namespace rs = rerorev::rs_bin_builder;
+
+kb::Waveform bin_channel(const std::string& label, std::vector<float> values, int y_units) {
+  kb::Waveform w;
+  w.label = label;
+  w.increment = 1e-8;
+  w.origin = -2e-6;
+  w.y_units = y_units;
+  w.buffers = {kb::floats(std::move(values))};
+  return w;
+}
+
+TEST(ScopeContainers, ListColumnsShowsChannelsUnitsAndTimeBase) {
+  kb::File agilent;
+  agilent.waveforms = {bin_channel("1", {1, 2, 3}, 1), bin_channel("2", {4, 5, 6}, 4)};
+  kb::File dho;
+  dho.cookie = "RG";
+  dho.version = "03";
+  dho.wide = true;
+  dho.waveforms = {bin_channel("CH1", {1, 2}, 1)};
+  dho.waveforms[0].origin = 1e-8;
+  kb::File segmented;
+  for (int s = 0; s < 3; ++s) {
+    segmented.waveforms.push_back(bin_channel("1", {1, 2}, 1));
+    segmented.waveforms.back().segment = static_cast<std::uint32_t>(s + 1);
+  }
+  std::map<std::string, std::string> files = {
+      {"agilent.bin", kb::build(agilent)},
+      {"dho.bin", kb::build(dho)},
+      {"segments.bin", kb::build(segmented)},
+      {"rtp.bin", rs::metadata(rs::float_props(5, 3, 1))},
+      {"rtp.Wfm.bin", rs::samples<float>({0, 1, 2, 3, 4})},
+  };
+  std::string expected =
+      "agilent.bin (keysight-bin, AG10: 3 samples every 1e-08 s, 1 segment)\n"
+      "  1\ttime\ts\n"
+      "  2\t1\tV\n"
+      "  3\t2\tA\n"
+      "dho.bin (keysight-bin, RG03: 2 samples every 1e-08 s, 1 segment)\n"
+      "  1\ttime\ts\n"
+      "  2\tCH1\tV\n"
+      "segments.bin (keysight-bin, AG10: 2 samples every 1e-08 s, 3 segments as steps)\n"
+      "  1\ttime\ts\n"
+      "  2\t1\tV\n"
+      "rtp.bin (rs-bin, 3 samples every 1.25e-06 s, 1 segment)\n"
+      "  1\ttime\ts\n"
+      "  2\tCH1_TR1\tV\n";
+  std::vector<std::string> args = {"--list-columns", "agilent.bin", "dho.bin", "segments.bin",
+                                   "rtp.bin"};
+#if RERO_HAVE_HDF5
+  rerorev::hdf5_builder::Waveform probe;
+  probe.name = "Channel 3";
+  probe.y_units = "Ampere";
+  probe.levels = {1, 2, 3, 4};
+  files["infiniium.h5"] = rerorev::hdf5_builder::build({probe});
+  args.push_back("infiniium.h5");
+  expected +=
+      "infiniium.h5 (hdf5, 4 samples every 1e-09 s, 1 segment)\n"
+      "  1\ttime\ts\n"
+      "  2\tChannel 3\tA\n";
+#endif
+  const e2e::Run r = run_with(args, files);
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_EQ(r.err, "");
+  EXPECT_EQ(r.out, expected);
+}
+
+// The half bridge's six signals at time t (as the join tests have them), as the 32-bit
+// floats the containers store.
+double signal(int q, double t) {
+  const double phase = std::fmod(t * 1e6 + 10.0, 1.0);
+  const double i = 3.0 * std::sin(6.283185307179586 * phase);
+  const double values[] = {phase < 0.5 ? 0.2 : 399.8, 400.0, phase < 0.5 ? i : 0.01,
+                           phase < 0.5 ? 0.01 : -i,   48.0,  8.0};
+  return static_cast<float>(values[q]);
+}
+
+nlohmann::json figures(const e2e::Run& r) {
+  EXPECT_EQ(r.status, 0) << r.err;
+  return r.status == 0 ? nlohmann::json::parse(r.out) : nlohmann::json::array();
+}
+
+// The six channels as one .bin, one .h5 and six R&S exports joined give the bits of the
+// same samples as CSV: each channel's name and unit as the file gives them, its samples as
+// stored, its time from the header's origin and increment.
+TEST(ScopeContainers, EveryFamilyGivesTheFiguresOfItsSamplesAsCsv) {
+  const char* const names[] = {"CH1", "CH2", "CH3", "CH4", "CH5", "CH6"};
+  const bool amperes[] = {false, false, true, true, false, true};
+  const std::string columns = "vm=CH1,vdhi=CH2,id1=CH3,id2=CH4,vload=CH5,iload=CH6";
+  constexpr int kSamples = 400;
+  std::map<std::string, std::string> files;
+  std::string table = "TIME,CH1,CH2,CH3,CH4,CH5,CH6\n";
+  char line[256];
+  for (int k = 0; k < kSamples; ++k) {
+    const double t = k * 1e-8 + -2e-6;
+    std::snprintf(line, sizeof line, "%.17g,%.17g,%.17g,%.17g,%.17g,%.17g,%.17g\n", t, signal(0, t),
+                  signal(1, t), signal(2, t), signal(3, t), signal(4, t), signal(5, t));
+    table += line;
+  }
+  files["all.csv"] = table;
+
+  kb::File bin;
+  std::vector<std::string> joined = {"--join",      "--format",  "json",
+                                     "--breakdown", "--columns", columns};
+#if RERO_HAVE_HDF5
+  std::vector<rerorev::hdf5_builder::Waveform> h5;
+#endif
+  for (int q = 0; q < 6; ++q) {
+    std::vector<float> values;
+    for (int k = 0; k < kSamples; ++k)
+      values.push_back(static_cast<float>(signal(q, k * 1e-8 + -2e-6)));
+    bin.waveforms.push_back(bin_channel(names[q], values, amperes[q] ? 4 : 1));
+    std::map<std::string, std::string> props = rs::float_props(kSamples, kSamples, 0);
+    props["Source"] = std::string("eRS_SIGNAL_SOURCE_") + names[q];
+    props["BaseUnit"] = amperes[q] ? "eRS_UNIT_LEVEL_A" : "eRS_UNIT_LEVEL_V";
+    props["XStart"] = "-2e-06";
+    props["SignalResolution"] = "1e-08";
+    const std::string stem = "RefCurve_" + std::to_string(q + 1);
+    files[stem + ".bin"] = rs::metadata(props);
+    files[stem + ".Wfm.bin"] = rs::samples<float>(values);
+    joined.push_back(stem + ".bin");
+#if RERO_HAVE_HDF5
+    rerorev::hdf5_builder::Waveform w;
+    w.name = names[q];
+    w.volts = values;
+    w.x_increment = 1e-8;
+    w.x_origin = -2e-6;
+    w.y_units = amperes[q] ? "Ampere" : "Volt";
+    h5.push_back(w);
+#endif
+  }
+  files["scope.bin"] = kb::build(bin);
+#if RERO_HAVE_HDF5
+  files["scope.h5"] = rerorev::hdf5_builder::build(h5);
+#endif
+
+  const nlohmann::json one = figures(
+      run_with({"--format", "json", "--breakdown", "--columns", columns, "all.csv"}, files));
+  ASSERT_EQ(one.size(), 1u);
+  std::map<std::string, std::vector<std::string>> runs = {
+      {"scope.bin", {"--format", "json", "--breakdown", "--columns", columns, "scope.bin"}},
+      {"R&S files joined", joined},
+  };
+#if RERO_HAVE_HDF5
+  runs["scope.h5"] = {"--format", "json", "--breakdown", "--columns", columns, "scope.h5"};
+#endif
+  for (const auto& [what, args] : runs) {
+    SCOPED_TRACE(what);
+    const e2e::Run r = run_with(args, files);
+    EXPECT_EQ(r.err, "");
+    const nlohmann::json j = figures(r);
+    ASSERT_EQ(j.size(), 1u);
+    for (const char* key : {"rows", "from", "to", "low_side_loss_w", "high_side_loss_w",
+                            "load_power_w", "switching_loss_percent", "breakdown", "warnings"}) {
+      EXPECT_EQ(j[0][key], one[0][key]) << key;
+    }
+  }
+}
+
+// Segmented memory: each segment a step, each from its own origin.
+TEST(ScopeContainers, SegmentsAreAnalysedAsSteps) {
+  kb::File file;
+  for (int s = 0; s < 3; ++s) {
+    std::vector<float> square;
+    for (int k = 0; k < 300; ++k)
+      square.push_back(static_cast<float>((s + 1) * (k % 100 < 50 ? 10 : -10)));
+    kb::Waveform w = bin_channel("1", square, 1);
+    w.origin = -1e-6 * (s + 1);
+    w.segment = static_cast<std::uint32_t>(s + 1);
+    file.waveforms.push_back(w);
+  }
+  const e2e::Run r = run_with({"--format", "json", "--columns",
+                               "vm=1,vdhi=none,id1=1,id2=none,vload=none,iload=none", "seg.bin"},
+                              {{"seg.bin", kb::build(file)}});
+  const nlohmann::json j = figures(r);
+  ASSERT_EQ(j.size(), 3u) << r.out;
+  for (int s = 0; s < 3; ++s) {
+    EXPECT_EQ(j[s]["step"], s + 1);
+    EXPECT_EQ(j[s]["rows"], 300);
+    EXPECT_EQ(j[s]["from"], -1e-6 * (s + 1));
+  }
+}
+
+TEST(ScopeContainers, MissingSamplesAndLyingHeadersAreErrors) {
+  kb::File lying;
+  lying.waveforms = {bin_channel("1", {1, 2, 3}, 1)};
+  lying.waveforms[0].buffers[0].size = 3;  // 8-bit codes under a header of floats
+  const std::map<std::string, std::string> files = {
+      {"alone.bin", rs::metadata(rs::float_props(3, 3, 0))},
+      {"lying.bin", kb::build(lying)},
+  };
+  struct Case {
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const Case cases[] = {
+      {{"--list-columns", "alone.bin"},
+       "rerorev: alone.bin: its samples file alone.Wfm.bin: No such file or directory\n"},
+      {{"alone.bin"},
+       "rerorev: alone.bin: its samples file alone.Wfm.bin: No such file or directory\n"},
+      {{"lying.bin"},
+       "rerorev: lying.bin: waveform 1: buffer size 3 bytes is not its 3 points of 4 bytes\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.args.back());
+    const e2e::Run r = run_with(c.args, files);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, c.err);
+  }
+}
+
+}  // namespace
