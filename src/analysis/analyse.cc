@@ -119,6 +119,13 @@ void fill_missing(const AnalysisSettings& settings, TableResult* r) {
     r->column_names[q].clear();
     r->column_units[q] = SignalUnit{};
   }
+  // An optional quantity read in the time's place (one after it was given): left out.
+  for (std::size_t q = kQuantities; q < static_cast<std::size_t>(kAllQuantities); ++q) {
+    if (r->columns[q] != 0) continue;
+    samples_of(w, q).clear();
+    r->column_names[q].clear();
+    r->column_units[q] = SignalUnit{};
+  }
   r->drain_measured = r->columns[2] != 0 || settings.bus;
   r->low_side_measured = r->columns[3] != 0;
   r->high_side_measured = r->columns[4] != 0 && r->drain_measured;
@@ -270,6 +277,45 @@ bool check_deskew(const WaveformView& w, const Window& window, double deskew,
   return true;
 }
 
+// One warning for the signs that the columns are mapped to the wrong quantities.
+void warn_mapping(const TableResult& r, const std::vector<std::string>& doubts,
+                  std::vector<std::string>* warnings) {
+  std::string warning = result_name(r) + ": the columns may be mapped wrong: ";
+  for (std::size_t k = 0; k < doubts.size(); ++k) warning += (k > 0 ? "; " : "") + doubts[k];
+  warnings->push_back(warning + " (rerorev --list-columns " + r.table +
+                      " lists the table's columns; --columns maps them)");
+}
+
+// The switches' switching power (both turn-ons and turn-offs) from the breakdown; NaN
+// without it or where a switch was not measured.
+double switching_power(const TableResult& r) {
+  if (!r.breakdown || !r.breakdown->ok) return std::numeric_limits<double>::quiet_NaN();
+  double sum = 0.0;
+  for (const SwitchBreakdown* s : {&r.breakdown->low_side, &r.breakdown->high_side}) {
+    if (!s->measured) return std::numeric_limits<double>::quiet_NaN();
+    sum += s->turn_on_w() + s->turn_off_w();
+  }
+  return sum;
+}
+
+// The figures beside the losses: the power budget, the output's ripple and the node's
+// switching frequency.
+void output_figures(const WaveformView& w, TableResult* result) {
+  const Window window = result->window;
+  if (result->load_measured) {
+    result->load_voltage_ripple = ripple(w.time, w.vload, window);
+    result->load_current_ripple = ripple(w.time, w.iload, window);
+  }
+  result->frequency = switching_frequency(w.time, w.vm, window);
+  // The bus voltage: its own column, else the drain voltage (a constant with --bus).
+  const std::span<const double> vbus = !w.vbus.empty() ? w.vbus : w.vdhi;
+  result->budget =
+      power_budget(w.time, vbus, 0.0, w.ibus, window, result->figures, switching_power(*result));
+  const std::vector<std::string> doubts =
+      budget_doubts(result->budget, result->figures.load_power_w);
+  if (!doubts.empty()) warn_mapping(*result, doubts, &result->warnings);
+}
+
 // The figures of columns of equal length, wherever they are held.
 void analyse_columns(const AnalysisSettings& settings, const WaveformView& w, TableResult* result) {
   result->rows = w.rows();
@@ -299,12 +345,7 @@ void analyse_columns(const AnalysisSettings& settings, const WaveformView& w, Ta
   warn_figures(*result, &result->warnings);
   const std::vector<std::string> doubts =
       mapping_doubts(w, rows, result->figures, result->drain_measured);
-  if (!doubts.empty()) {
-    std::string warning = result_name(*result) + ": the columns may be mapped wrong: ";
-    for (std::size_t k = 0; k < doubts.size(); ++k) warning += (k > 0 ? "; " : "") + doubts[k];
-    result->warnings.push_back(warning + " (rerorev --list-columns " + result->table +
-                               " lists the table's columns; --columns maps them)");
-  }
+  if (!doubts.empty()) warn_mapping(*result, doubts, &result->warnings);
   if (settings.soa) warn_soa(settings.soa.get(), settings.soa.get(), w, *result, &result->warnings);
   result->ok = true;
   if (settings.device) {
@@ -330,6 +371,7 @@ void analyse_columns(const AnalysisSettings& settings, const WaveformView& w, Ta
   }
   if (settings.device && settings.device->soa && !settings.soa)
     warn_device_soa(settings, w, result);
+  output_figures(w, result);
 }
 
 }  // namespace
@@ -353,6 +395,14 @@ void analyse_view(const AnalysisSettings& settings, const WaveformView& view, Ta
       return;
     }
   }
+  for (const auto& [key, column] : {std::pair{"ibus", view.ibus}, std::pair{"vbus", view.vbus}}) {
+    if (!column.empty() && column.size() != view.time.size()) {
+      result->error = result_name(*result) + ": " + key + " holds " +
+                      std::to_string(column.size()) + " values and time " +
+                      std::to_string(view.time.size()) + ": it is left out or holds one per row";
+      return;
+    }
+  }
   if (view.vgs1.size() != view.vgs2.size() ||
       (!view.vgs1.empty() && view.vgs1.size() != view.time.size())) {
     result->error = result_name(*result) + ": vgs1 holds " + std::to_string(view.vgs1.size()) +
@@ -370,6 +420,8 @@ void analyse_view(const AnalysisSettings& settings, const WaveformView& view, Ta
   own.id1.assign(view.id1.begin(), view.id1.end());
   own.id2.assign(view.id2.begin(), view.id2.end());
   own.iload.assign(view.iload.begin(), view.iload.end());
+  own.ibus.assign(view.ibus.begin(), view.ibus.end());
+  if (!own.ibus.empty()) shift_in_time(view.time, own.ibus, settings.deskew);
   shift_in_time(view.time, own.id1, settings.deskew);
   shift_in_time(view.time, own.id2, settings.deskew);
   shift_in_time(view.time, own.iload, settings.deskew);
@@ -377,6 +429,7 @@ void analyse_view(const AnalysisSettings& settings, const WaveformView& view, Ta
   shifted.id1 = own.id1;
   shifted.id2 = own.id2;
   shifted.iload = own.iload;
+  shifted.ibus = own.ibus;
   analyse_columns(settings, shifted, result);
 }
 

@@ -141,7 +141,7 @@ bool parse_column_list(std::string_view list, std::vector<ColumnChoice>* choices
   }
   int gates = 0;
   for (const ColumnChoice& choice : *choices) {
-    gates += choice.quantity >= kQuantities && choice.number != kNoColumn ? 1 : 0;
+    gates += is_gate(choice.quantity) && choice.number != kNoColumn ? 1 : 0;
   }
   if (gates == 1) {
     *error = "--columns: the gates are given together: vgs1 (low side) and vgs2 (high side)";

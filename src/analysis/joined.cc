@@ -241,7 +241,7 @@ TableResult analyse_joined(const std::vector<TableInput*>& inputs,
   r.waveforms.time = time;
   r.column_names[0] = names[0];
   r.column_units[0] = SignalUnit{Dimension::kTime, 0, "s"};
-  for (std::size_t q = 1; q < kQuantities; ++q) {
+  for (std::size_t q = 1; q < static_cast<std::size_t>(kAllQuantities); ++q) {
     const int column = r.columns[q];
     if (column == 0) continue;
     if (static_cast<std::size_t>(column) > names.size()) {

@@ -386,6 +386,7 @@ bool copy_given(const GivenOptions& given, Options* options, std::string*) {
   options->soa = given.value("--soa");
   options->sweep = given.value("--sweep");
   options->sweep_report = given.value("--sweep-report");
+  options->sweep_x = given.value("--sweep-x");
   return true;
 }
 
@@ -494,7 +495,7 @@ bool read_breakdown(const GivenOptions& given, Options* options, std::string* er
   if (given.has("--gate-level")) {
     const bool gates = std::any_of(
         options->analysis.columns.begin(), options->analysis.columns.end(),
-        [](const ColumnChoice& c) { return c.quantity >= kQuantities && c.number != kNoColumn; });
+        [](const ColumnChoice& c) { return is_gate(c.quantity) && c.number != kNoColumn; });
     if (!breakdown || !gates) {
       *error = "--gate-level needs --breakdown and the gates' columns (--columns vgs1=N,vgs2=M)";
       return false;
@@ -686,6 +687,11 @@ bool check_files(const GivenOptions& given, Options* options, std::string* error
       *error = std::string(name) + ": no file named";
       return false;
     }
+  }
+  if (given.has("--sweep-x") && (options->sweep_x.empty() || options->sweep_report.empty())) {
+    *error =
+        options->sweep_x.empty() ? "--sweep-x: no name given" : "--sweep-x needs --sweep-report";
+    return false;
   }
   if (!options->sweep.empty() && options->join) {
     *error = "--join takes TABLE arguments, not --sweep";

@@ -5,6 +5,7 @@
 #include <map>
 
 #include "breakdown/steady_state.h"
+#include "cli/result_format.h"
 #include "platform/output_file.h"
 #include "plot/output_names.h"
 #include "plot/plot.h"
@@ -155,6 +156,7 @@ bool write_pictures(const TableResult& result, const PicturePaths& paths,
     input.table_name = request.table_name;
     input.figures = request.figures;
     input.tables = tables;
+    input.budget = output_report_tables(result);
     input.charts = plot.charts;
     input.settings = settings;
     input.warnings = result.warnings;

@@ -15,6 +15,7 @@
 #include "cli/options.h"
 #include "cli/pictures.h"
 #include "formats/sweep_file.h"
+#include "plot/sweep_report.h"
 
 namespace rerorev {
 
@@ -26,7 +27,8 @@ struct RunPlan {
   // Per table, per step of a stepped run: the values its simulator's log gives.
   std::vector<std::vector<std::vector<Parameter>>> step_values;
   std::vector<std::string> parameter_names;  // the sweep file's, then the logs'
-  std::vector<PicturePaths> pictures;        // per table
+  std::vector<PicturePaths> pictures;        // per table (a stepped run's steps share one)
+  SweepAxis sweep_axis;                      // --sweep-x
   std::set<std::string> taken;               // the inputs and every picture, by the file each names
 };
 

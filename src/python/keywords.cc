@@ -286,6 +286,10 @@ const std::vector<Keyword>& keyword_table() {
       {"vgs1", Kind::kOwn, kOnArrays,
        "the low-side gate-source voltage (with vgs2: the dead times)"},
       {"vgs2", Kind::kOwn, kOnArrays, "the high-side gate-source voltage"},
+      {"ibus", Kind::kOwn, kOnArrays,
+       "the bus supply's current into the half bridge: the input power, the efficiency and "
+       "the power budget"},
+      {"vbus", Kind::kOwn, kOnArrays, "the bus voltage (default: vdhi)"},
       {"name", Kind::kOwn, kOnArrays,
        "the table's name in messages and in the \"table\" key (default \"arrays\")"},
       {"progress", Kind::kOwn, kOnSweeps,

@@ -143,12 +143,22 @@ py::dict analyse_arrays(const py::object& time, const py::object& vm, const py::
                         const py::object& iload, const py::kwargs& given) {
   const std::string table =
       given.contains("name") ? path_text("name", given["name"]) : std::string("arrays");
-  const auto gate = [&](const char* key) {
+  // An optional quantity's array (the gates, the bus's), None when not given.
+  const auto optional = [&](const char* key) {
     return given.contains(key) ? py::reinterpret_borrow<py::object>(given[key])
                                : py::object(py::none());
   };
-  const std::array<py::object, kAllQuantities> arguments = {
-      time, vm, vdhi, id1, id2, vload, iload, gate("vgs1"), gate("vgs2")};
+  const std::array<py::object, kAllQuantities> arguments = {time,
+                                                            vm,
+                                                            vdhi,
+                                                            id1,
+                                                            id2,
+                                                            vload,
+                                                            iload,
+                                                            optional("vgs1"),
+                                                            optional("vgs2"),
+                                                            optional("ibus"),
+                                                            optional("vbus")};
   if (arguments[kQuantities].is_none() != arguments[kQuantities + 1].is_none()) {
     throw Failure(table + ": vgs1 and vgs2: give both gates or neither");
   }

@@ -472,7 +472,8 @@ TEST(AnalysisHostile, CsvNamesStayData) {
                               {{"=1+1.txt", table()}});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.out.find("\n'=1+1.txt,,400,"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("\n'+a.txt,,,,,,,,,,'+a.txt: No such file or directory\n"),
+  EXPECT_NE(r.out.find("\n'+a.txt" + e2e::failed_csv_commas(r.out, 1) +
+                       "'+a.txt: No such file or directory\n"),
             std::string::npos)
       << r.out;
   EXPECT_NE(r.out.find("\n'-a.txt,"), std::string::npos) << r.out;

@@ -243,7 +243,12 @@ TEST(CapturesMissingChannels, FiguresThatNeedThemAreNotMeasured) {
   EXPECT_EQ(r.out.substr(r.out.find("  high-side")),
             "  high-side switch loss   not measured\n"
             "  load power              not measured\n"
-            "  switching loss          not measured\n");
+            "  switching loss          not measured (both switches' losses of the load power)\n"
+            "  input power             not measured (no bus current, ibus)\n"
+            "  efficiency              not measured\n"
+            "  switching frequency     100.0 kHz (100.0 kHz to 100.0 kHz over 2 periods of the "
+            "switch node)\n"
+            "  ripple                  not measured\n");
   args.insert(args.begin(), {"--format", "csv", "--breakdown"});
   r = run_with(args, two, "c.csv");
   EXPECT_EQ(r.status, 0) << r.err;

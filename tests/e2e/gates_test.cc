@@ -106,26 +106,26 @@ TEST(Gates, DeadTimeAndTurnOffCurrentFromEveryReader) {
     const char* cut;        // the low side's turn-off current
   } cases[] = {
       {{"--breakdown", "--columns", "vgs1=8,vgs2=9", "bridge.txt"},
-       "  dead time, high side off to low side on: 200.0 ns (200.0 ns to 200.0 ns); low side "
-       "off to high side on: 200.0 ns (200.0 ns to 200.0 ns) (from the gates at 6.000 V (low "
+       "  dead time, high side off to low side on: 200 ns (200 ns to 200 ns); low side "
+       "off to high side on: 200 ns (200 ns to 200 ns) (from the gates at 6.000 V (low "
        "side) and 6.000 V (high side); the turn-off currents at the gates' turn-offs)",
        "    turn-off current 2.045 A (2.045 A to 2.045 A)"},
       {{"--breakdown", "--columns",
         "vm=vsw,vdhi=vbus,id1=ilo,id2=ihi,vload=vout,iload=iout,"
         "vgs1=g_lo,vgs2=G_HI",
         "bridge.csv"},
-       "  dead time, high side off to low side on: 200.0 ns (200.0 ns to 200.0 ns); low side "
-       "off to high side on: 200.0 ns (200.0 ns to 200.0 ns) (from the gates at 6.000 V (low "
+       "  dead time, high side off to low side on: 200 ns (200 ns to 200 ns); low side "
+       "off to high side on: 200 ns (200 ns to 200 ns) (from the gates at 6.000 V (low "
        "side) and 6.000 V (high side); the turn-off currents at the gates' turn-offs)",
        "    turn-off current 2.045 A (2.045 A to 2.045 A)"},
       {{"--breakdown", "--columns", "vgs1='v(g_lo)',vgs2=9", "--gate-level", "25%", "bridge.raw"},
-       "  dead time, high side off to low side on: 190.0 ns (190.0 ns to 190.0 ns); low side "
-       "off to high side on: 190.0 ns (190.0 ns to 190.0 ns) (from the gates at 3.000 V (low "
+       "  dead time, high side off to low side on: 190 ns (190 ns to 190 ns); low side "
+       "off to high side on: 190 ns (190 ns to 190 ns) (from the gates at 3.000 V (low "
        "side) and 3.000 V (high side); the turn-off currents at the gates' turn-offs)",
        "    turn-off current 2.068 A (2.068 A to 2.068 A)"},
       {{"--breakdown", "--columns", "vgs1=8,vgs2=9", "--gate-level", "9V", "bridge.txt"},
-       "  dead time, high side off to low side on: 210.0 ns (210.0 ns to 210.0 ns); low side "
-       "off to high side on: 210.0 ns (210.0 ns to 210.0 ns) (from the gates at 9.000 V (low "
+       "  dead time, high side off to low side on: 210 ns (210 ns to 210 ns); low side "
+       "off to high side on: 210 ns (210 ns to 210 ns) (from the gates at 9.000 V (low "
        "side) and 9.000 V (high side); the turn-off currents at the gates' turn-offs)",
        "    turn-off current 2.023 A (2.023 A to 2.023 A)"},
   };

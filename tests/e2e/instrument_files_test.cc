@@ -109,9 +109,17 @@ TEST(InstrumentFiles, UnitsScaleTheValues) {
   e2e::Run r = run_with(args, files);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out,
-            "u.csv\n  3 rows; window -1e-05 s to 1e-05 s; rule trapezoid\n"
-            "  low-side switch loss    6 W\n  high-side switch loss   0 W\n"
-            "  load power              6 W\n  switching loss          100 %\n");
+            "u.csv\n  3 rows; window -10 \u00b5s to 10 \u00b5s; rule trapezoid\n"
+            "  low-side switch loss    6.000 W\n  high-side switch loss   0 W\n"
+            "  load power              6.000 W\n"
+            "  switching loss          100.0 % (both switches' losses of the load power)\n"
+            "  input power             not measured (no bus current, ibus)\n"
+            "  efficiency              not measured\n"
+            "  switching frequency     not measured (fewer than two rising edges of the switch "
+            "node)\n"
+            "  ripple             mean  peak-to-peak  RMS\n"
+            "    load voltage  2.000 V           0 V  0 V\n"
+            "    load current  3.000 A           0 A  0 A\n");
   // The same names without their units choose the same columns.
   r = run_with({"--format", "json", "--from", "-5u", "--columns",
                 "vm=Voltage,vdhi=voltage,id1=Current,id2=3,vload=2,iload=Current", "u.csv"},

@@ -69,10 +69,10 @@ TEST(Sweep, ParametersInCsvAfterTheTable) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "rerorev: runs/gone.txt: No such file or directory\n");
   EXPECT_EQ(r.out, "table,vin,corner" + after_table(p[0]) + "\n" + "runs/a.txt,380,\"slow, hot\"" +
-                       after_table(p[1]) + "\n" +
-                       "runs/gone.txt,400,typical,,,,,,,,,,runs/gone.txt: No such file or "
-                       "directory\n" +
-                       "runs/b.txt,420," + after_table(p[2]) + "\n");
+                       after_table(p[1]) + "\n" + "runs/gone.txt,400,typical" +
+                       e2e::failed_csv_commas(r.out, 3) +
+                       "runs/gone.txt: No such file or directory\n" + "runs/b.txt,420," +
+                       after_table(p[2]) + "\n");
 }
 
 // JSON: a `parameters` object, numbers as numbers and the rest as strings; the text
@@ -126,7 +126,8 @@ TEST(Sweep, SteppedRunTakesItsValuesFromTheLog) {
     EXPECT_EQ(lines[1].rfind("st.raw,ff,420,10,2,600,", 0), 0u) << lines[1];
     EXPECT_EQ(lines[2].rfind("st.raw,tt,380,10,1,600,", 0), 0u) << lines[2];
     EXPECT_EQ(lines[3].rfind("st.raw,tt,420,10,2,600,", 0), 0u) << lines[3];
-    EXPECT_EQ(lines[4], "st.raw,ss,,,3,,,,,,,,,st.raw: step 3 is not in the run (it has 2 steps)");
+    EXPECT_EQ(lines[4], "st.raw,ss,,,3" + e2e::failed_csv_commas(r.out, 5) +
+                            "st.raw: step 3 is not in the run (it has 2 steps)");
   }
 }
 
@@ -157,9 +158,17 @@ TEST(Sweep, BadSweepFileNamesItsLine) {
   const e2e::Run none = run_with({"--sweep", "nothing.csv"}, kTables);
   EXPECT_EQ(none.status, 1);
   EXPECT_EQ(none.err, "rerorev: nothing.csv: No such file or directory\n");
+  // The page's folder is made, as --plot-dir makes its; a file in its way is a message.
   const e2e::Run folder = run_with({"--sweep-report", "no/such/page.html", "runs/a.txt"}, kTables);
-  EXPECT_EQ(folder.status, 1);
-  EXPECT_EQ(folder.err, "rerorev: no/such/page.html: the folder no/such does not exist\n");
+  EXPECT_EQ(folder.status, 0) << folder.err;
+  EXPECT_EQ(folder.files_after.count("no/such/page.html"), 1u);
+  auto blocked = kTables;
+  blocked["no"] = "a file where the folder would be\n";
+  const e2e::Run in_the_way =
+      run_with({"--sweep-report", "no/such/page.html", "runs/a.txt"}, blocked);
+  EXPECT_EQ(in_the_way.status, 1);
+  EXPECT_EQ(in_the_way.err.rfind("rerorev: no/such: the folder cannot be made: ", 0), 0u)
+      << in_the_way.err;
 }
 
 // Many tables, some failing, some with warnings, analysed on several threads: standard
@@ -220,3 +229,51 @@ TEST(Sweep, PartsOfASweepConcatenateWithoutEdits) {
     EXPECT_EQ(one.err + two.err, whole.err) << format[1];
   }
 }
+
+namespace {
+
+// The page across a sweep of one stepped run: each step's pages named after the table and
+// its step (never "-2-step2" as for two tables of one name), linked from the page; the x
+// axis is the load power unless --sweep-x names a parameter, and a name the sweep does
+// not have is a usage error before anything is read.
+TEST(Sweep, ReportPagesAreNamedAfterTheirTablesAndSteps) {
+  rb::Plot plot;
+  plot.variables = rb::half_bridge_variables();
+  plot.flags = "real forward stepped";
+  plot.points = points(600, 3.0);
+  const auto second = points(600, 5.0);
+  plot.points.insert(plot.points.end(), second.begin(), second.end());
+  const std::map<std::string, std::string> files = {
+      {"st.raw", rb::ltspice(plot)},
+      {"st.log", "Circuit: * half bridge\n.step rload=10\n.step rload=20\n"},
+      {"sweep.csv", "table,step\nst.raw,1\nst.raw,2\n"}};
+  const e2e::Run r = run_with({"--sweep", "sweep.csv", "--report", "x.html", "--plot-dir", "pages",
+                               "--sweep-report", "out/sweep.html", "--breakdown"},
+                              files);
+  EXPECT_EQ(r.status, 0) << r.err;
+  for (const char* page : {"pages/st-step1.html", "pages/st-step2.html", "out/sweep.html"})
+    EXPECT_EQ(r.files_after.count(page), 1u) << page;
+  const std::string& html = r.files_after.at("out/sweep.html");
+  for (const char* text :
+       {"href=\"../pages/st-step1.html\"", "href=\"../pages/st-step2.html\"", "Efficiency",
+        "Power budget", "Low-side switch loss by phase", "High-side switch loss by phase",
+        "Turn-on voltage", "Shortest ZVS margin", "Dead time", ">load power (W)<"}) {
+    EXPECT_NE(html.find(text), std::string::npos) << text;
+  }
+  const e2e::Run along =
+      run_with({"--sweep", "sweep.csv", "--sweep-report", "s.html", "--sweep-x", "rload"}, files);
+  EXPECT_EQ(along.status, 0) << along.err;
+  EXPECT_NE(along.files_after.at("s.html").find(">rload<"), std::string::npos);
+  const e2e::Run unknown =
+      run_with({"--sweep", "sweep.csv", "--sweep-report", "s.html", "--sweep-x", "vin"}, files);
+  EXPECT_EQ(unknown.status, 2);
+  EXPECT_EQ(unknown.err,
+            "rerorev: --sweep-x vin: not a parameter of the sweep (load_power_w, input_power_w, "
+            "rload)\nTry 'rerorev --help' for more information.\n");
+  EXPECT_EQ(unknown.files_after.count("s.html"), 0u);
+  const e2e::Run alone = run_with({"--sweep", "sweep.csv", "--sweep-x", "rload"}, files);
+  EXPECT_EQ(alone.status, 2);
+  EXPECT_EQ(alone.err.rfind("rerorev: --sweep-x needs --sweep-report\n", 0), 0u) << alone.err;
+}
+
+}  // namespace

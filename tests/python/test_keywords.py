@@ -27,6 +27,7 @@ COMMAND_LINE_ONLY = {
     "--plot-from": "picture files",
     "--plot-to": "picture files",
     "--sweep-report": "a page file: rerorev.frame() of analyse_many()",
+    "--sweep-x": "the axis of --sweep-report's page",
 }
 
 
