@@ -17,7 +17,10 @@
 // measured from the capture itself: each probe's row-to-row noise from the median of its
 // second differences over the cycles (which a smooth waveform and a few edges per cycle
 // leave near zero, and white noise does not), then each row's share of the cycle's energy
-// (its power's noise from both probes, times the trapezoid's weight of the row). A spread
+// (its power's noise from both probes, times the trapezoid's weight of the row), and the
+// energy that the voltage's noise moves into or out of the off state by moving the
+// off-level crossings that bound it (the power there times the noise over the edge's
+// slope: on a fast edge the largest part). A spread
 // that the noise can make (the range of that many cycles' noise and a margin of
 // kSteadyStateNoiseMargin deviations) gives no verdict, unless the cycles show a change by
 // its shape: at some cycle the mean of the cycles before it and of those after differ by
@@ -35,6 +38,7 @@
 #include <string>
 
 #include "breakdown/switch_phases.h"
+#include "model/output_capacitance.h"
 
 namespace rerorev {
 
@@ -56,7 +60,7 @@ struct SteadyState {
 // when it is not the measured v * i. 0 without two complete cycles, and for waveforms
 // without noise.
 double cycle_energy_noise(const PowerTrace& trace, const SwitchBreakdown& s,
-                          const ConductionModel& conduction);
+                          const ConductionModel& conduction, const OutputCapacitance& coss);
 
 SteadyState steady_state(const SwitchBreakdown& s);
 
