@@ -88,13 +88,12 @@ bool changes_beyond_noise(const std::vector<double>& cycles, double noise_j) {
 // cycles' energies through the instants their off states begin and end. Those instants are
 // the voltage's crossings of the off-level, and a crossing found on noisy samples moves by
 // about the noise over the edge's slope; the energy judged gains or loses the power at the
-// crossing over that time (the channel's power, v * (i - Coss(v) dv/dt), when the output
-// capacitance is given: the stored energy's change is taken from the level itself). A
+// crossing over that time: the terminals' power, with the output capacitance given too, as
+// the stored energy's change is read at the level itself, wherever the crossing falls. A
 // crossing between two phases that are both judged moves no energy out of the sum. The
 // slope is the secant over four rows around the crossing; the time moved is at most the
 // transition's own length.
-double boundary_jitter_variance(const PowerTrace& trace, const SwitchBreakdown& s,
-                                const OutputCapacitance& coss, double sigma_v) {
+double boundary_jitter_variance(const PowerTrace& trace, const SwitchBreakdown& s, double sigma_v) {
   if (!(sigma_v > 0.0) || s.cycle_starts_s.empty()) return 0.0;
   const std::size_t n = trace.rows();
   const std::span<const double> time = trace.time.first(n);
@@ -116,7 +115,7 @@ double boundary_jitter_variance(const PowerTrace& trace, const SwitchBreakdown& 
     const double i = trace.current[k - 1] + f * (trace.current[k] - trace.current[k - 1]);
     const double slope =
         (trace.voltage_at(k + 1) - trace.voltage_at(k - 2)) / (time[k + 1] - time[k - 2]);
-    const double power = coss.none() ? v * i : v * (i - coss.capacitance(v) * slope);
+    const double power = v * i;
     const PhaseInterval& transition = a.phase == Phase::kOff ? b : a;
     const double moved = std::fmin(sigma_v / std::fabs(slope), transition.end - transition.start);
     const double e = power * moved;
@@ -164,7 +163,7 @@ SteadyState steady_state(const SwitchBreakdown& s) {
 }
 
 double cycle_energy_noise(const PowerTrace& trace, const SwitchBreakdown& s,
-                          const ConductionModel& conduction, const OutputCapacitance& coss) {
+                          const ConductionModel& conduction) {
   const std::size_t cycles = s.cycle_starts_s.size();
   const std::size_t n = trace.rows();
   if (cycles < kSteadyStateCycles || n < 3 || !std::isfinite(s.last_cycle_end)) return 0.0;
@@ -210,7 +209,7 @@ double cycle_energy_noise(const PowerTrace& trace, const SwitchBreakdown& s,
     const double weight = (time[k + 1] - time[k - 1]) / 2;
     variance += weight * weight * power_variance;
   }
-  variance += boundary_jitter_variance(trace, s, coss, sigma_v);
+  variance += boundary_jitter_variance(trace, s, sigma_v);
   const double noise = std::sqrt(variance / static_cast<double>(cycles));
   return std::isfinite(noise) ? noise : 0.0;
 }

@@ -38,7 +38,6 @@
 #include <string>
 
 #include "breakdown/switch_phases.h"
-#include "model/output_capacitance.h"
 
 namespace rerorev {
 
@@ -60,7 +59,7 @@ struct SteadyState {
 // when it is not the measured v * i. 0 without two complete cycles, and for waveforms
 // without noise.
 double cycle_energy_noise(const PowerTrace& trace, const SwitchBreakdown& s,
-                          const ConductionModel& conduction, const OutputCapacitance& coss);
+                          const ConductionModel& conduction);
 
 SteadyState steady_state(const SwitchBreakdown& s);
 

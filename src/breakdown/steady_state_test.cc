@@ -234,49 +234,60 @@ TEST(SteadyState, NoiseAloneIsNoTransient) {
 }
 
 // Measured captures: white noise on every row of 0.25 % of the bus on both voltages and
-// 1 % of the peak current on both currents, from a seeded generator, over 49 cycles. The
-// identical cycles stay silent (no verdict of unsteadiness, no message) whatever the seed;
-// a start-up transient, a load step and a single odd cycle are still told.
+// 1 % of the peak current on both currents, from a seeded generator, over 49 cycles, on a
+// bridge with slow edges (400 V in 500 ns) and on one with fast edges (16 V/ns, where the
+// noise moves every level crossing, and a low side of 0.1 Ω whose conduction loss follows
+// the current's square). The identical cycles stay silent (no verdict of unsteadiness, no
+// message) whatever the seed; a start-up transient, a load step and a single odd cycle are
+// still told.
 TEST(SteadyState, NoisyPeriodicCapturesAgainstRealChanges) {
-  constexpr double kPeriod = 1e-5;
   constexpr double kCycles = 49;
   const struct {
     const char* name;
-    double (*scale)(double t);
+    double (*scale)(double cycles);  // the currents' scale, by the time in cycles
     bool warns;
   } cases[] = {
       {"identical cycles", [](double) { return 1.0; }, false},
-      {"a start-up transient", [](double t) { return 1.0 - 0.4 * std::exp(-t / (6 * kPeriod)); },
-       true},
-      {"a load step", [](double t) { return t < 24.25 * kPeriod ? 1.0 : 1.3; }, true},
-      {"one odd cycle",
-       [](double t) { return t > 30.25 * kPeriod && t < 31.25 * kPeriod ? 1.5 : 1.0; }, true},
+      {"a start-up transient", [](double n) { return 1.0 - 0.4 * std::exp(-n / 6); }, true},
+      {"a load step", [](double n) { return n < 24.25 ? 1.0 : 1.3; }, true},
+      {"one odd cycle", [](double n) { return n > 30.25 && n < 31.25 ? 1.5 : 1.0; }, true},
   };
-  for (const auto& c : cases) {
-    for (std::uint64_t seed : {1u, 2u, 3u, 4u, 5u}) {
-      SCOPED_TRACE(std::string(c.name) + ", seed " + std::to_string(seed));
-      synthetic::HalfBridge bridge = synthetic::quiet({});
-      bridge.step = 5e-8;
-      bridge.dead_time = 5e-7;
-      Waveforms w =
-          synthetic::half_bridge(bridge, static_cast<std::size_t>((kCycles + 1) * 200 + 1));
-      synthetic::Noise noise;
-      noise.state ^= seed * 0x2545F4914F6CDD1DULL;
-      const double volts = 0.0025 * bridge.bus;
-      const double amps = 0.01 * bridge.tank_peak;
-      for (std::size_t k = 0; k < w.time.size(); ++k) {
-        w.id1[k] = w.id1[k] * c.scale(w.time[k]) + amps * noise.next();
-        w.id2[k] = w.id2[k] * c.scale(w.time[k]) + amps * noise.next();
-        w.vm[k] += volts * noise.next();
-        w.vdhi[k] += volts * noise.next();
+  const struct {
+    const char* name;
+    double frequency, step, dead_time;
+    double on_resistance;  // Ω of the low-side switch, in its voltage
+  } edges[] = {{"slow edges", 1e5, 5e-8, 5e-7, 0.0}, {"fast edges", 5e5, 2e-9, 2.5e-8, 0.1}};
+  for (const auto& edge : edges) {
+    for (const auto& c : cases) {
+      for (std::uint64_t seed : {1u, 2u, 3u, 4u, 5u}) {
+        SCOPED_TRACE(std::string(edge.name) + ", " + c.name + ", seed " + std::to_string(seed));
+        synthetic::HalfBridge bridge = synthetic::quiet({});
+        bridge.frequency = edge.frequency;
+        bridge.step = edge.step;
+        bridge.dead_time = edge.dead_time;
+        const double rows_per_cycle = 1.0 / (edge.frequency * edge.step);
+        Waveforms w = synthetic::half_bridge(
+            bridge, static_cast<std::size_t>((kCycles + 1) * rows_per_cycle + 1));
+        synthetic::Noise noise;
+        noise.state ^= seed * 0x2545F4914F6CDD1DULL;
+        const double volts = 0.0025 * bridge.bus;
+        const double amps = 0.01 * bridge.tank_peak;
+        for (std::size_t k = 0; k < w.time.size(); ++k) {
+          const double scale = c.scale(w.time[k] * edge.frequency);
+          w.vm[k] += edge.on_resistance * w.id1[k] * scale;
+          w.id1[k] = w.id1[k] * scale + amps * noise.next();
+          w.id2[k] = w.id2[k] * scale + amps * noise.next();
+          w.vm[k] += volts * noise.next();
+          w.vdhi[k] += volts * noise.next();
+        }
+        const Breakdown b = compute_breakdown(w, {0.0, w.time.back()}, {});
+        ASSERT_TRUE(b.ok);
+        ASSERT_GE(b.low_side.cycles, 48u);
+        const bool warned = has_message(b, "low side: the switching and conduction energy") ||
+                            has_message(b, "high side: the switching and conduction energy");
+        EXPECT_EQ(warned, c.warns) << steady_state(b.low_side).spread_percent << " % and "
+                                   << steady_state(b.high_side).spread_percent << " %";
       }
-      const Breakdown b = compute_breakdown(w, {0.0, w.time.back()}, {});
-      ASSERT_TRUE(b.ok);
-      ASSERT_GE(b.low_side.cycles, 48u);
-      const bool warned = has_message(b, "low side: the switching and conduction energy") ||
-                          has_message(b, "high side: the switching and conduction energy");
-      EXPECT_EQ(warned, c.warns) << steady_state(b.low_side).spread_percent << " % and "
-                                 << steady_state(b.high_side).spread_percent << " %";
     }
   }
 }

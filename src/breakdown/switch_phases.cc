@@ -602,7 +602,7 @@ SwitchBreakdown break_down_switch(const PowerTrace& trace, Window window, Switch
   judge_turn_ons(trace, bus_v, nullptr, coss, &out);
   // The noise takes another walk over the rows: only a spread beyond the limit needs it.
   if (steady_state(out).verdict == SteadyState::Verdict::kUnsteady) {
-    out.cycle_energy_noise_j = cycle_energy_noise(trace, out, conduction, coss);
+    out.cycle_energy_noise_j = cycle_energy_noise(trace, out, conduction);
   }
   return out;
 }
