@@ -82,7 +82,8 @@ TEST(AnalysisHostile, JsonIsAlwaysUtf8) {
   EXPECT_EQ(j[0]["table"], "lat" + kReplacement + ".txt");
   EXPECT_TRUE(j[0].contains("low_side_loss_w"));
   EXPECT_TRUE(j[1].contains("low_side_loss_w")) << j[1];
-  EXPECT_NE(j[2]["error"].get<std::string>().find(kReplacement), std::string::npos) << j[2];
+  // A value's bytes are the file's, shown escaped in the message.
+  EXPECT_EQ(j[2]["error"], "value.txt:3: value 4 '\\xfe\\xff' is not a number");
   EXPECT_EQ(j[3]["error"], "no" + kReplacement + ".txt: No such file or directory");
 }
 
