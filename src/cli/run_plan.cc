@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <filesystem>
 #include <map>
+#include <utility>
 
+#include "cli/coss_option.h"
 #include "cli/run_settings.h"
 #include "platform/output_file.h"
 
@@ -64,6 +66,7 @@ std::vector<std::string> inputs(const RunPlan& plan) {
   for (const std::string* other :
        {&o.control, &o.sweep, &o.soa, &o.zth, &o.device_low, &o.device_high})
     if (!other->empty()) files.push_back(*other);
+  for (std::string& curve : coss_files(plan.options.coss)) files.push_back(std::move(curve));
   return files;
 }
 

@@ -83,8 +83,19 @@ TEST(RunPlan, StopsBeforeTheRun) {
        kExitUsage,
        Say::kUsageError,
        "the edges file '{dir}/t.txt' would replace '{dir}/t.txt'"},
+      {{"--breakdown", "--coss", "{dir}/c.csv", "--edges", "{dir}/c.csv", "{dir}/t.txt"},
+       kExitUsage,
+       Say::kUsageError,
+       "the edges file '{dir}/c.csv' would replace '{dir}/c.csv'"},
+      {{"--breakdown", "--coss", "low=150p,high={dir}/c.svg", "--plot", "{dir}/c.svg",
+        "{dir}/t.txt"},
+       kExitUsage,
+       Say::kUsageError,
+       "the picture '{dir}/c.svg' would replace the input '{dir}/c.svg'"},
   };
-  const Folder folder({{"t.txt", kTable}, {"s.csv", "table\nt.txt\n"}});
+  const char* const curve = "V,pF\n1,150\n400,60\n";
+  const Folder folder(
+      {{"t.txt", kTable}, {"s.csv", "table\nt.txt\n"}, {"c.csv", curve}, {"c.svg", curve}});
   for (const Case& c : cases) {
     RunPlan planned;
     const std::optional<PlanStop> stop = plan(folder, c.args, &planned);

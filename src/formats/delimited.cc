@@ -399,12 +399,24 @@ std::optional<double> time_setting(std::string_view text, DecimalMark mark) {
 // between them ("Time interval: 0.08uS" above `No.,CH1`): its time is the sample number
 // times the interval, from the preamble's origin where it gives one (Xorg). A heading that
 // names the channels alone names the columns after the sample number; a setting taken for
-// the heading (no heading follows it) names none.
-void take_preamble_interval(std::string_view text, std::size_t start, DelimitedLayout* layout) {
-  if (layout->time_from_index || layout->names.empty()) return;
+// the heading (no heading follows it) names none. False with a message naming the line for
+// an interval or an origin that is not a finite time (an interval not above 0), where the
+// sample numbers would be timed by it.
+bool take_preamble_interval(std::string_view text, std::size_t start, const std::string& name,
+                            DelimitedLayout* layout, std::string* error) {
+  if (layout->time_from_index || layout->names.empty()) return true;
   std::optional<double> interval;
   std::optional<double> origin;
+  bool interval_named = false;
   bool heading_is_setting = false;
+  std::string bad;  // the first setting that is no time, as a message
+  const auto check = [&](const std::optional<double>& value, std::string_view written,
+                         std::size_t number, const char* what, bool above_zero) {
+    if (!bad.empty()) return;
+    if (value && std::isfinite(*value) && (!above_zero || *value > 0)) return;
+    bad = name + ":" + std::to_string(number) + ": the " + what + " '" + shown_text(written) +
+          (above_zero ? "' is not a finite time above 0" : "' is not a finite time");
+  };
   Lines lines(text, start);
   Line line;
   while (lines.next(&line) && line.number < layout->first_data_line) {
@@ -412,22 +424,25 @@ void take_preamble_interval(std::string_view text, std::size_t start, DelimitedL
     for (const char* name : {"Time interval", "Sample interval", "Xinc"}) {
       if (const auto value = preamble_setting(line.text, name)) {
         interval = time_setting(*value, layout->mark);
+        interval_named = true;
+        check(interval, *value, line.number, "sample interval", true);
         setting = true;
       }
     }
     for (const char* name : {"Xorg", "X origin"}) {
       if (const auto value = preamble_setting(line.text, name)) {
         origin = time_setting(*value, layout->mark);
+        check(origin, *value, line.number, "time origin", false);
         setting = true;
       }
     }
     heading_is_setting = setting && line.number == layout->heading_line;
   }
-  if (!interval || !(*interval > 0)) return;
+  if (!interval_named) return true;
   if (!heading_is_setting && (layout->units[0].dimension == Dimension::kTime ||
                               starts_with_ignoring_case(layout->names[0], "time") ||
                               equals_ignoring_case(layout->names[0], "t"))) {
-    return;  // a time column of its own
+    return true;  // a time column of its own
   }
   // The first value of the first row must be a sample number.
   Lines data(text, layout->data_offset, layout->first_data_line);
@@ -437,7 +452,11 @@ void take_preamble_interval(std::string_view text, std::size_t start, DelimitedL
       fields.size() <= layout->skipped_fields ||
       !parse_real_field(fields[layout->skipped_fields].text, layout->mark, &index) ||
       index != std::floor(index)) {
-    return;
+    return true;
+  }
+  if (!bad.empty()) {
+    *error = bad;
+    return false;
   }
   const std::size_t columns = layout->names.size();
   if (heading_is_setting) {
@@ -456,6 +475,7 @@ void take_preamble_interval(std::string_view text, std::size_t start, DelimitedL
   layout->start = origin.value_or(0.0);
   layout->increment = *interval;
   layout->units[0] = SignalUnit{Dimension::kTime, 0, "s"};
+  return true;
 }
 
 }  // namespace
@@ -549,7 +569,10 @@ bool find_delimited_layout(std::string_view text, bool force_decimal_comma, cons
              "semicolons or tabs)";
     return false;
   }
-  take_preamble_interval(text, start, layout);
+  if (!take_preamble_interval(text, start, name, layout, error)) {
+    layout->bad_setting = true;
+    return false;
+  }
   if (!layout->unit_conflict.empty()) {
     *error = layout->unit_conflict;
     return false;
@@ -564,9 +587,10 @@ bool delimited_head_reads(std::string_view head, bool cut, DelimitedLayout* layo
   }
   DelimitedLayout found;
   std::string ignored;
-  // Units that disagree are the table's error, found when it is read.
+  // Units that disagree, or a preamble's setting that is no time, are the table's error,
+  // found when it is read.
   if (!find_delimited_layout(head, false, std::string(), &found, &ignored) &&
-      found.unit_conflict.empty()) {
+      found.unit_conflict.empty() && !found.bad_setting) {
     return false;
   }
   Lines lines(head, found.data_offset, found.first_data_line);
