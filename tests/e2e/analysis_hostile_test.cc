@@ -501,6 +501,7 @@ TEST(AnalysisHostile, StandardOutputThatFails) {
 // A pipe named twice is read once, by the first of its names, on any number of threads:
 // the later names are errors, and the bytes are those of one thread.
 TEST(AnalysisHostile, APipeNamedTwiceIsReadOnce) {
+  if (e2e::runs_through_wine()) GTEST_SKIP() << "no /dev/stdin on Windows";
   std::string first_out;
   for (const char* threads : {"1", "4"}) {
     e2e::Setup setup;
