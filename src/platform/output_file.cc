@@ -12,4 +12,15 @@ std::string path_identity(const std::string& path) {
   return "path " + (resolved.empty() ? full : resolved).lexically_normal().string();
 }
 
+bool replace_file(const std::string& path, std::string_view bytes, std::string* error) {
+  FileReplacement file;
+  if (!file.open(path, error)) return false;
+  file.write(bytes);
+  return file.commit(error);
+}
+
+FileReplacement::~FileReplacement() {
+  abandon();
+}
+
 }  // namespace rerorev

@@ -36,17 +36,6 @@ std::string file_identity(const std::string& path) {
   return path_identity(path);
 }
 
-bool replace_file(const std::string& path, std::string_view bytes, std::string* error) {
-  FileReplacement file;
-  if (!file.open(path, error)) return false;
-  file.write(bytes);
-  return file.commit(error);
-}
-
-FileReplacement::~FileReplacement() {
-  abandon();
-}
-
 void FileReplacement::abandon() noexcept {
   if (handle_ != -1) CloseHandle(reinterpret_cast<HANDLE>(handle_));
   handle_ = -1;
