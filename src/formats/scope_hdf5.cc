@@ -422,8 +422,7 @@ bool read_samples(std::string_view content, const std::string& path, const std::
   quiet_library();
   Image image{};
   const Id file(open_image(content, &image), H5Fclose);
-  const Id waveforms(file.valid() ? H5Gopen2(file.get(), "Waveforms", H5P_DEFAULT) : -1,
-                     H5Gclose);
+  const Id waveforms(file.valid() ? H5Gopen2(file.get(), "Waveforms", H5P_DEFAULT) : -1, H5Gclose);
   const Id group(waveforms.valid() ? H5Gopen2(waveforms.get(), name.c_str(), H5P_DEFAULT) : -1,
                  H5Gclose);
   const std::string data_name = name + "Data";
@@ -561,8 +560,8 @@ std::string encode(const Layout& layout) {
 bool decode(std::string_view bytes, Layout* layout) {
   Decoder in(bytes);
   std::uint64_t channels = 0;
-  if (!in.number(&layout->samples) || !in.number(&layout->increment) ||
-      !in.number(&layout->x0) || !in.number(&channels) || channels > bytes.size()) {
+  if (!in.number(&layout->samples) || !in.number(&layout->increment) || !in.number(&layout->x0) ||
+      !in.number(&channels) || channels > bytes.size()) {
     return false;
   }
   layout->channels.resize(static_cast<std::size_t>(channels));
@@ -634,9 +633,9 @@ bool inspect_apart(std::string_view content, const std::string& path, Layout* ou
 }
 
 // The samples straight into `values`, the child's chunks received in place.
-bool read_samples_apart(std::string_view content, const std::string& path,
-                        const std::string& name, std::size_t channel, std::uint64_t count,
-                        double* values, std::string* error) {
+bool read_samples_apart(std::string_view content, const std::string& path, const std::string& name,
+                        std::size_t channel, std::uint64_t count, double* values,
+                        std::string* error) {
   IsolatedCall call(kStallLimit);
   std::string failure;
   const auto work = [&](int fd) {
@@ -681,9 +680,9 @@ bool inspect_here(std::string_view content, const std::string& path, Layout* out
   return inspect(content, path, out, error);
 }
 
-bool read_samples_here(std::string_view content, const std::string& path,
-                       const std::string& name, std::size_t channel, std::uint64_t count,
-                       double* values, std::string* error) {
+bool read_samples_here(std::string_view content, const std::string& path, const std::string& name,
+                       std::size_t channel, std::uint64_t count, double* values,
+                       std::string* error) {
   const std::lock_guard<std::recursive_mutex> hold(library_lock());
   std::uint64_t done = 0;
   const auto take = [&](const double* chunk, std::uint64_t n) {
@@ -713,8 +712,8 @@ void describe(std::string_view content, const std::string& path, const Layout& l
   out->increment = layout.increment;
   out->segment_x0 = {layout.x0};
   auto shared = std::make_shared<const Layout>(layout);
-  out->decode = [content, path, shared, exponents](std::size_t channel, std::size_t,
-                                                   double* values, std::string* failure) {
+  out->decode = [content, path, shared, exponents](std::size_t channel, std::size_t, double* values,
+                                                   std::string* failure) {
     const Layout::Channel& waveform = shared->channels[channel];
     const std::uint64_t count = shared->samples;
     const bool read =
