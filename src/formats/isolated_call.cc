@@ -67,16 +67,46 @@ void close_all_but(int keep) noexcept {
   }
 }
 
-// The child's lot before its work: no core file, killed with its parent, the default
-// action for a broken pipe.
-void ready_child(int keep) noexcept {
+// The child's address space now, in bytes (the first figure of /proc/self/statm, in pages),
+// read with calls safe in a child of a threaded process; 0 when unknown.
+std::size_t address_space() noexcept {
+  const int fd = open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return 0;
+  char text[64];
+  const ssize_t got = read(fd, text, sizeof text);
+  close(fd);
+  std::size_t pages = 0;
+  for (ssize_t i = 0; i < got && text[i] >= '0' && text[i] <= '9'; ++i) {
+    pages = pages * 10 + static_cast<std::size_t>(text[i] - '0');
+  }
+  const long page = sysconf(_SC_PAGESIZE);
+  return page > 0 ? pages * static_cast<std::size_t>(page) : 0;
+}
+
+// No more address space than now plus `budget`.
+void limit_growth(std::size_t budget) noexcept {
+  const std::size_t now = address_space();
+  if (budget == 0 || now == 0) return;
+  const rlimit most{now + budget, now + budget};
+  setrlimit(RLIMIT_AS, &most);
+}
+
+// The child's lot before its work: no core file, killed with its parent, and the default
+// action for a fault, a broken pipe and a console event, so that it ends silently and the
+// parent alone reports (the parent's handlers would print their messages a second time).
+// A file shortened under its mapping keeps the parent's handler, which maps zeros there.
+void ready_child(int keep, std::size_t memory_budget) noexcept {
   const rlimit no_core{0, 0};
   setrlimit(RLIMIT_CORE, &no_core);
 #if defined(__linux__)
   prctl(PR_SET_PDEATHSIG, SIGKILL);
 #endif
-  signal(SIGPIPE, SIG_DFL);
+  for (const int event :
+       {SIGSEGV, SIGILL, SIGFPE, SIGABRT, SIGPIPE, SIGINT, SIGQUIT, SIGHUP, SIGTERM}) {
+    signal(event, SIG_DFL);
+  }
   close_all_but(keep);
+  limit_growth(memory_budget);
 }
 
 }  // namespace
@@ -106,7 +136,7 @@ bool IsolatedCall::start(const std::function<void(int fd)>& work, std::string* f
   }
   if (pid == 0) {
     close(ends[0]);
-    ready_child(ends[1]);
+    ready_child(ends[1], memory_budget_);
     try {
       work(ends[1]);
     } catch (...) {

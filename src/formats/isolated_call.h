@@ -9,8 +9,10 @@
 // (a mapped file's bytes are shared, never copied), and it must touch only what the
 // caller's other threads were not using at the fork (the C library readies its allocator
 // in the child; a library the caller only ever calls from children holds no lock of theirs).
-// It closes every file descriptor but its pipe, writes no core dump, and is killed when
-// the parent dies.
+// It closes every file descriptor but its pipe, writes no core dump, leaves faults and
+// console events to their default action, is killed when the parent dies, and may take
+// no more address space than it had at the fork plus a budget (an allocation past it
+// fails in the child).
 //
 // POSIX only (isolated_calls_available()); elsewhere the caller does the work itself.
 #ifndef RERO_FORMATS_ISOLATED_CALL_H_
@@ -28,8 +30,10 @@ bool isolated_calls_available() noexcept;
 
 class IsolatedCall {
  public:
-  // A child silent for `stall_limit` while the parent waits for its answer has failed.
-  explicit IsolatedCall(std::chrono::milliseconds stall_limit) : stall_limit_(stall_limit) {}
+  // A child silent for `stall_limit` while the parent waits for its answer has failed; it
+  // may grow by `memory_budget` bytes (0: without limit).
+  explicit IsolatedCall(std::chrono::milliseconds stall_limit, std::size_t memory_budget = 0)
+      : stall_limit_(stall_limit), memory_budget_(memory_budget) {}
   IsolatedCall(const IsolatedCall&) = delete;
   IsolatedCall& operator=(const IsolatedCall&) = delete;
   // Kills and reaps the child if it still runs.
@@ -57,6 +61,7 @@ class IsolatedCall {
   std::string reap(bool kill_first);
 
   std::chrono::milliseconds stall_limit_;
+  std::size_t memory_budget_;
   int pid_ = -1;
   int fd_ = -1;
 };

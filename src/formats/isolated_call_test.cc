@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #if !defined(_WIN32)
 #include <unistd.h>
@@ -44,16 +46,23 @@ TEST(IsolatedCall, TheChildsAnswerOrHowItFailed) {
       {"ends short", [](int fd) { IsolatedCall::send(fd, "1234"); },
        "ended before its whole answer on this file"},
       {"hangs", [](int) { pause(); }, "gave no answer for 300 ms on this file (stopped)"},
+      {"grows past its budget",
+       [](int fd) {
+         std::vector<char> huge(std::size_t{1} << 30, 'x');  // 1 GiB
+         IsolatedCall::send(fd, std::string_view(huge.data(), 8));
+       },
+       "failed on this file"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    IsolatedCall call(std::chrono::milliseconds(300));
+    IsolatedCall call(std::chrono::milliseconds(300), std::size_t{256} << 20);
     std::string failure;
     ASSERT_TRUE(call.start(c.work, &failure)) << failure;
     char answer[8] = {};
     const bool received = call.receive(answer, sizeof answer, &failure) && call.finish(&failure);
     EXPECT_EQ(received, c.failure.empty());
-    EXPECT_EQ(received ? std::string() : failure, c.failure);
+    // (how a child fails to allocate depends on its allocator: a status, or a sanitiser's)
+    EXPECT_EQ(received ? std::string() : failure.substr(0, c.failure.size()), c.failure);
     if (received) {
       EXPECT_EQ(std::string(answer, sizeof answer), "12345678");
     }

@@ -287,6 +287,24 @@ class Reader {
       return fail(where + ": its data set holds no numbers");
     }
     *levels = kind == H5T_INTEGER;
+    return stored_in_file(data, where, a, H5Tget_size(type.get()));
+  }
+
+  // Samples the file stores: a data set of more samples than its bytes hold (a damaged
+  // size, or one never written, read as its fill value) would yield doubles out of
+  // nothing, as many as its size says. Compressed samples may take a thousandth of
+  // their size.
+  bool stored_in_file(const Id& data, const std::string& where, const Attributes& a,
+                      std::size_t width) const {
+    const Id plist(H5Dget_create_plist(data.get()), H5Pclose);
+    const int filters = plist.valid() ? H5Pget_nfilters(plist.get()) : -1;
+    const hsize_t stored = H5Dget_storage_size(data.get());
+    const long double needed = static_cast<long double>(a.points) *
+                               static_cast<long double>(width) / (filters == 0 ? 1.0L : 1024.0L);
+    if (filters < 0 || static_cast<long double>(stored) < needed) {
+      return fail(where + ": its data set stores " + std::to_string(stored) +
+                  " bytes, too few for its " + std::to_string(a.points) + " samples");
+    }
     return true;
   }
 
@@ -466,8 +484,13 @@ constexpr char kSamplesTag = 'S';
 constexpr char kErrorTag = 'E';
 constexpr std::uint64_t kMaxLayoutBytes = std::uint64_t{16} << 20;
 constexpr std::uint64_t kMaxErrorBytes = std::uint64_t{64} << 10;
-// A child silent this long while its answer is awaited has hung.
-constexpr std::chrono::milliseconds kStallLimit{20000};
+// A child silent this long while its answer is awaited has hung (the library loops on
+// some damaged files). Its work between two answers is at most one chunk of samples, or
+// the walk of the file's groups: milliseconds, even on a busy machine.
+constexpr std::chrono::milliseconds kStallLimit{8000};
+// What the library may allocate in the child: its caches and a chunk of the data set
+// (a damaged file can ask it for any size).
+constexpr std::size_t kMemoryBudget = std::size_t{2} << 30;
 
 std::string frame_header(char tag, std::uint64_t size) {
   std::string header(1 + sizeof size, tag);
@@ -597,7 +620,7 @@ std::string library_failed(const std::string& path, const std::string& failure) 
 
 bool inspect_apart(std::string_view content, const std::string& path, Layout* out,
                    std::string* error) {
-  IsolatedCall call(kStallLimit);
+  IsolatedCall call(kStallLimit, kMemoryBudget);
   std::string failure;
   const auto work = [&](int fd) {
     Layout layout;
@@ -636,7 +659,7 @@ bool inspect_apart(std::string_view content, const std::string& path, Layout* ou
 bool read_samples_apart(std::string_view content, const std::string& path, const std::string& name,
                         std::size_t channel, std::uint64_t count, double* values,
                         std::string* error) {
-  IsolatedCall call(kStallLimit);
+  IsolatedCall call(kStallLimit, kMemoryBudget);
   std::string failure;
   const auto work = [&](int fd) {
     std::string message;
