@@ -12,12 +12,15 @@
 // scope_hdf5_fuzzer.cc's.
 //
 // A fault of the library's that the sanitizer sees in the child (a read past a buffer of
-// its own) ends the child as any fault would, with the sanitizer's report on stderr: the
-// child forgets the fuzzer's death callback, so that it leaves no crash file for a fault
-// this process survives. Faults of this reader's own code in the child are
-// scope_hdf5_fuzzer.cc's to find (there, on well-formed files, a child that dies fails).
+// its own, an allocation of terabytes) ends the child as any fault would: the child
+// forgets the fuzzer's death callback and writes its reports to /dev/null, so that a
+// fault this process survives leaves no crash file and no report in the log. Faults of
+// this reader's own code in the child are scope_hdf5_fuzzer.cc's to find (there, on
+// well-formed files, a child that dies fails, and its reports are seen).
+#include <fcntl.h>
 #include <pthread.h>
 #include <sanitizer/common_interface_defs.h>
+#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -26,14 +29,16 @@
 
 namespace {
 
-void forget_death_callback() {
+void quiet_child() {
   __sanitizer_set_death_callback(nullptr);
+  const int nowhere = open("/dev/null", O_WRONLY);
+  if (nowhere >= 0) dup2(nowhere, 2);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  static const bool ready = pthread_atfork(nullptr, nullptr, forget_death_callback) == 0;
+  static const bool ready = pthread_atfork(nullptr, nullptr, quiet_child) == 0;
   (void)ready;
   fuzz::check_reader(data, size, rerorev::InputFormat::kScopeHdf5);
   return 0;

@@ -487,7 +487,7 @@ constexpr std::uint64_t kMaxErrorBytes = std::uint64_t{64} << 10;
 // A child silent this long while its answer is awaited has hung (the library loops on
 // some damaged files). Its work between two answers is at most one chunk of samples, or
 // the walk of the file's groups: milliseconds, even on a busy machine.
-constexpr std::chrono::milliseconds kStallLimit{8000};
+constexpr std::chrono::milliseconds kStallLimit{4000};
 // What the library may allocate in the child: its caches and a chunk of the data set
 // (a damaged file can ask it for any size).
 constexpr std::size_t kMemoryBudget = std::size_t{2} << 30;
