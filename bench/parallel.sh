@@ -27,6 +27,8 @@ rows="${BENCH_ROWS:-10000000}"
 cmake -S "$root" -B "$build" -G Ninja -DRERO_BENCH=ON -DRERO_TESTS=OFF >/dev/null
 cmake --build "$build" -j 4 --target rerorev rero_gen_table rero_pair_time >/dev/null
 rerorev="$build/rerorev"
+# shellcheck source=bench/agreement.sh
+source "$root/bench/agreement.sh"
 pair="$build/bench/rero_pair_time"
 python=/usr/bin/python3  # Debian's, which the packages serve
 mawk=/usr/bin/mawk
@@ -66,17 +68,13 @@ peer_label() {
 }
 
 # The same figures: rerorev's (which also warms the page cache), then each peer's within
-# 1e-9 of them (their sums run in another order).
-"$rerorev" --format csv table.txt |
-  awk -F, 'NR == 1 { for (k = 1; k <= NF; ++k) if ($k == "low_side_loss_w") c = k; next }
-    { print $c; print $(c + 1); print $(c + 2); print $(c + 3) }' >figures.rerorev
+# 1e-9 of them (their sums run in another order); any other ends the script.
+"$rerorev" "${peer_rule[@]}" --format csv table.txt >rerorev.csv
+figures_of rerorev.csv >figures.rerorev
 for p in "${peers[@]}"; do
   # shellcheck disable=SC2046
   $(peer_command "$p") >"figures.$p"
-  paste figures.rerorev "figures.$p" | awk -v p="$p" '{
-      d = $1 - $2; if (d < 0) d = -d; s = $1 < 0 ? -$1 : $1
-      if (d > 1e-9 * s) { print p " gives " $2 " where rerorev gives " $1 > "/dev/stderr"; bad = 1 }
-    } END { exit bad }'
+  require_agreement "$p" figures.rerorev "figures.$p"
 done
 
 # rerorev A against B: "median_a median_b ratio min_a min_b"
@@ -85,15 +83,15 @@ pair_runs() {  # runs -- A... -- B...
   shift
   "$pair" "$n" 1 reply.txt "$@"
 }
-read -r one_ms all_ms threads_ratio _ _ < <(pair_runs "$runs" -- "$rerorev" --threads 1 table.txt \
-  -- "$rerorev" table.txt)
+read -r one_ms all_ms threads_ratio _ _ < <(pair_runs "$runs" -- "$rerorev" "${peer_rule[@]}" --threads 1 table.txt \
+  -- "$rerorev" "${peer_rule[@]}" table.txt)
 read -r two_one_ms two_ms two_ratio _ _ < <(pair_runs "$runs" -- \
-  "$taskset" -c 0,1 "$rerorev" --threads 1 table.txt -- "$taskset" -c 0,1 "$rerorev" table.txt)
+  "$taskset" -c 0,1 "$rerorev" "${peer_rule[@]}" --threads 1 table.txt -- "$taskset" -c 0,1 "$rerorev" "${peer_rule[@]}" table.txt)
 declare -A peer_ms peer_ratio rero_ms
 for p in "${peers[@]}"; do
   # shellcheck disable=SC2046
   read -r peer_ms[$p] rero_ms[$p] peer_ratio[$p] _ _ < <("$pair" "$peer_runs" 0 reply.txt -- \
-    $(peer_command "$p") -- "$rerorev" table.txt)
+    $(peer_command "$p") -- "$rerorev" "${peer_rule[@]}" table.txt)
 done
 load_after=$(cut -d' ' -f1-3 /proc/loadavg)
 
@@ -107,8 +105,8 @@ peak_kib() {  # program...
   done
   echo "$best"
 }
-all_kib=$(peak_kib "$rerorev" table.txt)
-one_kib=$(peak_kib "$rerorev" --threads 1 table.txt)
+all_kib=$(peak_kib "$rerorev" "${peer_rule[@]}" table.txt)
+one_kib=$(peak_kib "$rerorev" "${peer_rule[@]}" --threads 1 table.txt)
 console_kib=$(peak_kib "$rerorev")
 declare -A peer_kib
 for p in numpy pandas duckdb polars; do
@@ -145,7 +143,7 @@ before the runs, $load_after after: the machine is shared, and other work on it 
 both programs of a pair alike, which the pairwise ratio allows for.
 
 The table: $rows rows of seven tab-separated values ($table_mib MiB) from \`bench/gen_table.cc\`;
-rerorev reads it with its default columns and window (the whole table, the legacy rule).
+rerorev reads it with its default columns and window (the whole table) and \`--rule legacy\`, the rule the peers compute.
 Times are medians of whole-process runs paired with the other program, alternating which
 goes first; ratios are the medians of the pairwise ratios. rerorev's own pairs: $runs
 after one warm-up pair; the peers' pairs: $peer_runs, with the table already in the page

@@ -1,8 +1,17 @@
 #!/usr/bin/env bash
 # The load benchmark: builds rerorev and the reference floor in build-bench/, generates
-# the tables, measures whole runs of both and writes bench/RESULTS.md.
+# the tables, measures whole runs of both and writes bench/RESULTS.md: the console run
+# against the floor at the sizes it reads, then the whole table of the program's targets
+# measured in the same run (a 10 000 000-row table on one and 8 pinned cores against
+# DuckDB, Polars, `cat` and the floor, and a sweep of 2 000 tables: bench/whole_table.sh),
+# each target with PASS or FAIL, and the load average. A figure out of agreement (another
+# output on another thread count, a peer's figure beyond 1e-9) ends the script with FAIL
+# before anything is written; a target not met is written as FAIL and makes the exit
+# status 1.
 #
 #   bench/run.sh            # BENCH_RUNS=31 paired runs per table by default
+#   BENCH_LARGE_ROWS=10000000 BENCH_LARGE_RUNS=5 BENCH_PEER_RUNS=3
+#   BENCH_SWEEP_TABLES=2000 BENCH_SWEEP_ROWS=4000 BENCH_CORES=8   # the whole table's sizes
 #
 # Time: paired whole-process runs alternated with the floor (warm-up pairs first), the
 # closing pause answered by a line on standard input; medians and the median of the
@@ -17,7 +26,10 @@ results="$root/bench/RESULTS.md"
 runs="${BENCH_RUNS:-31}"
 warmup="${BENCH_WARMUP:-3}"
 
-"$root/scripts/install-deps.sh" time valgrind
+"$root/scripts/install-deps.sh" time valgrind util-linux
+"$root/bench/peers/install-node-peers.sh"
+# shellcheck source=bench/agreement.sh
+source "$root/bench/agreement.sh"
 
 cmake -S "$root" -B "$build" -G Ninja -DRERO_BENCH=ON -DRERO_TESTS=OFF >/dev/null
 cmake --build "$build" -j 4 --target rerorev rero_floor rero_gen_table rero_pair_time >/dev/null
@@ -99,9 +111,16 @@ for entry in "${tables[@]}"; do
   worst_ratio=$(awk -v a="${worst_ratio:-0}" -v b="$ratio" 'BEGIN { print (b > a) ? b : a }')
 done
 
-verdict() {  # value limit
-  awk -v x="$1" -v l="$2" 'BEGIN { print (x <= l) ? "met" : "NOT met" }'
+failed=0
+verdict() {  # value limit: PASS when value <= limit
+  if awk -v x="$1" -v l="$2" 'BEGIN { exit !(x <= l) }'; then echo PASS; else echo FAIL; fi
 }
+verdict_at_least() {  # value limit: PASS when value >= limit
+  if awk -v x="$1" -v l="$2" 'BEGIN { exit !(x >= l) }'; then echo PASS; else echo FAIL; fi
+}
+
+# shellcheck source=bench/whole_table.sh
+source "$root/bench/whole_table.sh"
 
 cpu=$(awk -F': ' '/^model name/ {print $2; exit}' /proc/cpuinfo)
 compiler=$(awk -F= '/^CMAKE_CXX_COMPILER:/ {print $2}' "$build/CMakeCache.txt")
@@ -141,7 +160,7 @@ the largest "Maximum resident set size" of three runs under \`/usr/bin/time -v\`
 
 | target | figure | |
 |---|---|---|
-| tab-89999: whole-process time at most 1.0 x the floor's | ${tab_ratio} x | $(verdict "$tab_ratio" 1.0) |
+| tab-89999: whole-process time at most 0.9 x the floor's | ${tab_ratio} x | $(verdict "$tab_ratio" 0.9) |
 | comma-89999: whole-process time at most 1.0 x the floor's | ${comma_ratio} x | $(verdict "$comma_ratio" 1.0) |
 | blank-D-89999: whole-process time at most 1.0 x the floor's | ${blank_ratio} x | $(verdict "$blank_ratio" 1.0) |
 | every table: at most 1.1 x the floor's | ${worst_ratio} x | $(verdict "$worst_ratio" 1.1) |
@@ -152,12 +171,18 @@ The cost grows linearly with the rows: the instructions per value fall only slig
 10 000 to 89999 rows, as the fixed start-up is spread over more values. rerorev converts
 the numbers tables hold (at most 19 digits, a scale within 10^22, an e, E, d or D
 exponent) in one exact double operation and leaves the rest (about 2 % of these tables:
-16 digits above 2^53, scales beyond 10^22) to \`std::from_chars\`. The floor's
+16 digits above 2^53, scales beyond 10^22) to fast_float's correctly rounded conversion,
+inline, with \`std::from_chars\`'s bits (\`src/util/decimal_real.h\`). The floor's
 converter stops at a D, and the floor converts such a value a second time from a copy
 with an e: the \`blank-D\` floor is the dearer one.
+
+${whole_table_md}
 
 The analysis mode on a 10 000 000-row table (about 1.5 GB), on every core and on two
 against one thread, against numpy, pandas and awk doing the same sums, and its memory
 per row: [PARALLEL.md](PARALLEL.md), written by \`bench/parallel.sh\`.
 EOF
-echo "Wrote $results"
+cat "$results"
+failed=$(grep -c '| FAIL |$' "$results" || true)
+echo "Wrote $results: $failed targets FAIL"
+[ "$failed" -eq 0 ]

@@ -28,6 +28,8 @@ cores="${BENCH_CORES:-8}"
 cmake -S "$root" -B "$build" -G Ninja -DRERO_BENCH=ON -DRERO_TESTS=OFF >/dev/null
 cmake --build "$build" -j 4 --target rerorev rero_gen_table rero_pair_time >/dev/null
 rerorev="$build/rerorev"
+# shellcheck source=bench/agreement.sh
+source "$root/bench/agreement.sh"
 pair="$build/bench/rero_pair_time"
 taskset=/usr/bin/taskset
 node=/usr/bin/node
@@ -51,38 +53,34 @@ table_mib=$(awk -v b="$(stat -c %s point_0001.txt)" 'BEGIN { printf "%.1f", b / 
 load_before=$(cut -d' ' -f1-3 /proc/loadavg)
 
 # The same output on every thread count, and the peers' figures within 1e-9 of rerorev's.
-"$rerorev" --threads 1 --format csv --sweep sweep.csv >one.csv
-"$rerorev" --format csv --sweep sweep.csv >all.csv
-"${on_cores[@]}" "$rerorev" --format csv --sweep sweep.csv >cores.csv
-cmp one.csv all.csv
-cmp one.csv cores.csv
-awk -F, 'NR == 1 { for (k = 1; k <= NF; ++k) if ($k == "low_side_loss_w") c = k; next }
-  { print $c; print $(c + 1); print $(c + 2); print $(c + 3) }' one.csv >figures.rerorev
+"$rerorev" "${peer_rule[@]}" --threads 1 --format csv --sweep sweep.csv >one.csv
+"$rerorev" "${peer_rule[@]}" --format csv --sweep sweep.csv >all.csv
+"${on_cores[@]}" "$rerorev" "${peer_rule[@]}" --format csv --sweep sweep.csv >cores.csv
+require_same_bytes "one thread against every core" one.csv all.csv
+require_same_bytes "one thread against $cores cores" one.csv cores.csv
+figures_of one.csv >figures.rerorev
 # shellcheck disable=SC2046
 "$node" "$root/bench/peers/loss_duckdb.mjs" $(cat list.txt) >figures.duckdb
 # shellcheck disable=SC2046
 "$node" "$root/bench/peers/loss_polars.mjs" $(cat list.txt) >figures.polars
 for p in duckdb polars; do
-  paste figures.rerorev "figures.$p" | awk -v p="$p" '{
-      d = $1 - $2; if (d < 0) d = -d; s = $1 < 0 ? -$1 : $1
-      if (d > 1e-9 * s) { print p " gives " $2 " where rerorev gives " $1 > "/dev/stderr"; bad = 1 }
-    } END { exit bad }'
+  require_agreement "$p" figures.rerorev "figures.$p"
 done
 
 pair_runs() { "$pair" "$1" 1 reply.txt "${@:2}"; }
 read -r c_one_ms c_all_ms c_ratio _ _ < <(pair_runs "$runs" -- \
-  "${on_cores[@]}" "$rerorev" --threads 1 --format csv --sweep sweep.csv -- \
-  "${on_cores[@]}" "$rerorev" --format csv --sweep sweep.csv)
+  "${on_cores[@]}" "$rerorev" "${peer_rule[@]}" --threads 1 --format csv --sweep sweep.csv -- \
+  "${on_cores[@]}" "$rerorev" "${peer_rule[@]}" --format csv --sweep sweep.csv)
 read -r one_ms all_ms all_ratio _ _ < <(pair_runs "$runs" -- \
-  "$rerorev" --threads 1 --format csv --sweep sweep.csv -- "$rerorev" --format csv --sweep sweep.csv)
+  "$rerorev" "${peer_rule[@]}" --threads 1 --format csv --sweep sweep.csv -- "$rerorev" "${peer_rule[@]}" --format csv --sweep sweep.csv)
 # shellcheck disable=SC2046
 read -r duck_ms duck_rero_ms duck_ratio _ _ < <("$pair" "$peer_runs" 0 reply.txt -- \
   "$node" "$root/bench/peers/loss_duckdb.mjs" $(cat list.txt) -- \
-  "$rerorev" --format csv --sweep sweep.csv)
+  "$rerorev" "${peer_rule[@]}" --format csv --sweep sweep.csv)
 # shellcheck disable=SC2046
 read -r polars_ms polars_rero_ms polars_ratio _ _ < <("$pair" "$peer_runs" 0 reply.txt -- \
   "$node" "$root/bench/peers/loss_polars.mjs" $(cat list.txt) -- \
-  "$rerorev" --format csv --sweep sweep.csv)
+  "$rerorev" "${peer_rule[@]}" --format csv --sweep sweep.csv)
 load_after=$(cut -d' ' -f1-3 /proc/loadavg)
 
 peak_kib() {
@@ -95,9 +93,9 @@ peak_kib() {
   done
   echo "$best"
 }
-sweep_kib=$(peak_kib "${on_cores[@]}" "$rerorev" --format csv --sweep sweep.csv)
-one_table_kib=$(peak_kib "$rerorev" --threads 1 --format csv point_0001.txt)
-eight_tables_kib=$(peak_kib "${on_cores[@]}" "$rerorev" --format csv $(head -n "$cores" list.txt))
+sweep_kib=$(peak_kib "${on_cores[@]}" "$rerorev" "${peer_rule[@]}" --format csv --sweep sweep.csv)
+one_table_kib=$(peak_kib "$rerorev" "${peer_rule[@]}" --threads 1 --format csv point_0001.txt)
+eight_tables_kib=$(peak_kib "${on_cores[@]}" "$rerorev" "${peer_rule[@]}" --format csv $(head -n "$cores" list.txt))
 # The processor time (user and system) of a run: the work itself, whatever the load.
 cpu_s() {
   local best=""
@@ -108,8 +106,8 @@ cpu_s() {
   done
   echo "$best"
 }
-one_cpu=$(cpu_s "${on_cores[@]}" "$rerorev" --threads 1 --format csv --sweep sweep.csv)
-cores_cpu=$(cpu_s "${on_cores[@]}" "$rerorev" --format csv --sweep sweep.csv)
+one_cpu=$(cpu_s "${on_cores[@]}" "$rerorev" "${peer_rule[@]}" --threads 1 --format csv --sweep sweep.csv)
+cores_cpu=$(cpu_s "${on_cores[@]}" "$rerorev" "${peer_rule[@]}" --format csv --sweep sweep.csv)
 mib() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
 ratio() { awk -v r="$1" 'BEGIN { printf "%.2f", r }'; }
 per_second() { awk -v n="$tables" -v ms="$1" 'BEGIN { printf "%.0f", n / (ms / 1000) }'; }
@@ -127,7 +125,7 @@ other work on it slows both programs of a pair alike, which the pairwise ratio a
 
 The sweep: $tables tables of $rows rows of seven tab-separated values ($table_mib MiB each)
 from \`bench/gen_table.cc\`, named in a sweep file with one parameter
-(\`rerorev --format csv --sweep sweep.csv\`); the output is byte for byte the same on one
+(\`rerorev --rule legacy --format csv --sweep sweep.csv\`, the rule the peers compute); the output is byte for byte the same on one
 thread, on $cores cores and on every core. Times are medians of whole-process runs paired
 with the other program, alternating which goes first; ratios are the medians of the
 pairwise ratios ($runs pairs for rerorev's own, $peer_runs for the peers, the tables in the

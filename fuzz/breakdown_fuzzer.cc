@@ -8,17 +8,23 @@
 //             infinities and any order of time included.
 // Bytes 1 to 24: three doubles, the on-level, the off-level and the conduction value, and
 // the deskew is the conduction value times 10 ns.
+// Both take gate waveforms: on switching waveforms each switch's gate follows its voltage
+// (12 V when the switch is on) with noise from the second byte of the row, which also
+// makes an over-range sample (255) or NaN (0); on raw doubles the gates are VM and
+// VDHI - VM as read.
 // It must never crash or run past a buffer; a turn-on opens every cycle; every turn-on is
 // zero-voltage, partial or hard; on switching waveforms measured as they are, the phases of
-// the complete cycles add up to the trapezoid over their span. Broken down again with an
-// output capacitance (a curve from the conduction value's bytes), the totals and the
-// terminals' split keep their bits.
+// the complete cycles add up to the trapezoid over their span; each gate's instants lie in
+// the window (in order on switching waveforms), and its rest levels are in order. Broken
+// down again with an output capacitance (a curve from the conduction value's bytes), the
+// totals and the terminals' split keep their bits.
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <utility>
 
 #include "breakdown/breakdown.h"
+#include "breakdown/gate_edges.h"
 #include "fuzz_support.h"
 #include "model/deskew.h"
 
@@ -82,6 +88,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       w.vdhi.push_back(400.0 + (rows[k + 1] - 128) * 0.01);
       w.id1.push_back((rows[k + 2] - 128) / 16.0);
       w.id2.push_back((rows[k + 3] - 128) / 16.0);
+      const std::uint8_t noise = rows[k + 1];
+      const double shift = noise == 255 ? 9.9e37 : noise == 0 ? NAN : ((noise & 7) - 3) * 0.5;
+      w.vgs1.push_back((w.vm.back() < 100 ? 12.0 : 0.0) + shift);
+      w.vgs2.push_back((w.vm.back() > 300 ? 12.0 : 0.0) + ((noise >> 3) & 7) * 0.25);
     }
   } else {
     for (std::size_t k = 0; k + 40 <= left; k += 40) {
@@ -90,6 +100,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       w.vdhi.push_back(take_double(rows + k + 16));
       w.id1.push_back(take_double(rows + k + 24));
       w.id2.push_back(take_double(rows + k + 32));
+      w.vgs1.push_back(w.vm.back());
+      w.vgs2.push_back(w.vdhi.back() - w.vm.back());
     }
   }
   w.vload.assign(w.rows(), 0.0);
@@ -98,6 +110,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (w.rows() == 0) return 0;
 
   const rerorev::Window window{w.time.front(), w.time.back()};
+  for (const auto* gate : {&w.vgs1, &w.vgs2}) {
+    const rerorev::GateEdges e = rerorev::find_gate_edges(w.time, *gate, window, 50, true);
+    fuzz::require(!(e.low_v > e.high_v), "a gate resting higher off than on");
+    for (const auto* instants : {&e.rising, &e.falling}) {
+      for (std::size_t k = 0; k < instants->size(); ++k) {
+        const double t = (*instants)[k];
+        fuzz::require(t >= window.from && t <= window.to, "a gate instant outside the window");
+        // In order where the time rises (raw rows may go back in time).
+        fuzz::require(!switching || k == 0 || (*instants)[k - 1] <= t,
+                      "gate instants out of order");
+      }
+    }
+  }
   const rerorev::Breakdown b = rerorev::compute_breakdown(w, window, options);
   fuzz::require(b.ok || !b.messages.empty(), "a failed breakdown without a message");
   if (!b.ok) return 0;

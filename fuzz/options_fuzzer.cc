@@ -30,11 +30,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::require(text.rfind("rerorev: ", 0) == 0, "a usage error without its message", text);
   }
   if (outcome == rerorev::ParseOutcome::kRun) {
-    fuzz::require(!options.tables.empty() || !options.control.empty(), "a run with no table");
+    // Tables come from the command line, a control file or a sweep file.
+    fuzz::require(!options.tables.empty() || !options.control.empty() || !options.sweep.empty(),
+                  "a run with no table");
     for (const rerorev::ColumnChoice& c : options.analysis.columns) {
-      fuzz::require(c.quantity >= 0 && c.quantity < rerorev::kQuantities,
+      fuzz::require(c.quantity >= 0 && c.quantity < rerorev::kAllQuantities,
                     "a quantity out of range");
-      fuzz::require(c.number > 0 || !c.name.empty(), "a column neither numbered nor named");
+      fuzz::require(c.number > 0 || c.number == rerorev::kNoColumn || !c.name.empty(),
+                    "a column neither numbered, named nor left out");
     }
   }
   return 0;

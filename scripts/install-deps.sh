@@ -11,7 +11,7 @@ if [ "${1:-}" = "--only" ]; then
   packages=("$@")
 else
   packages=(cmake ninja-build g++ libcli11-dev nlohmann-json3-dev clang libclang-rt-14-dev
-    googletest libgtest-dev libhdf5-dev "$@")
+    googletest libgtest-dev libhdf5-dev libfast-float-dev "$@")
 fi
 missing=()
 for p in "${packages[@]}"; do

@@ -32,9 +32,19 @@ void warn_time_order(const WaveformView& w, const std::string& table,
   }
 }
 
-void warn_figures(const TableResult& r, std::vector<std::string>* warnings) {
+void warn_figures(const TableResult& r, bool values_finite, std::vector<std::string>* warnings) {
   const LossFigures& f = r.figures;
   const std::string name = result_name(r);
+  // Finite values whose products or sums pass a double's range (--bus 1e308).
+  for (auto [measured, value, what] :
+       {std::tuple{r.low_side_measured, f.low_side_loss_w, "the low-side switch's loss"},
+        std::tuple{r.high_side_measured, f.high_side_loss_w, "the high-side switch's loss"},
+        std::tuple{r.load_measured, f.load_power_w, "the load power"}}) {
+    if (!values_finite || !measured || std::isfinite(value)) continue;
+    warnings->push_back(name + ": " + what + " is " + shortest_text(value) +
+                        ": the powers overflow a double (are --bus and the probe factors "
+                        "right?)");
+  }
   if (f.low_side_energy < 0) {
     warnings->push_back(name + ": the low-side switch's summed power is negative (" +
                         shortest_text(f.low_side_energy) +
@@ -75,14 +85,26 @@ const char* dimension_name(Dimension d) {
 }
 
 // Each quantity brought to seconds, volts and amperes by its column's unit (--time-unit
-// forces the time's); a column whose unit is another quantity's is called out.
-void apply_units(const AnalysisSettings& settings, bool scale, TableResult* r) {
+// forces the time's); a column whose unit is another quantity's is called out. A time
+// column whose heading names a unit that is not one of time's ("time (h)") is an error:
+// its values are never taken as seconds.
+bool apply_units(const AnalysisSettings& settings, bool scale, TableResult* r) {
   const auto targets = quantity_columns(&r->waveforms);
   const int read = static_cast<int>(quantities_read(r->columns));
   for (int q = 0; q < read; ++q) {
     SignalUnit& unit = r->column_units[static_cast<std::size_t>(q)];
     if (q == 0 && settings.time_exponent && scale) {
-      unit = SignalUnit{Dimension::kTime, *settings.time_exponent, unit.text};
+      unit = SignalUnit{Dimension::kTime, *settings.time_exponent, unit.text, "--time-unit"};
+    }
+    if (q == 0 && unit.dimension == Dimension::kUnknown) {
+      const std::optional<std::string> named = unit_text_in_name(r->column_names[0]);
+      if (named && !named->empty()) {
+        r->error = result_name(*r) + ": column " + std::to_string(r->columns[0]) + " '" +
+                   r->column_names[0] + "' for time is in '" + *named +
+                   "', which is not a unit of time that is read (s, ms, us, ns, ps; or give "
+                   "--time-unit)";
+        return false;
+      }
     }
     const Dimension dimension = kQuantityTable[q].dimension;
     if (unit.dimension != Dimension::kUnknown && unit.dimension != dimension) {
@@ -97,6 +119,7 @@ void apply_units(const AnalysisSettings& settings, bool scale, TableResult* r) {
       value = to_base_unit(value, unit.exponent);
     }
   }
+  return true;
 }
 
 // --invert, --scale and --offset on each column they name.
@@ -116,6 +139,13 @@ void fill_missing(const AnalysisSettings& settings, TableResult* r) {
     if (r->columns[q] != 0) continue;
     const double value = q == 2 && settings.bus ? *settings.bus : 0.0;
     samples_of(w, q).assign(w.time.size(), value);
+    r->column_names[q].clear();
+    r->column_units[q] = SignalUnit{};
+  }
+  // An optional quantity read in the time's place (one after it was given): left out.
+  for (std::size_t q = kQuantities; q < static_cast<std::size_t>(kAllQuantities); ++q) {
+    if (r->columns[q] != 0) continue;
+    samples_of(w, q).clear();
     r->column_names[q].clear();
     r->column_units[q] = SignalUnit{};
   }
@@ -147,6 +177,16 @@ void drop_unmeasured(const TableResult& r, Breakdown* b) {
   }
   if (!r.drain_measured) {  // the node's transitions come from both switches' voltages
     const double none = std::numeric_limits<double>::quiet_NaN();
+    // No bus is known, nor levels in % of it: null in JSON, never the zeros filled in.
+    b->bus_v = none;
+    if (!b->ok) {
+      b->levels.on_v = b->levels.off_v = none;
+      for (std::string& m : b->messages) {
+        if (m.rfind("the bus voltage", 0) != 0) continue;
+        m = "the table has no high-side drain voltage (vdhi=none): levels in % of the bus need "
+            "--bus (levels in volts need none)";
+      }
+    }
     for (DeadTime* d : {&b->low_on_after_high_off, &b->high_on_after_low_off}) {
       d->count = 0;
       d->seconds = {none, none, none};
@@ -270,6 +310,45 @@ bool check_deskew(const WaveformView& w, const Window& window, double deskew,
   return true;
 }
 
+// One warning for the signs that the columns are mapped to the wrong quantities.
+void warn_mapping(const TableResult& r, const std::vector<std::string>& doubts,
+                  std::vector<std::string>* warnings) {
+  std::string warning = result_name(r) + ": the columns may be mapped wrong: ";
+  for (std::size_t k = 0; k < doubts.size(); ++k) warning += (k > 0 ? "; " : "") + doubts[k];
+  warnings->push_back(warning + " (rerorev --list-columns " + r.table +
+                      " lists the table's columns; --columns maps them)");
+}
+
+// The switches' switching power (both turn-ons and turn-offs) from the breakdown; NaN
+// without it or where a switch was not measured.
+double switching_power(const TableResult& r) {
+  if (!r.breakdown || !r.breakdown->ok) return std::numeric_limits<double>::quiet_NaN();
+  double sum = 0.0;
+  for (const SwitchBreakdown* s : {&r.breakdown->low_side, &r.breakdown->high_side}) {
+    if (!s->measured) return std::numeric_limits<double>::quiet_NaN();
+    sum += s->turn_on_w() + s->turn_off_w();
+  }
+  return sum;
+}
+
+// The figures beside the losses: the power budget, the output's ripple and the node's
+// switching frequency.
+void output_figures(const WaveformView& w, TableResult* result) {
+  const Window window = result->window;
+  if (result->load_measured) {
+    result->load_voltage_ripple = ripple(w.time, w.vload, window);
+    result->load_current_ripple = ripple(w.time, w.iload, window);
+  }
+  result->frequency = switching_frequency(w.time, w.vm, window);
+  // The bus voltage: its own column, else the drain voltage (a constant with --bus).
+  const std::span<const double> vbus = !w.vbus.empty() ? w.vbus : w.vdhi;
+  result->budget =
+      power_budget(w.time, vbus, 0.0, w.ibus, window, result->figures, switching_power(*result));
+  const std::vector<std::string> doubts =
+      budget_doubts(result->budget, result->figures.load_power_w);
+  if (!doubts.empty()) warn_mapping(*result, doubts, &result->warnings);
+}
+
 // The figures of columns of equal length, wherever they are held.
 void analyse_columns(const AnalysisSettings& settings, const WaveformView& w, TableResult* result) {
   result->rows = w.rows();
@@ -293,18 +372,14 @@ void analyse_columns(const AnalysisSettings& settings, const WaveformView& w, Ta
                     &result->error)) {
     return;
   }
+  const std::size_t warned = result->warnings.size();
   warn_not_finite(w, rows, result_name(*result), &result->warnings);
   result->figures = integrate_window(w, rows, settings.rule);
   drop_unmeasured(*result, &result->figures);
-  warn_figures(*result, &result->warnings);
+  warn_figures(*result, result->warnings.size() == warned, &result->warnings);
   const std::vector<std::string> doubts =
       mapping_doubts(w, rows, result->figures, result->drain_measured);
-  if (!doubts.empty()) {
-    std::string warning = result_name(*result) + ": the columns may be mapped wrong: ";
-    for (std::size_t k = 0; k < doubts.size(); ++k) warning += (k > 0 ? "; " : "") + doubts[k];
-    result->warnings.push_back(warning + " (rerorev --list-columns " + result->table +
-                               " lists the table's columns; --columns maps them)");
-  }
+  if (!doubts.empty()) warn_mapping(*result, doubts, &result->warnings);
   if (settings.soa) warn_soa(settings.soa.get(), settings.soa.get(), w, *result, &result->warnings);
   result->ok = true;
   if (settings.device) {
@@ -330,6 +405,7 @@ void analyse_columns(const AnalysisSettings& settings, const WaveformView& w, Ta
   }
   if (settings.device && settings.device->soa && !settings.soa)
     warn_device_soa(settings, w, result);
+  output_figures(w, result);
 }
 
 }  // namespace
@@ -353,6 +429,14 @@ void analyse_view(const AnalysisSettings& settings, const WaveformView& view, Ta
       return;
     }
   }
+  for (const auto& [key, column] : {std::pair{"ibus", view.ibus}, std::pair{"vbus", view.vbus}}) {
+    if (!column.empty() && column.size() != view.time.size()) {
+      result->error = result_name(*result) + ": " + key + " holds " +
+                      std::to_string(column.size()) + " values and time " +
+                      std::to_string(view.time.size()) + ": it is left out or holds one per row";
+      return;
+    }
+  }
   if (view.vgs1.size() != view.vgs2.size() ||
       (!view.vgs1.empty() && view.vgs1.size() != view.time.size())) {
     result->error = result_name(*result) + ": vgs1 holds " + std::to_string(view.vgs1.size()) +
@@ -370,6 +454,8 @@ void analyse_view(const AnalysisSettings& settings, const WaveformView& view, Ta
   own.id1.assign(view.id1.begin(), view.id1.end());
   own.id2.assign(view.id2.begin(), view.id2.end());
   own.iload.assign(view.iload.begin(), view.iload.end());
+  own.ibus.assign(view.ibus.begin(), view.ibus.end());
+  if (!own.ibus.empty()) shift_in_time(view.time, own.ibus, settings.deskew);
   shift_in_time(view.time, own.id1, settings.deskew);
   shift_in_time(view.time, own.id2, settings.deskew);
   shift_in_time(view.time, own.iload, settings.deskew);
@@ -377,13 +463,14 @@ void analyse_view(const AnalysisSettings& settings, const WaveformView& view, Ta
   shifted.id1 = own.id1;
   shifted.id2 = own.id2;
   shifted.iload = own.iload;
+  shifted.ibus = own.ibus;
   analyse_columns(settings, shifted, result);
 }
 
 void analyse_read_columns(const AnalysisSettings& settings, bool in_base_units,
                           TableResult* result) {
   fill_missing(settings, result);
-  apply_units(settings, !in_base_units, result);
+  if (!apply_units(settings, !in_base_units, result)) return;
   analyse_waveforms(settings, result);
 }
 
@@ -406,7 +493,9 @@ std::vector<TableResult> analyse_input(TableInput* input, const AnalysisSettings
   }
   const std::vector<std::string>& names = input->column_names();
   ColumnIndices columns{};
-  if (!resolve_columns(settings.columns, settings.defaults, names, path, &columns, &failed.error)) {
+  std::vector<std::string> notes;  // a number that a column's name is too
+  if (!resolve_columns(settings.columns, settings.defaults, names, path, &columns, &failed.error,
+                       &notes)) {
     return {failed};
   }
   if (settings.bus) columns[2] = 0;
@@ -437,7 +526,8 @@ std::vector<TableResult> analyse_input(TableInput* input, const AnalysisSettings
     r.table = path;
     r.step = d.step;
     r.columns = columns;
-    r.warnings = warnings;
+    r.warnings = notes;
+    r.warnings.insert(r.warnings.end(), warnings.begin(), warnings.end());
     for (std::size_t q = 0; q < wanted.size(); ++q) {
       if (wanted[q] >= names.size()) continue;
       r.column_names[q] = names[wanted[q]];

@@ -16,7 +16,10 @@
 #include "formats/sweep_file.h"
 #include "formats/table_input.h"
 #include "model/loss_rules.h"
+#include "model/power_budget.h"
+#include "model/ripple.h"
 #include "model/safe_operating_area.h"
+#include "model/switching_frequency.h"
 #include "model/waveforms.h"
 
 namespace rerorev {
@@ -38,7 +41,7 @@ struct AnalysisSettings {
   double deskew = 0;  // --deskew: the current columns shifted by this, before anything else
   // --invert, --scale, --offset: by quantity, in the order of kQuantityKeys (the time's is
   // never set).
-  std::array<ProbeCorrection, kQuantities> corrections{};
+  std::array<ProbeCorrection, kAllQuantities> corrections{};
   // --bus: a constant high-side drain voltage in place of a vdhi column.
   std::optional<double> bus;
   // --time-unit: the time column's unit, whatever the table gives (10^exponent seconds).
@@ -63,6 +66,13 @@ struct TableResult {
   Window window;
   Rule rule = Rule::kLegacy;
   LossFigures figures;
+  // The input power, the efficiency and where the loss goes: measured with a bus current.
+  PowerBudget budget;
+  // The load voltage's and current's ripple over the window (NaN where the load is not
+  // measured), and the switching frequency the switch node shows.
+  Ripple load_voltage_ripple;
+  Ripple load_current_ripple;
+  SwitchingFrequency frequency;
   Waveforms waveforms;  // kept for what comes after the figures (breakdown, plots)
   // The table's names of the mapped columns (a heading's words, a raw file's traces); empty
   // where none is known.

@@ -41,17 +41,17 @@ TEST(Analyse, ReadColumnsUnitsAndQuantitiesLeftOut) {
       {"id1 in mA",
        [](TableResult* r, AnalysisSettings*) {
          for (double& v : r->waveforms.id1) v *= 1000;
-         r->column_units[3] = {Dimension::kCurrent, -3, "mA"};
+         r->column_units[3] = {Dimension::kCurrent, -3, "mA", {}};
        },
        20, 20, 5, 10, ""},
       {"time in us",
        [](TableResult* r, AnalysisSettings*) {
-         r->column_units[0] = {Dimension::kTime, -6, "us"};
+         r->column_units[0] = {Dimension::kTime, -6, "us", {}};
        },
        20, 20, 5, 10e-6, ""},
       {"vm in A",
        [](TableResult* r, AnalysisSettings*) {
-         r->column_units[1] = {Dimension::kCurrent, -3, "mA"};
+         r->column_units[1] = {Dimension::kCurrent, -3, "mA", {}};
        },
        20, 20, 5, 10, "t.txt: column 2 'vm' for vm is in mA, not a voltage"},
       {"no id2", [](TableResult* r, AnalysisSettings*) { r->columns[4] = 0; }, 20, NAN, 5, 10, ""},

@@ -1,6 +1,7 @@
 #include "analysis/columns.h"
 
 #include <charconv>
+#include <utility>
 
 #include "formats/signal_unit.h"
 #include "util/ascii.h"
@@ -125,15 +126,28 @@ bool parse_column_list(std::string_view list, std::vector<ColumnChoice>* choices
       choices->push_back(std::move(choice));
       continue;
     }
+    // #2: a number whatever the names; name:2 a name whatever it looks like.
+    const bool hashed = !quoted && value.size() > 1 && value.front() == '#';
+    if (!quoted && value.size() > 5 && starts_with_ignoring_case(value, "name:")) {
+      choice.name = value.substr(5);
+      choices->push_back(std::move(choice));
+      continue;
+    }
+    const std::string digits = hashed ? value.substr(1) : value;
     int number = 0;
-    const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), number);
-    if (!quoted && ec == std::errc() && end == value.data() + value.size()) {
+    const auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+    if (!quoted && ec == std::errc() && end == digits.data() + digits.size()) {
       if (number < 1) {
         *error = "--columns: column " + value + " for " + std::string(key) +
                  " is not a column number (they count from 1)";
         return false;
       }
       choice.number = number;
+      choice.bare = !hashed;
+    } else if (hashed) {
+      *error = "--columns: '" + value + "' for " + std::string(key) +
+               " is not a column number (#1, #2, ...)";
+      return false;
     } else {
       choice.name = value;
     }
@@ -141,7 +155,7 @@ bool parse_column_list(std::string_view list, std::vector<ColumnChoice>* choices
   }
   int gates = 0;
   for (const ColumnChoice& choice : *choices) {
-    gates += choice.quantity >= kQuantities && choice.number != kNoColumn ? 1 : 0;
+    gates += is_gate(choice.quantity) && choice.number != kNoColumn ? 1 : 0;
   }
   if (gates == 1) {
     *error = "--columns: the gates are given together: vgs1 (low side) and vgs2 (high side)";
@@ -150,11 +164,40 @@ bool parse_column_list(std::string_view list, std::vector<ColumnChoice>* choices
   return true;
 }
 
+namespace {
+
+// A number alone that another column's name is too: which of them it took, and how to
+// choose either.
+void note_bare_number(const ColumnChoice& choice, const std::vector<std::string>& names,
+                      const std::string& table, std::vector<std::string>* notes) {
+  const std::string text = std::to_string(choice.number);
+  for (std::size_t k = 0; k < names.size(); ++k) {
+    if (names[k] != text || k + 1 == static_cast<std::size_t>(choice.number)) continue;
+    const std::string key = kQuantityKeys[choice.quantity];
+    std::string note = table;
+    note += ": " + key;
+    note += "=" + text;
+    note += " takes column " + text;
+    note += ", not the column named '" + text;
+    note += "' (column " + std::to_string(k + 1);
+    note += "): " + key;
+    note += "=name:" + text;
+    note += " takes that one, " + key;
+    note += "=#" + text;
+    note += " this one";
+    notes->push_back(std::move(note));
+    return;
+  }
+}
+
+}  // namespace
+
 bool resolve_columns(const std::vector<ColumnChoice>& choices, const ColumnIndices& defaults,
                      const std::vector<std::string>& names, const std::string& table,
-                     ColumnIndices* columns, std::string* error) {
+                     ColumnIndices* columns, std::string* error, std::vector<std::string>* notes) {
   ColumnIndices chosen = defaults;
   for (const ColumnChoice& choice : choices) {
+    if (choice.bare && notes != nullptr) note_bare_number(choice, names, table, notes);
     if (choice.number > 0 || choice.number == kNoColumn) {
       chosen[static_cast<std::size_t>(choice.quantity)] = choice.number > 0 ? choice.number : 0;
       continue;

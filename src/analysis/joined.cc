@@ -51,7 +51,19 @@ bool read_channels(TableInput* input, const AnalysisSettings& settings, Source* 
   const std::string& path = input->path();
   if (!count_steps(input, error)) return false;
   TraceList list = input->list();
+  if (!input->empty_error().empty()) {  // nothing: no channel to join
+    *error = input->empty_error();
+    return false;
+  }
   if (list.format == InputFormat::kText) {
+    // A heading without rows reads as the console run's table too: said as what it is.
+    std::vector<TraceData> rows;
+    std::vector<std::string> ignored;
+    if (read_table(input, {0, 1, 2, 3, 4, 5, 6}, 1, &rows, &ignored, error) &&
+        (rows.empty() || rows[0].columns.empty() || rows[0].columns[0].empty())) {
+      *error = path + ": a heading and no rows: no channel to join";
+      return false;
+    }
     *error = path +
              ": a table in the console run's format: channels are joined from delimited text "
              "and raw files (--input-format delimited reads it as delimited text)";
@@ -240,8 +252,8 @@ TableResult analyse_joined(const std::vector<TableInput*>& inputs,
   const double to = settings.to.value_or(time.back());
   r.waveforms.time = time;
   r.column_names[0] = names[0];
-  r.column_units[0] = SignalUnit{Dimension::kTime, 0, "s"};
-  for (std::size_t q = 1; q < kQuantities; ++q) {
+  r.column_units[0] = SignalUnit{Dimension::kTime, 0, "s", {}};
+  for (std::size_t q = 1; q < static_cast<std::size_t>(kAllQuantities); ++q) {
     const int column = r.columns[q];
     if (column == 0) continue;
     if (static_cast<std::size_t>(column) > names.size()) {

@@ -83,21 +83,59 @@ void gate_turn_offs(std::span<const double> time, std::span<const double> curren
   s->turn_off_current_a = spread_over(s->turn_offs);
 }
 
+// "rows 5, 9 and 12" (1-based), the first five and how many more.
+std::string row_list(const std::vector<std::size_t>& rows) {
+  std::string text = rows.size() == 1 ? "row " : "rows ";
+  const std::size_t shown = std::min<std::size_t>(rows.size(), 5);
+  for (std::size_t k = 0; k < shown; ++k) {
+    if (k > 0) text += k + 1 == shown && shown == rows.size() ? " and " : ", ";
+    text += std::to_string(rows[k] + 1);
+  }
+  if (shown < rows.size()) text += " and " + std::to_string(rows.size() - shown) + " more";
+  return text;
+}
+
+// What a gate's samples say of the gate and its probe.
+void gate_messages(std::span<const double> gate, const GateEdges& edges, const char* which,
+                   std::vector<std::string>* messages) {
+  const std::string name = std::string("the ") + which + " gate";
+  if (!edges.not_finite.empty()) {
+    messages->push_back(name + " is not a number at " + row_list(edges.not_finite) +
+                        ": left out of its levels and edges");
+  }
+  if (!edges.far_outside.empty()) {
+    messages->push_back(
+        name + " lies far outside its swing from " + message_number(edges.low_v) + " to " +
+        message_number(edges.high_v) + " V at " + row_list(edges.far_outside) + " (" +
+        message_number(gate[edges.far_outside.front()]) + " V): left out of its levels and edges");
+  }
+  if (!(edges.high_v > edges.low_v)) {
+    messages->push_back(name + " stays at " + message_number(edges.low_v) +
+                        " V in the window: it gives no edges");
+    return;
+  }
+  if (edges.falling.empty() || edges.rising.empty()) {
+    messages->push_back(name + " does not cross its level both ways in the window: it rests at " +
+                        message_number(edges.low_v) + " V and " + message_number(edges.high_v) +
+                        " V (level " + message_number(edges.level_v) + " V)");
+  }
+  // A drive rests nearer 0 V when off than when on; a reversed probe shows it the other way.
+  if (edges.high_v <= 0 || std::fabs(edges.low_v) > 2 * std::fabs(edges.high_v)) {
+    messages->push_back(name + " rests at " + message_number(edges.low_v) + " V and " +
+                        message_number(edges.high_v) +
+                        " V, further below 0 V than above it: is its probe reversed? (--invert " +
+                        (which[0] == 'l' ? "vgs1" : "vgs2") + ")");
+  }
+}
+
 // The gates' instants: the turn-off currents and the drivers' dead times from them.
 std::pair<GateEdges, GateEdges> apply_gates(const WaveformView& w, Window window,
                                             const Level& level, Breakdown* b) {
   b->gates = true;
   GateEdges low = find_gate_edges(w.time, w.vgs1, window, level.value, level.percent);
   GateEdges high = find_gate_edges(w.time, w.vgs2, window, level.value, level.percent);
-  for (const auto& [gate, which] : {std::pair{&low, "low-side"}, std::pair{&high, "high-side"}}) {
-    if (gate->falling.empty() || gate->rising.empty()) {
-      b->messages.push_back(std::string("the ") + which +
-                            " gate does not cross its level both ways in the window: it stays "
-                            "from " +
-                            message_number(gate->low_v) + " to " + message_number(gate->high_v) +
-                            " V (level " + message_number(gate->level_v) + " V)");
-    }
-  }
+  gate_messages(w.vgs1, low, "low-side", &b->messages);
+  gate_messages(w.vgs2, high, "high-side", &b->messages);
   b->low_gate_level_v = low.level_v;
   b->high_gate_level_v = high.level_v;
   gate_turn_offs(w.time, w.id1, low.falling, &b->low_side);

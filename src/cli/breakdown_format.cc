@@ -8,6 +8,7 @@
 #include "cli/edges.h"
 #include "cli/json_number.h"
 #include "cli/result_format.h"
+#include "cli/text_layout.h"
 #include "plot/number_format.h"
 #include "util/shortest.h"
 
@@ -25,21 +26,12 @@ nlohmann::ordered_json spread(const Spread& s) {
 
 // A figure for reading: four significant digits with an SI prefix (-2.182 µJ, 624.4 mW).
 std::string si(double value, const char* unit) {
-  return format_si(value, 4, unit);
+  return figure_text(value, unit);
 }
 
 // A CSV field: the exact number, or nothing where nothing was measured.
 std::string csv_number(double value) {
   return std::isnan(value) ? std::string() : shortest_text(value);
-}
-
-// `text` right-aligned in `width` characters (the micro sign is two bytes of UTF-8).
-std::string right(const std::string& text, std::size_t width) {
-  std::size_t characters = 0;
-  for (char c : text) {
-    if ((static_cast<unsigned char>(c) & 0xC0) != 0x80) ++characters;
-  }
-  return std::string(characters < width ? width - characters : 0, ' ') + text;
 }
 
 // Whether the energy per cycle stays within the steady state's spread: true or false, and
@@ -84,12 +76,12 @@ std::string verdicts(const SwitchBreakdown& s) {
   return out;
 }
 
-// "3 complete cycles from 100.048 µs to 130.047 µs at 100.0 kHz", or the words for none.
+// "3 complete cycles from 100 µs to 130 µs at 100.0 kHz", or the words for none.
 std::string span_words(const SwitchBreakdown& s) {
   if (s.cycles == 0) return "no complete switching cycle";
   return count_of(s.cycles, "complete cycle", "complete cycles") + " from " +
-         format_si(s.first_cycle_start, 6, "s") + " to " + format_si(s.last_cycle_end, 6, "s") +
-         " at " + si(s.switching_frequency_hz, "Hz");
+         time_text(s.first_cycle_start) + " to " + time_text(s.last_cycle_end) + " at " +
+         si(s.switching_frequency_hz, "Hz");
 }
 
 std::string currents_words(const SwitchBreakdown& s) {
@@ -144,15 +136,13 @@ std::string terminal_words(const SwitchBreakdown& s) {
 std::string share_text(const PhaseFigures& f) {
   if (f.energy_j.mean < 0.0 || f.power_w < 0.0) return "returns";
   if (std::isnan(f.share_percent)) return "";
-  char share[32];
-  std::snprintf(share, sizeof share, "%.3f", f.share_percent);
-  return share;
+  return percent_text(f.share_percent);
 }
 
 std::string transition_words(const DeadTime& d) {
   if (d.count == 0) return "not measured";
-  return si(d.seconds.mean, "s") + " (" + si(d.seconds.min, "s") + " to " + si(d.seconds.max, "s") +
-         ")";
+  return time_text(d.seconds.mean) + " (" + time_text(d.seconds.min) + " to " +
+         time_text(d.seconds.max) + ")";
 }
 
 std::string gate_words(const Breakdown& b) {
@@ -263,20 +253,15 @@ std::string breakdown_text(const Breakdown& b) {
     out += std::string("  breakdown, ") + side_title(low) + ": " + span_words(s) + "; " +
            verdicts(s) + "\n";
     if (s.cycles > 0) {
-      char name[32];
-      std::snprintf(name, sizeof name, "    %-20s", "phase");
-      out += name + right("per cycle", 12) + right("min", 12) + right("max", 12) +
-             right("power", 12) + right("share %", 9) + "\n";
+      TextGrid grid({"    phase", "per cycle", "min", "max", "power", "share %"});
+      grid.set_min_widths({22, 10, 10, 10, 10, 8});
       for (std::size_t p = 0; p <= kPhaseCount; ++p) {
         const PhaseFigures& f = p < kPhaseCount ? s.phases[p] : s.total;
         const std::string phase = p < kPhaseCount ? std::string(phase_name(kPhases[p])) : "total";
-        std::snprintf(name, sizeof name, "    %-20s", phase.c_str());
-        out += name + right(si(f.energy_j.mean, "J"), 12) + right(si(f.energy_j.min, "J"), 12) +
-               right(si(f.energy_j.max, "J"), 12) + right(si(f.power_w, "W"), 12);
-        const std::string share = share_text(f);
-        if (!share.empty()) out += right(share, 9);
-        out += "\n";
+        grid.add({"    " + phase, si(f.energy_j.mean, "J"), si(f.energy_j.min, "J"),
+                  si(f.energy_j.max, "J"), si(f.power_w, "W"), share_text(f)});
       }
+      out += grid.render(0);
       out += "    " + terminal_words(s) + "\n";
     }
     out += "    " + currents_words(s) + "\n";
@@ -373,6 +358,42 @@ std::string device_csv_empty() {
   const std::string heading = device_csv_heading();
   return std::string(static_cast<std::size_t>(std::count(heading.begin(), heading.end(), ',')),
                      ',');
+}
+
+namespace {
+
+std::string spread_fields(const Spread& s) {
+  return "," + csv_number(s.mean) + "," + csv_number(s.min) + "," + csv_number(s.max);
+}
+
+}  // namespace
+
+std::string breakdown_timing_csv_heading() {
+  std::string h;
+  for (const char* which : {"node_transition_falling_s", "node_transition_rising_s",
+                            "dead_time_high_off_to_low_on_s", "dead_time_low_off_to_high_on_s"}) {
+    for (const char* figure : {"mean", "min", "max"}) h += std::string(",") + which + "_" + figure;
+  }
+  return h;
+}
+
+std::string breakdown_timing_csv_fields(const Breakdown& b) {
+  std::string f = spread_fields(b.low_on_after_high_off.seconds) +
+                  spread_fields(b.high_on_after_low_off.seconds);
+  if (b.gates) {
+    f += spread_fields(b.high_off_to_low_on.seconds) + spread_fields(b.low_off_to_high_on.seconds);
+  } else {
+    f += ",,,,,,";
+  }
+  return f;
+}
+
+std::string breakdown_timing_csv_empty() {
+  std::string empty;
+  for (char c : breakdown_timing_csv_heading()) {
+    if (c == ',') empty += ',';
+  }
+  return empty;
 }
 
 nlohmann::ordered_json breakdown_json(const Breakdown& b) {

@@ -28,6 +28,11 @@ std::string breakdown_csv_empty();
 std::string device_csv_heading();
 std::string device_csv_fields(const SwitchBreakdown& s);
 std::string device_csv_empty();
+// The timing columns after them, the table's on each switch's line: the node transitions
+// and, with the gates, the dead times (each mean, min, max).
+std::string breakdown_timing_csv_heading();
+std::string breakdown_timing_csv_fields(const Breakdown& b);
+std::string breakdown_timing_csv_empty();
 
 nlohmann::ordered_json breakdown_json(const Breakdown& b);
 

@@ -37,6 +37,17 @@ TEST(BreakdownFormat, CsvLinesUpJsonNullsReportRows) {
   EXPECT_EQ(field_at(heading, steady), "steady_state");
   EXPECT_EQ(field_at(breakdown_csv_fields(b.low_side, "low_side"), steady), "false");
   EXPECT_EQ(field_at(breakdown_csv_fields(b.high_side, "high_side"), steady), "");
+  // The timing columns: the node transitions, and the dead times only with the gates.
+  b.low_on_after_high_off = {2, {150e-9, 140e-9, 160e-9}};
+  const std::string timing_heading = breakdown_timing_csv_heading();
+  EXPECT_EQ(fields(breakdown_timing_csv_fields(b)), fields(timing_heading));
+  EXPECT_EQ(breakdown_timing_csv_empty(),
+            std::string(static_cast<std::size_t>(fields(timing_heading)), ','));
+  EXPECT_EQ(breakdown_timing_csv_fields(b), ",1.5e-07,1.4e-07,1.6e-07,,,,,,,,,");
+  b.gates = true;
+  b.high_off_to_low_on = {1, {400e-9, 400e-9, 400e-9}};
+  EXPECT_EQ(breakdown_timing_csv_fields(b), ",1.5e-07,1.4e-07,1.6e-07,,,,4e-07,4e-07,4e-07,,,");
+  b.gates = false;
 
   const nlohmann::ordered_json j = breakdown_json(b);
   EXPECT_EQ(j["bus_v"], 400.0);

@@ -8,6 +8,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "model/output_capacitance.h"
 
@@ -28,6 +29,10 @@ bool parse_coss_choice(std::string_view text, CossChoice* choice, std::string* e
 // negative or non-finite value, a file that cannot be read or holds no curve.
 bool load_coss(const CossChoice& choice, OutputCapacitance* low, OutputCapacitance* high,
                std::string* error);
+
+// The curve files the choice names (none for values), each once: inputs of the run, which
+// no output may replace.
+std::vector<std::string> coss_files(const CossChoice& choice);
 
 }  // namespace rerorev
 

@@ -134,8 +134,13 @@ constexpr OptionRow kRows[] = {
      "out"},
     {"--sweep-report", "FILE.html", OptionKind::kValue, OptionGroup::kSweep, "",
      "one page across the sweep: every result with its parameters,\n"
-     "charts of the figures against the first numeric parameter, the\n"
-     "failed tables"},
+     "the figures' trends (efficiency, power budget, each switch's\n"
+     "loss by phase, turn-on voltage, dead time), the failed tables;\n"
+     "its folder is made when it does not exist"},
+    {"--sweep-x", "NAME", OptionKind::kValue, OptionGroup::kSweep, "",
+     "the sweep report's x axis: a parameter of the sweep, or\n"
+     "load_power_w or input_power_w (default: load_power_w where the\n"
+     "tables have a load, else the first numeric parameter)"},
     {"--threads", "N", OptionKind::kValue, OptionGroup::kSweep, "threads",
      "N threads in all (default: one per processor; 1 reads every\n"
      "table in sequence): several tables at once, and a large table\n"

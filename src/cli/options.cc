@@ -217,10 +217,10 @@ bool ends_with_ignoring_case(std::string_view text, std::string_view suffix) {
          equals_ignoring_case(text.substr(text.size() - suffix.size()), suffix);
 }
 
-// The signal a probe correction names (vm, vdhi, id1, id2, vload, iload): its index in
-// kQuantityKeys, or 0 when it names none.
+// The signal a probe correction names (vm, vdhi, id1, id2, vload, iload, vgs1, vgs2): its
+// index in kQuantityKeys, or 0 when it names none.
 std::size_t signal_key(std::string_view key) {
-  for (std::size_t q = 1; q < kQuantities; ++q) {
+  for (std::size_t q = 1; q < kAllQuantities; ++q) {
     if (equals_ignoring_case(key, kQuantityKeys[q])) return q;
   }
   return 0;
@@ -241,11 +241,12 @@ std::vector<std::string_view> split_commas(std::string_view list) {
 bool parse_corrections(const std::vector<std::string>& inverted,
                        const std::vector<std::string>& scaled,
                        const std::vector<std::string>& offsets,
-                       std::array<ProbeCorrection, kQuantities>* corrections, std::string* error) {
-  const std::string keys = "vm, vdhi, id1, id2, vload or iload";
-  std::array<bool, kQuantities> seen_scale{};
-  std::array<bool, kQuantities> seen_offset{};
-  std::array<bool, kQuantities> seen_invert{};
+                       std::array<ProbeCorrection, kAllQuantities>* corrections,
+                       std::string* error) {
+  const std::string keys = "vm, vdhi, id1, id2, vload, iload, vgs1 or vgs2";
+  std::array<bool, kAllQuantities> seen_scale{};
+  std::array<bool, kAllQuantities> seen_offset{};
+  std::array<bool, kAllQuantities> seen_invert{};
   for (const std::string& given : inverted) {
     for (std::string_view key : split_commas(given)) {
       const std::size_t q = signal_key(key);
@@ -289,7 +290,7 @@ bool parse_corrections(const std::vector<std::string>& inverted,
       }
     }
   }
-  for (std::size_t q = 1; q < kQuantities; ++q) {
+  for (std::size_t q = 1; q < kAllQuantities; ++q) {
     if (seen_invert[q]) (*corrections)[q].factor = -(*corrections)[q].factor;
   }
   return true;
@@ -386,6 +387,7 @@ bool copy_given(const GivenOptions& given, Options* options, std::string*) {
   options->soa = given.value("--soa");
   options->sweep = given.value("--sweep");
   options->sweep_report = given.value("--sweep-report");
+  options->sweep_x = given.value("--sweep-x");
   return true;
 }
 
@@ -491,12 +493,26 @@ bool read_breakdown(const GivenOptions& given, Options* options, std::string* er
     }
     if (!parse_coss_choice(given.value("--coss"), &options->coss, error)) return false;
   }
+  // The gates serve the breakdown alone: given without it, or corrected without them, they
+  // would change nothing.
+  const bool gates = std::any_of(
+      options->analysis.columns.begin(), options->analysis.columns.end(),
+      [](const ColumnChoice& c) { return is_gate(c.quantity) && c.number != kNoColumn; });
   if (given.has("--gate-level")) {
-    const bool gates = std::any_of(
-        options->analysis.columns.begin(), options->analysis.columns.end(),
-        [](const ColumnChoice& c) { return c.quantity >= kQuantities && c.number != kNoColumn; });
     if (!breakdown || !gates) {
       *error = "--gate-level needs --breakdown and the gates' columns (--columns vgs1=N,vgs2=M)";
+      return false;
+    }
+  }
+  if (gates && !breakdown) {
+    *error = "--columns: the gates (vgs1, vgs2) are read for --breakdown alone";
+    return false;
+  }
+  for (const int q : {kLowGate, kHighGate}) {
+    const ProbeCorrection& c = options->analysis.corrections[q];
+    if (!gates && (c.factor != 1 || c.offset != 0)) {
+      *error = std::string("--invert, --scale and --offset: ") + kQuantityKeys[q] +
+               " needs the gates' columns (--columns vgs1=N,vgs2=M)";
       return false;
     }
   }
@@ -686,6 +702,11 @@ bool check_files(const GivenOptions& given, Options* options, std::string* error
       *error = std::string(name) + ": no file named";
       return false;
     }
+  }
+  if (given.has("--sweep-x") && (options->sweep_x.empty() || options->sweep_report.empty())) {
+    *error =
+        options->sweep_x.empty() ? "--sweep-x: no name given" : "--sweep-x needs --sweep-report";
+    return false;
   }
   if (!options->sweep.empty() && options->join) {
     *error = "--join takes TABLE arguments, not --sweep";

@@ -39,6 +39,7 @@ struct Options {
   bool conduction_given = false;        // --rds-on or --vce-sat
   std::string sweep;                    // --sweep FILE.csv: the tables and their parameters
   std::string sweep_report;             // --sweep-report FILE.html
+  std::string sweep_x;                  // --sweep-x NAME: the sweep report's x axis
 };
 
 enum class ParseOutcome {

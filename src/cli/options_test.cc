@@ -135,7 +135,7 @@ TEST(Options, ColumnLists) {
       {"iload=7,iload=6", "rerorev: --columns: iload is given twice"},
       {"vx=2",
        "rerorev: --columns: unknown quantity 'vx' (the keys are time, vm, vdhi, id1, "
-       "id2, vload, iload, vgs1, vgs2)"},
+       "id2, vload, iload, vgs1, vgs2, ibus, vbus)"},
       {"vgs1=8,VGS2='V(g_hi,sw)'", "vgs1:8 vgs2:'V(g_hi,sw)'"},
       {"vgs2=v(g_hi,sw),vgs1=v(g_lo)", "vgs2:'v(g_hi,sw)' vgs1:'v(g_lo)'"},  // unquoted
       {"vm=v(a,(b,c)),id1=3", "vm:'v(a,(b,c))' id1:3"},
@@ -159,7 +159,8 @@ TEST(Options, ColumnLists) {
   for (const Case& c : cases) {
     Options options;
     std::string text;
-    if (parse({"--columns", c.text}, &options, &text) != ParseOutcome::kRun) {
+    // With --breakdown, which the gates serve.
+    if (parse({"--breakdown", "--columns", c.text}, &options, &text) != ParseOutcome::kRun) {
       EXPECT_EQ(text, c.expected) << c.text;
       continue;
     }

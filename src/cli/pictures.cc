@@ -5,6 +5,7 @@
 #include <map>
 
 #include "breakdown/steady_state.h"
+#include "cli/result_format.h"
 #include "platform/output_file.h"
 #include "plot/output_names.h"
 #include "plot/plot.h"
@@ -129,6 +130,9 @@ bool write_pictures(const TableResult& result, const PicturePaths& paths,
   request.figures = result.figures;
   request.column_names = {result.column_names[1], result.column_names[2], result.column_names[3],
                           result.column_names[4], result.column_names[5], result.column_names[6]};
+  for (std::size_t q = 1; q <= request.left_out.size(); ++q) {
+    request.left_out[q - 1] = q == 2 ? !result.drain_measured : result.columns[q] == 0;
+  }
   if (result.breakdown) {
     const Breakdown& b = *result.breakdown;
     request.low_side_phases = b.low_side.spans;
@@ -155,6 +159,7 @@ bool write_pictures(const TableResult& result, const PicturePaths& paths,
     input.table_name = request.table_name;
     input.figures = request.figures;
     input.tables = tables;
+    input.budget = output_report_tables(result);
     input.charts = plot.charts;
     input.settings = settings;
     input.warnings = result.warnings;

@@ -3,9 +3,11 @@
 #include <charconv>
 #include <cmath>
 #include <nlohmann/json.hpp>
+#include <tuple>
 
 #include "cli/breakdown_format.h"
 #include "cli/json_number.h"
+#include "cli/text_layout.h"
 #include "util/shortest.h"
 
 namespace rerorev {
@@ -41,7 +43,61 @@ std::string json_text(const nlohmann::ordered_json& j, int indent) {
 // A figure the table cannot give (a quantity left out): "not measured" in the text,
 // an empty CSV field, null in JSON.
 std::string text_figure(double value, bool measured, const char* unit) {
-  return measured ? shortest_text(value) + " " + unit : std::string("not measured");
+  return measured ? figure_text(value, unit) : std::string("not measured");
+}
+
+std::string text_percent(double value, bool measured) {
+  return measured ? percent_text(value) + " %" : std::string("not measured");
+}
+
+// The input power, the efficiency and, with the bus current, where the input goes.
+std::string budget_text(const PowerBudget& b) {
+  if (!b.measured) {
+    return "  input power             not measured (no bus current, ibus)\n"
+           "  efficiency              not measured\n";
+  }
+  std::string out = "  input power             " + figure_text(b.input_power_w, "W") +
+                    " (from the bus supply into the half bridge)\n";
+  out += "  efficiency              " + percent_text(b.efficiency_percent) +
+         " % (load power of the input power)\n";
+  TextGrid grid({"  power budget", "power", "% of input"});
+  auto row = [&](const char* name, const BudgetPart& part) {
+    if (std::isnan(part.power_w)) {
+      grid.add({name, "not measured"});
+    } else {
+      grid.add({name, figure_text(part.power_w, "W"), percent_text(part.percent)});
+    }
+  };
+  row("    load", b.load);
+  row("    switches", b.switches);
+  row("      switching", b.switching);
+  row("      conduction and off state", b.switch_conduction);
+  row("    rest (magnetics, rectifier, wiring)", b.rest);
+  row("    total loss", b.total_loss);
+  return out + grid.render(0);
+}
+
+std::string frequency_text(const SwitchingFrequency& f) {
+  if (f.periods == 0) return "not measured (fewer than two rising edges of the switch node)";
+  return figure_text(f.mean_hz, "Hz") + " (" + figure_text(f.min_hz, "Hz") + " to " +
+         figure_text(f.max_hz, "Hz") + " over " + std::to_string(f.periods) +
+         (f.periods == 1 ? " period" : " periods") + " of the switch node)";
+}
+
+// The load voltage's and current's ripple: a small table.
+std::string ripple_text(const TableResult& r) {
+  if (std::isnan(r.load_voltage_ripple.peak_to_peak) &&
+      std::isnan(r.load_current_ripple.peak_to_peak)) {
+    return "  ripple                  not measured\n";
+  }
+  TextGrid grid({"  ripple", "mean", "peak-to-peak", "RMS"});
+  for (const auto& [name, ripple, unit] :
+       {std::tuple{"    load voltage", &r.load_voltage_ripple, "V"},
+        std::tuple{"    load current", &r.load_current_ripple, "A"}}) {
+    grid.add({name, figure_text(ripple->mean, unit), figure_text(ripple->peak_to_peak, unit),
+              figure_text(ripple->rms, unit)});
+  }
+  return grid.render(0);
 }
 
 std::string csv_figure(double value, bool measured) {
@@ -50,6 +106,100 @@ std::string csv_figure(double value, bool measured) {
 
 nlohmann::ordered_json json_figure(double value, bool measured) {
   return measured ? json_number(value) : nlohmann::ordered_json(nullptr);
+}
+
+// The budget's parts in the order of CSV's columns and JSON's object.
+struct NamedPart {
+  const char* key;
+  const BudgetPart* part;
+};
+
+std::vector<NamedPart> budget_parts(const PowerBudget& b) {
+  return {{"load", &b.load},
+          {"total_loss", &b.total_loss},
+          {"switches", &b.switches},
+          {"switching", &b.switching},
+          {"switch_conduction", &b.switch_conduction},
+          {"rest", &b.rest}};
+}
+
+// NaN (not measured) as an empty CSV field, a number as its shortest exact text.
+std::string csv_value(double value) {
+  return std::isnan(value) ? std::string() : shortest_text(value);
+}
+
+nlohmann::ordered_json json_value(double value) {
+  return std::isnan(value) ? nlohmann::ordered_json(nullptr) : json_number(value);
+}
+
+// The columns after the losses (and the breakdown's): the budget, the ripple and the
+// switch node's frequency.
+std::string output_csv_heading() {
+  std::string h = ",input_power_w,efficiency_percent";
+  PowerBudget none;
+  for (const NamedPart& p : budget_parts(none))
+    h += std::string(",budget_") + p.key + "_w,budget_" + p.key + "_percent";
+  for (const char* which : {"load_voltage", "load_current"}) {
+    const char* unit = which[5] == 'v' ? "v" : "a";
+    for (const char* figure : {"mean", "ripple_pp", "ripple_rms"})
+      h += std::string(",") + which + "_" + figure + "_" + unit;
+  }
+  h += ",node_frequency_hz_mean,node_frequency_hz_min,node_frequency_hz_max";
+  return h;
+}
+
+std::string output_csv_fields(const TableResult& r) {
+  const PowerBudget& b = r.budget;
+  std::string f = "," + csv_value(b.input_power_w) + "," + csv_value(b.efficiency_percent);
+  for (const NamedPart& p : budget_parts(b))
+    f += "," + csv_value(p.part->power_w) + "," + csv_value(p.part->percent);
+  for (const Ripple* ripple : {&r.load_voltage_ripple, &r.load_current_ripple}) {
+    f += "," + csv_value(ripple->mean) + "," + csv_value(ripple->peak_to_peak) + "," +
+         csv_value(ripple->rms);
+  }
+  f += "," + csv_value(r.frequency.mean_hz) + "," + csv_value(r.frequency.min_hz) + "," +
+       csv_value(r.frequency.max_hz);
+  return f;
+}
+
+std::string output_csv_empty() {
+  std::string empty;
+  for (char c : output_csv_heading()) {
+    if (c == ',') empty += ',';
+  }
+  return empty;
+}
+
+void add_output_json(const TableResult& r, nlohmann::ordered_json* j) {
+  const PowerBudget& b = r.budget;
+  (*j)["input_power_w"] = json_value(b.input_power_w);
+  (*j)["input_energy_j"] = json_value(b.input_energy_j);
+  (*j)["efficiency_percent"] = json_value(b.efficiency_percent);
+  nlohmann::ordered_json budget;
+  for (const NamedPart& p : budget_parts(b)) {
+    nlohmann::ordered_json part;
+    part["power_w"] = json_value(p.part->power_w);
+    part["percent"] = json_value(p.part->percent);
+    budget[p.key] = part;
+  }
+  (*j)["budget"] = budget;
+  nlohmann::ordered_json ripple;
+  for (const auto& [key, figures, unit] :
+       {std::tuple{"load_voltage", &r.load_voltage_ripple, "_v"},
+        std::tuple{"load_current", &r.load_current_ripple, "_a"}}) {
+    nlohmann::ordered_json o;
+    o[std::string("mean") + unit] = json_value(figures->mean);
+    o[std::string("peak_to_peak") + unit] = json_value(figures->peak_to_peak);
+    o[std::string("rms") + unit] = json_value(figures->rms);
+    ripple[key] = o;
+  }
+  (*j)["ripple"] = ripple;
+  nlohmann::ordered_json frequency;
+  frequency["periods"] = r.frequency.periods;
+  frequency["mean"] = json_value(r.frequency.mean_hz);
+  frequency["min"] = json_value(r.frequency.min_hz);
+  frequency["max"] = json_value(r.frequency.max_hz);
+  (*j)["node_frequency_hz"] = frequency;
 }
 
 bool percent_measured(const TableResult& r) {
@@ -85,28 +235,39 @@ std::string text_block(const TableResult& r) {
     }
     out += "\n";
   }
-  out += "  " + std::to_string(r.rows) + " rows; window " + shortest_text(r.window.from) +
-         " s to " + shortest_text(r.window.to) + " s; rule " + rule_name(r.rule) + "\n";
+  out += "  " + std::to_string(r.rows) + " rows; window " + time_text(r.window.from) + " to " +
+         time_text(r.window.to) + "; rule " + rule_name(r.rule) + "\n";
   out += "  low-side switch loss    " + text_figure(f.low_side_loss_w, r.low_side_measured, "W") +
          "\n";
   out += "  high-side switch loss   " + text_figure(f.high_side_loss_w, r.high_side_measured, "W") +
          "\n";
   out += "  load power              " + text_figure(f.load_power_w, r.load_measured, "W") + "\n";
   out += "  switching loss          " +
-         text_figure(f.switching_loss_percent, percent_measured(r), "%") + "\n";
+         text_percent(f.switching_loss_percent, percent_measured(r)) +
+         " (both switches' losses of the load power)\n";
+  out += budget_text(r.budget);
+  out += "  switching frequency     " + frequency_text(r.frequency) + "\n";
+  out += ripple_text(r);
   if (r.breakdown) out += breakdown_text(*r.breakdown);
   return out;
 }
 
 std::string csv_heading(bool breakdown, const std::vector<std::string>& parameters, bool device) {
+  const std::string fixed = std::string(
+                                ",step,rows,from,to,rule,low_side_loss_w,high_side_loss_w,"
+                                "load_power_w,switching_loss_percent") +
+                            (breakdown ? breakdown_csv_heading() : std::string()) +
+                            (breakdown && device ? device_csv_heading() : std::string()) +
+                            (breakdown ? breakdown_timing_csv_heading() : std::string()) +
+                            output_csv_heading() + ",error";
+  // A parameter named as one of the results' columns ("rows", "step") is told apart, so
+  // that no heading names two columns.
   std::string names;
-  for (const std::string& name : parameters) names += "," + csv_text(name);
-  return "table" + names +
-         std::string(
-             ",step,rows,from,to,rule,low_side_loss_w,high_side_loss_w,"
-             "load_power_w,switching_loss_percent") +
-         (breakdown ? breakdown_csv_heading() : std::string()) +
-         (breakdown && device ? device_csv_heading() : std::string()) + ",error\n";
+  for (const std::string& name : parameters) {
+    const bool taken = name == "table" || (fixed + ",").find("," + name + ",") != std::string::npos;
+    names += "," + csv_text(taken ? name + " (parameter)" : name);
+  }
+  return "table" + names + fixed + "\n";
 }
 
 std::string csv_line(const TableResult& r, bool breakdown,
@@ -116,7 +277,8 @@ std::string csv_line(const TableResult& r, bool breakdown,
   const std::string table = csv_text(r.table) + parameter_fields(r, parameters);
   if (!r.ok) {
     return table + "," + step + ",,,,,,,," + (breakdown ? breakdown_csv_empty() : std::string()) +
-           device_empty + "," + csv_text(r.error) + "\n";
+           device_empty + (breakdown ? breakdown_timing_csv_empty() : std::string()) +
+           output_csv_empty() + "," + csv_text(r.error) + "\n";
   }
   const LossFigures& f = r.figures;
   const std::string figures = table + "," + step + "," + std::to_string(r.rows) + "," +
@@ -127,9 +289,11 @@ std::string csv_line(const TableResult& r, bool breakdown,
                               csv_figure(f.load_power_w, r.load_measured) + "," +
                               csv_figure(f.switching_loss_percent, percent_measured(r));
   // A picture that could not be written: its message beside the figures.
-  const std::string end = "," + csv_text(r.error) + "\n";
+  const std::string end = output_csv_fields(r) + "," + csv_text(r.error) + "\n";
   if (!breakdown) return figures + end;
-  if (!r.breakdown) return figures + breakdown_csv_empty() + device_empty + end;
+  const std::string no_breakdown =
+      breakdown_csv_empty() + device_empty + breakdown_timing_csv_empty();
+  if (!r.breakdown) return figures + no_breakdown + end;
   auto device_fields = [&](const SwitchBreakdown& s) {
     return device ? device_csv_fields(s) : std::string();
   };
@@ -137,13 +301,14 @@ std::string csv_line(const TableResult& r, bool breakdown,
   std::string lines;
   if (r.breakdown->low_side.measured) {
     lines += figures + breakdown_csv_fields(r.breakdown->low_side, "low_side") +
-             device_fields(r.breakdown->low_side) + end;
+             device_fields(r.breakdown->low_side) + breakdown_timing_csv_fields(*r.breakdown) + end;
   }
   if (r.breakdown->high_side.measured) {
     lines += figures + breakdown_csv_fields(r.breakdown->high_side, "high_side") +
-             device_fields(r.breakdown->high_side) + end;
+             device_fields(r.breakdown->high_side) + breakdown_timing_csv_fields(*r.breakdown) +
+             end;
   }
-  return lines.empty() ? figures + breakdown_csv_empty() + device_empty + end : lines;
+  return lines.empty() ? figures + no_breakdown + end : lines;
 }
 
 std::string json_object(const TableResult& r, int indent) {
@@ -179,6 +344,7 @@ std::string json_object(const TableResult& r, int indent) {
   j["low_side_energy_j"] = json_figure(f.low_side_energy, r.low_side_measured);
   j["high_side_energy_j"] = json_figure(f.high_side_energy, r.high_side_measured);
   j["load_energy_j"] = json_figure(f.load_energy, r.load_measured);
+  add_output_json(r, &j);
   nlohmann::ordered_json columns;
   for (std::size_t q = 0; q < quantities_read(r.columns); ++q) {
     if (r.columns[q] > 0) {
@@ -192,6 +358,54 @@ std::string json_object(const TableResult& r, int indent) {
   j["warnings"] = r.warnings;
   if (!r.error.empty()) j["error"] = r.error;  // a picture that could not be written
   return json_text(j, indent);
+}
+
+}  // namespace rerorev
+
+namespace rerorev {
+
+std::vector<ReportTable> output_report_tables(const TableResult& r) {
+  std::vector<ReportTable> tables;
+  const PowerBudget& b = r.budget;
+  ReportTable budget;
+  budget.header = {"", "power", "% of input"};
+  if (!b.measured) {
+    budget.title = "Power budget: not measured (the table holds no bus current, ibus)";
+    budget.rows.push_back({"switches", figure_text(b.switches.power_w, "W")});
+  } else {
+    budget.title = "Power budget: input " + figure_text(b.input_power_w, "W") + ", efficiency " +
+                   percent_text(b.efficiency_percent) + " %";
+    for (const auto& [name, part] :
+         {std::pair{"load", &b.load}, std::pair{"switches", &b.switches},
+          std::pair{"switching", &b.switching},
+          std::pair{"switches' conduction and off state", &b.switch_conduction},
+          std::pair{"rest (magnetics, rectifier, wiring)", &b.rest},
+          std::pair{"total loss", &b.total_loss}}) {
+      if (std::isnan(part->power_w)) {
+        budget.rows.push_back({name, "not measured"});
+      } else {
+        budget.rows.push_back({name, figure_text(part->power_w, "W"), percent_text(part->percent)});
+      }
+    }
+  }
+  tables.push_back(std::move(budget));
+  ReportTable output;
+  output.title = "Output ripple and switching frequency";
+  output.header = {"", "mean", "peak-to-peak", "RMS"};
+  for (const auto& [name, ripple, unit] :
+       {std::tuple{"load voltage", &r.load_voltage_ripple, "V"},
+        std::tuple{"load current", &r.load_current_ripple, "A"}}) {
+    if (std::isnan(ripple->peak_to_peak)) {
+      output.rows.push_back({name, "not measured"});
+    } else {
+      output.rows.push_back({name, figure_text(ripple->mean, unit),
+                             figure_text(ripple->peak_to_peak, unit),
+                             figure_text(ripple->rms, unit)});
+    }
+  }
+  output.rows.push_back({"switching frequency", frequency_text(r.frequency)});
+  tables.push_back(std::move(output));
+  return tables;
 }
 
 }  // namespace rerorev

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "analysis/analyse.h"
+#include "plot/report.h"
 
 namespace rerorev {
 
@@ -33,6 +34,10 @@ std::string csv_line(const TableResult& r, bool breakdown,
 // indented by `indent` spaces a level, or on one line with -1. A sweep's result has
 // `parameters` (numbers as numbers, the rest as strings).
 std::string json_object(const TableResult& r, int indent = 2);
+
+// The report's tables of the figures beside the losses: the power budget (or why it is
+// not measured) and the load's ripple with the switch node's frequency.
+std::vector<ReportTable> output_report_tables(const TableResult& r);
 
 }  // namespace rerorev
 

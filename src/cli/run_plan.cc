@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
+#include <utility>
 
+#include "cli/coss_option.h"
 #include "cli/run_settings.h"
 #include "platform/output_file.h"
 
@@ -16,17 +19,6 @@ PlanStop message(std::string text) {
 
 PlanStop usage_error(std::string text) {
   return {kExitUsage, PlanStop::Say::kUsageError, std::move(text)};
-}
-
-// The sweep page's folder, found out now rather than after the sweep.
-std::optional<PlanStop> check_sweep_report_folder(const std::string& page) {
-  if (page.empty()) return std::nullopt;
-  const std::filesystem::path folder = std::filesystem::path(page).parent_path();
-  std::error_code code;
-  if (!folder.empty() && !std::filesystem::is_directory(folder, code)) {
-    return message(page + ": the folder " + folder.string() + " does not exist");
-  }
-  return std::nullopt;
 }
 
 // The work: the sweep file's lines, then the tables named on the command line (with
@@ -63,22 +55,86 @@ void read_step_values(RunPlan* plan) {
   }
 }
 
-// Every file the run reads.
+// Every file the run reads: each table (with --join the second to last too), the control
+// file, the sweep file and the safe operating area.
 std::vector<std::string> inputs(const RunPlan& plan) {
   std::vector<std::string> files = plan.tables;
+  const std::vector<std::string>& named = plan.options.tables;
+  if (plan.options.join && !named.empty())
+    files.insert(files.end(), named.begin() + 1, named.end());
   const Options& o = plan.options;
   for (const std::string* other :
        {&o.control, &o.sweep, &o.soa, &o.zth, &o.device_low, &o.device_high})
     if (!other->empty()) files.push_back(*other);
+  for (std::string& curve : coss_files(plan.options.coss)) files.push_back(std::move(curve));
   return files;
+}
+
+// --sweep-x names a figure or one of the sweep's parameters.
+std::optional<PlanStop> check_sweep_axis(RunPlan* plan) {
+  plan->sweep_axis = sweep_axis(plan->options.sweep_x);
+  const SweepAxis& axis = plan->sweep_axis;
+  const std::vector<std::string>& names = plan->parameter_names;
+  if (axis.kind != SweepAxis::Kind::kParameter ||
+      std::find(names.begin(), names.end(), axis.parameter) != names.end()) {
+    return std::nullopt;
+  }
+  std::string known;
+  for (const std::string& name : names) known += ", " + name;
+  return usage_error("--sweep-x " + axis.parameter +
+                     ": not a parameter of the sweep (load_power_w, input_power_w" + known + ")");
+}
+
+// Each table's pictures. The entries of one stepped run share its pictures' names (in
+// `named`, one per table): each step's own name ("-step2") tells them apart.
+std::vector<PicturePaths> entry_picture_paths(const RunPlan& plan,
+                                              std::vector<PicturePaths>* named) {
+  std::vector<std::string> names;
+  std::vector<std::size_t> named_as(plan.tables.size());
+  for (std::size_t i = 0; i < plan.tables.size(); ++i) {
+    std::size_t j = i;
+    if (plan.sweep.entries[i].step > 0) {
+      j = 0;
+      while (j < i && !(plan.sweep.entries[j].step > 0 && plan.tables[j] == plan.tables[i])) ++j;
+    }
+    named_as[i] = j < i ? named_as[j] : names.size();
+    if (j == i) names.push_back(plan.tables[i]);
+  }
+  *named = picture_paths(names, plan.options.pictures);
+  std::vector<PicturePaths> paths;
+  paths.reserve(plan.tables.size());
+  for (std::size_t i = 0; i < plan.tables.size(); ++i) paths.push_back((*named)[named_as[i]]);
+  return paths;
+}
+
+// A pipe or a FIFO named again: the later names are errors, whichever worker would have
+// come to it first.
+void mark_streams_named_again(RunPlan* plan) {
+  plan->read_once.assign(plan->tables.size(), std::string());
+  std::map<std::string, std::string> streams;  // identity -> its first name
+  for (std::size_t i = 0; i < plan->tables.size(); ++i) {
+    const std::string& table = plan->tables[i];
+    std::error_code code;
+    const auto type = std::filesystem::status(table, code).type();
+    if (code || type == std::filesystem::file_type::regular ||
+        type == std::filesystem::file_type::directory) {
+      continue;
+    }
+    const auto [first, fresh] = streams.emplace(file_identity(table), table);
+    if (!fresh) {
+      plan->read_once[i] = table + ": the stream '" + first->second +
+                           "' is named again: a pipe or a FIFO is read once";
+    }
+  }
 }
 
 // The pictures' paths, none of them an input's or another picture's.
 std::optional<PlanStop> place_pictures(RunPlan* plan) {
   const Options& options = plan->options;
-  plan->pictures = picture_paths(plan->tables, options.pictures);
+  std::vector<PicturePaths> named;
+  plan->pictures = entry_picture_paths(*plan, &named);
   if (!options.pictures.wanted() && options.sweep_report.empty()) return std::nullopt;
-  std::vector<PicturePaths> outputs = plan->pictures;
+  std::vector<PicturePaths> outputs = named;
   if (!options.sweep_report.empty()) outputs.push_back({std::string(), options.sweep_report});
   const std::string refused = check_picture_paths(inputs(*plan), outputs, &plan->taken);
   if (!refused.empty()) return usage_error(refused);
@@ -126,9 +182,10 @@ std::optional<PlanStop> plan_run(int argc, const char* const* argv, RunPlan* pla
   if (!run_settings(&plan->options, &plan->settings, &error, &status)) {
     return PlanStop{static_cast<ExitStatus>(status), PlanStop::Say::kMessage, std::move(error)};
   }
-  if (auto stop = check_sweep_report_folder(plan->options.sweep_report)) return stop;
   if (auto stop = gather_work(plan)) return stop;
   read_step_values(plan);
+  if (auto stop = check_sweep_axis(plan)) return stop;
+  mark_streams_named_again(plan);
   if (auto stop = place_pictures(plan)) return stop;
   return check_edges_file(*plan);
 }

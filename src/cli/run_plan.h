@@ -15,6 +15,7 @@
 #include "cli/options.h"
 #include "cli/pictures.h"
 #include "formats/sweep_file.h"
+#include "plot/sweep_report.h"
 
 namespace rerorev {
 
@@ -26,8 +27,12 @@ struct RunPlan {
   // Per table, per step of a stepped run: the values its simulator's log gives.
   std::vector<std::vector<std::vector<Parameter>>> step_values;
   std::vector<std::string> parameter_names;  // the sweep file's, then the logs'
-  std::vector<PicturePaths> pictures;        // per table
+  std::vector<PicturePaths> pictures;        // per table (a stepped run's steps share one)
+  SweepAxis sweep_axis;                      // --sweep-x
   std::set<std::string> taken;               // the inputs and every picture, by the file each names
+  // Per table: a pipe or a FIFO that an earlier table names too is read once, by the first:
+  // the later one's message; else empty.
+  std::vector<std::string> read_once;
 };
 
 // Why a command line plans no run, and what is said.

@@ -63,10 +63,10 @@ TEST(RunPlan, StopsBeforeTheRun) {
        "rerorev: --from: 'x' is not a time"},
       {{"-c", "{dir}/none.txt"}, kExitFailure, Say::kMessage, "{dir}/none.txt: ..."},
       {{"--sweep", "{dir}/none.csv"}, kExitFailure, Say::kMessage, "{dir}/none.csv: ..."},
-      {{"--sweep-report", "{dir}/no/page.html", "{dir}/t.txt"},
-       kExitFailure,
-       Say::kMessage,
-       "{dir}/no/page.html: the folder {dir}/no does not exist"},
+      {{"--sweep", "{dir}/s.csv", "--sweep-report", "{dir}/p.html", "--sweep-x", "vin"},
+       kExitUsage,
+       Say::kUsageError,
+       "--sweep-x vin: not a parameter of the sweep (load_power_w, input_power_w)"},
       {{"--plot", "{dir}/t.txt.svg", "{dir}/t.txt.svg"},
        kExitUsage,
        Say::kUsageError,
@@ -83,8 +83,19 @@ TEST(RunPlan, StopsBeforeTheRun) {
        kExitUsage,
        Say::kUsageError,
        "the edges file '{dir}/t.txt' would replace '{dir}/t.txt'"},
+      {{"--breakdown", "--coss", "{dir}/c.csv", "--edges", "{dir}/c.csv", "{dir}/t.txt"},
+       kExitUsage,
+       Say::kUsageError,
+       "the edges file '{dir}/c.csv' would replace '{dir}/c.csv'"},
+      {{"--breakdown", "--coss", "low=150p,high={dir}/c.svg", "--plot", "{dir}/c.svg",
+        "{dir}/t.txt"},
+       kExitUsage,
+       Say::kUsageError,
+       "the picture '{dir}/c.svg' would replace the input '{dir}/c.svg'"},
   };
-  const Folder folder({{"t.txt", kTable}, {"s.csv", "table\nt.txt\n"}});
+  const char* const curve = "V,pF\n1,150\n400,60\n";
+  const Folder folder(
+      {{"t.txt", kTable}, {"s.csv", "table\nt.txt\n"}, {"c.csv", curve}, {"c.svg", curve}});
   for (const Case& c : cases) {
     RunPlan planned;
     const std::optional<PlanStop> stop = plan(folder, c.args, &planned);

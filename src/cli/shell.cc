@@ -9,6 +9,7 @@
 #include <new>
 #include <set>
 #include <string>
+#include <tuple>
 
 #include "analysis/analyse.h"
 #include "analysis/joined.h"
@@ -24,6 +25,7 @@
 #include "cli/run_plan.h"
 #include "cli/run_settings.h"
 #include "cli/sweep_steps.h"
+#include "cli/text_layout.h"
 #include "formats/shown_text.h"
 #include "formats/sweep_file.h"
 #include "platform/allocator.h"
@@ -105,14 +107,24 @@ std::vector<ReportSetting> report_settings(const TableResult& r, const Options& 
   std::vector<ReportSetting> settings;
   settings.push_back({"table", result_name(r)});
   settings.push_back({"rows", std::to_string(r.rows)});
-  settings.push_back(
-      {"window", shortest_text(r.window.from) + " s to " + shortest_text(r.window.to) + " s"});
+  settings.push_back({"window", time_text(r.window.from) + " to " + time_text(r.window.to) + " (" +
+                                    shortest_text(r.window.from) + " s to " +
+                                    shortest_text(r.window.to) + " s)"});
   settings.push_back({"rule", rule_name(r.rule)});
   std::string columns;
   for (std::size_t q = 0; q < quantities_read(r.columns); ++q) {
     columns +=
         std::string(q > 0 ? ", " : "") + kQuantityKeys[q] + "=" + std::to_string(r.columns[q]);
-    if (!r.column_names[q].empty()) columns += " (" + r.column_names[q] + ")";
+    // The unit each was read in and where the file gives it.
+    const SignalUnit& unit = r.column_units[q];
+    std::string read_in;
+    if (unit.dimension != Dimension::kUnknown && !unit.text.empty()) {
+      read_in = "in " + unit.text + " from " + (unit.place.empty() ? "the heading" : unit.place);
+    }
+    if (!r.column_names[q].empty() || !read_in.empty()) {
+      columns += " (" + r.column_names[q] +
+                 (r.column_names[q].empty() || read_in.empty() ? "" : ", ") + read_in + ")";
+    }
   }
   settings.push_back({"columns", columns});
   std::string corrections;
@@ -214,6 +226,41 @@ std::string link_to(const std::string& target, const std::string& page) {
   return out;
 }
 
+// The breakdown's figures on the sweep's page: the hard and partial turn-ons, each switch's
+// turn-on voltage in % of the bus and shortest ZVS margin, its phases, the transitions
+// and dead times.
+void add_breakdown(const Breakdown& b, SweepPoint* point) {
+  point->hard_turn_ons = b.low_side.hard_turn_ons + b.high_side.hard_turn_ons;
+  point->partial_turn_ons = b.low_side.partial_turn_ons + b.high_side.partial_turn_ons;
+  point->low_turn_on_percent = b.low_side.turn_on_voltage_percent.mean;
+  point->high_turn_on_percent = b.high_side.turn_on_voltage_percent.mean;
+  point->low_zvs_margin_s = b.low_side.zvs_margin_s.min;
+  point->high_zvs_margin_s = b.high_side.zvs_margin_s.min;
+  for (auto [s, phases] : {std::pair{&b.low_side, &point->low_side_phase_w},
+                           std::pair{&b.high_side, &point->high_side_phase_w}}) {
+    if (!s->measured || s->cycles == 0) continue;
+    for (std::size_t p = 0; p < kPhaseCount; ++p) (*phases)[p] = s->phases[p].power_w;
+  }
+  point->falling_transition_s = b.low_on_after_high_off.seconds.mean;
+  point->rising_transition_s = b.high_on_after_low_off.seconds.mean;
+  if (b.gates) {
+    point->high_off_to_low_on_s = b.high_off_to_low_on.seconds.mean;
+    point->low_off_to_high_on_s = b.low_off_to_high_on.seconds.mean;
+  }
+}
+
+// The sweep's page, its folder made first where it is missing, as --plot-dir makes its.
+bool write_sweep_page(const std::string& path, const std::string& page, std::string* error) {
+  const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+  std::error_code failure;
+  if (!folder.empty()) std::filesystem::create_directories(folder, failure);
+  if (failure) {
+    *error = folder.string() + ": the folder cannot be made: " + failure.message();
+    return false;
+  }
+  return replace_file(path, page, error);
+}
+
 // One row of the sweep's page.
 SweepPoint sweep_point(const TableResult& r, const std::vector<std::string>& names,
                        const std::string& picture, const std::string& page) {
@@ -234,15 +281,12 @@ SweepPoint sweep_point(const TableResult& r, const std::vector<std::string>& nam
   point.high_side_loss_w = r.figures.high_side_loss_w;
   point.load_power_w = r.figures.load_power_w;
   point.switching_loss_percent = r.figures.switching_loss_percent;
-  if (r.breakdown && r.breakdown->ok) {
-    const Breakdown& b = *r.breakdown;
-    point.hard_turn_ons = b.low_side.hard_turn_ons + b.high_side.hard_turn_ons;
-    point.partial_turn_ons = b.low_side.partial_turn_ons + b.high_side.partial_turn_ons;
-    point.low_turn_on_percent = b.low_side.turn_on_voltage_percent.mean;
-    point.high_turn_on_percent = b.high_side.turn_on_voltage_percent.mean;
-    point.low_zvs_margin_s = b.low_side.zvs_margin_s.min;
-    point.high_zvs_margin_s = b.high_side.zvs_margin_s.min;
-  }
+  point.input_power_w = r.budget.input_power_w;
+  point.efficiency_percent = r.budget.efficiency_percent;
+  point.switch_conduction_w = r.budget.switch_conduction.power_w;
+  point.switching_w = r.budget.switching.power_w;
+  point.rest_w = r.budget.rest.power_w;
+  if (r.breakdown && r.breakdown->ok) add_breakdown(*r.breakdown, &point);
   if (!picture.empty()) point.link = link_to(picture, page);
   return point;
 }
@@ -259,10 +303,10 @@ class PlannedRun {
         taken_(plan.taken),
         progress_(plan.tables.size() > 1 && standard_error_is_terminal(), stderr),
         printer_(make_printer(options_.output, plan.settings.breakdown.has_value(),
-                              plan.parameter_names, plan.settings.device != nullptr)),
-        edges_(edges_csv_heading()) {
+                              plan.parameter_names, plan.settings.device != nullptr)) {
     report_.title = options_.sweep;
     report_.parameter_names = plan.parameter_names;
+    report_.axis = plan.sweep_axis;
   }
 
   ExitStatus run() {
@@ -274,6 +318,11 @@ class PlannedRun {
     if (workers > 1) keep_table_sized_blocks();
     set_message_progress(&progress_);
     written_ = write_out(printer_->begin());
+    // The edges file takes each table's edges as its result comes, so that the run holds
+    // no more of them than the tables in flight do; it replaces the old file at the end.
+    if (!options_.edges.empty() && edges_.open(options_.edges, &edges_error_)) {
+      edges_.write(edges_csv_heading());
+    }
     // Finished results hold their figures only, so the workers may run well ahead of a
     // slow table before they wait for it.
     run_in_order(
@@ -301,10 +350,18 @@ class PlannedRun {
     const SweepEntry& entry = plan_.sweep.entries[i];
     AnalysisSettings mine = plan_.settings;
     mine.threads = threads;
-    std::vector<TableResult> results =
-        options_.join ? table_results(options_.tables, true, mine)
-                      : table_results(std::vector<std::string>{entry.table}, false, mine);
+    std::vector<TableResult> results(1);
+    if (!plan_.read_once[i].empty()) {  // a stream that an earlier entry reads
+      results[0].table = entry.table;
+      results[0].error = plan_.read_once[i];
+    } else {
+      results = options_.join ? table_results(options_.tables, true, mine)
+                              : table_results(std::vector<std::string>{entry.table}, false, mine);
+    }
+    int run_steps = 0;  // the run's steps, whichever one the sweep asks for
+    for (const TableResult& r : results) run_steps = std::max(run_steps, r.step);
     if (entry.step > 0) results = pick_step(std::move(results), entry);
+    warn_extra_steps(plan_.step_values[i], run_steps, &results);
     std::vector<Finished> finished(results.size());
     for (std::size_t k = 0; k < results.size(); ++k) {
       Finished& f = finished[k];
@@ -368,7 +425,7 @@ class PlannedRun {
       status_ = kExitFailure;
       print_message(result.error);
     }
-    if (!options_.edges.empty()) edges_ += edges_csv_lines(result);
+    if (!options_.edges.empty() && edges_error_.empty()) edges_.write(edges_csv_lines(result));
     written_ = written_ && write_out(printer_->result(result));
   }
 
@@ -376,7 +433,7 @@ class PlannedRun {
     if (options_.sweep_report.empty()) return;
     report_.program = std::string("rerorev ") + RERO_VERSION;
     std::string error;
-    if (!replace_file(options_.sweep_report, render_sweep_report(report_), &error)) {
+    if (!write_sweep_page(options_.sweep_report, render_sweep_report(report_), &error)) {
       print_message(error);
       status_ = kExitFailure;
     }
@@ -384,9 +441,9 @@ class PlannedRun {
 
   void write_edges() {
     if (options_.edges.empty()) return;
-    std::string error;
-    if (!replace_file(options_.edges, edges_, &error)) {
-      print_message(error);
+    if (edges_error_.empty()) edges_.commit(&edges_error_);
+    if (!edges_error_.empty()) {
+      print_message(edges_error_);
       status_ = kExitFailure;
     }
   }
@@ -399,7 +456,8 @@ class PlannedRun {
   Progress progress_;
   std::unique_ptr<ResultPrinter> printer_;
   SweepReportInput report_;
-  std::string edges_;
+  FileReplacement edges_;
+  std::string edges_error_;  // the edges file's message, once it cannot be written
   bool written_ = true;
   ExitStatus status_ = kExitSuccess;
 };

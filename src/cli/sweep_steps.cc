@@ -24,22 +24,38 @@ std::vector<TableResult> pick_step(std::vector<TableResult> results, const Sweep
   return {failed};
 }
 
-// The log's values for the result's step, after the sweep file's (a name the sweep file
-// gives keeps its value) for a step that was analysed; a warning when the log lists fewer
-// steps than the run has.
 void add_step_values(const std::vector<std::vector<Parameter>>& steps, TableResult* result) {
   if (steps.empty() || result->step <= 0 || !result->ok) return;
-  if (static_cast<std::size_t>(result->step) > steps.size()) {
-    result->warnings.push_back(result_name(*result) + ": the simulator's log lists " +
-                               std::to_string(steps.size()) +
-                               " steps: this step's values are not known");
+  const auto step = static_cast<std::size_t>(result->step);
+  if (step > steps.size()) {
+    result->warnings.push_back(
+        result_name(*result) + ": the simulator's log lists " + std::to_string(steps.size()) +
+        (steps.size() == 1 ? " step" : " steps") + ": this step's values are not known");
     return;
   }
-  for (const Parameter& p : steps[static_cast<std::size_t>(result->step) - 1]) {
+  if (steps[step - 1].empty()) {
+    result->warnings.push_back(result_name(*result) + ": the simulator's log line of step " +
+                               std::to_string(step) +
+                               " holds no NAME=VALUE pairs: this step's values are not known");
+    return;
+  }
+  for (const Parameter& p : steps[step - 1]) {
     const bool given = std::any_of(result->parameters.begin(), result->parameters.end(),
                                    [&](const Parameter& q) { return q.name == p.name; });
     if (!given) result->parameters.push_back(p);
   }
+}
+
+void warn_extra_steps(const std::vector<std::vector<Parameter>>& steps, int run_steps,
+                      std::vector<TableResult>* results) {
+  if (steps.empty() || results->empty() || !results->front().ok) return;
+  if (steps.size() <= static_cast<std::size_t>(run_steps)) return;
+  TableResult& first = results->front();
+  first.warnings.push_back(
+      first.table + ": the simulator's log lists " + std::to_string(steps.size()) + " steps, " +
+      (run_steps == 0 ? std::string("but the run is not stepped")
+                      : "the run " + std::to_string(run_steps)) +
+      ": the log's values from step " + std::to_string(run_steps + 1) + " on belong to no result");
 }
 
 }  // namespace rerorev

@@ -14,10 +14,15 @@ namespace rerorev {
 // none.
 std::vector<TableResult> pick_step(std::vector<TableResult> results, const SweepEntry& entry);
 
-// The log's values for the result's step, after the sweep file's (a name the sweep file
-// gives keeps its value) for a step that was analysed; a warning when the log lists fewer
-// steps than the run has.
+// The log's values for the result's step, after those it has (a name it has keeps its
+// value), for a step that was analysed; a warning for a step the log gives no values: a
+// line it could not read, or fewer steps than the run has.
 void add_step_values(const std::vector<std::vector<Parameter>>& steps, TableResult* result);
+
+// A warning, on the first of `results`, when the log lists more steps than the run's
+// `run_steps` (0: not stepped): their values belong to no result.
+void warn_extra_steps(const std::vector<std::vector<Parameter>>& steps, int run_steps,
+                      std::vector<TableResult>* results);
 
 }  // namespace rerorev
 

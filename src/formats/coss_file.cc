@@ -72,7 +72,7 @@ bool parse_coss(std::string_view text, const std::string& path, OutputCapacitanc
     if (!stated) scale = 1.0;
   }
   for (std::size_t k = 0; k < points.y.size(); ++k) {
-    if (!stated && points.y[k] >= 1e-3) {
+    if (!stated && points.y[k] >= kMostUnitlessCossF) {
       *error = path + ":" + std::to_string(points.lines[k]) + ": the capacitance " +
                shortest_text(points.y[k]) +
                " reads as farads: a heading line names the unit of a curve in pF (V,pF)";

@@ -17,6 +17,10 @@ namespace rerorev {
 // The largest file accepted: a datasheet's curve has tens of points.
 inline constexpr std::size_t kMostCossBytes = std::size_t{1} << 20;
 
+// A capacitance written without a unit from here up is taken for one in pF or nF whose
+// unit was left out: no switch's output capacitance comes near a millifarad.
+inline constexpr double kMostUnitlessCossF = 1e-3;
+
 // The curve of `text`, named `path` (its name, and the start of every message). False with
 // a message naming the line and the value: as for any curve file, and a capacitance of
 // 1 mF or more without a unit (a curve in pF written without its heading), an unknown

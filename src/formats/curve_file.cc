@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "formats/number_fields.h"
+#include "formats/utf16.h"
 
 namespace rerorev {
 
@@ -17,6 +18,10 @@ std::string two_columns(const CurveNames& names) {
 bool parse_curve(std::string_view text, const std::string& path, const CurveNames& names,
                  CurvePoints* points, std::string* error) {
   *points = CurvePoints();
+  if (looks_utf16(text)) {
+    *error = path + ": UTF-16 text: a curve's file is read as UTF-8 or ASCII text";
+    return false;
+  }
   std::size_t previous_line = 0;
   std::string_view previous_x;
   for (const NumberLine& l : number_lines(text)) {

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "formats/heading_text.h"
 #include "formats/shown_text.h"
 #include "formats/utf16.h"
 #include "util/ascii.h"
@@ -210,10 +211,16 @@ bool settings_beside_data(std::string_view text, std::size_t start, DelimitedLay
     const std::string setting = unescaped(fields[1]);
     if (equals_ignoring_case(label, "Source") && !setting.empty()) source = setting;
     if (equals_ignoring_case(label, "Vertical Units")) {
-      if (auto unit = parse_unit(setting)) vertical = *unit;
+      if (auto unit = parse_unit(setting)) {
+        vertical = *unit;
+        vertical.place = "the settings (line " + std::to_string(line.number) + ")";
+      }
     }
     if (equals_ignoring_case(label, "Horizontal Units")) {
-      if (auto unit = parse_unit(setting)) horizontal = *unit;
+      if (auto unit = parse_unit(setting)) {
+        horizontal = *unit;
+        horizontal.place = "the settings (line " + std::to_string(line.number) + ")";
+      }
     }
   }
   if (!labelled || rows < 2) return false;
@@ -299,28 +306,44 @@ bool take_heading(const Line& words, const Line& above, bool has_above, char sep
         if (k == static_cast<std::size_t>(start) || k == static_cast<std::size_t>(increment)) {
           continue;
         }
-        layout->names.push_back(unescaped(upper[k]));
+        layout->names.push_back(heading_name(unescaped(upper[k])));
         std::optional<SignalUnit> unit;
         if (k < row.size()) unit = parse_unit(row[k].text);
         layout->units.push_back(unit.value_or(SignalUnit{}));
       }
-      layout->units[0] = SignalUnit{Dimension::kTime, 0, "s"};
+      layout->units[0] = SignalUnit{Dimension::kTime, 0, "s", "the start and the increment"};
       return true;
     }
     if (is_units_row(row)) {
       layout->heading_line = above.number;
       for (std::size_t k = 0; k < upper.size(); ++k) {
-        layout->names.push_back(unescaped(upper[k]));
+        layout->names.push_back(heading_name(unescaped(upper[k])));
         std::optional<SignalUnit> unit;
         if (k < row.size()) unit = parse_unit(row[k].text);
-        if (!unit) unit = unit_in_name(layout->names.back());
+        const std::optional<SignalUnit> named = unit_in_name(layout->names.back());
+        if (unit && named &&
+            (unit->dimension != named->dimension || unit->exponent != named->exponent)) {
+          // Neither is guessed the right one: the table is refused once it is known to be
+          // delimited text.
+          if (layout->unit_conflict.empty()) {
+            layout->unit_conflict = where(name, words.number) + "column " + std::to_string(k + 1) +
+                                    ": the units row gives " + unit->text + ", but the heading '" +
+                                    layout->names.back() + "' (line " +
+                                    std::to_string(above.number) + ") gives " + named->text;
+          }
+        }
+        if (unit) {
+          unit->place = "the units row (line " + std::to_string(words.number) + ")";
+        } else {
+          unit = named;
+        }
         layout->units.push_back(unit.value_or(SignalUnit{}));
       }
       return true;
     }
   }
   for (const Field& field : row) {
-    layout->names.push_back(unescaped(field));
+    layout->names.push_back(heading_name(unescaped(field)));
     layout->units.push_back(unit_in_name(layout->names.back()).value_or(SignalUnit{}));
   }
   return true;
@@ -376,12 +399,24 @@ std::optional<double> time_setting(std::string_view text, DecimalMark mark) {
 // between them ("Time interval: 0.08uS" above `No.,CH1`): its time is the sample number
 // times the interval, from the preamble's origin where it gives one (Xorg). A heading that
 // names the channels alone names the columns after the sample number; a setting taken for
-// the heading (no heading follows it) names none.
-void take_preamble_interval(std::string_view text, std::size_t start, DelimitedLayout* layout) {
-  if (layout->time_from_index || layout->names.empty()) return;
+// the heading (no heading follows it) names none. False with a message naming the line for
+// an interval or an origin that is not a finite time (an interval not above 0), where the
+// sample numbers would be timed by it.
+bool take_preamble_interval(std::string_view text, std::size_t start, const std::string& name,
+                            DelimitedLayout* layout, std::string* error) {
+  if (layout->time_from_index || layout->names.empty()) return true;
   std::optional<double> interval;
   std::optional<double> origin;
+  bool interval_named = false;
   bool heading_is_setting = false;
+  std::string bad;  // the first setting that is no time, as a message
+  const auto check = [&](const std::optional<double>& value, std::string_view written,
+                         std::size_t number, const char* what, bool above_zero) {
+    if (!bad.empty()) return;
+    if (value && std::isfinite(*value) && (!above_zero || *value > 0)) return;
+    bad = name + ":" + std::to_string(number) + ": the " + what + " '" + shown_text(written) +
+          (above_zero ? "' is not a finite time above 0" : "' is not a finite time");
+  };
   Lines lines(text, start);
   Line line;
   while (lines.next(&line) && line.number < layout->first_data_line) {
@@ -389,22 +424,25 @@ void take_preamble_interval(std::string_view text, std::size_t start, DelimitedL
     for (const char* name : {"Time interval", "Sample interval", "Xinc"}) {
       if (const auto value = preamble_setting(line.text, name)) {
         interval = time_setting(*value, layout->mark);
+        interval_named = true;
+        check(interval, *value, line.number, "sample interval", true);
         setting = true;
       }
     }
     for (const char* name : {"Xorg", "X origin"}) {
       if (const auto value = preamble_setting(line.text, name)) {
         origin = time_setting(*value, layout->mark);
+        check(origin, *value, line.number, "time origin", false);
         setting = true;
       }
     }
     heading_is_setting = setting && line.number == layout->heading_line;
   }
-  if (!interval || !(*interval > 0)) return;
+  if (!interval_named) return true;
   if (!heading_is_setting && (layout->units[0].dimension == Dimension::kTime ||
                               starts_with_ignoring_case(layout->names[0], "time") ||
                               equals_ignoring_case(layout->names[0], "t"))) {
-    return;  // a time column of its own
+    return true;  // a time column of its own
   }
   // The first value of the first row must be a sample number.
   Lines data(text, layout->data_offset, layout->first_data_line);
@@ -414,7 +452,11 @@ void take_preamble_interval(std::string_view text, std::size_t start, DelimitedL
       fields.size() <= layout->skipped_fields ||
       !parse_real_field(fields[layout->skipped_fields].text, layout->mark, &index) ||
       index != std::floor(index)) {
-    return;
+    return true;
+  }
+  if (!bad.empty()) {
+    *error = bad;
+    return false;
   }
   const std::size_t columns = layout->names.size();
   if (heading_is_setting) {
@@ -433,6 +475,7 @@ void take_preamble_interval(std::string_view text, std::size_t start, DelimitedL
   layout->start = origin.value_or(0.0);
   layout->increment = *interval;
   layout->units[0] = SignalUnit{Dimension::kTime, 0, "s"};
+  return true;
 }
 
 }  // namespace
@@ -468,7 +511,14 @@ bool find_delimited_layout(std::string_view text, bool force_decimal_comma, cons
       const bool split = split_fields(line.text, separator, &fields) == Split::kOk;
       const RowCheck check = split ? check_row(fields, mark) : RowCheck{};
       if (!check.numbers) {
-        if (!check.any_number) {
+        // A row whose values another separator parts ("n/a 1 2" in a tab-separated table)
+        // is a row of the table that fails, not a new heading.
+        std::vector<Field> blank_fields;
+        const bool numbers_otherwise = !check.any_number && have_words && separator != ' ' &&
+                                       split_fields(line.text, ' ', &blank_fields) == Split::kOk &&
+                                       blank_fields.size() > 1 &&
+                                       check_row(blank_fields, mark).any_number;
+        if (!check.any_number && !numbers_otherwise) {
           above = last_row;
           have_above = have_row;
           last_words = line;
@@ -501,6 +551,7 @@ bool find_delimited_layout(std::string_view text, bool force_decimal_comma, cons
         layout->units.clear();
         layout->time_from_index = false;
         layout->skipped_fields = 0;
+        layout->unit_conflict.clear();
         if (have_words &&
             !take_heading(last_words, above, have_above, separator, mark, name, layout, error)) {
           return false;
@@ -518,7 +569,14 @@ bool find_delimited_layout(std::string_view text, bool force_decimal_comma, cons
              "semicolons or tabs)";
     return false;
   }
-  take_preamble_interval(text, start, layout);
+  if (!take_preamble_interval(text, start, name, layout, error)) {
+    layout->bad_setting = true;
+    return false;
+  }
+  if (!layout->unit_conflict.empty()) {
+    *error = layout->unit_conflict;
+    return false;
+  }
   return true;
 }
 
@@ -529,7 +587,12 @@ bool delimited_head_reads(std::string_view head, bool cut, DelimitedLayout* layo
   }
   DelimitedLayout found;
   std::string ignored;
-  if (!find_delimited_layout(head, false, std::string(), &found, &ignored)) return false;
+  // Units that disagree, or a preamble's setting that is no time, are the table's error,
+  // found when it is read.
+  if (!find_delimited_layout(head, false, std::string(), &found, &ignored) &&
+      found.unit_conflict.empty() && !found.bad_setting) {
+    return false;
+  }
   Lines lines(head, found.data_offset, found.first_data_line);
   Line line;
   std::vector<Field> fields;

@@ -43,10 +43,16 @@ struct DelimitedLayout {
   std::size_t heading_count = 0;  // the names the heading row itself gives
   // delimited_head_reads: every row of the head holds one value per name of the heading.
   bool rows_agree = false;
+  // The first column whose units row and heading give different units (the message).
+  std::string unit_conflict;
+  // The preamble times the sample numbers by an interval or from an origin that is no
+  // finite time (an interval of 0): the layout is delimited text all the same.
+  bool bad_setting = false;
 };
 
 // The layout from the beginning of `text`: false when no row of numbers is found (or the
-// heading row is malformed), with a message naming the file.
+// heading row is malformed, or a sample interval that would time the rows is no time above
+// 0), with a message naming the file (and the line).
 bool find_delimited_layout(std::string_view text, bool force_decimal_comma, const std::string& name,
                            DelimitedLayout* layout, std::string* error);
 

@@ -102,6 +102,12 @@ TEST(Delimited, BadRowsNameTheLineAndValue) {
        "scope.csv: no row of numbers (a delimited table is rows of "
        "values separated by commas, semicolons or tabs)"},
       {"\"t,v\n0,1\n", "scope.csv:1: the heading row has an unclosed quote"},
+      {"Time interval: 0uS\nNo.,CH1\n0,1.5\n1,1.6\n",
+       "scope.csv:1: the sample interval '0uS' is not a finite time above 0"},
+      {"Model,X\nXinc,1e400\nIndex,CH1\n0,1.5\n1,1.6\n",
+       "scope.csv:2: the sample interval '1e400' is not a finite time above 0"},
+      {"Xinc,4e-9\nXorg,-inf\nIndex,CH1\n0,1.5\n1,1.6\n",
+       "scope.csv:2: the time origin '-inf' is not a finite time"},
       {std::string("t\0v\0", 4),
        "scope.csv: UTF-16 text: a delimited table is read as UTF-8 "
        "or ASCII text"},

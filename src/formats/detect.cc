@@ -1,4 +1,5 @@
 // Which reader a file needs, from its first bytes.
+#include <algorithm>
 #include <string>
 
 #include "formats/delimited.h"
@@ -143,7 +144,12 @@ InputFormat detect_format(std::string_view head) {
     const bool decimal_comma = delimited && layout.separator == '\t' && layout.decimal_comma_seen;
     const bool narrow =
         delimited && layout.heading_line != 0 && layout.rows_agree && layout.names.size() < 7;
-    return decimal_comma || narrow ? InputFormat::kDelimited : InputFormat::kText;
+    // A units row under the heading (`s,V,V,A`) is an instrument's or a spreadsheet's:
+    // its units apply, never the console run's reading of it as values.
+    const bool units_row =
+        delimited && std::any_of(layout.units.begin(), layout.units.end(),
+                                 [](const SignalUnit& u) { return !u.place.empty(); });
+    return decimal_comma || narrow || units_row ? InputFormat::kDelimited : InputFormat::kText;
   }
   return delimited_head_reads(head, cut) ? InputFormat::kDelimited : InputFormat::kText;
 }

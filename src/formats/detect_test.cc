@@ -13,7 +13,7 @@ namespace {
 
 std::string example_table() {
   const std::filesystem::path path =
-      std::filesystem::path(__FILE__).parent_path() / "../../examples/wave_llc.txt";
+      std::filesystem::path(RERO_SOURCE_DIR) / "examples" / "wave_llc.txt";
   std::ifstream in(path, std::ios::binary);
   std::ostringstream bytes;
   bytes << in.rdbuf();

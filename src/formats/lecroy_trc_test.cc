@@ -112,8 +112,8 @@ TEST(LecroyTrc, BadDescriptorsNameTheField) {
          t->declared_count = 1000;
          t->declared_bytes = 2000;
        },
-       "C3--run--00001.trc: the file ends (at byte 363) before the samples (WAVE_ARRAY_1) (byte "
-       "357)"},
+       "C3--run--00001.trc: the file ends (at byte 363) within the samples (WAVE_ARRAY_1) (2000 "
+       "bytes from byte 357)"},
       {"a negative block", [](Trc* t) { t->declared_bytes = -2; },
        "C3--run--00001.trc: WAVE_ARRAY_1 -2 is negative"},
   };

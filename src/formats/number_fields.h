@@ -20,7 +20,8 @@ struct NumberLine {
   bool heading = false;
 };
 
-// The text's lines that are not blank, a byte-order mark at its start skipped.
+// The text's lines that are not blank (ended by LF, CR LF or a CR alone), a byte-order mark
+// at its start skipped.
 std::vector<NumberLine> number_lines(std::string_view text);
 
 // A field in quotes for a message: 'abc'.

@@ -471,6 +471,7 @@ void describe_raw_plot(const std::vector<RawPlot>& plots, std::size_t index, Raw
     if (equals_ignoring_case(variable.type, "voltage")) unit.dimension = Dimension::kVoltage;
     if (variable.type.find("current") != std::string::npos) unit.dimension = Dimension::kCurrent;
     unit.text = base_unit_symbol(unit.dimension);
+    unit.place = "the variable's type";
     out->units.push_back(std::move(unit));
   }
   out->plots.clear();

@@ -5,6 +5,8 @@
 #include <string>
 #include <system_error>
 
+#include "util/decimal_real.h"
+
 namespace rerorev {
 
 namespace {
@@ -15,7 +17,7 @@ constexpr std::size_t kShortText = 64;
 bool convert(const char* first, const char* last, double* value) noexcept {
   if (first == last) return false;
   double result = 0;
-  const auto [end, error] = std::from_chars(first, last, result);
+  const auto [end, error] = decimal_real(first, last, result);
   if (end != last) return false;
   if (error == std::errc::result_out_of_range) {
     // The converter leaves the range to its caller: the C library gives the infinity or

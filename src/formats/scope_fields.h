@@ -57,8 +57,13 @@ class ScopeFields {
   // Whether `size` bytes from `at` are in the file; else false with the message.
   bool has(std::uint64_t at, std::uint64_t size, std::string_view field) const {
     if (at <= content_.size() && size <= content_.size() - at) return true;
-    *error_ = path_ + ": the file ends (at byte " + std::to_string(content_.size()) + ") before " +
-              std::string(field) + " (byte " + std::to_string(at) + ")";
+    const std::string ends = path_ + ": the file ends (at byte " + std::to_string(content_.size());
+    if (at < content_.size()) {
+      *error_ = ends + ") within " + std::string(field) + " (" + std::to_string(size) +
+                " bytes from byte " + std::to_string(at) + ")";
+    } else {
+      *error_ = ends + ") before " + std::string(field) + " (byte " + std::to_string(at) + ")";
+    }
     return false;
   }
 

@@ -26,11 +26,11 @@ constexpr Prefix kPrefixes[] = {{"p", "pico", -12},   {"n", "nano", -9},    {"u"
 
 std::optional<SignalUnit> plain_unit(std::string_view word) {
   for (const Base& base : kBases) {
-    if (!base.symbol.empty() && word == base.symbol) return SignalUnit{base.dimension, 0, {}};
+    if (!base.symbol.empty() && word == base.symbol) return SignalUnit{base.dimension, 0, {}, {}};
     if (equals_ignoring_case(word, base.word) ||
         (word.size() == base.word.size() + 1 && starts_with_ignoring_case(word, base.word) &&
          ascii_lower(word.back()) == 's')) {
-      return SignalUnit{base.dimension, 0, {}};
+      return SignalUnit{base.dimension, 0, {}, {}};
     }
   }
   return std::nullopt;
@@ -53,7 +53,7 @@ std::optional<SignalUnit> parse_unit(std::string_view word) {
   if (word.empty()) return std::nullopt;
   std::optional<SignalUnit> unit;
   if (equals_ignoring_case(word, "sequence")) {
-    unit = SignalUnit{Dimension::kIndex, 0, {}};
+    unit = SignalUnit{Dimension::kIndex, 0, {}, {}};
   } else {
     unit = plain_unit(word);
   }
@@ -64,7 +64,7 @@ std::optional<SignalUnit> parse_unit(std::string_view word) {
       const std::string_view rest = word.substr(prefix.letter.size());
       for (const Base& base : kBases) {
         if (!base.symbol.empty() && rest == base.symbol) {
-          unit = SignalUnit{base.dimension, prefix.exponent, {}};
+          unit = SignalUnit{base.dimension, prefix.exponent, {}, {}};
           break;
         }
       }
@@ -74,7 +74,7 @@ std::optional<SignalUnit> parse_unit(std::string_view word) {
       const std::string_view rest = word.substr(prefix.word.size());
       // Only whole words after a written-out prefix: "millisecond", not "millis".
       if (rest.size() > 1) {
-        if (auto u = plain_unit(rest); u) unit = SignalUnit{u->dimension, prefix.exponent, {}};
+        if (auto u = plain_unit(rest); u) unit = SignalUnit{u->dimension, prefix.exponent, {}, {}};
       }
     }
   }
@@ -82,40 +82,74 @@ std::optional<SignalUnit> parse_unit(std::string_view word) {
   return unit;
 }
 
-std::optional<SignalUnit> unit_in_name(std::string_view name, std::string* base) {
+namespace {
+
+// The name split before its unit's place: false when it has none.
+bool split_unit_place(std::string_view name, std::string_view* head, std::string_view* inside) {
   name = trimmed(name);
-  std::string_view head;
-  std::string_view inside;
   if (!name.empty() && (name.back() == ')' || name.back() == ']')) {
     const char open = name.back() == ')' ? '(' : '[';
     const std::size_t at = name.rfind(open);
-    if (at == std::string_view::npos || at == 0) return std::nullopt;
-    head = name.substr(0, at);
-    inside = name.substr(at + 1, name.size() - at - 2);
+    if (at == std::string_view::npos || at == 0) return false;
+    *head = name.substr(0, at);
+    *inside = name.substr(at + 1, name.size() - at - 2);
     // V(s), i(a), p(m1): a SPICE vector of a node or a device.
-    if (open == '(' && head.size() == 1 &&
-        (ascii_lower(head[0]) == 'v' || ascii_lower(head[0]) == 'i' ||
-         ascii_lower(head[0]) == 'p')) {
-      return std::nullopt;
-    }
-  } else if (const std::size_t slash = name.rfind('/');
-             slash != std::string_view::npos && slash > 0) {
-    head = name.substr(0, slash);
-    inside = name.substr(slash + 1);
-  } else {
-    return std::nullopt;
+    return !(open == '(' && head->size() == 1 &&
+             (ascii_lower((*head)[0]) == 'v' || ascii_lower((*head)[0]) == 'i' ||
+              ascii_lower((*head)[0]) == 'p'));
   }
+  if (const std::size_t slash = name.rfind('/'); slash != std::string_view::npos && slash > 0) {
+    *head = name.substr(0, slash);
+    *inside = name.substr(slash + 1);
+    return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+std::optional<std::string> unit_text_in_name(std::string_view name) {
+  std::string_view head;
+  std::string_view inside;
+  if (!split_unit_place(name, &head, &inside)) return std::nullopt;
+  return std::string(trimmed(inside));
+}
+
+std::optional<SignalUnit> unit_in_name(std::string_view name, std::string* base) {
+  std::string_view head;
+  std::string_view inside;
+  if (!split_unit_place(name, &head, &inside)) return std::nullopt;
   std::optional<SignalUnit> unit = parse_unit(inside);
   if (!unit || unit->dimension == Dimension::kIndex) return std::nullopt;
   if (base != nullptr) *base = std::string(trimmed(head));
   return unit;
 }
 
+namespace {
+
+// "(h)", "[fortnight]": a word in brackets that reads as a unit's name, known or not. After
+// the first name (the time's) it stays with it, so that a time in an unknown unit is called
+// out; after another name it may be a name of its own ("CH1 (sw)").
+bool unit_like(std::string_view word) {
+  if (word.size() < 3 || word.size() > 14) return false;
+  const char close = word.front() == '(' ? ')' : word.front() == '[' ? ']' : '\0';
+  if (close == '\0' || word.back() != close) return false;
+  for (const char c : word.substr(1, word.size() - 2)) {
+    const bool letter =
+        (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || static_cast<unsigned char>(c) >= 0x80;
+    if (!letter) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
 void join_bracketed_units(std::vector<std::string>* words) {
   std::vector<std::string> joined;
   for (std::string& word : *words) {
     const bool bracketed = word.size() > 2 && (word.front() == '(' || word.front() == '[');
-    if (bracketed && !joined.empty() && parse_unit(word)) {
+    if (bracketed && !joined.empty() &&
+        (parse_unit(word) || (joined.size() == 1 && unit_like(word)))) {
       joined.back() += " " + word;
     } else {
       joined.push_back(std::move(word));

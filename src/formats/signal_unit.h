@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "model/quantities.h"
@@ -16,8 +17,14 @@ namespace rerorev {
 
 struct SignalUnit {
   Dimension dimension = Dimension::kUnknown;
-  int exponent = 0;  // the value times 10^exponent is in s, V, A or W
-  std::string text;  // as written: "us", "Volt"; empty when none is known
+  int exponent = 0;   // the value times 10^exponent is in s, V, A or W
+  std::string text;   // as written: "us", "Volt"; empty when none is known
+  std::string place;  // where the file gives it ("the units row (line 2)"); empty: the heading
+
+  SignalUnit() = default;
+  // A unit and, when known, where it was found; `place` may be left out.
+  SignalUnit(Dimension d, int e, std::string written, std::string where = {})
+      : dimension(d), exponent(e), text(std::move(written)), place(std::move(where)) {}
 };
 
 // A unit word: s, ms, us, µs, ns, ps, V, mV, uV, kV, A, mA, uA, nA, kA, W, mW, kW, and the
@@ -31,8 +38,14 @@ std::optional<SignalUnit> parse_unit(std::string_view word);
 // names a node, not a unit. `base` receives the name without its unit.
 std::optional<SignalUnit> unit_in_name(std::string_view name, std::string* base = nullptr);
 
+// The text where a heading's name gives its unit, known or not: "h" for "time (h)",
+// "fortnight" for "t/fortnight". nullopt when the name has no such place (a SPICE vector
+// such as V(s) names a node).
+std::optional<std::string> unit_text_in_name(std::string_view name);
+
 // Heading words as blanks separate them, with a unit in brackets after a name joined to
-// it: {"Time", "(us)", "CH1"} becomes {"Time (us)", "CH1"}.
+// it: {"Time", "(us)", "CH1"} becomes {"Time (us)", "CH1"}; after the first name, a word in
+// brackets that only looks like a unit too ({"time", "(h)"} becomes {"time (h)"}).
 void join_bracketed_units(std::vector<std::string>* words);
 
 // The unit a --time-unit option names (s, ms, us, µs, ns): a time unit, or nullopt.

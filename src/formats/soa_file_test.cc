@@ -22,6 +22,7 @@ TEST(SoaFile, ReadsTheLayoutsCurvesComeIn) {
       {"semicolon, trailing separator", "U [V];I [A];\r\n1;30;\r\n\r\n10;30\r\n400;.5\r\n"},
       {"tab", "\xEF\xBB\xBFvoltage\tcurrent\n1\t30\n10\t30\n400\t0.5"},
       {"blanks", "  1   30\n\n10 30\n  400 0.50  \n"},
+      {"lines ended by a CR alone", "Vds,Id\r1,30\r10,30\r\r400,0.5\r"},
   };
   for (const Case& c : cases) {
     SafeOperatingArea soa;
@@ -71,6 +72,17 @@ TEST(SoaFile, MistakesNameTheLineAndTheValue) {
        "s.csv: the file holds one point: a safe operating area needs at least two "
        "lines of a voltage and a current"},
       {std::string("1,2\n10,\0\x1b[2J\n", 13), "s.csv:2: '\\x00\\x1b[2J' is not a number"},
+      {"1,30\r10,30,5\r",
+       "s.csv:2: a third column ('5'): each line holds two, a voltage and a current"},
+      {std::string("\xFF\xFE"
+                   "1\0,\0"
+                   "3\0"
+                   "0\0\n\0"
+                   "1\0"
+                   "0\0,\0"
+                   "3\0\n\0",
+                   22),
+       "s.csv: UTF-16 text: a curve's file is read as UTF-8 or ASCII text"},
   };
   for (const Case& c : cases) {
     SafeOperatingArea soa;

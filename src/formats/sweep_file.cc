@@ -22,8 +22,9 @@ std::string_view trimmed(std::string_view s) {
   return s;
 }
 
-// One CSV record's fields; false when a quote is not closed on the line.
-bool split_fields(std::string_view line, std::vector<std::string>* fields) {
+// One CSV record's fields; else what is wrong with the record.
+enum class Record { kOk, kUnclosedQuote, kTextAfterQuote };
+Record split_fields(std::string_view line, std::vector<std::string>* fields) {
   fields->clear();
   std::string field;
   std::size_t i = 0;
@@ -33,7 +34,7 @@ bool split_fields(std::string_view line, std::vector<std::string>* fields) {
     if (i < line.size() && line[i] == '"') {
       ++i;
       for (;;) {
-        if (i >= line.size()) return false;
+        if (i >= line.size()) return Record::kUnclosedQuote;
         if (line[i] == '"') {
           if (i + 1 < line.size() && line[i + 1] == '"') {
             field += '"';
@@ -45,14 +46,16 @@ bool split_fields(std::string_view line, std::vector<std::string>* fields) {
         }
         field += line[i++];
       }
-      while (i < line.size() && line[i] != ',') ++i;  // spaces after the closing quote
+      // Blanks may follow the closing quote; anything else would be lost.
+      while (i < line.size() && (line[i] == ' ' || line[i] == '\t' || line[i] == '\r')) ++i;
+      if (i < line.size() && line[i] != ',') return Record::kTextAfterQuote;
     } else {
       const std::size_t start = i;
       while (i < line.size() && line[i] != ',') ++i;
       field = std::string(trimmed(line.substr(start, i - start)));
     }
     fields->push_back(field);
-    if (i >= line.size()) return true;
+    if (i >= line.size()) return Record::kOk;
     ++i;  // the comma
   }
 }
@@ -137,9 +140,10 @@ bool parse_sweep(std::string_view text, const std::string& path, Sweep* sweep, s
   std::size_t line_number = 0;
   std::size_t at = 0;
   while (at < text.size()) {
-    const std::size_t end = std::min(text.find('\n', at), text.size());
+    // Lines end with LF, CR LF or a CR alone.
+    const std::size_t end = std::min(text.find_first_of("\r\n", at), text.size());
     const std::string_view line = text.substr(at, end - at);
-    at = end + 1;
+    at = end + (text.substr(end, 2) == "\r\n" ? 2 : 1);
     ++line_number;
     if (trimmed(line).empty()) continue;
     const std::string where = path + ":" + std::to_string(line_number) + ": ";
@@ -147,9 +151,16 @@ bool parse_sweep(std::string_view text, const std::string& path, Sweep* sweep, s
       *error = where + "the line holds a NUL byte: a sweep file is 8-bit or UTF-8 CSV text";
       return false;
     }
-    if (!split_fields(line, &fields)) {
-      *error = where + "a quoted field is not closed on its line";
-      return false;
+    switch (split_fields(line, &fields)) {
+      case Record::kOk:
+        break;
+      case Record::kUnclosedQuote:
+        *error = where + "a quoted field is not closed on its line";
+        return false;
+      case Record::kTextAfterQuote:
+        *error = where + "field " + std::to_string(fields.size() + 1) +
+                 " has text after its closing quote (quote the whole field: \"\"\"hot\"\" 85 C\")";
+        return false;
     }
     if (heading.empty()) {
       heading = fields;
@@ -235,29 +246,43 @@ bool read_sweep_file(const std::string& path, Sweep* sweep, std::string* error) 
   return true;
 }
 
+namespace {
+
+// The NAME=VALUE pairs of a `.step` line after the word, blanks allowed around each '='
+// (`vin = 380 temp=25`); nothing when a word is not part of such a pair.
+std::vector<Parameter> step_values(std::string_view line) {
+  std::vector<std::string_view> words;
+  for (std::size_t i = 0; i < line.size();) {
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+    const std::size_t start = i;
+    while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '=') ++i;
+    if (i > start) words.push_back(line.substr(start, i - start));
+    if (i < line.size() && line[i] == '=') words.push_back(line.substr(i++, 1));
+  }
+  std::vector<Parameter> values;
+  for (std::size_t k = 0; k < words.size(); k += 3) {
+    if (k + 2 >= words.size() || words[k] == "=" || words[k + 1] != "=" || words[k + 2] == "=") {
+      return {};
+    }
+    values.push_back(make_parameter(std::string(words[k]), words[k + 2]));
+  }
+  return values;
+}
+
+}  // namespace
+
 std::vector<std::vector<Parameter>> parse_step_log(std::string_view content) {
   const std::string text = log_text(content);
   std::vector<std::vector<Parameter>> steps;
   std::size_t at = 0;
   while (at < text.size()) {
-    const std::size_t end = std::min(text.find('\n', at), text.size());
+    const std::size_t end = std::min(text.find_first_of("\r\n", at), text.size());
     std::string_view line = trimmed(std::string_view(text).substr(at, end - at));
     at = end + 1;
     if (line.size() < 6 || !equals_ignoring_case(line.substr(0, 6), ".step ")) continue;
-    line.remove_prefix(6);
-    std::vector<Parameter> values;
-    std::size_t i = 0;
-    while (i < line.size()) {
-      while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
-      const std::size_t start = i;
-      while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
-      const std::string_view word = line.substr(start, i - start);
-      const std::size_t equals = word.find('=');
-      if (equals == std::string_view::npos || equals == 0) continue;
-      values.push_back(
-          make_parameter(std::string(word.substr(0, equals)), word.substr(equals + 1)));
-    }
-    if (!values.empty()) steps.push_back(std::move(values));
+    // One line per step, in the steps' order: a line whose values cannot be read keeps its
+    // place (with no values), so that the steps after it keep theirs.
+    steps.push_back(step_values(line.substr(6)));
   }
   return steps;
 }

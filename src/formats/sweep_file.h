@@ -43,8 +43,10 @@ bool parse_sweep(std::string_view text, const std::string& path, Sweep* sweep, s
 // to the file's folder.
 bool read_sweep_file(const std::string& path, Sweep* sweep, std::string* error);
 
-// The step values of a simulator log: one list per `.step a=1 b=2` line, in order. The
-// log may be UTF-16LE (with or without its byte-order mark) or 8-bit.
+// The step values of a simulator log: one list per `.step a=1 b=2` line (blanks allowed
+// around '='), in order, so that list N is step N's; an empty list for a line whose values
+// cannot be read. The log may be UTF-16LE (with or without its byte-order mark) or 8-bit,
+// its lines ended by LF, CR LF or a CR alone.
 std::vector<std::vector<Parameter>> parse_step_log(std::string_view content);
 
 // The log beside a raw file (`run.raw` -> `run.log`, any case), read when it is there;

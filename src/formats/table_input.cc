@@ -174,8 +174,9 @@ bool read_table(TableInput* input, const std::vector<std::size_t>& wanted, int t
       *error = input->text_error_;
       return false;
     }
-    if (!input->text_ || (wanted.size() != kQuantities && wanted.size() != kAllQuantities)) {
-      *error = path + ": a text table is read by its seven quantities and, at will, two gates";
+    if (!input->text_ || wanted.size() < kQuantities || wanted.size() > kAllQuantities) {
+      *error =
+          path + ": a text table is read by its seven quantities and, at will, the optional ones";
       return false;
     }
     ColumnIndices columns{};

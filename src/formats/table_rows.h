@@ -20,13 +20,22 @@ namespace rerorev {
 
 // The quantities in the order of model/quantities.h, each with the 1-based table column
 // it comes from: time, vm, vdhi, id1, id2, vload, iload, then the optional gate voltages
-// vgs1 and vgs2, whose column is 0 when they are not read. The seven come first and always.
+// vgs1 and vgs2 and the bus's ibus and vbus, whose column is 0 when they are not read. The
+// seven come first and always.
 using ColumnIndices = std::array<int, kAllQuantities>;
 using RowQuantities = std::array<double, kAllQuantities>;
 
-// The quantities read for `columns`: the seven, and the gates when both have a column.
+// The quantities read for `columns`: the seven, then each optional one up to the last that
+// has a column (the gates when both have one). An optional quantity within them that has
+// no column is read from the time's and left out after the read.
 inline std::size_t quantities_read(const ColumnIndices& columns) noexcept {
-  return columns[kQuantities] > 0 && columns[kQuantities + 1] > 0 ? kAllQuantities : kQuantities;
+  std::size_t read = kQuantities;
+  for (int q = kQuantities; q < kAllQuantities; ++q) {
+    const bool given = is_gate(q) ? columns[kLowGate] > 0 && columns[kHighGate] > 0
+                                  : columns[static_cast<std::size_t>(q)] > 0;
+    if (given) read = static_cast<std::size_t>(q) + 1;
+  }
+  return read;
 }
 
 // The columns of `w` in the order of the quantities.

@@ -150,8 +150,8 @@ TEST(TekWfm, BadHeadersNameTheField) {
          w->frames = {{1, 2}, {3, 4}};
          w->declared_more_frames = 0xfffffffe;
        },
-       "dir/ch2.wfm: the file ends (at byte 924) before the records of 4294967295 FastFrames "
-       "(byte 838)"},
+       "dir/ch2.wfm: the file ends (at byte 924) within the records of 4294967295 FastFrames "
+       "(231928233876 bytes from byte 838)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 
+#include "formats/heading_text.h"
 #include "formats/signal_unit.h"
 #include "textio/value_scanner.h"
 
@@ -147,13 +148,19 @@ std::vector<std::string> heading_words(std::string_view text) {
       i = stop == line.size() ? stop : stop + 1;
       continue;
     }
+    // A comma inside brackets is part of the name: a simulator's vector of two nodes,
+    // v(gi_hi,sw).
     const std::size_t start = i;
-    while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != ',' &&
-           line[i] != '\r') {
+    int depth = 0;
+    while (i < line.size() && line[i] != ' ' && line[i] != '\t' && line[i] != '\r' &&
+           (line[i] != ',' || depth > 0)) {
+      if (line[i] == '(') ++depth;
+      if (line[i] == ')' && depth > 0) --depth;
       ++i;
     }
     words.emplace_back(line.substr(start, i - start));
   }
+  for (std::string& word : words) word = heading_name(std::move(word));
   join_bracketed_units(&words);
   return words;
 }

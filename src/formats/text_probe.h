@@ -25,9 +25,9 @@ struct TableProbe {
 TableProbe probe_console_table(std::string_view text, bool cut);
 
 // The words of the heading line (the first line, which a line feed or a CR alone ends):
-// separated by blanks, tabs or commas; a word in double or single quotes loses them (a
-// quoted word may hold blanks); a UTF-8 byte-order mark before the line is not part of
-// the first word; a unit in brackets after a name stays with it ("Time (us)").
+// separated by blanks, tabs or commas (not a comma inside brackets: "v(a,b)"); a word in double or
+// single quotes loses them (a quoted word may hold blanks); a UTF-8 byte-order mark before the line
+// is not part of the first word; a unit in brackets after a name stays with it ("Time (us)").
 std::vector<std::string> heading_words(std::string_view text);
 
 }  // namespace rerorev

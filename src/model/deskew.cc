@@ -48,6 +48,7 @@ void deskew_currents(Waveforms& w, double seconds) noexcept {
   shift_in_time(w.time, w.id1, seconds);
   shift_in_time(w.time, w.id2, seconds);
   shift_in_time(w.time, w.iload, seconds);
+  if (w.ibus.size() == w.time.size()) shift_in_time(w.time, w.ibus, seconds);
 }
 
 }  // namespace rerorev

@@ -16,6 +16,17 @@ double power_integral(double a, double log_r) noexcept {
   return std::expm1(x) / a;
 }
 
+// cap * v^p * (r^a - 1) / a: the integral of u^(p-1) C(u) over a piece from v to v r
+// (p = 1 the charge, 2 the energy), r = e^log_r. As written, and through logarithms where
+// r^a overflows though the integral need not: a piece from a voltage so small that its
+// v^p underflows.
+double piece_integral(double cap, double v, int p, double a, double log_r) noexcept {
+  const double integral = power_integral(a, log_r);
+  const double scale = p == 1 ? cap * v : cap * v * v;
+  if (std::isfinite(integral)) return scale * integral;
+  return std::exp(std::log(cap) + p * std::log(v) + a * log_r) / a;
+}
+
 std::string point_text(std::size_t index) {
   return "point " + std::to_string(index + 1);
 }
@@ -70,8 +81,8 @@ OutputCapacitance OutputCapacitance::curve(std::vector<double> voltage_v,
     const double log_r = std::log(c.voltage_v_[k + 1] / v);
     const double b = std::log(c.capacitance_f_[k + 1] / cap) / log_r;
     c.exponent_[k] = b;
-    c.charge_c_[k + 1] = c.charge_c_[k] + cap * v * power_integral(b + 1, log_r);
-    c.energy_j_[k + 1] = c.energy_j_[k] + cap * v * v * power_integral(b + 2, log_r);
+    c.charge_c_[k + 1] = c.charge_c_[k] + piece_integral(cap, v, 1, b + 1, log_r);
+    c.energy_j_[k + 1] = c.energy_j_[k] + piece_integral(cap, v, 2, b + 2, log_r);
   }
   return c;
 }
@@ -106,7 +117,7 @@ double OutputCapacitance::charge(double voltage_v) const noexcept {
   const double v = voltage_v_[i];
   const double cap = capacitance_f_[i];
   if (i + 1 == voltage_v_.size()) return charge_c_[i] + cap * (voltage_v - v);
-  return charge_c_[i] + cap * v * power_integral(exponent_[i] + 1, std::log(voltage_v / v));
+  return charge_c_[i] + piece_integral(cap, v, 1, exponent_[i] + 1, std::log(voltage_v / v));
 }
 
 double OutputCapacitance::energy(double voltage_v) const noexcept {
@@ -120,7 +131,7 @@ double OutputCapacitance::energy(double voltage_v) const noexcept {
   if (i + 1 == voltage_v_.size()) {
     return energy_j_[i] + cap * (voltage_v - v) * (voltage_v + v) / 2;
   }
-  return energy_j_[i] + cap * v * v * power_integral(exponent_[i] + 2, std::log(voltage_v / v));
+  return energy_j_[i] + piece_integral(cap, v, 2, exponent_[i] + 2, std::log(voltage_v / v));
 }
 
 }  // namespace rerorev

@@ -107,6 +107,21 @@ TEST(OutputCapacitance, ChargeAndEnergyAreTheIntegrals) {
   }
 }
 
+// A curve from a voltage so small that its square underflows: the charge and the energy
+// stay the integrals (the piece's C1 v1^p / (exponent + p), its start negligible).
+TEST(OutputCapacitance, PieceFromATinyVoltage) {
+  for (double last_f : {150e-12, 100e-12}) {
+    SCOPED_TRACE(last_f);
+    const OutputCapacitance c = OutputCapacitance::curve({1e-300, 400}, {150e-12, last_f});
+    const double b = std::log(last_f / 150e-12) / std::log(400 / 1e-300);
+    EXPECT_NEAR(c.charge(400), last_f * 400 / (b + 1), 1e-12 * last_f * 400);
+    EXPECT_NEAR(c.energy(400), last_f * 400 * 400 / (b + 2), 1e-12 * last_f * 400 * 400);
+    EXPECT_NEAR(c.energy(100), c.capacitance(100) * 100 * 100 / (b + 2), 1e-12 * c.energy(100));
+    EXPECT_NEAR(c.energy(500), c.energy(400) + last_f * (500 * 500 - 400 * 400) / 2,
+                1e-12 * c.energy(500));
+  }
+}
+
 TEST(OutputCapacitance, BadCurvesNameThePoint) {
   const double inf = std::numeric_limits<double>::infinity();
   struct Case {

@@ -54,6 +54,10 @@ inline constexpr Quantity kQuantityTable[] = {
      &Waveforms::vgs1, &WaveformView::vgs1},
     {"vgs2", "the high-side switch's gate-source voltage", Dimension::kVoltage, 0, 0,
      &Waveforms::vgs2, &WaveformView::vgs2},
+    {"ibus", "the bus supply's current, from the supply into the half bridge", Dimension::kCurrent,
+     0, 0, &Waveforms::ibus, &WaveformView::ibus},
+    {"vbus", "the bus voltage the supply gives (default: the high-side drain voltage)",
+     Dimension::kVoltage, 0, 0, &Waveforms::vbus, &WaveformView::vbus},
 };
 
 // Every quantity; the first kQuantities have a column by default.
@@ -64,6 +68,16 @@ inline constexpr int kQuantities = [] {
   return n;
 }();
 static_assert(kQuantities == 7, "the console run's seven quantities come first");
+
+// The optional quantities by their places: the two gates, read together, then the bus's.
+inline constexpr int kLowGate = 7;
+inline constexpr int kHighGate = 8;
+inline constexpr int kBusCurrent = 9;
+inline constexpr int kBusVoltage = 10;
+static_assert(kAllQuantities == 11, "the places above follow the table's rows");
+inline constexpr bool is_gate(int q) noexcept {
+  return q == kLowGate || q == kHighGate;
+}
 
 // The keys, by quantity.
 inline constexpr std::array<const char*, kAllQuantities> kQuantityKeys = [] {

@@ -22,13 +22,18 @@ struct Waveforms {
   // or one value per row.
   std::vector<double> vgs1;
   std::vector<double> vgs2;
+  // Optional: the bus supply's current into the half bridge and its voltage, each empty
+  // or one value per row.
+  std::vector<double> ibus;
+  std::vector<double> vbus;
 
   std::size_t rows() const noexcept { return time.size(); }
 };
 
 // The same columns held elsewhere (a loaded table, or arrays a caller owns): what the
 // loss rules and the breakdown read. Every column holds the same number of rows, but for
-// the gates, which are both empty or both hold one value per row.
+// the gates, which are both empty or both hold one value per row, and the bus's current
+// and voltage, each empty or one value per row.
 struct WaveformView {
   std::span<const double> time;
   std::span<const double> vm;
@@ -39,6 +44,8 @@ struct WaveformView {
   std::span<const double> iload;
   std::span<const double> vgs1;
   std::span<const double> vgs2;
+  std::span<const double> ibus;
+  std::span<const double> vbus;
 
   WaveformView() = default;
   // Implicit: every reader of a view also takes the table it views.
@@ -51,7 +58,9 @@ struct WaveformView {
         vload(w.vload),
         iload(w.iload),
         vgs1(w.vgs1),
-        vgs2(w.vgs2) {}
+        vgs2(w.vgs2),
+        ibus(w.ibus),
+        vbus(w.vbus) {}
 
   std::size_t rows() const noexcept { return time.size(); }
   bool has_gates() const noexcept {

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "platform/input_file.h"
+#include "platform/wait_check.h"
 
 namespace rerorev {
 
@@ -14,9 +15,14 @@ bool open_input_file(const std::string& path, InputFile* file, std::string* reas
     *reason = "the name holds a NUL character";
     return false;
   }
+  // A FIFO's open waits for a writer. When a caller checks its waits, the FIFO is opened
+  // without waiting and each read waits in slices instead (wait_until_readable).
+  struct stat named {};
+  const bool fifo =
+      wait_check() != nullptr && stat(path.c_str(), &named) == 0 && S_ISFIFO(named.st_mode);
   int fd;
   do {
-    fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY);
+    fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | (fifo ? O_NONBLOCK : 0));
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) {
     *reason = std::strerror(errno);

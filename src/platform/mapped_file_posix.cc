@@ -21,6 +21,7 @@
 #include <mutex>
 
 #include "platform/mapped_file.h"
+#include "platform/wait_check.h"
 
 namespace rerorev {
 
@@ -64,17 +65,24 @@ void on_bus_error(int, siginfo_t* info, void*) {
   sigaction(SIGBUS, &g_previous_bus_handler, nullptr);
 }
 
+// Installed before each mapping, unless it is the handler already: a host may have put its
+// own in since (an interpreter's fault handler), which then serves every fault that is not
+// a shortened mapping's.
 void install_bus_guard() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    const long page = sysconf(_SC_PAGESIZE);
-    if (page > 0) g_page = static_cast<std::uintptr_t>(page);
-    struct sigaction action {};
-    action.sa_sigaction = on_bus_error;
-    action.sa_flags = SA_SIGINFO;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGBUS, &action, &g_previous_bus_handler);
-  });
+  static std::mutex installing;
+  const std::lock_guard<std::mutex> lock(installing);
+  const long page = sysconf(_SC_PAGESIZE);
+  if (page > 0) g_page = static_cast<std::uintptr_t>(page);
+  struct sigaction current {};
+  if (sigaction(SIGBUS, nullptr, &current) == 0 && (current.sa_flags & SA_SIGINFO) != 0 &&
+      current.sa_sigaction == on_bus_error) {
+    return;
+  }
+  struct sigaction action {};
+  action.sa_sigaction = on_bus_error;
+  action.sa_flags = SA_SIGINFO;
+  sigemptyset(&action.sa_mask);
+  sigaction(SIGBUS, &action, &g_previous_bus_handler);
 }
 
 // A slot for [data, data + size), or -1 when every slot is taken (the mapping is then
@@ -173,9 +181,14 @@ bool MappedFile::adopt(const InputFile& file, const std::string& path, std::stri
     buffer_.assign(head.substr(0, std::min(head.size(), most)));
     char block[64 * 1024];
     while (buffer_.size() < most) {
+      if (!wait_until_readable(fd)) {
+        release();
+        *error = path + ": " + kWaitAbandoned;
+        return false;
+      }
       const ssize_t count = read(fd, block, std::min(sizeof block, most - buffer_.size()));
       if (count < 0) {
-        if (errno == EINTR) continue;
+        if (errno == EINTR || (errno == EAGAIN && wait_check() != nullptr)) continue;
         const int number = errno;
         release();
         return fail(path, number, error);

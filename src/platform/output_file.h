@@ -3,6 +3,7 @@
 #ifndef RERO_PLATFORM_OUTPUT_FILE_H_
 #define RERO_PLATFORM_OUTPUT_FILE_H_
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 
@@ -19,6 +20,33 @@ std::string file_identity(const std::string& path);
 // a regular file at `path` (a folder, a device) is refused. False with a message that
 // names `path` and the system's reason.
 bool replace_file(const std::string& path, std::string_view bytes, std::string* error);
+
+// The same in pieces, for an output written as it comes: the new file takes the pieces as
+// they are given and replaces `path` at commit(); until then, and when any piece could not
+// be written, `path` is as it was. An object destroyed uncommitted removes its new file.
+class FileReplacement {
+ public:
+  FileReplacement() = default;
+  FileReplacement(const FileReplacement&) = delete;
+  FileReplacement& operator=(const FileReplacement&) = delete;
+  ~FileReplacement();
+
+  // Makes the new file. False with a message as replace_file gives it.
+  bool open(const std::string& path, std::string* error);
+  // Appends to the new file; a failure is kept for commit() to tell.
+  void write(std::string_view bytes);
+  // Puts the new file in place. False with a message (and `path` left as it was).
+  bool commit(std::string* error);
+
+ private:
+  void abandon() noexcept;
+
+  std::string path_;       // as given
+  std::string target_;     // the file replaced (a link's target)
+  std::string temporary_;  // the new file, empty when there is none
+  std::intptr_t handle_ = -1;
+  long failure_ = 0;  // the system's code of the first failed write
+};
 
 }  // namespace rerorev
 

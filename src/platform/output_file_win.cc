@@ -40,6 +40,28 @@ std::string file_identity(const std::string& path) {
 }
 
 bool replace_file(const std::string& path, std::string_view bytes, std::string* error) {
+  FileReplacement file;
+  if (!file.open(path, error)) return false;
+  file.write(bytes);
+  return file.commit(error);
+}
+
+FileReplacement::~FileReplacement() {
+  abandon();
+}
+
+void FileReplacement::abandon() noexcept {
+  if (handle_ != -1) CloseHandle(reinterpret_cast<HANDLE>(handle_));
+  handle_ = -1;
+  if (!temporary_.empty()) DeleteFileA(temporary_.c_str());
+  temporary_.clear();
+}
+
+bool FileReplacement::open(const std::string& path, std::string* error) {
+  abandon();
+  path_ = path;
+  target_ = path;
+  failure_ = 0;
   const DWORD attributes = GetFileAttributesA(path.c_str());
   if (attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0) {
     *error = path + ": not a regular file; a picture only replaces a file";
@@ -61,26 +83,44 @@ bool replace_file(const std::string& path, std::string_view bytes, std::string* 
     *error = path + ": " + reason(GetLastError());
     return false;
   }
-  DWORD failure = 0;
+  handle_ = reinterpret_cast<std::intptr_t>(h);
+  temporary_ = temporary;
+  return true;
+}
+
+void FileReplacement::write(std::string_view bytes) {
   std::size_t done = 0;
-  while (done < bytes.size() && failure == 0) {
+  while (failure_ == 0 && handle_ != -1 && done < bytes.size()) {
     const DWORD chunk = static_cast<DWORD>(std::min<std::size_t>(bytes.size() - done, 1u << 30));
     DWORD written = 0;
-    if (WriteFile(h, bytes.data() + done, chunk, &written, nullptr) == 0 || written == 0) {
-      failure = GetLastError() != 0 ? GetLastError() : ERROR_DISK_FULL;
+    if (WriteFile(reinterpret_cast<HANDLE>(handle_), bytes.data() + done, chunk, &written,
+                  nullptr) == 0 ||
+        written == 0) {
+      failure_ = GetLastError() != 0 ? static_cast<long>(GetLastError()) : ERROR_DISK_FULL;
     }
     done += written;
   }
+}
+
+bool FileReplacement::commit(std::string* error) {
+  if (handle_ == -1) {
+    *error = path_ + ": " + reason(ERROR_INVALID_HANDLE);
+    return false;
+  }
+  DWORD failure = static_cast<DWORD>(failure_);
+  const HANDLE h = reinterpret_cast<HANDLE>(handle_);
+  handle_ = -1;
   if (CloseHandle(h) == 0 && failure == 0) failure = GetLastError();
   if (failure == 0 &&
-      MoveFileExA(temporary.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING) == 0) {
+      MoveFileExA(temporary_.c_str(), path_.c_str(), MOVEFILE_REPLACE_EXISTING) == 0) {
     failure = GetLastError();
   }
   if (failure != 0) {
-    DeleteFileA(temporary.c_str());
-    *error = path + ": " + reason(failure);
+    abandon();
+    *error = path_ + ": " + reason(failure);
     return false;
   }
+  temporary_.clear();
   return true;
 }
 

@@ -9,6 +9,7 @@
 
 #include "checks/catalogue.h"
 #include "platform/platform_file.h"
+#include "platform/wait_check.h"
 
 namespace rerorev {
 
@@ -83,8 +84,13 @@ OpenResult platform_open_or_create(const std::string& name) {
 
 std::ptrdiff_t platform_read(FileHandle file, char* buffer, std::size_t size) {
   for (;;) {
+    if (!wait_until_readable(file)) {
+      errno = EINTR;
+      return -1;
+    }
     ssize_t count = read(static_cast<int>(file), buffer, size);
     if (count >= 0) return count;
+    if (errno == EAGAIN && wait_check() != nullptr) continue;  // a FIFO opened not to wait
     if (errno != EINTR) return -1;
   }
 }

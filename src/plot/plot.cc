@@ -530,6 +530,22 @@ std::vector<Panel> make_panels(const Waveforms& w, const PlotRequest& request, s
   if (rows == 0) {
     for (Panel& p : panels) p.series.clear();
   }
+  // What the table does not hold is not drawn: a line of zeros would look measured.
+  const std::array<bool, 6>& out = request.left_out;
+  const auto drop = [&](std::size_t panel, std::size_t k) {
+    if (k < panels[panel].series.size()) panels[panel].series[k].quantity = RowQuantity();
+  };
+  if (out[1]) drop(0, 1);
+  if (out[0]) drop(0, 0);
+  if (out[3]) drop(1, 1);
+  if (out[2]) drop(1, 0);
+  if (out[0] || out[2]) drop(2, 0);
+  if (out[0] || out[1] || out[3]) drop(3, 0);
+  if (out[5]) drop(4, 1);
+  if (out[4]) drop(4, 0);
+  for (Panel& p : panels) {
+    std::erase_if(p.series, [](const Series& s) { return s.quantity.a == nullptr; });
+  }
   return panels;
 }
 
@@ -559,11 +575,14 @@ struct StripData {
   std::vector<Whole> whole;
   std::vector<BadStretch> bad;
   std::size_t bad_inputs = 0;
+  bool load_voltage = true;  // the table holds it: drawn on the strip
 };
 
-StripData survey_strip(const Waveforms& w, const TableSurvey& table,
+// `out`: the quantities the table does not hold (PlotRequest::left_out), not looked at.
+StripData survey_strip(const Waveforms& w, const TableSurvey& table, const std::array<bool, 6>& out,
                        std::vector<std::string>& warnings) {
   StripData strip;
+  strip.load_voltage = !out[4];
   strip.have_table = table.any_time;
   strip.from = table.from;
   strip.to = table.to;
@@ -576,7 +595,9 @@ StripData survey_strip(const Waveforms& w, const TableSurvey& table,
                  {"low-side current", &w.id1, {}},   {"high-side current", &w.id2, {}},
                  {"load voltage", &w.vload, {}},     {"load current", &w.iload, {}}};
   if (strip.have_table) {
-    for (Whole& q : strip.whole) {
+    for (std::size_t k = 0; k < strip.whole.size(); ++k) {
+      if (out[k]) continue;  // left out: its envelope stays empty
+      Whole& q = strip.whole[k];
       q.envelope = make_envelope(table.axis, column_of(*q.values), strip.from, strip.to, kColumns);
       const Envelope& e = q.envelope;
       strip.bad_inputs += e.bad_rows;
@@ -685,7 +706,7 @@ void lay_out_title(const PlotRequest& request, Layout* layout) {
 
 // The strip's header and each panel's: a title and a legend.
 void lay_out_headers(const std::vector<Panel>& panels, const PanelAxes& axes,
-                     const TableSurvey& table, Layout* layout) {
+                     const TableSurvey& table, bool load_voltage, Layout* layout) {
   Header& strip_header = layout->strip_header;
   strip_header.title = "Whole table: " + std::to_string(table.rows) + " rows";
   if (table.any_time) {
@@ -693,8 +714,10 @@ void lay_out_headers(const std::vector<Panel>& panels, const PanelAxes& axes,
   }
   strip_header.legend = {{"analysis window", kWindowColour, LegendItem::Mark::kSwatch},
                          {"plotted span", nullptr, LegendItem::Mark::kDashedBox},
-                         {"switch-node voltage", kStripColour, LegendItem::Mark::kLine},
-                         {"load voltage", kLoadVoltageColour, LegendItem::Mark::kLine}};
+                         {"switch-node voltage", kStripColour, LegendItem::Mark::kLine}};
+  if (load_voltage) {
+    strip_header.legend.push_back({"load voltage", kLoadVoltageColour, LegendItem::Mark::kLine});
+  }
   layout->headers.assign(kPanels, Header());
   for (std::size_t i = 0; i < panels.size(); ++i) {
     const Panel& p = panels[i];
@@ -800,7 +823,9 @@ void draw_strip(Svg& svg, const Layout& layout, const StripData& strip, const Wi
     const Range r = axis_range(data, true);
     ValueScale scale{r.lo, r.hi, f};
     draw_envelope_line(svg, whole[0].envelope, time, scale, kStripColour, "clip-0", "1.2");
-    draw_envelope_line(svg, whole[4].envelope, time, scale, kLoadVoltageColour, "clip-0", "1.2");
+    if (strip.load_voltage) {
+      draw_envelope_line(svg, whole[4].envelope, time, scale, kLoadVoltageColour, "clip-0", "1.2");
+    }
     draw_bad(svg, strip.bad, time, f);
     const AxisTicks ticks = make_ticks(r.lo, r.hi, 3);
     draw_value_axis(svg, scale, ticks, false, "V");
@@ -956,13 +981,13 @@ Plot render_plot(const Waveforms& w, const Window& window, const PlotRequest& re
     warnings.push_back("no rows of the table lie in the plotted span from " + time_text(span.from) +
                        " to " + time_text(span.to));
   }
-  const StripData strip = survey_strip(w, table, warnings);
+  const StripData strip = survey_strip(w, table, request.left_out, warnings);
   warn_span(panels, strip.bad_inputs, warnings);
   const PanelAxes axes = panel_axes(panels, table.axis, span);
 
   Layout layout;
   lay_out_title(request, &layout);
-  lay_out_headers(panels, axes, table, &layout);
+  lay_out_headers(panels, axes, table, strip.load_voltage, &layout);
   lay_out_frames(&layout);
   plot.width = kWidth;
   plot.height = layout.height;

@@ -6,6 +6,7 @@
 #ifndef RERO_PLOT_PLOT_H_
 #define RERO_PLOT_PLOT_H_
 
+#include <array>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,6 +40,9 @@ struct PlotRequest {
   // The breakdown's charts (plot/switch_charts.h), drawn under the panels when set; their
   // trajectory's span is the panels' span.
   std::optional<ChartRequest> charts;
+  // The quantities the table does not hold (vm, vdhi, id1, id2, vload, iload in that
+  // order): neither drawn nor looked at, and no power drawn that needs them.
+  std::array<bool, 6> left_out{};
 };
 
 struct Plot {

@@ -158,6 +158,12 @@ std::string render_report(const ReportInput& input, std::string_view svg) {
              f.switching_loss_percent, "%");
   out += "</tbody>\n</table>\n</section>\n";
 
+  if (!input.budget.empty()) {
+    out += "<section class=\"budget\">\n<h2>Power budget and output</h2>\n";
+    for (const ReportTable& table : input.budget) write_table(out, table);
+    out += "</section>\n";
+  }
+
   out += "<section class=\"plot\">\n<h2>Waveforms</h2>\n";
   out += svg_element(svg);
   out += "</section>\n";

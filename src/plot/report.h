@@ -1,6 +1,7 @@
 // The one-page report of one table: a self-contained HTML page (styles and the plot inline,
 // no request to any network) with the four figures, the plot, the loss breakdown's tables
-// and the settings of the analysis, laid out to print on A4.
+// and the settings of the analysis (with the power budget and the output's ripple where
+// given), laid out to print on A4.
 #ifndef RERO_PLOT_REPORT_H_
 #define RERO_PLOT_REPORT_H_
 
@@ -37,6 +38,9 @@ struct ReportSetting {
 struct ReportInput {
   std::string table_name;
   LossFigures figures;
+  // The power budget and the output's ripple and frequency: a section after the figures
+  // when given.
+  std::vector<ReportTable> budget;
   std::vector<ReportTable> tables;      // the breakdown's; empty where it did not run
   std::vector<Chart> charts;            // the breakdown's charts, each in a section of its own
   std::vector<ReportSetting> settings;  // the options the analysis ran with, in order

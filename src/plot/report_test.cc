@@ -97,6 +97,21 @@ TEST(Report, ChartsFollowThePlotEachPrintedWhole) {
   EXPECT_TRUE(contains(page, "  .plot { break-inside: avoid; }"));
 }
 
+// The power budget stands after the figures and before the waveforms; without it the
+// page has no such section.
+TEST(Report, BudgetBetweenTheFiguresAndTheWaveforms) {
+  ReportInput in = example_input();
+  EXPECT_FALSE(contains(render_report(in, kSvg), "<section class=\"budget\">"));
+  in.budget = {
+      {"Power budget: input 400.0 W, efficiency 96.00 %", {"", "power"}, {{"load", "384.0 W"}}}};
+  const std::string page = render_report(in, kSvg);
+  const std::size_t budget = page.find("<section class=\"budget\">");
+  ASSERT_NE(budget, std::string::npos);
+  EXPECT_LT(page.find("<h2>Figures</h2>"), budget);
+  EXPECT_LT(budget, page.find("<h2>Waveforms</h2>"));
+  EXPECT_TRUE(contains(page, "Power budget: input 400.0 W, efficiency 96.00 %"));
+}
+
 TEST(Report, NothingIsFetchedFromOutsideThePage) {
   const std::string page = render_report(example_input(), kSvg);
   for (const char* part : {"<link", "<script", "<img", "<iframe", "@import",

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string_view>
+#include <tuple>
 
+#include "plot/canvas.h"
 #include "plot/escape.h"
 #include "plot/number_format.h"
 #include "plot/ticks.h"
@@ -24,6 +27,8 @@ h2 { font-size: 16px; margin: 22px 0 8px; padding-bottom: 3px; border-bottom: 1p
 table { border-collapse: collapse; margin: 0 0 10px; }
 th, td { border: 1px solid #d0d0d0; padding: 3px 9px; text-align: left; vertical-align: top; }
 th { background: #f0f0f0; }
+td { overflow-wrap: anywhere; }
+td.name { word-break: break-all; min-width: 10em; }
 td.number { text-align: right; font-variant-numeric: tabular-nums; white-space: nowrap; }
 tr.failed td { color: #8a1c00; }
 .charts { display: grid; grid-template-columns: repeat(auto-fill, minmax(380px, 1fr)); gap: 12px; }
@@ -80,15 +85,12 @@ bool extent(const std::vector<double>& values, double* lo, double* hi) {
     any = true;
   }
   if (!any) return false;
-  if (*lo == *hi) {
-    const double pad = *lo == 0 ? 1 : std::abs(*lo) * 0.05;
-    *lo -= pad;
-    *hi += pad;
-  } else {
-    const double pad = (*hi - *lo) * 0.05;
-    *lo -= pad;
-    *hi += pad;
-  }
+  // Halves, so that values near the ends of a double's range keep a finite span.
+  const double pad =
+      *lo == *hi ? (*lo == 0 ? 1 : std::abs(*lo) * 0.05) : (*hi * 0.5 - *lo * 0.5) * 0.1;
+  const double most = std::numeric_limits<double>::max();
+  *lo = std::max(*lo - pad, -most);
+  *hi = std::min(*hi + pad, most);
   return true;
 }
 
@@ -100,34 +102,72 @@ std::string tick_label(const Tick& t, const AxisTicks& axis, bool prefixed) {
   return shortest_text(t.value);
 }
 
-void chart(std::string& out, const std::string& title, const std::string& unit,
-           const std::vector<Series>& series, const std::vector<double>& x,
-           const std::string& x_name, const std::vector<const SweepPoint*>& points) {
-  std::vector<double> all;
-  for (const Series& s : series) all.insert(all.end(), s.y.begin(), s.y.end());
-  double y_lo = 0;
-  double y_hi = 0;
-  double x_lo = 0;
-  double x_hi = 0;
-  out += "<figure class=\"chart\">\n";
-  if (!extent(all, &y_lo, &y_hi) || !extent(x, &x_lo, &x_hi)) {
-    out += "<figcaption>";
-    add(out, title);
-    out += "</figcaption><p class=\"none\">No result to show.</p></figure>\n";
-    return;
+// A chart's look: lines through the points, or bands stacked one on the other (each
+// series adds to those before it) for parts of a whole.
+enum class Look { kLines, kStacked };
+
+// The legend's rows below the axis: each entry a swatch and its name, wrapped to the
+// chart's width (the names' widths estimated at 6.6 px a character of 11 px text).
+struct LegendEntry {
+  double x = 0;
+  int row = 0;
+};
+
+std::vector<LegendEntry> legend_layout(const std::vector<Series>& series) {
+  std::vector<LegendEntry> entries;
+  double x = kLeft;
+  int row = 0;
+  for (const Series& s : series) {
+    const double width = 14 + 6.6 * static_cast<double>(s.name.size()) + 14;
+    if (x > kLeft && x + width > kWidth - kRight) {
+      x = kLeft;
+      ++row;
+    }
+    entries.push_back({x, row});
+    x += width;
   }
-  const double plot_w = kWidth - kLeft - kRight;
-  const double plot_h = kHeight - kTop - kBottom;
-  auto px = [&](double v) { return kLeft + (v - x_lo) / (x_hi - x_lo) * plot_w; };
-  auto py = [&](double v) { return kTop + (y_hi - v) / (y_hi - y_lo) * plot_h; };
+  return entries;
+}
+
+// Where a look draws each series: for lines its own values (`from` unused); for stacked
+// bands each value from `from` to `to`, the positive parts stacked up from zero and the
+// negative ones down from it, in the series' order (a value not known adds nothing). The
+// points stand at `to`.
+struct Drawn {
+  std::vector<double> from;
+  std::vector<double> to;
+};
+
+std::vector<Drawn> drawn_values(const std::vector<Series>& series, Look look) {
+  std::vector<Drawn> drawn;
+  const std::size_t n = series.empty() ? 0 : series.front().y.size();
+  std::vector<double> up(n, 0.0);
+  std::vector<double> down(n, 0.0);
+  for (const Series& line : series) {
+    Drawn d{std::vector<double>(n, 0.0), line.y};
+    if (look == Look::kStacked) {
+      for (std::size_t k = 0; k < n; ++k) {
+        const double v = std::isfinite(line.y[k]) ? line.y[k] : 0.0;
+        std::vector<double>& side = v < 0 ? down : up;
+        d.from[k] = side[k];
+        side[k] += v;
+        d.to[k] = side[k];
+      }
+    }
+    drawn.push_back(std::move(d));
+  }
+  return drawn;
+}
+
+void open_svg(std::string& out, const std::string& title, const std::string& unit, double height) {
   out += "<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 ";
   append_coordinate(out, kWidth);
   out += ' ';
-  append_coordinate(out, kHeight);
+  append_coordinate(out, height);
   out += "\" role=\"img\" aria-label=\"";
   add(out, title);
   out += "\" font-family=\"DejaVu Sans, Arial, sans-serif\" font-size=\"11\">\n";
-  out += "<text x=\"" + std::to_string(static_cast<int>(kLeft)) +
+  out += "<text class=\"chart-title\" x=\"" + std::to_string(static_cast<int>(kLeft)) +
          "\" y=\"16\" font-size=\"13\" font-weight=\"bold\">";
   add(out, title);
   if (!unit.empty()) {
@@ -136,36 +176,59 @@ void chart(std::string& out, const std::string& title, const std::string& unit,
     out += ")";
   }
   out += "</text>\n";
+}
+
+// Positions from halves (the span of a double's whole range is finite so), kept inside
+// the frame.
+struct Frame {
+  double x_lo = 0, x_hi = 0, y_lo = 0, y_hi = 0;
+  static double inside(double v, double lo, double hi) {
+    return std::isnan(v) ? lo : std::clamp(v, lo, hi);
+  }
+  double px(double v) const {
+    const double w = kWidth - kLeft - kRight;
+    return inside(kLeft + (v * 0.5 - x_lo * 0.5) / (x_hi * 0.5 - x_lo * 0.5) * w, kLeft, kLeft + w);
+  }
+  double py(double v) const {
+    const double h = kHeight - kTop - kBottom;
+    return inside(kTop + (y_hi * 0.5 - v * 0.5) / (y_hi * 0.5 - y_lo * 0.5) * h, kTop, kTop + h);
+  }
+};
+
+void axes(std::string& out, const Frame& f, const std::string& unit, bool x_prefixed,
+          const std::string& x_name) {
+  const double plot_w = kWidth - kLeft - kRight;
+  const double plot_h = kHeight - kTop - kBottom;
   out += "<rect x=\"" + std::to_string(static_cast<int>(kLeft)) + "\" y=\"" +
          std::to_string(static_cast<int>(kTop)) + "\" width=\"" +
          std::to_string(static_cast<int>(plot_w)) + "\" height=\"" +
          std::to_string(static_cast<int>(plot_h)) + "\" fill=\"#fbfbfb\" stroke=\"#999999\"/>\n";
-  const AxisTicks yt = make_ticks(y_lo, y_hi, 6);
+  const AxisTicks yt = make_ticks(f.y_lo, f.y_hi, 6);
   for (const Tick& t : yt.ticks) {
     out += "<line x1=\"";
     append_coordinate(out, kLeft);
     out += "\" x2=\"";
     append_coordinate(out, kLeft + plot_w);
     out += "\" y1=\"";
-    append_coordinate(out, py(t.value));
+    append_coordinate(out, f.py(t.value));
     out += "\" y2=\"";
-    append_coordinate(out, py(t.value));
+    append_coordinate(out, f.py(t.value));
     out += "\" stroke=\"#e2e2e2\"/><text x=\"";
     append_coordinate(out, kLeft - 4);
     out += "\" y=\"";
-    append_coordinate(out, py(t.value) + 4);
+    append_coordinate(out, f.py(t.value) + 4);
     out += "\" text-anchor=\"end\">";
-    add(out, tick_label(t, yt, unit == "W"));
+    add(out, tick_label(t, yt, unit == "W" || unit == "s"));
     out += "</text>\n";
   }
-  const AxisTicks xt = make_ticks(x_lo, x_hi, 7);
+  const AxisTicks xt = make_ticks(f.x_lo, f.x_hi, 6);
   for (const Tick& t : xt.ticks) {
     out += "<text x=\"";
-    append_coordinate(out, px(t.value));
+    append_coordinate(out, f.px(t.value));
     out += "\" y=\"";
     append_coordinate(out, kTop + plot_h + 15);
     out += "\" text-anchor=\"middle\">";
-    add(out, tick_label(t, xt, true));
+    add(out, tick_label(t, xt, x_prefixed));
     out += "</text>\n";
   }
   out += "<text x=\"";
@@ -175,61 +238,305 @@ void chart(std::string& out, const std::string& title, const std::string& unit,
   out += "\" text-anchor=\"middle\">";
   add(out, x_name);
   out += "</text>\n";
-  for (std::size_t s = 0; s < series.size(); ++s) {
-    const Series& line = series[s];
-    // The line through the points in the order of x.
-    std::vector<std::size_t> order;
-    for (std::size_t k = 0; k < x.size(); ++k)
-      if (std::isfinite(x[k]) && std::isfinite(line.y[k])) order.push_back(k);
-    std::stable_sort(order.begin(), order.end(),
-                     [&](std::size_t a, std::size_t b) { return x[a] < x[b]; });
-    if (order.size() > 1) {
-      out +=
-          "<polyline fill=\"none\" stroke=\"" + line.colour + "\" stroke-width=\"1.2\" points=\"";
-      for (std::size_t k : order) {
-        append_coordinate(out, px(x[k]));
-        out += ',';
-        append_coordinate(out, py(line.y[k]));
-        out += ' ';
-      }
-      out += "\"/>\n";
-    }
-    for (std::size_t k : order) {
-      const SweepPoint& p = *points[k];
-      if (!p.link.empty()) {
-        out += "<a href=\"";
-        add(out, p.link);
-        out += "\">";
-      }
-      out += "<circle cx=\"";
-      append_coordinate(out, px(x[k]));
-      out += "\" cy=\"";
-      append_coordinate(out, py(line.y[k]));
-      out += "\" r=\"3.5\" fill=\"" + line.colour + "\" stroke=\"#ffffff\"><title>";
-      add(out, p.name + ": " + shortest_text(line.y[k]) + (unit.empty() ? "" : " " + unit));
-      out += "</title></circle>";
-      if (!p.link.empty()) out += "</a>";
-      out += '\n';
-    }
-    if (series.size() > 1) {
-      const double lx = kLeft + 8 + static_cast<double>(s) * 120;
-      out += "<rect x=\"";
-      append_coordinate(out, lx);
-      out += "\" y=\"";
-      append_coordinate(out, kTop + 6);
-      out += "\" width=\"10\" height=\"10\" fill=\"" + line.colour + "\"/><text x=\"";
-      append_coordinate(out, lx + 14);
-      out += "\" y=\"";
-      append_coordinate(out, kTop + 15);
+}
+
+// The points of one series, each linked to its table's page, with its value as a title.
+void points_of(std::string& out, const Frame& f, const Series& line, const std::vector<double>& y,
+               const std::vector<double>& x, const std::vector<std::size_t>& order,
+               const std::string& unit, const std::vector<const SweepPoint*>& points) {
+  for (std::size_t k : order) {
+    if (!std::isfinite(line.y[k])) continue;
+    const SweepPoint& p = *points[k];
+    if (!p.link.empty()) {
+      out += "<a href=\"";
+      add(out, p.link);
       out += "\">";
-      add(out, line.name);
-      out += "</text>\n";
+    }
+    out += "<circle cx=\"";
+    append_coordinate(out, f.px(x[k]));
+    out += "\" cy=\"";
+    append_coordinate(out, f.py(y[k]));
+    out += "\" r=\"3.5\" fill=\"" + line.colour + "\" stroke=\"#ffffff\"><title>";
+    add(out, p.name + ": " + line.name + " " +
+                 (unit == "W" || unit == "s"
+                      ? format_si(line.y[k], 4, unit)
+                      : format_significant(line.y[k], 4) + (unit.empty() ? "" : " " + unit)));
+    out += "</title></circle>";
+    if (!p.link.empty()) out += "</a>";
+    out += '\n';
+  }
+}
+
+void polyline(std::string& out, const Frame& f, const std::vector<double>& x,
+              const std::vector<double>& y, const std::vector<std::size_t>& order,
+              const std::string& colour) {
+  out += "<polyline fill=\"none\" stroke=\"" + colour + "\" stroke-width=\"1.2\" points=\"";
+  for (std::size_t k : order) {
+    append_coordinate(out, f.px(x[k]));
+    out += ',';
+    append_coordinate(out, f.py(y[k]));
+    out += ' ';
+  }
+  out += "\"/>\n";
+}
+
+// A stacked band: from where the series starts (`below`) to where it ends (`top`).
+void band(std::string& out, const Frame& f, const std::vector<double>& x,
+          const std::vector<double>& below, const std::vector<double>& top,
+          const std::vector<std::size_t>& order, const std::string& colour) {
+  out += "<polygon fill=\"" + colour + "\" fill-opacity=\"0.45\" stroke=\"" + colour +
+         "\" stroke-width=\"1\" points=\"";
+  for (std::size_t k : order) {
+    append_coordinate(out, f.px(x[k]));
+    out += ',';
+    append_coordinate(out, f.py(top[k]));
+    out += ' ';
+  }
+  for (auto k = order.rbegin(); k != order.rend(); ++k) {
+    append_coordinate(out, f.px(x[*k]));
+    out += ',';
+    append_coordinate(out, f.py(below[*k]));
+    out += ' ';
+  }
+  out += "\"/>\n";
+}
+
+void legend(std::string& out, const std::vector<Series>& series) {
+  const std::vector<LegendEntry> entries = legend_layout(series);
+  for (std::size_t s = 0; s < series.size(); ++s) {
+    const double y = kHeight + 4 + 15.0 * entries[s].row;
+    out += "<rect x=\"";
+    append_coordinate(out, entries[s].x);
+    out += "\" y=\"";
+    append_coordinate(out, y);
+    out += "\" width=\"10\" height=\"10\" fill=\"" + series[s].colour + "\"/><text x=\"";
+    append_coordinate(out, entries[s].x + 14);
+    out += "\" y=\"";
+    append_coordinate(out, y + 9);
+    out += "\">";
+    add(out, series[s].name);
+    out += "</text>\n";
+  }
+}
+
+// A chart of `series` against x; `note` says why there is nothing to show.
+void chart(std::string& out, const std::string& title, const std::string& unit,
+           const std::vector<Series>& series, const SweepX& x,
+           const std::vector<const SweepPoint*>& points, Look look = Look::kLines,
+           const std::string& note = "No result to show.") {
+  const std::vector<Drawn> drawn = drawn_values(series, look);
+  std::vector<double> all;
+  bool any = false;
+  for (std::size_t s = 0; s < series.size(); ++s) {
+    for (std::size_t k = 0; k < drawn[s].to.size(); ++k) {
+      if (!std::isfinite(series[s].y[k]) || !std::isfinite(x.x[k])) continue;
+      all.push_back(drawn[s].to[k]);
+      any = true;
     }
   }
+  if (look == Look::kStacked && any) all.push_back(0.0);
+  Frame f;
+  out += "<figure class=\"chart\">\n";
+  if (!any || !extent(all, &f.y_lo, &f.y_hi) || !extent(x.x, &f.x_lo, &f.x_hi)) {
+    out += "<figcaption class=\"chart-title\">";
+    add(out, unit.empty() ? title : title + " (" + unit + ")");
+    out += "</figcaption><p class=\"none\">";
+    add(out, note);
+    out += "</p></figure>\n";
+    return;
+  }
+  const std::size_t rows =
+      series.size() > 1 ? static_cast<std::size_t>(legend_layout(series).back().row) + 1 : 0;
+  open_svg(out, title, unit, kHeight + 15.0 * static_cast<double>(rows) + (rows > 0 ? 4 : 0));
+  axes(out, f, unit, true, x.name);
+  for (std::size_t s = 0; s < series.size(); ++s) {
+    // The line through the points in the order of x.
+    std::vector<std::size_t> order;
+    for (std::size_t k = 0; k < x.x.size(); ++k) {
+      const bool known =
+          look == Look::kStacked ? std::isfinite(drawn[s].to[k]) : std::isfinite(series[s].y[k]);
+      if (std::isfinite(x.x[k]) && known) order.push_back(k);
+    }
+    std::stable_sort(order.begin(), order.end(),
+                     [&](std::size_t a, std::size_t b) { return x.x[a] < x.x[b]; });
+    if (look == Look::kStacked && order.size() > 1) {
+      band(out, f, x.x, drawn[s].from, drawn[s].to, order, series[s].colour);
+    } else if (order.size() > 1) {
+      polyline(out, f, x.x, drawn[s].to, order, series[s].colour);
+    }
+    points_of(out, f, series[s], drawn[s].to, x.x, order, unit, points);
+  }
+  if (rows > 0) legend(out, series);
   out += "</svg>\n</figure>\n";
 }
 
+std::vector<double> values_of(const std::vector<const SweepPoint*>& shown,
+                              double (*get)(const SweepPoint&)) {
+  std::vector<double> y;
+  y.reserve(shown.size());
+  for (const SweepPoint* p : shown) y.push_back(get(*p));
+  return y;
+}
+
+bool any_finite(const std::vector<double>& values) {
+  return std::any_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
+}
+
+// The phases' colours as the breakdown's charts draw them, and their names.
+std::vector<Series> phase_series(const std::vector<const SweepPoint*>& shown, bool low) {
+  std::vector<Series> series;
+  for (std::size_t ph = 0; ph < kPhaseCount; ++ph) {
+    Series s{std::string(phase_name(kPhases[ph])), phase_colour(kPhases[ph]), {}};
+    for (const SweepPoint* p : shown)
+      s.y.push_back(low ? p->low_side_phase_w[ph] : p->high_side_phase_w[ph]);
+    series.push_back(std::move(s));
+  }
+  return series;
+}
+
+void charts(std::string& out, const std::vector<const SweepPoint*>& shown, const SweepX& x) {
+  const double nan = std::nan("");
+  const char* const no_bus = "Not measured: the tables hold no bus current (ibus).";
+  const char* const no_breakdown = "Not measured: the run has no --breakdown.";
+  chart(out, "Efficiency", "%",
+        {{"efficiency", "#2b7a2b",
+          values_of(shown, [](const SweepPoint& p) { return p.efficiency_percent; })}},
+        x, shown, Look::kLines, no_bus);
+  chart(out, "Power budget", "W",
+        {{"switches' conduction", "#1f5fa8",
+          values_of(shown, [](const SweepPoint& p) { return p.switch_conduction_w; })},
+         {"switching", "#c4451c",
+          values_of(shown, [](const SweepPoint& p) { return p.switching_w; })},
+         {"rest (magnetics, rectifier, wiring)", "#8a8a8a",
+          values_of(shown, [](const SweepPoint& p) { return p.rest_w; })}},
+        x, shown, Look::kStacked, no_bus);
+  chart(out, "Switch loss", "W",
+        {{"low side", "#1f5fa8",
+          values_of(shown, [](const SweepPoint& p) { return p.low_side_loss_w; })},
+         {"high side", "#c4451c",
+          values_of(shown, [](const SweepPoint& p) { return p.high_side_loss_w; })}},
+        x, shown);
+  chart(out, "Low-side switch loss by phase", "W", phase_series(shown, true), x, shown,
+        Look::kStacked, no_breakdown);
+  chart(out, "High-side switch loss by phase", "W", phase_series(shown, false), x, shown,
+        Look::kStacked, no_breakdown);
+  chart(out, "Load power", "W",
+        {{"load", "#2b7a2b", values_of(shown, [](const SweepPoint& p) { return p.load_power_w; })}},
+        x, shown);
+  chart(out, "Switching loss", "%",
+        {{"switching loss", "#7a3b9a",
+          values_of(shown, [](const SweepPoint& p) { return p.switching_loss_percent; })}},
+        x, shown);
+  // How far each design is from losing zero-voltage switching: each switch's mean turn-on
+  // voltage and its shortest ZVS margin.
+  chart(out, "Turn-on voltage", "% of the bus",
+        {{"low side", "#1f5fa8",
+          values_of(shown, [](const SweepPoint& p) { return p.low_turn_on_percent; })},
+         {"high side", "#c4451c",
+          values_of(shown, [](const SweepPoint& p) { return p.high_turn_on_percent; })}},
+        x, shown, Look::kLines, no_breakdown);
+  chart(out, "Shortest ZVS margin", "s",
+        {{"low side", "#1f5fa8",
+          values_of(shown, [](const SweepPoint& p) { return p.low_zvs_margin_s; })},
+         {"high side", "#c4451c",
+          values_of(shown, [](const SweepPoint& p) { return p.high_zvs_margin_s; })}},
+        x, shown, Look::kLines,
+        "Not measured: no zero-voltage turn-on, or the run has no --breakdown.");
+  std::vector<Series> dead = {
+      {"node falling", "#1f5fa8",
+       values_of(shown, [](const SweepPoint& p) { return p.falling_transition_s; })},
+      {"node rising", "#c4451c",
+       values_of(shown, [](const SweepPoint& p) { return p.rising_transition_s; })}};
+  for (auto [name, colour, get] :
+       {std::tuple{"gates, high off to low on", "#6f9fd8",
+                   +[](const SweepPoint& p) { return p.high_off_to_low_on_s; }},
+        std::tuple{"gates, low off to high on", "#e08a6a",
+                   +[](const SweepPoint& p) { return p.low_off_to_high_on_s; }}}) {
+    std::vector<double> y = values_of(shown, get);
+    if (any_finite(y)) dead.push_back({name, colour, std::move(y)});
+  }
+  chart(out, "Dead time", "s", dead, x, shown, Look::kLines, no_breakdown);
+  std::vector<double> hard;
+  std::vector<double> partial;
+  hard.reserve(shown.size());
+  partial.reserve(shown.size());
+  for (const SweepPoint* p : shown) {
+    hard.push_back(p->hard_turn_ons ? static_cast<double>(*p->hard_turn_ons) : nan);
+    partial.push_back(p->partial_turn_ons ? static_cast<double>(*p->partial_turn_ons) : nan);
+  }
+  if (any_finite(hard)) {
+    chart(
+        out, "Hard and partial turn-ons", "",
+        {{"hard, both switches", "#8a6d00", hard}, {"partial, both switches", "#b07cc6", partial}},
+        x, shown);
+  }
+}
+
 }  // namespace
+
+SweepAxis sweep_axis(const std::string& name) {
+  SweepAxis axis;
+  if (name.empty()) return axis;
+  if (name == "load_power_w") {
+    axis.kind = SweepAxis::Kind::kLoadPower;
+  } else if (name == "input_power_w") {
+    axis.kind = SweepAxis::Kind::kInputPower;
+  } else {
+    axis.kind = SweepAxis::Kind::kParameter;
+    axis.parameter = name;
+  }
+  return axis;
+}
+
+bool sweep_x(const SweepReportInput& input, SweepX* out, std::string* error) {
+  *out = SweepX();
+  std::vector<const SweepPoint*> shown;
+  for (const SweepPoint& p : input.points) {
+    if (p.ok) shown.push_back(&p);
+  }
+  auto figure = [&](double SweepPoint::*member, const char* name) {
+    for (const SweepPoint* p : shown) out->x.push_back(p->*member);
+    out->name = std::string(name) + " (W)";
+    out->watts = true;
+  };
+  switch (input.axis.kind) {
+    case SweepAxis::Kind::kLoadPower:
+      figure(&SweepPoint::load_power_w, "load power");
+      return true;
+    case SweepAxis::Kind::kInputPower:
+      figure(&SweepPoint::input_power_w, "input power");
+      return true;
+    case SweepAxis::Kind::kParameter: {
+      const auto at = std::find(input.parameter_names.begin(), input.parameter_names.end(),
+                                input.axis.parameter);
+      if (at == input.parameter_names.end()) {
+        *error = "--sweep-x " + input.axis.parameter +
+                 ": no such parameter (load_power_w, input_power_w or one of the sweep's)";
+        return false;
+      }
+      const auto k = static_cast<std::size_t>(at - input.parameter_names.begin());
+      for (const SweepPoint* p : shown) {
+        out->x.push_back(k < p->numbers.size() && p->numbers[k] ? *p->numbers[k] : std::nan(""));
+      }
+      out->name = input.axis.parameter;
+      return true;
+    }
+    case SweepAxis::Kind::kDefault:
+      break;
+  }
+  const bool loads = std::any_of(shown.begin(), shown.end(), [](const SweepPoint* p) {
+    return std::isfinite(p->load_power_w) && p->load_power_w != 0.0;
+  });
+  if (loads) {
+    figure(&SweepPoint::load_power_w, "load power");
+    return true;
+  }
+  const std::optional<std::size_t> along = chart_parameter(input);
+  for (std::size_t k = 0; k < shown.size(); ++k)
+    out->x.push_back(along ? *shown[k]->numbers[*along] : static_cast<double>(k + 1));
+  out->name = along ? input.parameter_names[*along] : "result (in order)";
+  return true;
+}
 
 std::optional<std::size_t> chart_parameter(const SweepReportInput& input) {
   for (std::size_t k = 0; k < input.parameter_names.size(); ++k) {
@@ -268,72 +575,33 @@ void add_head(std::string& out, const SweepReportInput& input, std::size_t failu
   out += "</p>\n</header>\n";
 }
 
-// The charts, over the successful results, against the first parameter that is a number in
-// every one (else their order). True when the results carry a breakdown.
+// The charts, over the successful results, against the axis of --sweep-x. True when the
+// results carry a breakdown.
 bool add_charts(std::string& out, const SweepReportInput& input) {
-  const std::optional<std::size_t> along = chart_parameter(input);
   std::vector<const SweepPoint*> shown;
-  std::vector<double> x;
-  for (std::size_t k = 0; k < input.points.size(); ++k) {
-    const SweepPoint& p = input.points[k];
-    if (!p.ok) continue;
-    shown.push_back(&p);
-    x.push_back(along ? *p.numbers[*along] : static_cast<double>(k + 1));
+  for (const SweepPoint& p : input.points) {
+    if (p.ok) shown.push_back(&p);
   }
-  const std::string x_name = along ? input.parameter_names[*along] : "result (in order)";
-  auto values = [&](auto get) {
-    std::vector<double> y;
-    y.reserve(shown.size());
-    for (const SweepPoint* p : shown) y.push_back(get(*p));
-    return y;
-  };
-  const double nan = std::nan("");
+  SweepX x;
+  std::string axis_error;
+  if (!sweep_x(input, &x, &axis_error)) {
+    // The shell refuses an unknown parameter before the sweep; here the order stands in.
+    x.x.clear();
+    for (std::size_t k = 0; k < shown.size(); ++k) x.x.push_back(static_cast<double>(k + 1));
+    x.name = "result (in order)";
+  }
   out += "<section>\n<h2>Charts</h2>\n<div class=\"charts\">\n";
-  chart(out, "Switch loss", "W",
-        {{"low side", "#1f5fa8", values([](const SweepPoint& p) { return p.low_side_loss_w; })},
-         {"high side", "#c4451c", values([](const SweepPoint& p) { return p.high_side_loss_w; })}},
-        x, x_name, shown);
-  chart(out, "Load power", "W",
-        {{"load", "#2b7a2b", values([](const SweepPoint& p) { return p.load_power_w; })}}, x,
-        x_name, shown);
-  chart(out, "Switching loss", "%", {{"switching loss", "#7a3b9a", values([](const SweepPoint& p) {
-                                        return p.switching_loss_percent;
-                                      })}},
-        x, x_name, shown);
-  const bool breakdown = std::any_of(
-      shown.begin(), shown.end(), [](const SweepPoint* p) { return p->hard_turn_ons.has_value(); });
-  if (breakdown) {
-    chart(out, "Hard and partial turn-ons", "",
-          {{"hard, both switches", "#8a6d00", values([&](const SweepPoint& p) {
-              return p.hard_turn_ons ? static_cast<double>(*p.hard_turn_ons) : nan;
-            })},
-           {"partial, both switches", "#b07cc6", values([&](const SweepPoint& p) {
-              return p.partial_turn_ons ? static_cast<double>(*p.partial_turn_ons) : nan;
-            })}},
-          x, x_name, shown);
-    // How far each design is from losing zero-voltage switching.
-    chart(
-        out, "Turn-on voltage", "% of the bus",
-        {{"low side", "#1f5fa8", values([](const SweepPoint& p) { return p.low_turn_on_percent; })},
-         {"high side", "#c4451c",
-          values([](const SweepPoint& p) { return p.high_turn_on_percent; })}},
-        x, x_name, shown);
-    chart(out, "Shortest ZVS margin", "ns",
-          {{"low side", "#1f5fa8",
-            values([](const SweepPoint& p) { return p.low_zvs_margin_s * 1e9; })},
-           {"high side", "#c4451c",
-            values([](const SweepPoint& p) { return p.high_zvs_margin_s * 1e9; })}},
-          x, x_name, shown);
-  }
+  charts(out, shown, x);
   out += "</div>\n</section>\n";
-  return breakdown;
+  return std::any_of(shown.begin(), shown.end(),
+                     [](const SweepPoint* p) { return p->hard_turn_ons.has_value(); });
 }
 
 // One row of the results' table: the name (linked to its own page), the parameters, the
 // figures or "failed".
 void add_result_row(std::string& out, const SweepReportInput& input, const SweepPoint& p,
-                    bool breakdown) {
-  out += p.ok ? "<tr><td>" : "<tr class=\"failed\"><td>";
+                    bool breakdown, bool budget) {
+  out += p.ok ? "<tr><td class=\"name\">" : "<tr class=\"failed\"><td class=\"name\">";
   if (!p.link.empty()) {
     out += "<a href=\"";
     add(out, p.link);
@@ -353,19 +621,29 @@ void add_result_row(std::string& out, const SweepReportInput& input, const Sweep
     }
   }
   if (!p.ok) {
-    out += "<td colspan=\"" + std::to_string(breakdown ? 6 : 5) + "\">failed</td></tr>\n";
+    out += "<td colspan=\"" + std::to_string(5 + (breakdown ? 1 : 0) + (budget ? 2 : 0)) +
+           "\">failed</td></tr>\n";
     return;
   }
-  number_cell(out, format_si(p.low_side_loss_w, 6, "W"));
-  number_cell(out, format_si(p.high_side_loss_w, 6, "W"));
-  number_cell(out, format_si(p.load_power_w, 6, "W"));
-  number_cell(out, format_significant(p.switching_loss_percent, 6) + " %");
+  number_cell(out, format_si(p.low_side_loss_w, 4, "W"));
+  number_cell(out, format_si(p.high_side_loss_w, 4, "W"));
+  number_cell(out, format_si(p.load_power_w, 4, "W"));
+  number_cell(out, format_significant(p.switching_loss_percent, 4) + " %");
+  if (budget) {
+    number_cell(out, std::isfinite(p.input_power_w) ? format_si(p.input_power_w, 4, "W") : "");
+    number_cell(out, std::isfinite(p.efficiency_percent)
+                         ? format_significant(p.efficiency_percent, 4) + " %"
+                         : "");
+  }
   if (breakdown) number_cell(out, p.hard_turn_ons ? std::to_string(*p.hard_turn_ons) : "");
   number_cell(out, std::to_string(p.warnings));
   out += "</tr>\n";
 }
 
 void add_results(std::string& out, const SweepReportInput& input, bool breakdown) {
+  const bool budget =
+      std::any_of(input.points.begin(), input.points.end(),
+                  [](const SweepPoint& p) { return p.ok && std::isfinite(p.input_power_w); });
   out += "<section>\n<h2>Results</h2>\n<table class=\"results\">\n<thead><tr><th>table</th>";
   for (const std::string& name : input.parameter_names) {
     out += "<th>";
@@ -375,9 +653,10 @@ void add_results(std::string& out, const SweepReportInput& input, bool breakdown
   out +=
       "<th>low-side loss</th><th>high-side loss</th><th>load power</th>"
       "<th>switching loss</th>";
+  if (budget) out += "<th>input power</th><th>efficiency</th>";
   if (breakdown) out += "<th>hard turn-ons</th>";
   out += "<th>warnings</th></tr></thead>\n<tbody>\n";
-  for (const SweepPoint& p : input.points) add_result_row(out, input, p, breakdown);
+  for (const SweepPoint& p : input.points) add_result_row(out, input, p, breakdown, budget);
   out += "</tbody>\n</table>\n</section>\n";
 }
 

@@ -2,11 +2,14 @@
 
 #include <algorithm>
 #include <cstring>
+#include <iterator>
 #include <string_view>
 
 #include "cli/option_table.h"
 #include "cli/result_format.h"
+#include "model/quantities.h"
 #include "python/results.h"
+#include "util/ascii.h"
 #include "util/shortest.h"
 
 namespace py = pybind11;
@@ -37,11 +40,35 @@ std::string value_text(const char* keyword, const py::handle& value) {
 
 }  // namespace
 
+namespace {
+
+// A file name as the system takes it: one that holds a NUL would name a shorter one.
+std::string without_nul(const char* keyword, std::string text) {
+  if (text.find('\0') != std::string::npos) {
+    throw Failure(std::string(keyword) + ": the name holds a NUL character");
+  }
+  return text;
+}
+
+// A dict's or a list's key: a quantity's, never more of the list it goes into ("vm=3,id1").
+std::string quantity_key(const char* keyword, const py::handle& key) {
+  if (!py::isinstance<py::str>(key)) wrong_type(keyword, key, "a str key");
+  const std::string text = key.cast<std::string>();
+  if (std::none_of(std::begin(kQuantityKeys), std::end(kQuantityKeys),
+                   [&](const char* k) { return equals_ignoring_case(text, k); })) {
+    throw Failure(std::string(keyword) + ": " + std::string(py::repr(key)) +
+                  " is not a quantity (time, vm, vdhi, id1, id2, vload, iload, vgs1, vgs2)");
+  }
+  return text;
+}
+
+}  // namespace
+
 std::string path_text(const char* keyword, const py::handle& path) {
-  if (py::isinstance<py::str>(path)) return path.cast<std::string>();
+  if (py::isinstance<py::str>(path)) return without_nul(keyword, path.cast<std::string>());
   if (py::hasattr(path, "__fspath__")) {
     py::object text = py::module_::import("os").attr("fspath")(path);
-    if (py::isinstance<py::str>(text)) return text.cast<std::string>();
+    if (py::isinstance<py::str>(text)) return without_nul(keyword, text.cast<std::string>());
   }
   wrong_type(keyword, path, "a str or a path");
 }
@@ -100,7 +127,7 @@ void add_columns(std::vector<std::string>* words, const py::handle& columns) {
   if (!py::isinstance<py::dict>(columns)) wrong_type("columns", columns, "a dict");
   std::string list;
   for (auto [key, column] : columns.cast<py::dict>()) {
-    if (!py::isinstance<py::str>(key)) wrong_type("columns", key, "a str key");
+    const std::string quantity = quantity_key("columns", key);
     std::string text;
     if (column.is_none() ||
         (py::isinstance<py::str>(column) && column.cast<std::string>() == "none")) {
@@ -110,12 +137,16 @@ void add_columns(std::vector<std::string>* words, const py::handle& columns) {
     } else if (py::isinstance<py::str>(column)) {
       // Quoted, so that a name may hold commas or an equals sign.
       const std::string name = column.cast<std::string>();
+      if (name.find('\'') != std::string::npos && name.find('"') != std::string::npos) {
+        throw Failure("columns: the name " + std::string(py::repr(column)) +
+                      " holds both quotes: give its column's number");
+      }
       const char quote = name.find('\'') == std::string::npos ? '\'' : '"';
       text = quote + name + quote;
     } else {
       wrong_type("columns", column, "a column number or name");
     }
-    list += (list.empty() ? "" : ",") + key.cast<std::string>() + "=" + text;
+    list += (list.empty() ? "" : ",") + quantity + "=" + text;
   }
   if (list.empty()) return;
   words->push_back("--columns");
@@ -137,10 +168,7 @@ std::string keys_text(const char* keyword, const py::handle& value) {
     wrong_type(keyword, value, "a str or a list of keys");
   }
   std::string list;
-  for (const py::handle key : value) {
-    if (!py::isinstance<py::str>(key)) wrong_type(keyword, key, "a str key");
-    list += (list.empty() ? "" : ",") + key.cast<std::string>();
-  }
+  for (const py::handle key : value) list += (list.empty() ? "" : ",") + quantity_key(keyword, key);
   return list;
 }
 
@@ -149,8 +177,8 @@ std::string key_values_text(const char* keyword, const py::handle& value) {
   if (!py::isinstance<py::dict>(value)) wrong_type(keyword, value, "a dict");
   std::string list;
   for (auto [key, given] : value.cast<py::dict>()) {
-    if (!py::isinstance<py::str>(key)) wrong_type(keyword, key, "a str key");
-    list += (list.empty() ? "" : ",") + key.cast<std::string>() + "=" + value_text(keyword, given);
+    list +=
+        (list.empty() ? "" : ",") + quantity_key(keyword, key) + "=" + value_text(keyword, given);
   }
   return list;
 }
@@ -286,6 +314,10 @@ const std::vector<Keyword>& keyword_table() {
       {"vgs1", Kind::kOwn, kOnArrays,
        "the low-side gate-source voltage (with vgs2: the dead times)"},
       {"vgs2", Kind::kOwn, kOnArrays, "the high-side gate-source voltage"},
+      {"ibus", Kind::kOwn, kOnArrays,
+       "the bus supply's current into the half bridge: the input power, the efficiency and "
+       "the power budget"},
+      {"vbus", Kind::kOwn, kOnArrays, "the bus voltage (default: vdhi)"},
       {"name", Kind::kOwn, kOnArrays,
        "the table's name in messages and in the \"table\" key (default \"arrays\")"},
       {"progress", Kind::kOwn, kOnSweeps,

@@ -5,6 +5,7 @@
 #include <pybind11/pybind11.h>
 #include <pybind11/stl.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <span>
@@ -19,8 +20,10 @@
 #include "cli/options.h"
 #include "cli/result_format.h"
 #include "cli/run_settings.h"
+#include "cli/sweep_steps.h"
 #include "formats/formats.h"
 #include "formats/signal_unit.h"
+#include "formats/sweep_file.h"
 #include "formats/table_input.h"
 #include "model/quantities.h"
 #include "python/keywords.h"
@@ -84,7 +87,15 @@ py::list analyse(const py::object& path, const py::kwargs& given) {
   std::vector<TableResult> results = without_gil([&] {
     const AnalysisSettings settings = settings_of(&options);
     if (join) return std::vector<TableResult>{analyse_joined(options.tables, settings)};
-    return analyse_table(options.tables.front(), settings);
+    const std::string& table = options.tables.front();
+    // A stepped run's values from the log beside it, as the command line gives them.
+    const std::vector<std::vector<Parameter>> steps = read_step_log(table);
+    std::vector<TableResult> got = analyse_table(table, settings);
+    int run_steps = 0;
+    for (const TableResult& r : got) run_steps = std::max(run_steps, r.step);
+    for (TableResult& r : got) add_step_values(steps, &r);
+    warn_extra_steps(steps, run_steps, &got);
+    return got;
   });
   if (options.strict) {
     for (TableResult& r : results) fail_on_warnings(&r);
@@ -126,6 +137,35 @@ Array numbers_of(const std::string& table, const char* key, const py::object& gi
   return a;
 }
 
+// A masked array's masked values are no values: refused, never read as numbers.
+void refuse_masked(const std::string& table, const char* key, const py::object& given) {
+  const py::module_ numpy = py::module_::import("numpy");
+  if (!py::isinstance(given, numpy.attr("ma").attr("MaskedArray"))) return;
+  const py::object mask = numpy.attr("ma").attr("getmaskarray")(given);
+  const auto masked = numpy.attr("count_nonzero")(mask).cast<std::size_t>();
+  if (masked == 0) return;
+  const auto first = numpy.attr("argmax")(numpy.attr("ravel")(mask)).cast<std::size_t>();
+  throw Failure(table + ": " + key + " has " + std::to_string(masked) + " masked " +
+                (masked == 1 ? "value" : "values") + " (the first at row " +
+                std::to_string(first + 1) +
+                "): fill them (numpy.ma.filled) or leave their rows out");
+}
+
+// Keeps an array that is read where it is from being resized or freed while the analysis
+// runs without the GIL: numpy refuses to resize an array that a weak reference points to.
+// False when `object` takes no weak reference (it is then copied).
+bool hold_in_place(const py::handle& object, std::vector<py::object>* holds) {
+  const py::module_ numpy = py::module_::import("numpy");
+  if (!py::isinstance(object, numpy.attr("ndarray"))) return true;  // not numpy's: converted
+  PyObject* reference = PyWeakref_NewRef(object.ptr(), nullptr);
+  if (reference == nullptr) {
+    PyErr_Clear();
+    return false;
+  }
+  holds->push_back(py::reinterpret_steal<py::object>(reference));
+  return true;
+}
+
 // Whether the arrays must be copied: a quantity left out is filled in, a probe correction
 // or a time unit changes the values; else they are read where they are.
 bool arrays_copied(const AnalysisSettings& settings, const ColumnIndices& columns) {
@@ -143,12 +183,22 @@ py::dict analyse_arrays(const py::object& time, const py::object& vm, const py::
                         const py::object& iload, const py::kwargs& given) {
   const std::string table =
       given.contains("name") ? path_text("name", given["name"]) : std::string("arrays");
-  const auto gate = [&](const char* key) {
+  // An optional quantity's array (the gates, the bus's), None when not given.
+  const auto optional = [&](const char* key) {
     return given.contains(key) ? py::reinterpret_borrow<py::object>(given[key])
                                : py::object(py::none());
   };
-  const std::array<py::object, kAllQuantities> arguments = {
-      time, vm, vdhi, id1, id2, vload, iload, gate("vgs1"), gate("vgs2")};
+  const std::array<py::object, kAllQuantities> arguments = {time,
+                                                            vm,
+                                                            vdhi,
+                                                            id1,
+                                                            id2,
+                                                            vload,
+                                                            iload,
+                                                            optional("vgs1"),
+                                                            optional("vgs2"),
+                                                            optional("ibus"),
+                                                            optional("vbus")};
   if (arguments[kQuantities].is_none() != arguments[kQuantities + 1].is_none()) {
     throw Failure(table + ": vgs1 and vgs2: give both gates or neither");
   }
@@ -161,11 +211,16 @@ py::dict analyse_arrays(const py::object& time, const py::object& vm, const py::
   Options options = parsed(w);
   apply_own_keywords(given, &options.analysis);
   std::vector<Array> arrays;
+  std::vector<py::object> holds;  // kept until the analysis is done
   std::array<std::span<const double>, kAllQuantities> spans{};
   ColumnIndices columns{};
   for (std::size_t q = 0; q < kAllQuantities; ++q) {
     if (arguments[q].is_none()) continue;
+    refuse_masked(table, kQuantityKeys[q], arguments[q]);
     Array a = numbers_of(table, kQuantityKeys[q], arguments[q]);
+    if (!hold_in_place(arguments[q], &holds) || !hold_in_place(a, &holds)) {
+      a = Array::ensure(a.attr("copy")());  // cannot be held: a copy of our own
+    }
     spans[q] = {a.data(), static_cast<std::size_t>(a.size())};
     columns[q] = static_cast<int>(q + 1);
     arrays.push_back(std::move(a));
@@ -264,6 +319,9 @@ ReadColumns read_columns(const std::string& path, const Options& options, int st
                   &error)) {
     throw Failure(error);
   }
+  if (text && step > 0) {
+    throw Failure(path + ": no step " + std::to_string(step) + " (the file is not a stepped run)");
+  }
   if (text) {
     out.keys = key_names(input.column_names(), wanted);
     out.columns = std::move(data.front().columns);
@@ -295,12 +353,29 @@ py::dict read_file(const py::object& path, const py::object& columns,
   const std::string table = path_text("path", path);
   w.push_back(table);
   const Options options = parsed(w);
-  const int which = step.is_none() ? 0 : step.cast<int>();
+  int which = 0;
+  if (!step.is_none()) {
+    if (!py::isinstance<py::int_>(step) || py::isinstance<py::bool_>(step)) {
+      throw py::type_error("step: an int expected, not " +
+                           std::string(py::str(py::type::handle_of(step).attr("__name__"))));
+    }
+    long long given = 0;
+    try {
+      given = step.cast<long long>();
+    } catch (const py::cast_error&) {  // past a long long: no run has so many steps
+      throw Failure(table + ": no step " + std::string(py::str(step)));
+    }
+    if (given < 1 || given > 1'000'000'000) {
+      throw Failure(table + ": no step " + std::to_string(given) +
+                    (given < 1 ? " (steps count from 1)" : ""));
+    }
+    which = static_cast<int>(given);
+  }
   ReadColumns got = without_gil([&] { return read_columns(table, options, which); });
   for (const std::string& warning : got.warnings) warn(warning);
   py::dict out;
   for (std::size_t k = 0; k < got.keys.size(); ++k) {
-    out[py::str(got.keys[k])] = numpy_column(std::move(got.columns[k]));
+    out[py::str(python_name(got.keys[k]))] = numpy_column(std::move(got.columns[k]));
   }
   return out;
 }
@@ -320,7 +395,7 @@ py::list list_columns(const py::object& path, const py::object& input_format,
     return got;
   });
   py::list names;
-  for (const std::string& n : list.names) names.append(n);
+  for (const std::string& n : list.names) names.append(python_name(n));
   return names;
 }
 
@@ -403,6 +478,7 @@ PYBIND11_MODULE(_rerorev, m) {
   rerorev::set_call_chain_wanted(false);
   m.doc() = "The compiled core of the rerorev package: import rerorev, not this.";
   define_errors(m);
+  check_signals_while_waiting();  // control-C stops a read that waits on a FIFO
   const py::none none;
   // Each function's first docstring line is its signature, with the keywords of the table.
   py::options options;

@@ -1,6 +1,9 @@
 #include "python/results.h"
 
 #include "cli/result_format.h"
+#include "formats/heading_text.h"
+#include "formats/shown_text.h"
+#include "platform/wait_check.h"
 
 namespace py = pybind11;
 
@@ -11,7 +14,36 @@ namespace {
 // Made at import and kept for the interpreter's life, as Python's own categories are.
 PyObject* g_warning = nullptr;
 
+thread_local bool t_interrupted = false;
+
 }  // namespace
+
+std::string python_message(std::string_view message) {
+  return valid_utf8(shown_text(message, message.size()), "\\x%x");
+}
+
+std::string python_name(std::string_view name) {
+  return valid_utf8(name, "\xEF\xBF\xBD");
+}
+
+void check_signals_while_waiting() {
+  set_wait_check([] {
+    const py::gil_scoped_acquire held;
+    if (PyErr_CheckSignals() == 0) return false;
+    t_interrupted = true;  // the exception stays set for without_gil to raise
+    return true;
+  });
+}
+
+bool interrupted() noexcept {
+  return t_interrupted;
+}
+
+bool take_interruption() noexcept {
+  const bool was = t_interrupted;
+  t_interrupted = false;
+  return was;
+}
 
 void define_errors(py::module_& module) {
   py::register_exception<Failure>(module, "Error", PyExc_ValueError);
@@ -29,7 +61,9 @@ void define_errors(py::module_& module) {
 }
 
 void warn(const std::string& message) {
-  if (PyErr_WarnEx(g_warning, message.c_str(), 1) != 0) throw py::error_already_set();
+  if (PyErr_WarnEx(g_warning, python_message(message).c_str(), 1) != 0) {
+    throw py::error_already_set();
+  }
 }
 
 py::list result_dicts(const std::vector<TableResult>& results) {

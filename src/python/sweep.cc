@@ -38,19 +38,29 @@ std::vector<TableResult> line_results(const RunPlan& plan, std::size_t i,
   const SweepEntry& entry = plan.sweep.entries[i];
   std::vector<TableResult> results;
   try {
-    results = analyse_table(entry.table, settings);
+    if (i < plan.read_once.size() && !plan.read_once[i].empty()) {  // a stream read before
+      TableResult failed;
+      failed.table = entry.table;
+      failed.error = plan.read_once[i];
+      results = {failed};
+    } else {
+      results = analyse_table(entry.table, settings);
+    }
   } catch (const std::bad_alloc&) {
     TableResult failed;
     failed.table = entry.table;
     failed.error = entry.table + ": not enough memory to analyse the table";
     results = {failed};
   }
+  int run_steps = 0;  // the run's steps, whichever one the line asks for
+  for (const TableResult& r : results) run_steps = std::max(run_steps, r.step);
   if (entry.step > 0) results = pick_step(std::move(results), entry);
   for (TableResult& r : results) {
     r.parameters = entry.parameters;
     add_step_values(plan.step_values[i], &r);
     r.waveforms = Waveforms();
   }
+  warn_extra_steps(plan.step_values[i], run_steps, &results);
   return results;
 }
 

@@ -196,8 +196,7 @@ double ListReader::text_to_real(std::string_view text) {
     converted = scratch_;
   }
   double result = 0;
-  auto [end, error] =
-      std::from_chars(converted.data(), converted.data() + converted.size(), result);
+  auto [end, error] = decimal_real(converted.data(), converted.data() + converted.size(), result);
   if (end != converted.data() + converted.size()) fail(msg::kSyntax);
   if (error == std::errc::result_out_of_range) {
     // Beyond the range of a 64-bit real: the C library gives the infinity or the zero

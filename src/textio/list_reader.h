@@ -15,6 +15,7 @@
 #include "textio/short_decimal.h"
 #include "textio/units.h"
 #include "textio/value_scanner.h"
+#include "util/decimal_real.h"
 
 namespace rerorev {
 
@@ -190,7 +191,7 @@ inline const char* scan_plain_real(const char* p, const char* const end, bool& v
   double value;  // the item keeps its value unless the short cut holds
   std::from_chars_result converted = from_short_decimal(p, end, value);
   if (converted.ec != std::errc()) [[unlikely]] {
-    converted = std::from_chars(p, end, value);
+    converted = decimal_real(p, end, value);
     if (converted.ec != std::errc()) return nullptr;
   }
   const char* next = converted.ptr;

@@ -4,6 +4,8 @@
 #include <cmath>
 #include <system_error>
 
+#include "util/decimal_real.h"
+
 namespace rerorev::grammar {
 
 bool real_number_form(std::string_view text) noexcept {
@@ -58,7 +60,7 @@ ScanError repeat_count(std::string_view text, std::string& scratch, std::int64_t
     return ScanError::kNoMemory;
   }
   double real = 0;
-  const auto [end, error] = std::from_chars(scratch.data(), scratch.data() + scratch.size(), real);
+  const auto [end, error] = decimal_real(scratch.data(), scratch.data() + scratch.size(), real);
   (void)end;
   // Truncated toward zero; beyond the integer range (or too small to convert) it repeats
   // nothing.

@@ -148,15 +148,19 @@ TEST(AnalysisFormats, ListColumnsAndBadFiles) {
       {"b.raw", rb::ngspice(plot)},
       {"cut.raw", truncated},
       {"t.txt", "time vm vdhi\n1 2 3\n"},
-      {"w.txt", "t[us] vm vdhi id1 id2 vload iload\n1 2 3 4 5 6 7\n"}};
-  e2e::Run r = run_with({"--list-columns", "b.raw", "t.txt", "w.txt"}, files);
+      {"w.txt", "t[us] vm vdhi id1 id2 vload iload\n1 2 3 4 5 6 7\n"},
+      // A simulator's vector of two nodes keeps its comma; a heading's escape sequence is
+      // shown, never sent to the terminal.
+      {"wr.txt", "time v(gi_hi,sw) \x1b[2Jvm\n0 1 2\n1 1 2\n"}};
+  e2e::Run r = run_with({"--list-columns", "b.raw", "t.txt", "w.txt", "wr.txt"}, files);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out,
             "b.raw (ngspice-raw)\n  1\ttime\ts\n  2\tV(sw)\tV\n  3\tV(drain)\tV\n"
             "  4\tI(Vlow)\tA\n  5\tI(Vhigh)\tA\n  6\tV(out)\tV\n  7\tI(Rload)\tA\n"
             "t.txt (delimited)\n  1\ttime\n  2\tvm\n  3\tvdhi\n"
             "w.txt (text)\n  1\tt[us]\tus\n  2\tvm\n  3\tvdhi\n  4\tid1\n  5\tid2\n"
-            "  6\tvload\n  7\tiload\n");
+            "  6\tvload\n  7\tiload\n"
+            "wr.txt (delimited)\n  1\ttime\n  2\tv(gi_hi,sw)\n  3\t\\x1b[2Jvm\n");
   r = run_with({"cut.raw"}, files);
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err.rfind("rerorev: cut.raw: ", 0), 0u) << r.err;

@@ -472,7 +472,8 @@ TEST(AnalysisHostile, CsvNamesStayData) {
                               {{"=1+1.txt", table()}});
   EXPECT_EQ(r.status, 1);
   EXPECT_NE(r.out.find("\n'=1+1.txt,,400,"), std::string::npos) << r.out;
-  EXPECT_NE(r.out.find("\n'+a.txt,,,,,,,,,,'+a.txt: No such file or directory\n"),
+  EXPECT_NE(r.out.find("\n'+a.txt" + e2e::failed_csv_commas(r.out, 1) +
+                       "'+a.txt: No such file or directory\n"),
             std::string::npos)
       << r.out;
   EXPECT_NE(r.out.find("\n'-a.txt,"), std::string::npos) << r.out;
@@ -495,6 +496,33 @@ TEST(AnalysisHostile, StandardOutputThatFails) {
   setup.args = {"--help"};
   setup.stdout_stream = e2e::Stream::kClosedPipe;
   EXPECT_EQ(e2e::run(setup).signal, SIGPIPE);
+}
+
+// A pipe named twice is read once, by the first of its names, on any number of threads:
+// the later names are errors, and the bytes are those of one thread.
+TEST(AnalysisHostile, APipeNamedTwiceIsReadOnce) {
+  if (e2e::runs_through_wine()) GTEST_SKIP() << "no /dev/stdin on Windows";
+  std::string first_out;
+  for (const char* threads : {"1", "4"}) {
+    e2e::Setup setup;
+    setup.args = {"--threads", threads, "--format", "csv", "/dev/stdin", "/dev/stdin"};
+    e2e::Running piped(setup);
+    piped.write_input(table());
+    piped.close_input();
+    const e2e::Run r = piped.finish();
+    EXPECT_EQ(r.status, 1) << threads;
+    EXPECT_EQ(r.err,
+              "rerorev: /dev/stdin: the stream '/dev/stdin' is named again: a pipe or a FIFO "
+              "is read once\n")
+        << threads;
+    const std::size_t second = r.out.find("\n/dev/stdin,,400,");
+    EXPECT_NE(second, std::string::npos) << r.out;
+    EXPECT_NE(
+        r.out.find("\n/dev/stdin" + e2e::failed_csv_commas(r.out, 1) + "/dev/stdin: the stream"),
+        std::string::npos);
+    if (first_out.empty()) first_out = r.out;
+    EXPECT_EQ(r.out, first_out) << threads;
+  }
 }
 
 }  // namespace

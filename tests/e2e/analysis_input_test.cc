@@ -169,8 +169,8 @@ TEST(AnalysisInput, RawFileBeyondTheMemoryLimitIsItsTablesError) {
   EXPECT_EQ(r.status, 1) << r.err;
   EXPECT_EQ(r.err, "rerorev: " + big.path() + ": not enough memory to read the file\n");
   const std::size_t a = r.out.find("\na.txt,,400,");
-  const std::size_t failed = r.out.find("\n" + big.path() + ",,,,,,,,,," + big.path() +
-                                        ": not enough memory to read the file\n");
+  const std::size_t failed = r.out.find("\n" + big.path() + e2e::failed_csv_commas(r.out, 1) +
+                                        big.path() + ": not enough memory to read the file\n");
   const std::size_t b = r.out.find("\nb.txt,,400,");
   EXPECT_TRUE(a != std::string::npos && failed != std::string::npos && b != std::string::npos &&
               a < failed && failed < b)

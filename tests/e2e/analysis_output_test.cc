@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <regex>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -55,6 +56,8 @@ TEST(AnalysisOutput, EveryFormatByteForByte) {
       {{"--format", "json", "--breakdown"}, "table_breakdown.json"},
       {{"--format", "jsonl"}, "table.jsonl"},
       {{"--format", "jsonl", "--breakdown", "--rds-on", "high=0.1"}, "table_breakdown.jsonl"},
+      // The high side's current stands in for the bus's: the budget's table in text.
+      {{"--breakdown", "--columns", "ibus=5"}, "text_budget.txt"},
   };
   const bool update = std::getenv("RERO_UPDATE_GOLDEN") != nullptr;
   for (const Case& c : cases) {
@@ -67,6 +70,27 @@ TEST(AnalysisOutput, EveryFormatByteForByte) {
       continue;
     }
     EXPECT_EQ(r.out, e2e::read_file(path)) << c.golden;
+  }
+}
+
+// The text an engineer reads: no figure with a unit has more than four significant digits,
+// whatever the output (the exact digits are CSV's and JSON's).
+TEST(AnalysisOutput, TextFiguresHaveFourSignificantDigitsAtMost) {
+  static const std::regex kFigure(
+      R"((-?[0-9]+(?:\.[0-9]+)?(?:e[-+]?[0-9]+)?) (?:[fpnmkMG]|\xC2\xB5)?(?:W|V|A|J|s|Hz|%)\b)");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{}, std::vector<std::string>{"--breakdown"},
+        std::vector<std::string>{"--breakdown", "--rds-on", "high=0.1", "--from", "3.3u"},
+        std::vector<std::string>{"--breakdown", "--columns", "ibus=5"}}) {
+    const std::string out = run_on(args, kTables).out;
+    ASSERT_FALSE(out.empty());
+    for (std::sregex_iterator m(out.begin(), out.end(), kFigure), end; m != end; ++m) {
+      std::string digits;
+      for (char c : (*m)[1].str().substr(0, (*m)[1].str().find('e'))) {
+        if (c >= '0' && c <= '9' && !(digits.empty() && c == '0')) digits += c;
+      }
+      EXPECT_LE(digits.size(), 4u) << m->str();
+    }
   }
 }
 

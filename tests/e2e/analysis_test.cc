@@ -200,14 +200,15 @@ TEST(AnalysisEveryFormat, ExampleInEveryFormat) {
   ASSERT_EQ(csv_run.status, 0) << csv_run.err;
   const auto rows = parse_csv(csv_run.out);
   ASSERT_EQ(rows.size(), 2u);
-  ASSERT_EQ(rows[0].size(), 11u);
+  ASSERT_EQ(rows[0].size(), rows[1].size());
+  EXPECT_EQ(rows[0].back(), "error");
   for (int k = 0; k < 4; ++k) {
     EXPECT_EQ(rows[0][6 + k], keys[k]);
     double value = std::stod(rows[1][6 + k]);
     // The text is exact: it reads back to the JSON run's double.
     EXPECT_EQ(value, j[0][keys[k]].get<double>()) << keys[k];
   }
-  EXPECT_EQ(rows[1][10], "");
+  EXPECT_EQ(rows[1].back(), "");
 
   // Without --rule the trapezoid is taken: the same bits as asking for it.
   const e2e::Run plain = run_with({"-c", "ex/input.txt", "--format", "json"}, files);
@@ -247,20 +248,20 @@ TEST(AnalysisBreakdown, ExampleInTextAndCsvAndAShortWindow) {
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.err, "");
   for (const char* line :
-       {"  breakdown, low-side switch: 9 complete cycles from 105.006 \u00b5s to 195.006 "
-        "\u00b5s at 100.0 kHz; 10 zero-voltage, 0 partial and 0 hard turn-ons, current threshold "
+       {"  breakdown, low-side switch: 9 complete cycles from 105 \u00b5s to 195 \u00b5s at "
+        "100.0 kHz; 10 zero-voltage, 0 partial and 0 hard turn-ons, current threshold "
         "16.28 mA\n",
-        "  breakdown, high-side switch: 9 complete cycles from 100.006 \u00b5s to 190.006 "
-        "\u00b5s at 100.0 kHz; 10 zero-voltage, 0 partial and 0 hard turn-ons, current threshold "
+        "  breakdown, high-side switch: 9 complete cycles from 100 \u00b5s to 190 \u00b5s at "
+        "100.0 kHz; 10 zero-voltage, 0 partial and 0 hard turn-ons, current threshold "
         "16.28 mA\n",
         // The share of the dissipated energy: the turn-on gives some back and has none.
-        "    conduction              3.737 \u00b5J    3.737 \u00b5J    3.737 \u00b5J    "
-        "373.7 mW   71.037\n",
-        "    turn-on                -1.264 nJ   -8.695 nJ    4.400 nJ   -126.4 \u00b5W  returns\n",
+        "    conduction            3.737 \u00b5J    3.737 \u00b5J    3.737 \u00b5J    "
+        "373.7 mW     71.04\n",
+        "    turn-on              -1.264 nJ   -8.695 nJ    4.400 nJ   -126.4 \u00b5W   returns\n",
         "    the split is at the terminals: turn-on and turn-off include the output "
         "capacitance's charge and discharge (--coss gives the channel's own)\n",
         "    turn-off current 1.929 A (1.928 A to 1.929 A); peak current 3.256 A, RMS 1.649 A\n",
-        "  node transition, high side off to low side on: 128.0 ns (128.0 ns to 128.0 ns)",
+        "  node transition, high side off to low side on: 128 ns (128 ns to 128 ns)",
         "  the breakdown covers each switch's complete cycles; the losses above cover the "
         "whole window\n"}) {
     EXPECT_NE(r.out.find(line), std::string::npos) << line << "\n" << r.out;
@@ -310,7 +311,9 @@ TEST(AnalysisBreakdown, ExampleInTextAndCsvAndAShortWindow) {
   ASSERT_EQ(rows.size(), 3u);
   for (std::size_t c = 0; c < rows[0].size(); ++c) {
     const std::string& name = rows[0][c];
-    const bool not_measured = (name.ends_with("_w") && c > 10) ||
+    // The window's switch losses stand in the budget: only their switching part is not
+    // measured.
+    const bool not_measured = (name.ends_with("_w") && c > 10 && name != "budget_switches_w") ||
                               name == "switching_frequency_hz" || name == "turn_off_current_a" ||
                               name == "rms_current_a";
     if (not_measured) {
@@ -337,6 +340,62 @@ TEST(AnalysisTables, ColumnsThatLookMappedWrong) {
   EXPECT_EQ(r.status, 1);
   r = run_with({"--columns", "vm=2,vdhi=5,id1=3,id2=4", "--strict", "wave_llc.txt"}, files);
   EXPECT_EQ(r.err.find("mapped wrong"), std::string::npos) << r.err;
+}
+
+// The bus current: the input power as the trapezoid of vbus·ibus, the efficiency and the
+// rest of the loss; a bus current that gives less than the load, or flows back into the
+// supply, is called out as a mapping check would. Three rows of 1 µs, a 400 V bus, a 48 V
+// 8 A load (384 W); ibus in column 8, vbus in column 9 (or the drain voltage).
+TEST(AnalysisTables, BusCurrentGivesTheBudgetAndItsDoubts) {
+  auto table = [](double ibus) {
+    std::string t = "time vm vdhi id1 id2 vload iload ibus vbus\n";
+    for (int k = 0; k < 3; ++k) {
+      t += std::to_string(k) + "e-6 " + (k == 1 ? "400" : "0") + " 400 0 0 48 8 " +
+           std::to_string(ibus) + " 400\n";
+    }
+    return t;
+  };
+  const struct {
+    double ibus;
+    std::vector<std::string> columns;
+    const char* input;       // the text's line
+    const char* efficiency;  // the text's line
+    const char* doubt;       // empty: no warning
+  } cases[] = {
+      {1.0, {"--columns", "ibus=8"}, "400.0 W", "96.00 %", ""},
+      {1.0, {"--columns", "ibus=8,vbus=9"}, "400.0 W", "96.00 %", ""},
+      {0.5,
+       {"--columns", "ibus=8"},
+       "200.0 W",
+       "192.0 %",
+       "the input power (200 W) is below the load power (384 W)"},
+      {-1.0,
+       {"--columns", "ibus=8"},
+       "-400.0 W",
+       "-96.00 %",
+       "the input power is negative (-400 W): ibus must flow from the bus supply into the half "
+       "bridge"},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> args = c.columns;
+    args.push_back("t.txt");
+    const e2e::Run r = run_with(args, {{"t.txt", table(c.ibus)}});
+    SCOPED_TRACE(c.input);
+    EXPECT_EQ(r.status, 0);
+    EXPECT_NE(r.out.find(std::string("  input power             ") + c.input), std::string::npos)
+        << r.out;
+    EXPECT_NE(r.out.find(std::string("  efficiency              ") + c.efficiency),
+              std::string::npos)
+        << r.out;
+    if (*c.doubt == '\0') {
+      EXPECT_EQ(r.err, "");
+    } else {
+      EXPECT_EQ(r.err, std::string("rerorev: warning: t.txt: the columns may be mapped wrong: ") +
+                           c.doubt +
+                           " (rerorev --list-columns t.txt lists the table's columns; "
+                           "--columns maps them)\n");
+    }
+  }
 }
 
 // --edges: one line per turn-on and turn-off, the same edges in JSON; never written over
@@ -428,8 +487,8 @@ TEST(AnalysisSweep, BrokenTableIsReportedAndTheOthersRun) {
   EXPECT_EQ(rows[1][0], "a.txt");
   EXPECT_EQ(rows[1][2], "3000");
   EXPECT_EQ(rows[2][0], "bad.txt");
-  EXPECT_EQ(rows[2][10], "bad.txt:5002: value 3 'n/a' is not a number");
-  EXPECT_EQ(rows[3][10], "missing.txt: No such file or directory");
+  EXPECT_EQ(rows[2].back(), "bad.txt:5002: value 3 'n/a' is not a number");
+  EXPECT_EQ(rows[3].back(), "missing.txt: No such file or directory");
   EXPECT_EQ(rows[4][2], "4000");
   EXPECT_EQ(r.files_after.count("missing.txt"), 0u);
 }
@@ -544,6 +603,28 @@ TEST(AnalysisTables, ThreadsGiveTheSameBytes) {
   EXPECT_NE(one.err.find("value 3 '4O0' is not a number"), std::string::npos) << one.err;
   EXPECT_NE(run_with({"t.txt"}, {{"t.txt", table}}).err.find("fewer than 7 values"),
             std::string::npos);
+}
+
+// Each rule's figures and the breakdown's keep their bits on any thread count, the odd
+// ones included (chunks that do not divide the rows evenly): the same bytes as one thread.
+TEST(AnalysisTables, EveryRuleAndTheBreakdownKeepTheirBitsOnAnyThreadCount) {
+  const std::map<std::string, std::string> files = {{"t.txt", llc_table(160000)}};
+  const std::vector<std::vector<std::string>> runs = {{}, {"--rule", "legacy"}, {"--breakdown"}};
+  for (const std::vector<std::string>& options : runs) {
+    std::vector<std::string> args = options;
+    args.insert(args.end(), {"--format", "json", "--threads", "1", "t.txt"});
+    const e2e::Run one = run_with(args, files);
+    ASSERT_EQ(one.status, 0) << one.err;
+    for (const char* threads : {"2", "3", "8"}) {
+      args[args.size() - 2] = threads;
+      const e2e::Run many = run_with(args, files);
+      SCOPED_TRACE(std::string(threads) + " threads, " +
+                   (options.empty() ? "the default rule" : options[0]));
+      EXPECT_EQ(many.status, 0);
+      EXPECT_EQ(many.out, one.out);
+      EXPECT_EQ(many.err, one.err);
+    }
+  }
 }
 
 }  // namespace

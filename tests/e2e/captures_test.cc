@@ -135,7 +135,8 @@ void expect_usage_errors(const UsageCase (&cases)[N]) {
 
 TEST(CapturesProbeCorrections, MistakesAreUsageErrors) {
   const UsageCase cases[] = {
-      {{"--invert", "time"}, "rerorev: --invert: 'time' is not vm, vdhi, id1, id2, vload or iload"},
+      {{"--invert", "time"},
+       "rerorev: --invert: 'time' is not vm, vdhi, id1, id2, vload, iload, vgs1 or vgs2"},
       {{"--invert", "id1,id1"}, "rerorev: --invert: id1 is named twice"},
       {{"--scale", "vm=0"}, "rerorev: --scale: 'vm=0' is not KEY=FACTOR (a factor other than 0)"},
       {{"--scale", "vm"}, "rerorev: --scale: 'vm' is not KEY=FACTOR"},
@@ -182,23 +183,35 @@ TEST(CapturesMissingChannels, FiguresThatNeedThemAreNotMeasured) {
     const char* what;
     std::string file;
     std::vector<std::string> args;
-    std::vector<const char*> measured;  // of low_side_loss_w, high_side_loss_w, load_power_w
+    std::vector<const char*> measured;   // of low_side_loss_w, high_side_loss_w, load_power_w
+    std::vector<const char*> not_drawn;  // the plot's legends that are left out
   };
   const Case cases[] = {
       {"no high-side current",
        full,
        {"--columns", "id2=none"},
-       {"low_side_loss_w", "load_power_w"}},
-      {"no load", full, {"--columns", "vload=none"}, {"low_side_loss_w", "high_side_loss_w"}},
-      {"no drain voltage", full, {"--columns", "vdhi=none"}, {"low_side_loss_w", "load_power_w"}},
+       {"low_side_loss_w", "load_power_w"},
+       {"high-side current", "high-side power"}},
+      {"no load",
+       full,
+       {"--columns", "vload=none"},
+       {"low_side_loss_w", "high_side_loss_w"},
+       {"load voltage"}},
+      {"no drain voltage",
+       full,
+       {"--columns", "vdhi=none"},
+       {"low_side_loss_w", "load_power_w"},
+       {"high-side drain voltage", "high-side power"}},
       {"the drain voltage from --bus",
        full,
        {"--bus", "400", "--columns", "vdhi=none"},
-       {"low_side_loss_w", "high_side_loss_w", "load_power_w"}},
+       {"low_side_loss_w", "high_side_loss_w", "load_power_w"},
+       {}},
       {"a two-channel capture of the low side",
        capture(full, {0, 1, 3}),
        {"--bus", "400V", "--columns", "vm=vm,id1=id1,id2=none,vload=none,iload=none"},
-       {"low_side_loss_w"}},
+       {"low_side_loss_w"},
+       {"high-side current", "high-side power", "load voltage", "load current"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -222,14 +235,40 @@ TEST(CapturesMissingChannels, FiguresThatNeedThemAreNotMeasured) {
                       }) != c.measured.end();
     EXPECT_EQ(j["breakdown"]["high_side"].is_null(), !high);
     if (std::string(c.what) == "no drain voltage") {
-      // No bus for the levels in %: the breakdown says so and finds no cycle.
+      // No bus for the levels in %: the breakdown says so and finds no cycle; the bus and
+      // the levels are null, not the zeros filled in.
       EXPECT_NE(j["breakdown"]["messages"].dump().find("bus"), std::string::npos)
           << j["breakdown"]["messages"];
+      for (const char* key : {"bus_v", "on_level_v", "off_level_v"}) {
+        EXPECT_TRUE(j["breakdown"][key].is_null()) << key;
+      }
     } else {
       EXPECT_EQ(j["breakdown"]["low_side"]["zvs_turn_ons"],
                 whole["breakdown"]["low_side"]["zvs_turn_ons"]);
     }
   }
+  // What is left out is not drawn, and so gives no warning of a constant line.
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> args = c.args;
+    args.insert(args.end(), {"--plot", "p.svg", "c.csv"});
+    const e2e::Run r = run_with(args, c.file, "c.csv");
+    EXPECT_EQ(r.status, 0) << r.err;
+    const std::string svg = r.files_after.count("p.svg") ? r.files_after.at("p.svg") : "";
+    ASSERT_NE(svg.find(">low-side current"), std::string::npos);
+    for (const char* legend : c.not_drawn) {
+      EXPECT_EQ(svg.find(std::string(">") + legend), std::string::npos) << legend;
+      EXPECT_EQ(r.err.find(legend), std::string::npos) << r.err;
+    }
+  }
+  // Finite values whose powers overflow are said to.
+  e2e::Run big = run_with({"--bus", "1e308", "--columns", "vdhi=none", "c.csv"}, full, "c.csv");
+  EXPECT_EQ(big.status, 0);
+  EXPECT_NE(big.err.find("rerorev: warning: c.csv: the high-side switch's loss is inf: the powers "
+                         "overflow a double (are --bus and the probe factors right?)\n"),
+            std::string::npos)
+      << big.err;
+
   // The same capture in text and CSV.
   const std::vector<std::string> one_switch = {"--bus", "400", "--columns",
                                                "vm=2,id1=3,id2=none,vload=none,iload=none"};
@@ -243,7 +282,12 @@ TEST(CapturesMissingChannels, FiguresThatNeedThemAreNotMeasured) {
   EXPECT_EQ(r.out.substr(r.out.find("  high-side")),
             "  high-side switch loss   not measured\n"
             "  load power              not measured\n"
-            "  switching loss          not measured\n");
+            "  switching loss          not measured (both switches' losses of the load power)\n"
+            "  input power             not measured (no bus current, ibus)\n"
+            "  efficiency              not measured\n"
+            "  switching frequency     100.0 kHz (100.0 kHz to 100.0 kHz over 2 periods of the "
+            "switch node)\n"
+            "  ripple                  not measured\n");
   args.insert(args.begin(), {"--format", "csv", "--breakdown"});
   r = run_with(args, two, "c.csv");
   EXPECT_EQ(r.status, 0) << r.err;

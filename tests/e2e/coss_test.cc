@@ -116,6 +116,23 @@ TEST(Coss, MistakesAreUsageErrorsNamingTheirPlace) {
       {{"--coss", "-150p"},
        "",
        "rerorev: --coss: the capacitance '-150p' is not a value of 0 F or more\n"},
+      {{"--coss", "150"},
+       "",
+       "rerorev: --coss: the capacitance '150' reads as farads: write its unit (150p or "
+       "150pF)\n"},
+      {{"--coss", "low=150pf,high=1n"},
+       "",
+       "rerorev: --coss: '150pf' is neither a low side's capacitance (150p, 150pF, 1.5e-10) "
+       "nor a file\n"},
+      {{"--coss", "150pV"},
+       "",
+       "rerorev: --coss: '150pV' is neither a capacitance (150p, 150pF, 1.5e-10) nor a file\n"},
+      {{"--coss", "nan"},
+       "",
+       "rerorev: --coss: 'nan' is neither a capacitance (150p, 150pF, 1.5e-10) nor a file\n"},
+      {{"--coss", "low=1n,high=1e400"},
+       "",
+       "rerorev: --coss: the high side's capacitance '1e400' is out of range\n"},
       {{"--coss", "low=150p"},
        "",
        "rerorev: --coss: the high side has no capacitance: name both switches "

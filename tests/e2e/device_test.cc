@@ -158,13 +158,15 @@ TEST(DeviceOnTheExample, JsonAndCsvCarryTheFigures) {
   EXPECT_NE(heading.find(",terminal_off_state_w,junction_temp_mean_c,junction_temp_peak_c,"
                          "junction_temp_ripple_k,junction_temp_from_mean_loss_c,case_temp_c,"
                          "turn_on_datasheet_j,turn_on_ratio,turn_off_datasheet_j,turn_off_ratio,"
-                         "error\n"),
+                         "node_transition_falling_s_mean,"),
             std::string::npos)
       << heading;
-  // Without a device the heading is the breakdown's alone.
+  // Without a device the heading is the breakdown's alone, then the table's timing.
   const e2e::Run plain =
       run_with({"-c", "input.txt", "--breakdown", "--format", "csv"}, example_with());
-  EXPECT_NE(plain.out.find(",terminal_off_state_w,error\n"), std::string::npos);
+  EXPECT_NE(plain.out.find(",terminal_off_state_w,node_transition_falling_s_mean,"),
+            std::string::npos);
+  EXPECT_EQ(plain.out.find("junction_temp"), std::string::npos);
 }
 
 TEST(DeviceOnTheExample, FilesThatCannotBeUsed) {

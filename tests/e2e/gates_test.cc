@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
@@ -64,12 +65,16 @@ std::string number(double v) {
   return text;
 }
 
-std::string table(const char* separator) {
+// A change made to a row (its number and its values) before it is written.
+using RowChange = std::function<void(int, std::vector<double>*)>;
+
+std::string table(const char* separator, const RowChange& change = {}) {
   std::string out = std::string("time") + separator + "vsw" + separator + "vbus" + separator +
                     "ilo" + separator + "ihi" + separator + "vout" + separator + "iout" +
                     separator + "g_lo" + separator + "g_hi\n";
   for (int k = 0; k < kRows; ++k) {
-    const std::vector<double> r = row(k);
+    std::vector<double> r = row(k);
+    if (change) change(k, &r);
     for (std::size_t q = 0; q < r.size(); ++q) out += (q > 0 ? separator : "") + number(r[q]);
     out += "\n";
   }
@@ -106,26 +111,26 @@ TEST(Gates, DeadTimeAndTurnOffCurrentFromEveryReader) {
     const char* cut;        // the low side's turn-off current
   } cases[] = {
       {{"--breakdown", "--columns", "vgs1=8,vgs2=9", "bridge.txt"},
-       "  dead time, high side off to low side on: 200.0 ns (200.0 ns to 200.0 ns); low side "
-       "off to high side on: 200.0 ns (200.0 ns to 200.0 ns) (from the gates at 6.000 V (low "
+       "  dead time, high side off to low side on: 200 ns (200 ns to 200 ns); low side "
+       "off to high side on: 200 ns (200 ns to 200 ns) (from the gates at 6.000 V (low "
        "side) and 6.000 V (high side); the turn-off currents at the gates' turn-offs)",
        "    turn-off current 2.045 A (2.045 A to 2.045 A)"},
       {{"--breakdown", "--columns",
         "vm=vsw,vdhi=vbus,id1=ilo,id2=ihi,vload=vout,iload=iout,"
         "vgs1=g_lo,vgs2=G_HI",
         "bridge.csv"},
-       "  dead time, high side off to low side on: 200.0 ns (200.0 ns to 200.0 ns); low side "
-       "off to high side on: 200.0 ns (200.0 ns to 200.0 ns) (from the gates at 6.000 V (low "
+       "  dead time, high side off to low side on: 200 ns (200 ns to 200 ns); low side "
+       "off to high side on: 200 ns (200 ns to 200 ns) (from the gates at 6.000 V (low "
        "side) and 6.000 V (high side); the turn-off currents at the gates' turn-offs)",
        "    turn-off current 2.045 A (2.045 A to 2.045 A)"},
       {{"--breakdown", "--columns", "vgs1='v(g_lo)',vgs2=9", "--gate-level", "25%", "bridge.raw"},
-       "  dead time, high side off to low side on: 190.0 ns (190.0 ns to 190.0 ns); low side "
-       "off to high side on: 190.0 ns (190.0 ns to 190.0 ns) (from the gates at 3.000 V (low "
+       "  dead time, high side off to low side on: 190 ns (190 ns to 190 ns); low side "
+       "off to high side on: 190 ns (190 ns to 190 ns) (from the gates at 3.000 V (low "
        "side) and 3.000 V (high side); the turn-off currents at the gates' turn-offs)",
        "    turn-off current 2.068 A (2.068 A to 2.068 A)"},
       {{"--breakdown", "--columns", "vgs1=8,vgs2=9", "--gate-level", "9V", "bridge.txt"},
-       "  dead time, high side off to low side on: 210.0 ns (210.0 ns to 210.0 ns); low side "
-       "off to high side on: 210.0 ns (210.0 ns to 210.0 ns) (from the gates at 9.000 V (low "
+       "  dead time, high side off to low side on: 210 ns (210 ns to 210 ns); low side "
+       "off to high side on: 210 ns (210 ns to 210 ns) (from the gates at 9.000 V (low "
        "side) and 9.000 V (high side); the turn-off currents at the gates' turn-offs)",
        "    turn-off current 2.023 A (2.023 A to 2.023 A)"},
   };
@@ -189,6 +194,13 @@ TEST(Gates, UsageErrors) {
       {{"--breakdown", "--columns", "vgs1=8,vgs2=9", "--gate-level", "5A", "bridge.txt"},
        2,
        "rerorev: --gate-level: '5A' is not a level (50, 50% of each gate's swing, or 4.5V)"},
+      {{"--columns", "vgs1=8,vgs2=9", "bridge.txt"},
+       2,
+       "rerorev: --columns: the gates (vgs1, vgs2) are read for --breakdown alone"},
+      {{"--invert", "vgs1", "--breakdown", "bridge.txt"},
+       2,
+       "rerorev: --invert, --scale and --offset: vgs1 needs the gates' columns (--columns "
+       "vgs1=N,vgs2=M)"},
       {{"--breakdown", "--columns", "vgs1=8,vgs2=12", "bridge.txt"},
        1,
        "rerorev: bridge.txt:2: column 12 lies past the row's 9 values"},
@@ -202,6 +214,100 @@ TEST(Gates, UsageErrors) {
     EXPECT_EQ(r.status, c.status);
     EXPECT_EQ(r.err.substr(0, r.err.find('\n')), c.message);
     EXPECT_EQ(r.out, "");
+  }
+}
+
+// A few samples far outside the swing (an over-range reading, spikes), NaN, a gate that
+// never switches and a reversed probe: the rest levels, the instants and the turn-off
+// currents stay the clean table's, and each is named in a warning.
+TEST(Gates, HostileGateSamples) {
+  const std::string clean_dead_time =
+      "  dead time, high side off to low side on: 200 ns (200 ns to 200 ns); low side "
+      "off to high side on: 200 ns (200 ns to 200 ns) (from the gates at 6.000 V (low "
+      "side) and 6.000 V (high side); the turn-off currents at the gates' turn-offs)";
+  const std::string clean_cut = "    turn-off current 2.045 A (2.045 A to 2.045 A)";
+  const double tau_on = kDead + 20e-9;  // the low gate has just reached 12 V
+  const struct {
+    const char* what;
+    RowChange change;
+    std::vector<std::string> options;
+    std::string dead_time;  // empty: the clean table's
+    std::string err;
+  } cases[] = {
+      {"over-range sample",
+       [](int k, std::vector<double>* r) {
+         if (k == 150) (*r)[7] = 9.9e37;
+       },
+       {},
+       "",
+       "rerorev: warning: g.txt: breakdown: the low-side gate lies far outside its swing from 0 "
+       "to 12 V at row 151 (9.9e+37 V): left out of its levels and edges\n"},
+      {"three rows at 25 V while off",
+       [](int k, std::vector<double>* r) {
+         if (k >= 350 && k <= 352) (*r)[7] = 25;
+       },
+       {},
+       "",
+       "rerorev: warning: g.txt: breakdown: the low-side gate lies far outside its swing from 0 "
+       "to 12 V at rows 351, 352 and 353 (25 V): left out of its levels and edges\n"},
+      {"ringing after every edge",
+       [tau_on](int k, std::vector<double>* r) {
+         const double tau = (k % 200) * kStep;
+         if (tau > tau_on && tau < tau_on + 25e-9) (*r)[7] = 20;
+         if (tau > kPeriod / 2 + 20e-9 && tau < kPeriod / 2 + 45e-9) (*r)[7] = -8;
+       },
+       {},
+       "",
+       ""},
+      {"NaN",
+       [](int k, std::vector<double>* r) {
+         if (k == 150 || k == 420) (*r)[8] = NAN;
+       },
+       {},
+       "",
+       "rerorev: warning: g.txt: breakdown: the high-side gate is not a number at rows 151 and "
+       "421: left out of its levels and edges\n"},
+      {"constant gate",
+       [](int, std::vector<double>* r) { (*r)[7] = 12; },
+       {},
+       "  dead time, high side off to low side on: not measured; low side off to high side on: "
+       "not measured (from the gates at 12.00 V (low side) and 6.000 V (high side); the "
+       "turn-off currents at the gates' turn-offs)",
+       "rerorev: warning: g.txt: breakdown: the low-side gate stays at 12 V in the window: it "
+       "gives no edges\n"},
+      {"reversed probe",
+       [](int, std::vector<double>* r) { (*r)[7] = -(*r)[7]; },
+       {},
+       "-",
+       "rerorev: warning: g.txt: breakdown: the low-side gate rests at -12 V and 0 V, further "
+       "below 0 V than above it: is its probe reversed? (--invert vgs1)\n"},
+      {"reversed probe turned",
+       [](int, std::vector<double>* r) { (*r)[7] = -(*r)[7]; },
+       {"--invert", "vgs1"},
+       "",
+       ""},
+      {"probe ratio",
+       [](int, std::vector<double>* r) { (*r)[8] /= 10; },
+       {"--scale", "vgs2=10"},
+       "",
+       ""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> args = c.options;
+    args.insert(args.end(), {"--breakdown", "--columns", "vgs1=8,vgs2=9", "g.txt"});
+    e2e::Setup setup;
+    setup.args = args;
+    setup.files = {{"g.txt", table(" ", c.change)}};
+    const e2e::Run r = e2e::run(setup);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.err, c.err);
+    if (c.dead_time == "-") continue;  // the instants of a reversed gate are not the drive's
+    EXPECT_EQ(line_with(r.out, "  dead time"), c.dead_time.empty() ? clean_dead_time : c.dead_time);
+    if (c.dead_time.empty()) {
+      const std::string currents = line_with(r.out, "    turn-off current");
+      EXPECT_EQ(currents.substr(0, currents.find(';')), clean_cut);
+    }
   }
 }
 

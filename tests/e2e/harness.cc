@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -544,6 +545,14 @@ std::string crlf_lines(const std::vector<std::string>& texts) {
   std::string out;
   for (const std::string& t : texts) out += t + "\r\n";
   return out;
+}
+
+std::string failed_csv_commas(const std::string& csv, std::size_t given) {
+  // The heading holds no quoted comma in these tests' runs.
+  const std::string heading = csv.substr(0, csv.find('\n'));
+  const auto columns =
+      static_cast<std::size_t>(std::count(heading.begin(), heading.end(), ',')) + 1;
+  return std::string(columns > given ? columns - given : 0, ',');
 }
 
 Run run_with(std::vector<std::string> args, std::map<std::string, std::string> files) {

@@ -143,6 +143,11 @@ inline constexpr char kClosing[] =
     " -->>\r\n"
     "   Please enter again to close the program\r\n";
 
+// The commas of a failed table's CSV line between its first `given` fields (the table, the
+// sweep's parameters, the step) and its error: one per column of `csv`'s heading line after
+// them, so that a test of the message holds whatever columns the figures gain.
+std::string failed_csv_commas(const std::string& csv, std::size_t given);
+
 // The exit status a POSIX parent sees for message number `n`.
 constexpr int status_of(int n) {
   return n & 0xff;

@@ -4,6 +4,7 @@
 // down to a few rows.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -109,9 +110,17 @@ TEST(InstrumentFiles, UnitsScaleTheValues) {
   e2e::Run r = run_with(args, files);
   EXPECT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out,
-            "u.csv\n  3 rows; window -1e-05 s to 1e-05 s; rule trapezoid\n"
-            "  low-side switch loss    6 W\n  high-side switch loss   0 W\n"
-            "  load power              6 W\n  switching loss          100 %\n");
+            "u.csv\n  3 rows; window -10 \u00b5s to 10 \u00b5s; rule trapezoid\n"
+            "  low-side switch loss    6.000 W\n  high-side switch loss   0 W\n"
+            "  load power              6.000 W\n"
+            "  switching loss          100.0 % (both switches' losses of the load power)\n"
+            "  input power             not measured (no bus current, ibus)\n"
+            "  efficiency              not measured\n"
+            "  switching frequency     not measured (fewer than two rising edges of the switch "
+            "node)\n"
+            "  ripple             mean  peak-to-peak  RMS\n"
+            "    load voltage  2.000 V           0 V  0 V\n"
+            "    load current  3.000 A           0 A  0 A\n");
   // The same names without their units choose the same columns.
   r = run_with({"--format", "json", "--from", "-5u", "--columns",
                 "vm=Voltage,vdhi=voltage,id1=Current,id2=3,vload=2,iload=Current", "u.csv"},
@@ -177,6 +186,106 @@ TEST(InstrumentFiles, AmbiguousNamesAndWrongUnits) {
                         0),
             0u)
       << r.err;
+}
+
+// The unit of every column is found and said, or the table is refused: a heading in the
+// Windows code page keeps its micro sign, a units row and a heading that disagree and a
+// time in a unit that is not read are each an error naming the place.
+TEST(InstrumentFiles, UnitsAreFoundOrRefused) {
+  const std::string rows = "0,1,1\n2,1,1\n";
+  const std::string seven = "0 1 1 1 1 1 1\n2 1 1 1 1 1 1\n";
+  struct Case {
+    const char* what;
+    std::string file;  // written as f.csv
+    int status;
+    double to;        // the window's end, when read
+    std::string err;  // all of standard error
+  };
+  const Case cases[] = {
+      {"Windows-1252 micro sign", "Time (\xB5s),v,i\n" + rows, 0, 2e-6, ""},
+      {"UTF-8 micro sign", "Time (\xC2\xB5s),v,i\n" + rows, 0, 2e-6, ""},
+      {"units row and heading agree", "Time (us),v,i\nus,V,A\n" + rows, 0, 2e-6, ""},
+      {"units row beats no heading unit", "t,v,i\nms,V,A\n" + rows, 0, 2e-3, ""},
+      {"units row against the heading's time", "Time (us),v,i\nms,V,A\n" + rows, 1, 0,
+       "rerorev: f.csv:2: column 1: the units row gives ms, but the heading 'Time (us)' (line "
+       "1) gives us\n"},
+      {"units row against the heading's current", "t,v,i (mA)\ns,V,A\n" + rows, 1, 0,
+       "rerorev: f.csv:2: column 3: the units row gives A, but the heading 'i (mA)' (line 1) "
+       "gives mA\n"},
+      {"hours", "time (h),v,i\n" + rows, 1, 0,
+       "rerorev: f.csv: column 1 'time (h)' for time is in 'h', which is not a unit of time "
+       "that is read (s, ms, us, ns, ps; or give --time-unit)\n"},
+      {"fortnights after a slash", "t/fortnight,v,i\n" + rows, 1, 0,
+       "rerorev: f.csv: column 1 't/fortnight' for time is in 'fortnight', which is not a unit "
+       "of time that is read (s, ms, us, ns, ps; or give --time-unit)\n"},
+      {"hours in the console run's layout", "time (h) vm vdhi id1 id2 vload iload\n" + seven, 1, 0,
+       "rerorev: f.csv: column 1 'time (h)' for time is in 'h', which is not a unit of time "
+       "that is read (s, ms, us, ns, ps; or give --time-unit)\n"},
+      {"seven columns and a units row",
+       "t,a,b,c,d,e,f\nms,V,V,A,A,V,A\n0,1,1,1,1,1,1\n2,1,1,1,1,1,1\n", 0, 2e-3, ""},
+  };
+  for (const Case& c : cases) {
+    const bool narrow =
+        c.file.find(' ') == std::string::npos || c.file.find(',') < c.file.find('\n');
+    std::vector<std::string> args = {"--format", "json", "f.csv"};
+    if (narrow && c.file.find("a,b") == std::string::npos) {
+      args.insert(args.begin() + 2, {"--columns", "vm=2,vdhi=2,id1=3,id2=3,vload=2,iload=3"});
+    }
+    const e2e::Run r = run_with(args, {{"f.csv", c.file}});
+    EXPECT_EQ(r.status, c.status) << c.what << "\n" << r.err;
+    EXPECT_EQ(r.err, c.err) << c.what;
+    if (c.status == 0) {
+      EXPECT_EQ(nlohmann::json::parse(r.out)[0]["to"].get<double>(), c.to) << c.what;
+    }
+  }
+  // The report says the unit and where it was found.
+  const e2e::Run r = run_with(
+      {"--report", "r.html", "--columns", "vm=2,vdhi=2,id1=3,id2=3,vload=2,iload=3", "f.csv"},
+      {{"f.csv", "Time (\xB5s),v,i\nus,V,mA\n" + rows}});
+  EXPECT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(
+      r.files_after.at("r.html").find("time=1 (Time (\xC2\xB5s), in us from the units row "
+                                      "(line 2)), vm=2 (v, in V from the units row (line 2))"),
+      std::string::npos);
+}
+
+// Channels named 1, 2, 3 (as some scopes save them) against column numbers: a number
+// alone takes the column of that number and says which name it passed over; #N is the
+// number, name:N or a quoted N the name.
+TEST(InstrumentFiles, ChannelsNamedByNumbers) {
+  const std::string file =
+      "x-axis,1,2,3\nsecond,Volt,Volt,Ampere\n0,5,400,7\n1e-6,5,400,7\n2e-6,5,400,7\n";
+  struct Case {
+    std::string vm;
+    int status;
+    int column;       // the column vm took
+    std::string err;  // all of standard error
+  };
+  const Case cases[] = {
+      {"2", 0, 2,
+       "rerorev: warning: f.csv: vm=2 takes column 2, not the column named '2' (column 3): "
+       "vm=name:2 takes that one, vm=#2 this one\n"},
+      {"#2", 0, 2, ""},
+      {"name:2", 0, 3, ""},
+      {"'2'", 0, 3, ""},
+      {"name:1", 0, 2, ""},
+      {"#x", 2, 0,
+       "rerorev: --columns: '#x' for vm is not a column number (#1, #2, ...)\nTry 'rerorev "
+       "--help' for more information.\n"},
+  };
+  for (const Case& c : cases) {
+    const e2e::Run r =
+        run_with({"--format", "json", "--columns",
+                  "vm=" + c.vm + ",vdhi=#3,id1=#4,id2=none,vload=none,iload=none", "f.csv"},
+                 {{"f.csv", file}});
+    EXPECT_EQ(r.status, c.status) << c.vm << "\n" << r.err;
+    // The choices only: a vm on the bus's column is a mapping the figures doubt.
+    EXPECT_EQ(r.err.substr(0, r.err.find("rerorev: warning: f.csv: the columns may")), c.err)
+        << c.vm;
+    if (c.status == 0) {
+      EXPECT_EQ(nlohmann::json::parse(r.out)[0]["columns"]["vm"], c.column) << c.vm;
+    }
+  }
 }
 
 }  // namespace

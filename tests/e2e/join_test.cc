@@ -31,13 +31,17 @@ double signal(int q, double t) {
       return phase < 0.5 ? 0.01 : -i;
     case 4:
       return 48.0;
-    default:
+    case 5:
       return 8.0;
+    case 6:  // the low side's gate: on from 5% to 45% of the period
+      return phase > 0.05 && phase < 0.45 ? 12.0 : 0.0;
+    default:  // the high side's: from 55% to 95%
+      return phase > 0.55 && phase < 0.95 ? 12.0 : 0.0;
   }
 }
 
-const char* const kChannels[] = {"CH1", "CH2", "CH3", "CH4", "CH5", "CH6"};
-const char* const kUnits[] = {"V", "V", "A", "A", "V", "A"};
+const char* const kChannels[] = {"CH1", "CH2", "CH3", "CH4", "CH5", "CH6", "CH7", "CH8"};
+const char* const kUnits[] = {"V", "V", "A", "A", "V", "A", "V", "V"};
 
 // One channel as an oscilloscope saves it: the settings in the first three columns of the
 // first rows, time and value in the fourth and fifth, `count` samples from t0.
@@ -62,15 +66,22 @@ std::string channel_file(int q, double t0, int count) {
   return out;
 }
 
-// The same samples as one table.
-std::string one_table(double t0, int count) {
-  std::string out = "TIME,CH1,CH2,CH3,CH4,CH5,CH6\n";
-  char line[256];
+// The same samples as one table: the six signals, and the two gates when `gates`.
+std::string one_table(double t0, int count, bool gates = false) {
+  const int channels = gates ? 8 : 6;
+  std::string out = "TIME";
+  for (int q = 0; q < channels; ++q) out += std::string(",") + kChannels[q];
+  out += "\n";
+  char value[40];
   for (int k = 0; k < count; ++k) {
     const double t = t0 + k * 1e-8;
-    std::snprintf(line, sizeof line, "%.17g,%.17g,%.17g,%.17g,%.17g,%.17g,%.17g\n", t, signal(0, t),
-                  signal(1, t), signal(2, t), signal(3, t), signal(4, t), signal(5, t));
-    out += line;
+    std::snprintf(value, sizeof value, "%.17g", t);
+    out += value;
+    for (int q = 0; q < channels; ++q) {
+      std::snprintf(value, sizeof value, ",%.17g", signal(q, t));
+      out += value;
+    }
+    out += "\n";
   }
   return out;
 }
@@ -113,6 +124,34 @@ TEST(Join, ChannelFilesMakeOneTable) {
   EXPECT_EQ(shifted["warnings"], whole["warnings"]);
 }
 
+// The gates' channels are joined too: the dead times and the turn-off currents are the
+// one table's; a gate's column past the joined ones is an error.
+TEST(Join, GateChannelsAreJoined) {
+  std::map<std::string, std::string> files = {{"all.csv", one_table(-2e-6, 400, true)}};
+  const std::vector<std::string> args = {"--format", "json", "--breakdown", "--columns",
+                                         kByName + ",vgs1=CH7,vgs2=CH8"};
+  std::vector<std::string> whole_args = args;
+  whole_args.push_back("all.csv");
+  const nlohmann::json whole = figures(run_with(whole_args, files));
+  ASSERT_TRUE(whole["breakdown"].contains("dead_time")) << whole;
+  std::vector<std::string> joined = args;
+  joined.insert(joined.begin(), "--join");
+  for (int q = 0; q < 8; ++q) {
+    const std::string name = std::string("ch") + std::to_string(q + 1) + ".csv";
+    files[name] = channel_file(q, -2e-6, 400);
+    joined.push_back(name);
+  }
+  const nlohmann::json j = figures(run_with(joined, files));
+  EXPECT_EQ(j["breakdown"], whole["breakdown"]);
+  EXPECT_EQ(j["columns"]["vgs1"], 8);
+  joined[5] = kByName + ",vgs1=CH7,vgs2=99";
+  const e2e::Run r = run_with(joined, files);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.err,
+            "rerorev: ch1.csv+ch2.csv+ch3.csv+ch4.csv+ch5.csv+ch6.csv+ch7.csv+ch8.csv: column 99 "
+            "for vgs2 lies past the 9 joined columns\n");
+}
+
 TEST(Join, MistakesNameTheFile) {
   const std::map<std::string, std::string> files = {
       {"a.csv", channel_file(0, -2e-6, 400)},
@@ -121,6 +160,7 @@ TEST(Join, MistakesNameTheFile) {
       {"late.csv", channel_file(2, -1e-6, 300)},
       {"t.txt", one_table(-2e-6, 10)},
       {"two.csv", "TIME1,CH1,TIME2,CH3\n0,1,0,2\n1,1,1,2\n"},
+      {"head.csv", "TIME,CH3\n"},
   };
   const std::string columns = "vm=CH1,vdhi=none,id1=CH3,id2=none,vload=none,iload=none";
   struct Case {
@@ -145,6 +185,9 @@ TEST(Join, MistakesNameTheFile) {
        1,
        "rerorev: t.txt: a table in the console run's format: channels are joined from delimited "
        "text and raw files"},
+      {{"--columns", columns, "a.csv", "head.csv"},
+       1,
+       "rerorev: head.csv: a heading and no rows: no channel to join\n"},
       {{"--columns", columns, "two.csv", "a.csv"},
        1,
        "rerorev: two.csv+a.csv: 'CH1' for vm is a channel of several files"},
@@ -158,6 +201,59 @@ TEST(Join, MistakesNameTheFile) {
     if (c.status != 0) {
       EXPECT_EQ(r.out, "");
     }
+  }
+}
+
+// Every file joined is an input: no output may name the second or a later one (nor the
+// first), whatever its extension. The run is refused before anything is read or written.
+TEST(Join, OutputsNeverReplaceAJoinedFile) {
+  std::map<std::string, std::string> files;
+  std::vector<std::string> tables;
+  for (int q = 0; q < 6; ++q) {
+    const std::string name = "c" + std::to_string(q + 1) + ".csv";
+    files[name] = channel_file(q, -2e-6, 400);
+    tables.push_back(name);
+  }
+  // The first channel again under a picture's name, where --plot-dir would put the
+  // pictures named after c1.csv.
+  files["c1.svg"] = files["c1.csv"];
+  struct Case {
+    std::vector<std::string> options;
+    std::vector<std::string> tables;  // empty: c1.csv to c6.csv
+    std::string err;                  // the first line of standard error
+  };
+  const std::vector<std::string> with_svg = {"c1.csv", "c1.svg", "c2.csv", "c3.csv",
+                                             "c4.csv", "c5.csv", "c6.csv"};
+  const Case cases[] = {
+      {{"--breakdown", "--edges", "c2.csv"},
+       {},
+       "rerorev: the edges file 'c2.csv' would replace 'c2.csv'"},
+      {{"--breakdown", "--edges", "./c6.csv"},
+       {},
+       "rerorev: the edges file './c6.csv' would replace 'c6.csv'"},
+      {{"--plot", "c1.svg"},
+       with_svg,
+       "rerorev: the picture 'c1.svg' would replace the input 'c1.svg'"},
+      {{"--report", "c1.svg"},
+       with_svg,
+       "rerorev: --report: 'c1.svg' does not end in .html or .htm (the report is an HTML page)"},
+      {{"--plot-dir", "."},
+       with_svg,
+       "rerorev: the picture './c1.svg' would replace the input 'c1.svg'"},
+      {{"--sweep-report", "c1.svg"},
+       with_svg,
+       "rerorev: the picture 'c1.svg' would replace the input 'c1.svg'"},
+  };
+  for (const Case& c : cases) {
+    std::vector<std::string> args = {"--join", "--columns", "vm=c1.csv:CH1," + kByName.substr(7)};
+    args.insert(args.end(), c.options.begin(), c.options.end());
+    const std::vector<std::string>& named = c.tables.empty() ? tables : c.tables;
+    args.insert(args.end(), named.begin(), named.end());
+    const e2e::Run r = run_with(args, files);
+    EXPECT_EQ(r.status, 2) << c.options[0] << "\n" << r.err;
+    EXPECT_EQ(r.err.substr(0, r.err.find('\n')), c.err);
+    EXPECT_EQ(r.out, "");
+    EXPECT_TRUE(r.files_after == files) << c.options[0];
   }
 }
 

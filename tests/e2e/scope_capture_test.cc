@@ -18,6 +18,12 @@
 
 namespace {
 
+#if RERO_HAVE_HDF5
+constexpr bool kProgramReadsHdf5 = true;
+#else
+constexpr bool kProgramReadsHdf5 = false;
+#endif
+
 using e2e::run_with;
 
 TEST(ScopeCaptures, ListColumnsShowsChannelsUnitsAndTimeBase) {
@@ -67,25 +73,23 @@ TEST(ScopeCaptures, FilesNoReaderReadsAreErrors) {
     std::string err;
   };
   const Case cases[] = {
-    {{"--list-columns", "program.out"},
-     "rerorev: program.out: not a table: binary data at byte 4\n"},
-    {{"program.out"}, "rerorev: program.out: not a table: binary data at byte 4\n"},
-#if RERO_HAVE_HDF5
-    // An HDF5 signature over a damaged superblock: the library's refusal, named.
-    {{"--list-columns", "scope.h5x"},
-     "rerorev: scope.h5x: the HDF5 library cannot open it as an HDF5 file (damaged or cut "
-     "short?)\n"},
-#else
-    {{"--list-columns", "scope.h5x"},
-     "rerorev: scope.h5x: an HDF5 capture, but this build of rerorev reads no HDF5 files (it "
-     "was built without the HDF5 library)\n"},
-#endif
-    {{"--list-columns", "later.wfm"},
-     "rerorev: later.wfm: a Tektronix .wfm file of version 'WFM#004': versions WFM#001, "
-     "WFM#002 and WFM#003 are read\n"},
-    {{"older.trc"},
-     "rerorev: older.trc: a Teledyne LeCroy .trc file of template 'LECROY_1_0': template "
-     "LECROY_2_3 is read\n"},
+      {{"--list-columns", "program.out"},
+       "rerorev: program.out: not a table: binary data at byte 4\n"},
+      {{"program.out"}, "rerorev: program.out: not a table: binary data at byte 4\n"},
+      // An HDF5 signature over a damaged superblock: the library's refusal, named; a program
+      // built without the library (as the Windows one is) says so.
+      {{"--list-columns", "scope.h5x"},
+       kProgramReadsHdf5 && !e2e::runs_through_wine()
+           ? "rerorev: scope.h5x: the HDF5 library cannot open it as an HDF5 file (damaged or "
+             "cut short?)\n"
+           : "rerorev: scope.h5x: an HDF5 capture, but this build of rerorev reads no HDF5 "
+             "files (it was built without the HDF5 library)\n"},
+      {{"--list-columns", "later.wfm"},
+       "rerorev: later.wfm: a Tektronix .wfm file of version 'WFM#004': versions WFM#001, "
+       "WFM#002 and WFM#003 are read\n"},
+      {{"older.trc"},
+       "rerorev: older.trc: a Teledyne LeCroy .trc file of template 'LECROY_1_0': template "
+       "LECROY_2_3 is read\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.args.back());

@@ -77,11 +77,14 @@ TEST(ScopeContainers, ListColumnsShowsChannelsUnitsAndTimeBase) {
   probe.y_units = "Ampere";
   probe.levels = {1, 2, 3, 4};
   files["infiniium.h5"] = rerorev::hdf5_builder::build({probe});
-  args.push_back("infiniium.h5");
-  expected +=
-      "infiniium.h5 (hdf5, 4 samples every 1e-09 s, 1 segment)\n"
-      "  1\ttime\ts\n"
-      "  2\tChannel 3\tA\n";
+  // The Windows program is built without the HDF5 library.
+  if (!e2e::runs_through_wine()) {
+    args.push_back("infiniium.h5");
+    expected +=
+        "infiniium.h5 (hdf5, 4 samples every 1e-09 s, 1 segment)\n"
+        "  1\ttime\ts\n"
+        "  2\tChannel 3\tA\n";
+  }
 #endif
   const e2e::Run r = run_with(args, files);
   EXPECT_EQ(r.status, 0) << r.err;
@@ -166,7 +169,9 @@ TEST(ScopeContainers, EveryFamilyGivesTheFiguresOfItsSamplesAsCsv) {
       {"R&S files joined", joined},
   };
 #if RERO_HAVE_HDF5
-  runs["scope.h5"] = {"--format", "json", "--breakdown", "--columns", columns, "scope.h5"};
+  if (!e2e::runs_through_wine()) {  // the Windows program has no HDF5 library
+    runs["scope.h5"] = {"--format", "json", "--breakdown", "--columns", columns, "scope.h5"};
+  }
 #endif
   for (const auto& [what, args] : runs) {
     SCOPED_TRACE(what);

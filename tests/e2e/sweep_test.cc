@@ -69,10 +69,10 @@ TEST(Sweep, ParametersInCsvAfterTheTable) {
   EXPECT_EQ(r.status, 1);
   EXPECT_EQ(r.err, "rerorev: runs/gone.txt: No such file or directory\n");
   EXPECT_EQ(r.out, "table,vin,corner" + after_table(p[0]) + "\n" + "runs/a.txt,380,\"slow, hot\"" +
-                       after_table(p[1]) + "\n" +
-                       "runs/gone.txt,400,typical,,,,,,,,,,runs/gone.txt: No such file or "
-                       "directory\n" +
-                       "runs/b.txt,420," + after_table(p[2]) + "\n");
+                       after_table(p[1]) + "\n" + "runs/gone.txt,400,typical" +
+                       e2e::failed_csv_commas(r.out, 3) +
+                       "runs/gone.txt: No such file or directory\n" + "runs/b.txt,420," +
+                       after_table(p[2]) + "\n");
 }
 
 // JSON: a `parameters` object, numbers as numbers and the rest as strings; the text
@@ -126,8 +126,80 @@ TEST(Sweep, SteppedRunTakesItsValuesFromTheLog) {
     EXPECT_EQ(lines[1].rfind("st.raw,ff,420,10,2,600,", 0), 0u) << lines[1];
     EXPECT_EQ(lines[2].rfind("st.raw,tt,380,10,1,600,", 0), 0u) << lines[2];
     EXPECT_EQ(lines[3].rfind("st.raw,tt,420,10,2,600,", 0), 0u) << lines[3];
-    EXPECT_EQ(lines[4], "st.raw,ss,,,3,,,,,,,,,st.raw: step 3 is not in the run (it has 2 steps)");
+    EXPECT_EQ(lines[4], "st.raw,ss,,,3" + e2e::failed_csv_commas(r.out, 5) +
+                            "st.raw: step 3 is not in the run (it has 2 steps)");
   }
+}
+
+// Each step takes its own line of the log, whatever blanks stand around its '=' and
+// however its lines end; a line that cannot be read, a step the log lacks and log lines
+// past the run's steps are each a warning, and no step takes another's values.
+TEST(Sweep, StepValuesMatchTheirSteps) {
+  rb::Plot plot;
+  plot.variables = rb::half_bridge_variables();
+  plot.flags = "real forward stepped";
+  plot.points = points(600, 3.0);
+  const auto second = points(600, 5.0);
+  plot.points.insert(plot.points.end(), second.begin(), second.end());
+  const std::string step_2_unknown =
+      "rerorev: warning: st.raw (step 2): the simulator's log lists 1 step: this step's values "
+      "are not known\n";
+  struct Case {
+    const char* what;
+    std::string log;
+    std::string step_1, step_2;  // each step's line of the CSV up to its rows
+    std::string err;
+  };
+  const Case cases[] = {
+      {"blanks around =", ".step vin = 380 rload=10\n.step vin =420 rload= 10\n",
+       "st.raw,380,10,1,600,", "st.raw,420,10,2,600,", ""},
+      {"lines ended by a CR alone", "Circuit: x\r.step vin=380 rload=10\r.step vin=420 rload=10\r",
+       "st.raw,380,10,1,600,", "st.raw,420,10,2,600,", ""},
+      {"a line that cannot be read", ".step vin\n.step vin=420 rload=10\n", "st.raw,,,1,600,",
+       "st.raw,420,10,2,600,",
+       "rerorev: warning: st.raw (step 1): the simulator's log line of step 1 holds no "
+       "NAME=VALUE pairs: this step's values are not known\n"},
+      {"fewer steps than the run", ".step vin=380 rload=10\n", "st.raw,380,10,1,600,",
+       "st.raw,,,2,600,", step_2_unknown},
+      {"more steps than the run",
+       ".step vin=380 rload=10\n.step vin=420 rload=10\n.step vin=460 rload=10\n",
+       "st.raw,380,10,1,600,", "st.raw,420,10,2,600,",
+       "rerorev: warning: st.raw: the simulator's log lists 3 steps, the run 2: the log's values "
+       "from step 3 on belong to no result\n"},
+  };
+  for (const Case& c : cases) {
+    const e2e::Run r =
+        run_with({"--format", "csv", "st.raw"}, {{"st.raw", rb::ltspice(plot)}, {"st.log", c.log}});
+    EXPECT_EQ(r.status, 0) << c.what << "\n" << r.err;
+    EXPECT_EQ(r.err, c.err) << c.what;
+    const std::vector<std::string> lines = lines_of(r.out);
+    ASSERT_EQ(lines.size(), 3u) << c.what << "\n" << r.out;
+    EXPECT_EQ(lines[0].rfind("table,vin,rload,step,rows,", 0), 0u) << c.what << lines[0];
+    EXPECT_EQ(lines[1].rfind(c.step_1, 0), 0u) << c.what << "\n" << lines[1];
+    EXPECT_EQ(lines[2].rfind(c.step_2, 0), 0u) << c.what << "\n" << lines[2];
+  }
+  // Values named as the results' columns are told apart from them.
+  const e2e::Run named =
+      run_with({"--format", "csv", "st.raw"},
+               {{"st.raw", rb::ltspice(plot)},
+                {"st.log", ".step rows=1 table=a step=3 error=x\n.step rows=2\n"}});
+  EXPECT_EQ(
+      named.out.substr(0, named.out.find('\n'))
+          .rfind("table,rows (parameter),table (parameter),step (parameter),error (parameter),step,"
+                 "rows,from,",
+                 0),
+      0u)
+      << named.out;
+  // A sweep file whose lines end with a CR alone is read line by line.
+  auto files = kTables;
+  files["s.csv"] = "table,vin\rruns/a.txt,380\rruns/b.txt,400\r";
+  const e2e::Run r = run_with({"--format", "csv", "--sweep", "s.csv"}, files);
+  EXPECT_EQ(r.status, 0) << r.err;
+  const std::vector<std::string> lines = lines_of(r.out);
+  ASSERT_EQ(lines.size(), 3u) << r.out;
+  EXPECT_EQ(lines[0].rfind("table,vin,step,rows,", 0), 0u) << lines[0];
+  EXPECT_EQ(lines[1].rfind("runs/a.txt,380,", 0), 0u) << lines[1];
+  EXPECT_EQ(lines[2].rfind("runs/b.txt,400,", 0), 0u) << lines[2];
 }
 
 // A sweep file that cannot be read stops the run before any table, naming its line.
@@ -145,6 +217,9 @@ TEST(Sweep, BadSweepFileNamesItsLine) {
        "rerorev: s.csv:2: step 'two' is not a step number (1, 2, ...)\n"},
       {"table,note\nruns/a.txt,\"open\n",
        "rerorev: s.csv:2: a quoted field is not closed on its line\n"},
+      {"table,corner\nruns/a.txt,\"hot\" 85 C\n",
+       "rerorev: s.csv:2: field 2 has text after its closing quote (quote the whole field: "
+       "\"\"\"hot\"\" 85 C\")\n"},
   };
   for (const Case& c : cases) {
     auto files = kTables;
@@ -157,9 +232,17 @@ TEST(Sweep, BadSweepFileNamesItsLine) {
   const e2e::Run none = run_with({"--sweep", "nothing.csv"}, kTables);
   EXPECT_EQ(none.status, 1);
   EXPECT_EQ(none.err, "rerorev: nothing.csv: No such file or directory\n");
+  // The page's folder is made, as --plot-dir makes its; a file in its way is a message.
   const e2e::Run folder = run_with({"--sweep-report", "no/such/page.html", "runs/a.txt"}, kTables);
-  EXPECT_EQ(folder.status, 1);
-  EXPECT_EQ(folder.err, "rerorev: no/such/page.html: the folder no/such does not exist\n");
+  EXPECT_EQ(folder.status, 0) << folder.err;
+  EXPECT_EQ(folder.files_after.count("no/such/page.html"), 1u);
+  auto blocked = kTables;
+  blocked["no"] = "a file where the folder would be\n";
+  const e2e::Run in_the_way =
+      run_with({"--sweep-report", "no/such/page.html", "runs/a.txt"}, blocked);
+  EXPECT_EQ(in_the_way.status, 1);
+  EXPECT_EQ(in_the_way.err.rfind("rerorev: no/such: the folder cannot be made: ", 0), 0u)
+      << in_the_way.err;
 }
 
 // Many tables, some failing, some with warnings, analysed on several threads: standard
@@ -220,3 +303,51 @@ TEST(Sweep, PartsOfASweepConcatenateWithoutEdits) {
     EXPECT_EQ(one.err + two.err, whole.err) << format[1];
   }
 }
+
+namespace {
+
+// The page across a sweep of one stepped run: each step's pages named after the table and
+// its step (never "-2-step2" as for two tables of one name), linked from the page; the x
+// axis is the load power unless --sweep-x names a parameter, and a name the sweep does
+// not have is a usage error before anything is read.
+TEST(Sweep, ReportPagesAreNamedAfterTheirTablesAndSteps) {
+  rb::Plot plot;
+  plot.variables = rb::half_bridge_variables();
+  plot.flags = "real forward stepped";
+  plot.points = points(600, 3.0);
+  const auto second = points(600, 5.0);
+  plot.points.insert(plot.points.end(), second.begin(), second.end());
+  const std::map<std::string, std::string> files = {
+      {"st.raw", rb::ltspice(plot)},
+      {"st.log", "Circuit: * half bridge\n.step rload=10\n.step rload=20\n"},
+      {"sweep.csv", "table,step\nst.raw,1\nst.raw,2\n"}};
+  const e2e::Run r = run_with({"--sweep", "sweep.csv", "--report", "x.html", "--plot-dir", "pages",
+                               "--sweep-report", "out/sweep.html", "--breakdown"},
+                              files);
+  EXPECT_EQ(r.status, 0) << r.err;
+  for (const char* page : {"pages/st-step1.html", "pages/st-step2.html", "out/sweep.html"})
+    EXPECT_EQ(r.files_after.count(page), 1u) << page;
+  const std::string& html = r.files_after.at("out/sweep.html");
+  for (const char* text :
+       {"href=\"../pages/st-step1.html\"", "href=\"../pages/st-step2.html\"", "Efficiency",
+        "Power budget", "Low-side switch loss by phase", "High-side switch loss by phase",
+        "Turn-on voltage", "Shortest ZVS margin", "Dead time", ">load power (W)<"}) {
+    EXPECT_NE(html.find(text), std::string::npos) << text;
+  }
+  const e2e::Run along =
+      run_with({"--sweep", "sweep.csv", "--sweep-report", "s.html", "--sweep-x", "rload"}, files);
+  EXPECT_EQ(along.status, 0) << along.err;
+  EXPECT_NE(along.files_after.at("s.html").find(">rload<"), std::string::npos);
+  const e2e::Run unknown =
+      run_with({"--sweep", "sweep.csv", "--sweep-report", "s.html", "--sweep-x", "vin"}, files);
+  EXPECT_EQ(unknown.status, 2);
+  EXPECT_EQ(unknown.err,
+            "rerorev: --sweep-x vin: not a parameter of the sweep (load_power_w, input_power_w, "
+            "rload)\nTry 'rerorev --help' for more information.\n");
+  EXPECT_EQ(unknown.files_after.count("s.html"), 0u);
+  const e2e::Run alone = run_with({"--sweep", "sweep.csv", "--sweep-x", "rload"}, files);
+  EXPECT_EQ(alone.status, 2);
+  EXPECT_EQ(alone.err.rfind("rerorev: --sweep-x needs --sweep-report\n", 0), 0u) << alone.err;
+}
+
+}  // namespace

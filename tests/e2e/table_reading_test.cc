@@ -224,6 +224,13 @@ TEST(TableReading, MessagesSayWhatIsWrong) {
        0,
        "rerorev: warning: t.txt:2: 9 rows hold fewer than 7 values on their lines and run on "
        "to the next\n"},
+      // A row whose values blanks part in a tab-separated table is a row that fails, not a
+      // second heading.
+      {{"--input-format", "delimited", "--columns", "vm=2,vdhi=2,id1=3,id2=3,vload=2,iload=3",
+        "t.txt"},
+       {{"t.txt", "t\ta\tb\nn/a 1 2\n0\t1\t2\n"}},
+       1,
+       "rerorev: t.txt:2: value 1 'n/a 1 2' is not a number\n"},
       {{"--columns", "vdhi=2", "t.txt"},
        {{"t.txt", heading + "0 1 2 3\n4 5 6\n1 1 2 3 4 5 6\n"}},
        0,

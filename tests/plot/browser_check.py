@@ -19,6 +19,9 @@ The sweep's page (--sweep with three points, one of them a missing table, --plot
 loaded without errors or requests, far from blank, its charts, parameters, figures and the
 failed table's message in the text, every link to a table's own page a file that exists,
 printed on A4.
+A sweep of four loads of llc_zvs.cir with the bus current exported: every chart's title
+in the page's text, the efficiency, the budget and the phases drawn at each load, the
+text clear, the links to the tables' pages files that exist.
 No golden image: the checks hold for any faithful drawing.
 
   browser_check.py --chromium BIN --rerorev BIN --ngspice BIN --control examples/input.txt
@@ -216,15 +219,21 @@ SWEEP_TEXTS = [
     "Load power (W)",
     "Switching loss (%)",
     "Hard and partial turn-ons",
+    "Efficiency",
+    "Power budget",
+    "Low-side switch loss by phase (W)",
+    "High-side switch loss by phase (W)",
     "Turn-on voltage (% of the bus)",
-    "Shortest ZVS margin (ns)",
+    "Shortest ZVS margin (s)",
+    "Dead time (s)",
+    "load power (W)",
     "vin",
     "380",
     "420",
     "corner",
     "slow",
-    "525.467 mW",
-    "514.328 mW",
+    "525.5 mW",
+    "514.3 mW",
     "Failed tables",
     "missing.txt: No such file or directory",
 ]
@@ -466,6 +475,85 @@ def check_pdf(pdf, name, most_pages):
                         for w, h in boxes), "%s: pages are not A4: %s" % (name, boxes))
 
 
+LOAD_SWEEP_CHARTS = [
+    "Efficiency (%)",
+    "Power budget (W)",
+    "Switch loss (W)",
+    "Low-side switch loss by phase (W)",
+    "High-side switch loss by phase (W)",
+    "Load power (W)",
+    "Switching loss (%)",
+    "Turn-on voltage (% of the bus)",
+    "Shortest ZVS margin (s)",
+    "Dead time (s)",
+]
+LOADS_OHM = [4, 6, 8, 12]
+
+
+def check_load_sweep(args, work):
+    """A sweep of four loads of examples/llc_zvs.cir with its bus current exported (ngspice
+    runs in the work folder): the page's every chart titled in the DOM, the efficiency,
+    the budget and the phases drawn at each load, its text clear, its links to files."""
+    folder = os.path.join(work, "loads")
+    os.makedirs(folder)
+    examples = os.path.dirname(os.path.abspath(args.control))
+    with open(os.path.join(examples, "llc_zvs.cir")) as f:
+        netlist = f.read()
+    netlist = netlist.replace("Vbus vbus 0 DC 400", "Vbus vsupply 0 DC 400\nVi_bus vsupply vbus 0")
+    runs = []
+    for ohm in LOADS_OHM:
+        name = "load%d" % ohm
+        text = netlist.replace("Rload nl 0 6", "Rload nl 0 %d" % ohm)
+        text = re.sub(r"^(wrdata|write) llc_zvs\.(txt|raw) (.*)$",
+                      lambda m: "%s %s.%s %s v(vbus) i(vi_bus)" % (m.group(1), name, m.group(2),
+                                                                     m.group(3)),
+                      text, flags=re.M)
+        with open(os.path.join(folder, name + ".cir"), "w") as f:
+            f.write(text)
+        runs.append((name, subprocess.Popen([args.ngspice, "-b", name + ".cir"], cwd=folder,
+                                            stdout=subprocess.PIPE, stderr=subprocess.STDOUT)))
+    for name, run in runs:
+        out, _ = run.communicate(timeout=120)
+        if not check(run.returncode == 0 and os.path.exists(os.path.join(folder, name + ".txt")),
+                     "%s: ngspice wrote no table\n%s" % (name, out.decode("utf-8", "replace")[-2000:])):
+            return
+    with open(os.path.join(folder, "loads.csv"), "w") as f:
+        f.write("table,rload\n" + "".join("load%d.txt,%d\n" % (r, r) for r in LOADS_OHM))
+    # The bus voltage and current follow the gates in the tables (the netlists' exports).
+    html_path = os.path.join(folder, "pages", "loads.html")
+    result = subprocess.run([args.rerorev, "--sweep", os.path.join(folder, "loads.csv"),
+                             "--columns", "vgs1=8,vgs2=9,vbus=10,ibus=11", "--breakdown",
+                             "--plot-dir", os.path.join(folder, "tables"), "--report", "x.html",
+                             "--sweep-report", html_path, "--format", "csv"],
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=120)
+    check(result.returncode == 0, "loads: rerorev: %s" % result.stderr.decode("utf-8", "replace"))
+    if not check(os.path.exists(html_path), "loads: no page written (its folder is made)"):
+        return
+    rows = result.stdout.decode("utf-8").splitlines()
+    heading = rows[0].split(",")
+    at = heading.index("input_power_w")
+    for row in rows[1:]:
+        check(row.split(",")[at] != "", "loads: no input power in %s" % row[:40])
+    with open(html_path, encoding="utf-8") as f:
+        page = f.read()
+    for title in ("Efficiency", "Power budget", "Low-side switch loss by phase"):
+        chart = page[page.find('aria-label="%s"' % title):]
+        chart = chart[:chart.find("</svg>")]
+        check(chart.count("<circle") >= len(LOADS_OHM),
+              "loads: %s: %d points drawn" % (title, chart.count("<circle")))
+    links = set(re.findall(r'href="([^"]*)"', page))
+    check(len(links) == len(LOADS_OHM), "loads: %d links to the tables' pages" % len(links))
+    for link in links:
+        target = os.path.normpath(os.path.join(os.path.dirname(html_path), link))
+        check(os.path.exists(target), "loads: the link %s leads to no file" % link)
+    dom = chromium(args, work, "loads-dom", "--dump-dom", "file://" + html_path)
+    text = page_text(dom)
+    for title in LOAD_SWEEP_CHARTS + ["load power (W)"]:
+        check(title in text, "loads: the rendered page's text lacks '%s'" % title)
+    check_picture(args, work, "loads", "file://" + html_path, 1280, 900, least=0.02)
+    check_text_layout(args, work, "loads", html_path, list(range(dom.count("<svg"))))
+
+
 def check_sweep_report(args, work):
     """The page across a sweep of the example's table: two points and a missing table."""
     folder = os.path.join(work, "sweep")
@@ -506,6 +594,7 @@ def check_sweep_report(args, work):
     for part in SWEEP_TEXTS:
         check(part in text, "sweep: the rendered page's text lacks '%s'" % part)
     check(dom.count("<circle") >= 10, "sweep: %d points drawn" % dom.count("<circle"))
+    check_text_layout(args, work, "sweep", html_path, list(range(dom.count("<svg"))))
     pdf = os.path.join(work, "sweep.pdf")
     chromium(args, work, "sweep-pdf", "--no-pdf-header-footer", "--print-to-pdf=" + pdf,
              "file://" + html_path)
@@ -585,6 +674,7 @@ def main():
         check_report_pictures(args, work, name, path, 5)
 
     check_sweep_report(args, work)
+    check_load_sweep(args, work)
 
     if failures:
         print("%d check(s) failed" % len(failures))

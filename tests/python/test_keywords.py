@@ -27,6 +27,7 @@ COMMAND_LINE_ONLY = {
     "--plot-from": "picture files",
     "--plot-to": "picture files",
     "--sweep-report": "a page file: rerorev.frame() of analyse_many()",
+    "--sweep-x": "the axis of --sweep-report's page",
 }
 
 
@@ -147,12 +148,16 @@ def test_array_errors_name_the_argument():
          "needs one per row"),
         ((t, v, v, v, v > 0, v, v), {}, "arrays: id2 is not an array of numbers (its dtype is "
          "bool)"),
-        ((t, v, v, v, v, v, v), {"vgs1": v, "vgs2": numpy.ones((4, 1)), "name": "run7"},
+        ((t, v, v, v, v, v, v), {"vgs1": v, "vgs2": numpy.ones((4, 1)), "name": "run7",
+                                 "breakdown": True},
          "run7: vgs2 has 2 dimensions: one value per row is needed"),
         ((t, v, v, v, v, v, v), {"vgs1": v}, "arrays: vgs1 and vgs2: give both gates or "
          "neither"),
-        ((t, v, v, v, v, v, v), {"vgs1": v, "vgs2": v[:2]}, "arrays: vgs2 holds 2 values and "
-         "time 4: every column needs one per row"),
+        ((t, v, v, v, v, v, v), {"vgs1": v, "vgs2": v[:2], "breakdown": True},
+         "arrays: vgs2 holds 2 values and time 4: every column needs one per row"),
+        # The gates serve the breakdown alone.
+        ((t, v, v, v, v, v, v), {"vgs1": v, "vgs2": v},
+         "--columns: the gates (vgs1, vgs2) are read for --breakdown alone"),
         ((t, None, v, v, v, v, v), {}, "vm cannot be none"),
         ((t, v, v, v, v, v, v), {"bus": 400}, "--bus and --columns vdhi= both give the drain "
          "voltage"),

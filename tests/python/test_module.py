@@ -76,6 +76,25 @@ def test_arrays_give_the_files_figures(example, keywords):
     assert all(numpy.array_equal(a, b) for a, b in zip(arrays, example_arrays(example)))
 
 
+def test_the_bus_current_gives_the_programs_budget(example):
+    # The high side's current stands in for the bus's (the example holds none): arrays and
+    # the file give the same input power, efficiency and budget, as the program does. It
+    # gives less than the load takes, which the mapping check calls out.
+    table = str(example / "wave_llc.txt")
+    arrays = example_arrays(example)
+    with pytest.warns(rerorev.AnalysisWarning, match="is below the load power"):
+        from_file = rerorev.analyse(table, control=example / "input.txt", columns={"ibus": 4})[0]
+    assert from_file == binary_json(table, "-c", str(example / "input.txt"), "--columns", "ibus=4")[0]
+    with pytest.warns(rerorev.AnalysisWarning, match="is below the load power"):
+        from_arrays = rerorev.analyse_arrays(*arrays, start=1e-4, name=table, ibus=arrays[4])
+    for key in ("input_power_w", "efficiency_percent", "budget", "ripple", "node_frequency_hz"):
+        assert from_arrays[key] == from_file[key], key
+    without = rerorev.analyse_arrays(*arrays, start=1e-4, name=table)
+    assert without["input_power_w"] is None and without["efficiency_percent"] is None
+    with pytest.raises(rerorev.Error, match="ibus holds 3 values and time 20000"):
+        rerorev.analyse_arrays(*arrays, ibus=[1.0, 2.0, 3.0])
+
+
 def test_contiguous_float64_arrays_are_not_copied():
     # numpy's allocations are traced; a copy of one column shows as its size.
     n = 200_000

@@ -14,6 +14,8 @@
 // the netlist's drivers. A copy of llc_zvs.cir without its snubber capacitors checks the
 // turn-off current from the conduction current's trend where no capacitance outside the
 // probes takes the current.
+// A copy of llc_zvs.cir whose bus supply's current is exported checks the input power,
+// the efficiency and the output's ripple against ngspice's AVG and PP over the same vectors.
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -426,6 +428,76 @@ TEST(NgspiceStartUp, WindowAfterPowerUpIsCalledATransient) {
               r.warnings.end())
         << warning;
   }
+}
+
+// The bus current and voltage exported: the supply's source moves behind a 0 V source whose
+// current flows from the supply into the half bridge. The analysis mode's input power,
+// efficiency and ripple against ngspice's measurements over the vectors of the raw file the
+// same run wrote, the whole table long (a FROM would drop a sample: see measure_switch).
+// ngspice keeps a measurement to seven significant digits, within 1e-6 of the exact one.
+TEST(NgspiceBudget, InputPowerEfficiencyAndRipple) {
+  WorkFolder folder("llc_zvs_bus");
+  std::istringstream lines(read_file(fs::path(RERO_SOURCE_DIR) / "examples" / "llc_zvs.cir"));
+  std::ostringstream copy;
+  int edits = 0;
+  for (std::string line; std::getline(lines, line);) {
+    if (line == "Vbus vbus 0 DC 400") {
+      line = "Vbus vsupply 0 DC 400\nVi_bus vsupply vbus 0";
+      ++edits;
+    } else if (line.rfind("wrdata ", 0) == 0 || line.rfind("write ", 0) == 0) {
+      line += " v(vbus) i(vi_bus)";
+      ++edits;
+    }
+    copy << line << "\n";
+  }
+  ASSERT_EQ(edits, 3) << "llc_zvs.cir no longer has its bus source or its two exports";
+  const fs::path source = folder.path() / "llc_zvs_bus.cir";
+  std::ofstream(source, std::ios::binary) << copy.str();
+  ASSERT_EQ(run_ngspice(folder.path(), source, "run.log"), 0)
+      << read_file(folder.path() / "run.log");
+
+  std::ostringstream script;
+  script << "* the budget over llc_zvs.raw\n.control\nload llc_zvs.raw\n"
+            "let p_in = v(vbus) * i(vi_bus)\nlet p_out = v(out) * i(vi_load)\n"
+            "meas tran input avg p_in\nmeas tran load avg p_out\n"
+            "meas tran vpp pp v(out)\nmeas tran ipp pp i(vi_load)\nquit 0\n.endc\n.end\n";
+  std::ofstream(folder.path() / "measure.cir", std::ios::binary) << script.str();
+  ASSERT_EQ(run_ngspice(folder.path(), folder.path() / "measure.cir", "measure.log"), 0);
+  const std::string log = read_file(folder.path() / "measure.log");
+  const std::map<std::string, double> measured = measurements(log);
+  for (const char* key : {"input", "load", "vpp", "ipp"})
+    ASSERT_TRUE(measured.count(key)) << key << " missing in the log:\n" << log;
+
+  AnalysisSettings settings;
+  std::string error;
+  // By number: the text table's heading splits "v(g_hi,sw)" at its comma into two words,
+  // so the names after it stand one column on.
+  ASSERT_TRUE(parse_column_list(std::string(kNetlistColumns) + ",vbus=10,ibus=11",
+                                &settings.columns, &error))
+      << error;
+  const TableResult r = analyse_table((folder.path() / "llc_zvs.txt").string(), settings).front();
+  ASSERT_TRUE(r.ok) << r.error;
+  ASSERT_TRUE(r.budget.measured);
+  EXPECT_TRUE(r.warnings.empty()) << r.warnings.front();
+  const struct {
+    const char* what;
+    double ours, theirs;
+  } figures[] = {
+      {"input power", r.budget.input_power_w, measured.at("input")},
+      {"efficiency", r.budget.efficiency_percent,
+       measured.at("load") / measured.at("input") * 100.0},
+      {"load voltage ripple", r.load_voltage_ripple.peak_to_peak, measured.at("vpp")},
+      {"load current ripple", r.load_current_ripple.peak_to_peak, measured.at("ipp")},
+  };
+  for (const auto& f : figures) {
+    EXPECT_TRUE(within(f.ours, f.theirs, 1e-6))
+        << f.what << ": " << seventeen(f.ours) << " against ngspice's " << seventeen(f.theirs);
+  }
+  // The design's own budget: 95.8 % efficient at 382 W, the switches 1.26 W of the 16.9 W
+  // lost, the rest (tank, transformer, rectifier) 15.7 W.
+  EXPECT_GT(r.budget.efficiency_percent, 80.0);
+  EXPECT_LT(r.budget.efficiency_percent, 100.0);
+  EXPECT_GT(r.budget.rest.power_w, 0.0);
 }
 
 }  // namespace

@@ -40,12 +40,10 @@ def _rows(tables, options, breakdown):
     options = dict(options)
     options.setdefault("threads", 1)  # the worker's threads run partitions beside it
     results = rerorev.analyse_many(list(tables), **options)
-    names = _rerorev._csv_columns(breakdown)
-    plain = _rerorev._csv_columns(False)
+    columns, switch_columns, after = frames._column_groups(breakdown)
     rows = []
     for r in results:
-        rows.extend(tuple(line) for line in frames._rows(r, [], plain[1:-1],
-                                                         names[len(plain) - 1:-1]))
+        rows.extend(tuple(line) for line in frames._rows(r, [], columns, switch_columns, after))
     return rows
 
 
