@@ -12,15 +12,13 @@
 // scope_hdf5_fuzzer.cc's.
 //
 // A fault of the library's that the sanitizer sees in the child (a read past a buffer of
-// its own, an allocation of terabytes) ends the child as any fault would: the child
-// forgets the fuzzer's death callback and writes its reports to /dev/null, so that a
-// fault this process survives leaves no crash file and no report in the log. Faults of
-// this reader's own code in the child are scope_hdf5_fuzzer.cc's to find (there, on
-// well-formed files, a child that dies fails, and its reports are seen).
-#include <fcntl.h>
+// its own, an allocation of terabytes) ends the child as any fault would, its report
+// going to the child's /dev/null: the child forgets the fuzzer's death callback, so
+// that a fault this process survives leaves no crash file either. Faults of this
+// reader's own code in the child are scope_hdf5_fuzzer.cc's to find (there, on
+// well-formed files, a child that dies fails).
 #include <pthread.h>
 #include <sanitizer/common_interface_defs.h>
-#include <unistd.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -31,8 +29,6 @@ namespace {
 
 void quiet_child() {
   __sanitizer_set_death_callback(nullptr);
-  const int nowhere = open("/dev/null", O_WRONLY);
-  if (nowhere >= 0) dup2(nowhere, 2);
 }
 
 }  // namespace

@@ -91,10 +91,11 @@ void limit_growth(std::size_t budget) noexcept {
   setrlimit(RLIMIT_AS, &most);
 }
 
-// The child's lot before its work: no core file, killed with its parent, and the default
-// action for a fault, a broken pipe and a console event, so that it ends silently and the
-// parent alone reports (the parent's handlers would print their messages a second time).
-// A file shortened under its mapping keeps the parent's handler, which maps zeros there.
+// The child's lot before its work: no core file, killed with its parent, the default
+// action for a fault, a broken pipe and a console event, and its output to /dev/null, so
+// that it ends silently and the parent alone reports (the parent's handlers would print
+// their messages a second time, a library or a sanitiser its own). A file shortened under
+// its mapping keeps the parent's handler, which maps zeros there.
 void ready_child(int keep, std::size_t memory_budget) noexcept {
   const rlimit no_core{0, 0};
   setrlimit(RLIMIT_CORE, &no_core);
@@ -104,6 +105,11 @@ void ready_child(int keep, std::size_t memory_budget) noexcept {
   for (const int event :
        {SIGSEGV, SIGILL, SIGFPE, SIGABRT, SIGPIPE, SIGINT, SIGQUIT, SIGHUP, SIGTERM}) {
     signal(event, SIG_DFL);
+  }
+  const int nowhere = open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (nowhere >= 0) {
+    dup2(nowhere, 1);
+    dup2(nowhere, 2);
   }
   close_all_but(keep);
   limit_growth(memory_budget);

@@ -9,10 +9,10 @@
 // (a mapped file's bytes are shared, never copied), and it must touch only what the
 // caller's other threads were not using at the fork (the C library readies its allocator
 // in the child; a library the caller only ever calls from children holds no lock of theirs).
-// It closes every file descriptor but its pipe, writes no core dump, leaves faults and
-// console events to their default action, is killed when the parent dies, and may take
-// no more address space than it had at the fork plus a budget (an allocation past it
-// fails in the child).
+// Its output goes to /dev/null. It closes every file descriptor but its pipe, writes no
+// core dump, leaves faults and console events to their default action, is killed when
+// the parent dies, and may take no more address space than it had at the fork plus a
+// budget (an allocation past it fails in the child).
 //
 // POSIX only (isolated_calls_available()); elsewhere the caller does the work itself.
 #ifndef RERO_FORMATS_ISOLATED_CALL_H_
