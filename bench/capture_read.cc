@@ -16,9 +16,6 @@
 // before and after. Target: no more than the doubles the channel yields, plus 64 MiB.
 //
 // Prints the figures and PASS or FAIL for each target; the status is 1 when one fails.
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -36,22 +33,13 @@
 #include "formats/formats.h"
 #include "formats/rs_bin_builder.h"
 #include "formats/table_input.h"
-
-extern char** environ;
+#include "spawn_timing.h"
 
 namespace {
 
-double now_s() {
-  timespec t{};
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const std::size_t n = values.size();
-  return n % 2 == 1 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
-}
+using rerorev::bench::median;
+using rerorev::bench::now_s;
+using rerorev::bench::time_cat;
 
 // A field of /proc/self/status, in bytes ("RssAnon", "VmHWM").
 std::uint64_t status_bytes(const char* field) {
@@ -102,24 +90,6 @@ void write_export(const std::string& stem, std::uint64_t samples, bool raw) {
     }
   }
   std::fclose(out);
-}
-
-double time_cat(const std::string& path) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  char cat[] = "/bin/cat";
-  std::string file = path;
-  char* argv[] = {cat, file.data(), nullptr};
-  const double start = now_s();
-  pid_t pid = 0;
-  if (posix_spawn(&pid, cat, &actions, nullptr, argv, environ) != 0) std::exit(2);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  const double elapsed = now_s() - start;
-  posix_spawn_file_actions_destroy(&actions);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) std::exit(2);
-  return elapsed;
 }
 
 // The channel of the export at `stem`: opened, its header parsed and its samples converted

@@ -11,8 +11,6 @@
 // and the reader, alternating which goes first, and RUNS text readings after them. Prints
 // the medians and the ratios of the medians.
 #include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -28,25 +26,16 @@
 
 #include "formats/formats.h"
 #include "formats/raw_builder.h"
-
-extern char** environ;
+#include "spawn_timing.h"
 
 namespace {
 
+using rerorev::bench::median;
+using rerorev::bench::now_s;
+using rerorev::bench::time_cat;
+
 constexpr int kTraces = 7;
 constexpr std::size_t kBlock = std::size_t{128} * 1024;
-
-double now_s() {
-  timespec t{};
-  clock_gettime(CLOCK_MONOTONIC, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  const std::size_t n = values.size();
-  return n % 2 == 1 ? values[n / 2] : 0.5 * (values[n / 2 - 1] + values[n / 2]);
-}
 
 // A 100 kHz LLC half bridge on a 400 V bus, sampled every 10 ns.
 void point_values(std::size_t i, double* v) {
@@ -99,24 +88,6 @@ void write_files(const std::string& raw_path, const std::string& text_path, std:
   }
   std::fclose(raw);
   std::fclose(text);
-}
-
-double time_cat(const std::string& path) {
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
-  char cat[] = "/bin/cat";
-  std::string file = path;
-  char* argv[] = {cat, file.data(), nullptr};
-  const double start = now_s();
-  pid_t pid = 0;
-  if (posix_spawn(&pid, cat, &actions, nullptr, argv, environ) != 0) std::exit(2);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  const double elapsed = now_s() - start;
-  posix_spawn_file_actions_destroy(&actions);
-  if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) std::exit(2);
-  return elapsed;
 }
 
 double time_raw(const std::string& path, std::size_t points, double* checksum) {

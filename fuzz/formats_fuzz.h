@@ -4,11 +4,13 @@
 //   bit 2:    the decimal comma forced;
 //   bits 3-5: 1 to 8 traces wanted (repeats among them when the file has fewer).
 // The rest is the file's content, read from the fuzzer's own buffer (exactly its size, so
-// the sanitizer sees any read past the end).
+// the sanitizer sees any read past the end). A target may check every error message
+// further (`check_error`).
 #ifndef RERO_FUZZ_FORMATS_FUZZ_H_
 #define RERO_FUZZ_FORMATS_FUZZ_H_
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,7 +25,8 @@ inline void require_message(const std::string& error) {
   require(error.find('\n') == std::string::npos, "a message over several lines", error);
 }
 
-inline void check_reader(const std::uint8_t* data, std::size_t size, rerorev::InputFormat format) {
+inline void check_reader(const std::uint8_t* data, std::size_t size, rerorev::InputFormat format,
+                         const std::function<void(const std::string&)>& check_error = {}) {
   if (size == 0) return;
   static const char* const kPlots[] = {"", "2", "AC Analysis", "transient analysis"};
   rerorev::ReadOptions options;
@@ -37,6 +40,7 @@ inline void check_reader(const std::uint8_t* data, std::size_t size, rerorev::In
   std::string error;
   if (!rerorev::list_traces_in(content, "fuzz.dat", options, &list, &error)) {
     require_message(error);
+    if (check_error) check_error(error);
     return;
   }
   require(list.format == format, "listed as another format");
@@ -50,6 +54,7 @@ inline void check_reader(const std::uint8_t* data, std::size_t size, rerorev::In
   error.clear();
   if (!rerorev::read_traces_in(content, "fuzz.dat", options, wanted, &out, &warnings, &error)) {
     require_message(error);
+    if (check_error) check_error(error);
     return;
   }
   for (const std::string& warning : warnings) require_message(warning);

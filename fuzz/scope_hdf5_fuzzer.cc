@@ -4,11 +4,10 @@
 // the samples; the file is then listed and read, the outcome checked as formats_fuzz.h
 // describes.
 //
-// The file's own structure is not mutated: Debian's HDF5 library (1.10) faults on damaged
-// object headers within seconds of fuzzing raw bytes (a free of garbage under
-// H5Lget_name_by_idx), which no reader above it can prevent. What is fuzzed here is this
-// reader's use of a well-formed file. The seeds in fuzz/corpus/scope_hdf5/ are written by
-// scope_seeds.cc.
+// The file's own structure is not mutated here (scope_hdf5_bytes_fuzzer.cc does that): what
+// is fuzzed is this reader's use of a well-formed file, on which the library, run in a
+// child process, must never fail. A child that dies or hangs is a failure of this target.
+// The seeds in fuzz/corpus/scope_hdf5/ are written by scope_seeds.cc.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -99,7 +98,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string file =
       std::string(1, static_cast<char>(options)) + rerorev::hdf5_builder::build(waveforms);
   fuzz::check_reader(reinterpret_cast<const std::uint8_t*>(file.data()), file.size(),
-                     rerorev::InputFormat::kScopeHdf5);
+                     rerorev::InputFormat::kScopeHdf5, [](const std::string& error) {
+                       fuzz::require(
+                           error.find(": the HDF5 library failed") == std::string::npos &&
+                               error.find(": the HDF5 library gave no answer") == std::string::npos,
+                           "the library failed on a well-formed file", error);
+                     });
 #else
   (void)data;
   (void)size;

@@ -1,5 +1,6 @@
 // Writes the seed corpora of the capture readers' fuzz targets (fuzz/corpus/tek_wfm,
-// tek_isf, lecroy_trc, keysight_bin, rs_bin, scope_hdf5) with the tests' builders: each
+// tek_isf, lecroy_trc, keysight_bin, rs_bin, scope_hdf5, scope_hdf5_bytes) with the tests'
+// builders: each
 // family's versions, byte orders, sample types and segments. A seed of a file begins with
 // the options byte of formats_fuzz.h (two traces wanted); the R&S and HDF5 targets take
 // inputs of their own (their fuzz targets say how). Run from the source tree:
@@ -12,6 +13,7 @@
 #include "formats/keysight_bin_builder.h"
 #include "formats/lecroy_builder.h"
 #include "formats/rs_bin_builder.h"
+#include "formats/scope_hdf5_builder.h"
 #include "formats/tek_builder.h"
 
 namespace {
@@ -88,6 +90,21 @@ void write_containers(const std::filesystem::path& corpus) {
                     "\x00\x02\x12\x02\x41\x42\x02\x00\x10\x7f\xff\xff\xff\xff\x01\x03",
                     32),
         false);
+
+#if RERO_HAVE_HDF5
+  // Whole files for the target that mutates their bytes: float volts beside integer
+  // levels in amperes, and fixed beside variable-length unit texts.
+  hdf5_builder::Waveform volts;
+  volts.volts = {0.5f, -1.25f, 3.0f, 2.0f};
+  hdf5_builder::Waveform amps;
+  amps.name = "Channel 2";
+  amps.levels = {-2, 0, 7, 1};
+  amps.y_increment = 0.125;
+  amps.y_units = "Ampere";
+  amps.variable_strings = true;
+  write(corpus / "scope_hdf5_bytes", "volts_and_amps", hdf5_builder::build({volts, amps}));
+  write(corpus / "scope_hdf5_bytes", "one_channel", hdf5_builder::build({volts}));
+#endif
 }
 
 }  // namespace

@@ -8,24 +8,10 @@
 #include <utility>
 #include <vector>
 
+#include "breakdown/periodic_test.h"
+
 namespace rerorev {
 namespace {
-
-using Vertices = std::vector<std::pair<double, double>>;
-
-// A piecewise-linear function of the time within a period of 10 s, given by its vertices
-// over [0, 10] (a vertical jump is two vertices one row apart).
-double periodic(const Vertices& vertices, double t) {
-  const double x = t - 10.0 * std::floor(t / 10.0);
-  for (std::size_t k = 1; k < vertices.size(); ++k) {
-    if (x <= vertices[k].first) {
-      const auto [t0, y0] = vertices[k - 1];
-      const auto [t1, y1] = vertices[k];
-      return y0 + (x - t0) / (t1 - t0) * (y1 - y0);
-    }
-  }
-  return vertices.back().second;
-}
 
 constexpr double kStep = 0.125;  // rows; every vertex lies on a row
 

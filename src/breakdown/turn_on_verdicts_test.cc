@@ -5,6 +5,8 @@
 #include <cmath>
 #include <vector>
 
+#include "breakdown/periodic_test.h"
+
 namespace rerorev {
 namespace {
 
@@ -16,18 +18,6 @@ struct Fixture {
   std::vector<double> time, v, i;
   PowerTrace trace() const { return {time, v, {}, i}; }
 };
-
-double periodic(const std::vector<std::pair<double, double>>& vertices, double t) {
-  const double x = t - 10.0 * std::floor(t / 10.0);
-  for (std::size_t k = 1; k < vertices.size(); ++k) {
-    if (x <= vertices[k].first) {
-      const auto [t0, y0] = vertices[k - 1];
-      const auto [t1, y1] = vertices[k];
-      return y0 + (x - t0) / (t1 - t0) * (y1 - y0);
-    }
-  }
-  return vertices.back().second;
-}
 
 Fixture fixture(const std::vector<std::pair<double, double>>& current) {
   Fixture f;

@@ -16,6 +16,12 @@ namespace rerorev {
 
 namespace {
 
+// The empty fields of a row under `heading`: one comma for each of its commas.
+std::string commas_of(const std::string& heading) {
+  return std::string(static_cast<std::size_t>(std::count(heading.begin(), heading.end(), ',')),
+                     ',');
+}
+
 nlohmann::ordered_json spread(const Spread& s) {
   nlohmann::ordered_json j;
   j["mean"] = json_number(s.mean);
@@ -329,12 +335,7 @@ std::string breakdown_csv_fields(const SwitchBreakdown& s, const char* switch_na
 }
 
 std::string breakdown_csv_empty() {
-  std::string heading = breakdown_csv_heading();
-  std::string empty;
-  for (char c : heading) {
-    if (c == ',') empty += ',';
-  }
-  return empty;
+  return commas_of(breakdown_csv_heading());
 }
 
 std::string device_csv_heading() {
@@ -355,9 +356,7 @@ std::string device_csv_fields(const SwitchBreakdown& s) {
 }
 
 std::string device_csv_empty() {
-  const std::string heading = device_csv_heading();
-  return std::string(static_cast<std::size_t>(std::count(heading.begin(), heading.end(), ',')),
-                     ',');
+  return commas_of(device_csv_heading());
 }
 
 namespace {
@@ -389,11 +388,7 @@ std::string breakdown_timing_csv_fields(const Breakdown& b) {
 }
 
 std::string breakdown_timing_csv_empty() {
-  std::string empty;
-  for (char c : breakdown_timing_csv_heading()) {
-    if (c == ',') empty += ',';
-  }
-  return empty;
+  return commas_of(breakdown_timing_csv_heading());
 }
 
 nlohmann::ordered_json breakdown_json(const Breakdown& b) {

@@ -105,8 +105,9 @@ std::string check_picture_paths(const std::vector<std::string>& inputs,
       output_of.emplace(key, *path);
     }
   }
-  for (const auto& [key, name] : input_of) taken->insert(key);
-  for (const auto& [key, name] : output_of) taken->insert(key);
+  // By name too: a picture written by then has another file identity than its name had.
+  for (const auto& [key, name] : input_of) taken->insert({key, path_identity(name)});
+  for (const auto& [key, name] : output_of) taken->insert({key, path_identity(name)});
   return {};
 }
 
@@ -115,7 +116,15 @@ PicturePaths step_picture_paths(const PicturePaths& paths, int step, std::set<st
   for (auto [from, to] :
        {std::pair{&paths.plot, &stepped.plot}, std::pair{&paths.report, &stepped.report}}) {
     if (from->empty()) continue;
-    *to = unique_output_path(step_output_path(*from, step), file_identity, taken);
+    // Taken by name, or by the file it names now: the pictures are written as the tables
+    // finish, so another table's picture may stand there already under the name reserved
+    // for it.
+    for (;;) {
+      *to = unique_output_path(step_output_path(*from, step), path_identity, taken);
+      if (taken->insert(file_identity(*to)).second || file_identity(*to) == path_identity(*to)) {
+        break;
+      }
+    }
   }
   return stepped;
 }

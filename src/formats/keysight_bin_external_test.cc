@@ -7,41 +7,15 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "formats/formats.h"
+#include "formats/scope_data_test.h"
 
 namespace rerorev {
 namespace {
-
-std::filesystem::path data_folder() {
-  if (const char* given = std::getenv("RERO_SCOPE_DATA")) return given;
-  const std::filesystem::path source = RERO_SOURCE_DIR;
-  for (const char* up : {"../shared/data/scope", "../../shared/data/scope"}) {
-    if (std::filesystem::is_directory(source / up)) return source / up;
-  }
-  return {};
-}
-
-bool read_all(const std::filesystem::path& path, TraceList* list, std::vector<TraceData>* data) {
-  std::string error;
-  std::vector<std::string> warnings;
-  if (!list_traces(path.string(), {}, list, &error)) {
-    ADD_FAILURE() << error;
-    return false;
-  }
-  std::vector<std::size_t> wanted(list->names.size());
-  for (std::size_t k = 0; k < wanted.size(); ++k) wanted[k] = k;
-  if (!read_traces(path.string(), {}, wanted, data, &warnings, &error)) {
-    ADD_FAILURE() << error;
-    return false;
-  }
-  EXPECT_TRUE(warnings.empty());
-  return data->size() == 1;
-}
 
 // The times at which `v` rises through `level`, between samples by linear interpolation,
 // once it has been below `level - hysteresis` (the noise about an edge is one edge).
@@ -63,7 +37,7 @@ std::vector<double> rising_edges(const std::vector<double>& t, const std::vector
 // by its counter, 5.6 V peak to peak (to its printed digits); 200 ns/div about a centred
 // trigger.
 TEST(KeysightBinExternal, AgilentFileGivesTheScopesOwnMeasurements) {
-  const std::filesystem::path folder = data_folder();
+  const std::filesystem::path folder = scope_data_folder();
   if (folder.empty()) GTEST_SKIP() << "no shared scope data here";
   TraceList list;
   std::vector<TraceData> data;
@@ -95,7 +69,7 @@ TEST(KeysightBinExternal, AgilentFileGivesTheScopesOwnMeasurements) {
 // compensation square wave, triggered on its rising edge at the screen's centre, rises at
 // time 0 once the origin is read as the time before the trigger.
 TEST(KeysightBinExternal, RigolDhoFileRisesAtItsTrigger) {
-  const std::filesystem::path folder = data_folder();
+  const std::filesystem::path folder = scope_data_folder();
   if (folder.empty()) GTEST_SKIP() << "no shared scope data here";
   TraceList list;
   std::vector<TraceData> data;

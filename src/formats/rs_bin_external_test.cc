@@ -5,29 +5,20 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
 #include <vector>
 
 #include "formats/formats.h"
+#include "formats/scope_data_test.h"
 
 namespace rerorev {
 namespace {
 
-std::filesystem::path data_folder() {
-  if (const char* given = std::getenv("RERO_SCOPE_DATA")) return given;
-  const std::filesystem::path source = RERO_SOURCE_DIR;
-  for (const char* up : {"../shared/data/scope", "../../shared/data/scope"}) {
-    if (std::filesystem::is_directory(source / up)) return source / up;
-  }
-  return {};
-}
-
 // Its XML says MSB_FIRST; the floats are little-endian, as the CSV shows.
 TEST(RsBinExternal, RtpExportGivesItsOwnCsv) {
-  const std::filesystem::path folder = data_folder();
+  const std::filesystem::path folder = scope_data_folder();
   if (folder.empty()) GTEST_SKIP() << "no shared scope data here";
   const std::string path = (folder / "rs_rtp_01.bin").string();
   TraceList list;

@@ -16,47 +16,15 @@
 #include <vector>
 
 #include "formats/formats.h"
+#include "formats/scope_data_test.h"
 
 namespace rerorev {
 namespace {
 
-std::filesystem::path data_folder() {
-  if (const char* given = std::getenv("RERO_SCOPE_DATA")) return given;
-  const std::filesystem::path source = RERO_SOURCE_DIR;
-  for (const char* up : {"../shared/data/scope", "../../shared/data/scope"}) {
-    if (std::filesystem::is_directory(source / up)) return source / up;
-  }
-  return {};
-}
-
-std::string file_bytes(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::ostringstream out;
-  out << in.rdbuf();
-  return out.str();
-}
-
-bool read_all(const std::filesystem::path& path, TraceList* list, std::vector<TraceData>* data) {
-  std::string error;
-  std::vector<std::string> warnings;
-  if (!list_traces(path.string(), {}, list, &error)) {
-    ADD_FAILURE() << error;
-    return false;
-  }
-  std::vector<std::size_t> wanted(list->names.size());
-  for (std::size_t k = 0; k < wanted.size(); ++k) wanted[k] = k;
-  if (!read_traces(path.string(), {}, wanted, data, &warnings, &error)) {
-    ADD_FAILURE() << error;
-    return false;
-  }
-  EXPECT_TRUE(warnings.empty());
-  return true;
-}
-
 // Every one of the 50 000 samples as the instrument's CSV prints it (nine digits, finer than
 // the 15.6 uV step of its codes), and every time to the CSV's last digit.
 TEST(ScopeCaptureExternal, TektronixWfmGivesItsOwnCsv) {
-  const std::filesystem::path folder = data_folder();
+  const std::filesystem::path folder = scope_data_folder();
   if (folder.empty()) GTEST_SKIP() << "no shared scope data here";
   TraceList list;
   std::vector<TraceData> data;
@@ -92,7 +60,7 @@ TEST(ScopeCaptureExternal, TektronixWfmGivesItsOwnCsv) {
 // (its single-precision interval, exactly) from its horizontal offset, every code inside its
 // minimum and maximum, and the first samples as the codes in the file give them.
 TEST(ScopeCaptureExternal, LecroyTrcAgreesWithItsDescriptor) {
-  const std::filesystem::path folder = data_folder();
+  const std::filesystem::path folder = scope_data_folder();
   if (folder.empty()) GTEST_SKIP() << "no shared scope data here";
   const std::string bytes = file_bytes(folder / "lecroy_2.trc");
   const std::size_t desc = bytes.find("WAVEDESC");

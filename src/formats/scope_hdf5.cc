@@ -1,12 +1,17 @@
 #include "formats/scope_hdf5.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <functional>
+#include <limits>
 #include <memory>
 #include <mutex>
 #include <vector>
 
+#include "formats/isolated_call.h"
 #include "formats/scope_fields.h"
 #include "formats/shown_text.h"
 
@@ -41,7 +46,7 @@ bool open_hdf5_capture(std::string_view, const std::string& path, Capture*, std:
 
 namespace {
 
-// Every call into the library holds this lock.
+// Every call into the library made in this process holds this lock.
 std::recursive_mutex& library_lock() {
   static std::recursive_mutex lock;
   return lock;
@@ -146,24 +151,20 @@ class Id {
   herr_t (*close_)(hid_t) = nullptr;
 };
 
-// The open file and the data set of each waveform, kept for the capture's decode.
-struct OpenFile {
-  Image image{};  // the callbacks' data, for as long as the file is open
-  Id file;
-  struct Waveform {
-    Id data;
+// What the library finds in the file: every waveform's column and how its samples become
+// values; the time base they share (s).
+struct Layout {
+  struct Channel {
+    std::string name;     // the group's
+    std::string y_units;  // as the file gives it
     bool levels = false;  // integer levels: YOrg + level * YInc
     double y_increment = 1;
     double y_origin = 0;
-    int exponent = 0;  // of the y unit: the value times 10^exponent is in V or A
   };
-  std::vector<Waveform> waveforms;
-
-  ~OpenFile() {
-    const std::lock_guard<std::recursive_mutex> hold(library_lock());
-    waveforms.clear();
-    file = Id();
-  }
+  std::vector<Channel> channels;
+  std::uint64_t samples = 0;
+  double increment = 0;
+  double x0 = 0;
 };
 
 // A waveform group's attributes, as the layout names them.
@@ -286,6 +287,24 @@ class Reader {
       return fail(where + ": its data set holds no numbers");
     }
     *levels = kind == H5T_INTEGER;
+    return stored_in_file(data, where, a, H5Tget_size(type.get()));
+  }
+
+  // Samples the file stores: a data set of more samples than its bytes hold (a damaged
+  // size, or one never written, read as its fill value) would yield doubles out of
+  // nothing, as many as its size says. Compressed samples may take a thousandth of
+  // their size.
+  bool stored_in_file(const Id& data, const std::string& where, const Attributes& a,
+                      std::size_t width) const {
+    const Id plist(H5Dget_create_plist(data.get()), H5Pclose);
+    const int filters = plist.valid() ? H5Pget_nfilters(plist.get()) : -1;
+    const hsize_t stored = H5Dget_storage_size(data.get());
+    const long double needed = static_cast<long double>(a.points) *
+                               static_cast<long double>(width) / (filters == 0 ? 1.0L : 1024.0L);
+    if (filters < 0 || static_cast<long double>(stored) < needed) {
+      return fail(where + ": its data set stores " + std::to_string(stored) +
+                  " bytes, too few for its " + std::to_string(a.points) + " samples");
+    }
     return true;
   }
 
@@ -328,15 +347,16 @@ SignalUnit unit_of(const std::string& text) {
   return *unit;
 }
 
-// One waveform group: its column, and its data set kept open for the decode.
+// One waveform group: its column.
 bool read_waveform(const Reader& reader, hid_t waveforms, const std::string& name,
-                   Attributes* attributes, CaptureChannel* channel, OpenFile::Waveform* open) {
+                   Attributes* attributes, Layout::Channel* channel) {
   const std::string where = "waveform '" + shown_text(name) + "'";
   const Id group(H5Gopen2(waveforms, name.c_str(), H5P_DEFAULT), H5Gclose);
   if (!group.valid()) return reader.fail(where + " is not a group");
   if (!reader.attributes(group.get(), where, attributes)) return false;
-  if (!reader.data_set(group.get(), name, where, &open->data)) return false;
-  if (!reader.check_samples(open->data, where, *attributes, &open->levels)) return false;
+  Id data;
+  if (!reader.data_set(group.get(), name, where, &data)) return false;
+  if (!reader.check_samples(data, where, *attributes, &channel->levels)) return false;
   const SignalUnit x_unit = unit_of(attributes->x_units);
   if (!attributes->x_units.empty() && x_unit.dimension != Dimension::kTime) {
     return reader.fail(where + ": XUnits '" + shown_text(attributes->x_units) +
@@ -344,17 +364,14 @@ bool read_waveform(const Reader& reader, hid_t waveforms, const std::string& nam
   }
   attributes->x_increment = to_base_unit(attributes->x_increment, x_unit.exponent);
   attributes->x_origin = to_base_unit(attributes->x_origin, x_unit.exponent);
-  open->y_increment = attributes->y_increment;
-  open->y_origin = attributes->y_origin;
+  channel->y_increment = attributes->y_increment;
+  channel->y_origin = attributes->y_origin;
   channel->name = name;
-  channel->unit = unit_of(attributes->y_units);
-  open->exponent = channel->unit.exponent;
-  channel->unit.exponent = 0;  // the decode brings the values to the base unit
-  channel->segments.push_back(SampleRun{});
+  channel->y_units = attributes->y_units;
   return true;
 }
 
-bool read_layout(const Reader& reader, hid_t file, Capture* out, OpenFile* open) {
+bool read_layout(const Reader& reader, hid_t file, Layout* out) {
   if (H5Lexists(file, "Waveforms", H5P_DEFAULT) <= 0) {
     // What the file holds instead, so that its layout can be told apart.
     const Id root(H5Gopen2(file, "/", H5P_DEFAULT), H5Gclose);
@@ -377,11 +394,8 @@ bool read_layout(const Reader& reader, hid_t file, Capture* out, OpenFile* open)
   Attributes first;
   for (std::size_t k = 0; k < names.size(); ++k) {
     Attributes attributes;
-    CaptureChannel channel;
-    OpenFile::Waveform waveform;
-    if (!read_waveform(reader, waveforms.get(), names[k], &attributes, &channel, &waveform)) {
-      return false;
-    }
+    Layout::Channel channel;
+    if (!read_waveform(reader, waveforms.get(), names[k], &attributes, &channel)) return false;
     if (k == 0) {
       first = attributes;
     } else if (attributes.points != first.points || attributes.x_increment != first.x_increment ||
@@ -394,12 +408,354 @@ bool read_layout(const Reader& reader, hid_t file, Capture* out, OpenFile* open)
           number_text(first.x_origin) + " s: the waveforms of one file must share their time base");
     }
     out->channels.push_back(std::move(channel));
-    open->waveforms.push_back(std::move(waveform));
   }
   out->samples = static_cast<std::uint64_t>(first.points);
   out->increment = first.x_increment;
-  out->segment_x0 = {first.x_origin};
+  out->x0 = first.x_origin;
   return true;
+}
+
+// The library's work on the file in `content`, wherever it runs: its layout.
+bool inspect(std::string_view content, const std::string& path, Layout* out, std::string* error) {
+  quiet_library();
+  Image image{};  // outlives the file, which is closed first
+  const Id file(content.empty() ? -1 : open_image(content, &image), H5Fclose);
+  const Reader reader(path, error);
+  if (!file.valid()) {
+    return reader.fail("the HDF5 library cannot open it as an HDF5 file (damaged or cut short?)");
+  }
+  return read_layout(reader, file.get(), out);
+}
+
+// Samples read and handed on at a time: 512 KiB of doubles.
+constexpr std::uint64_t kChunk = std::uint64_t{1} << 16;
+
+// The library's work: the `count` samples of waveform group `name` (column `channel`) as
+// doubles, handed to `take` a chunk at a time; false with the error (empty when `take`
+// refused a chunk).
+bool read_samples(std::string_view content, const std::string& path, const std::string& name,
+                  std::size_t channel, std::uint64_t count,
+                  const std::function<bool(const double*, std::uint64_t)>& take,
+                  std::string* error) {
+  quiet_library();
+  Image image{};
+  const Id file(open_image(content, &image), H5Fclose);
+  const Id waveforms(file.valid() ? H5Gopen2(file.get(), "Waveforms", H5P_DEFAULT) : -1, H5Gclose);
+  const Id group(waveforms.valid() ? H5Gopen2(waveforms.get(), name.c_str(), H5P_DEFAULT) : -1,
+                 H5Gclose);
+  const std::string data_name = name + "Data";
+  const Id data(group.valid() ? H5Dopen2(group.get(), data_name.c_str(), H5P_DEFAULT) : -1,
+                H5Dclose);
+  const Id space(data.valid() ? H5Dget_space(data.get()) : -1, H5Sclose);
+  const std::string failed = path + ": the HDF5 library cannot read the samples of channel " +
+                             std::to_string(channel + 1) + " (damaged or cut short?)";
+  hsize_t dims[1] = {0};
+  if (!space.valid() || H5Sget_simple_extent_ndims(space.get()) != 1 ||
+      H5Sget_simple_extent_dims(space.get(), dims, nullptr) != 1 || dims[0] != count) {
+    *error = failed;
+    return false;
+  }
+  std::vector<double> chunk(static_cast<std::size_t>(std::min(count, kChunk)));
+  for (std::uint64_t at = 0; at < count;) {
+    hsize_t start = at;
+    hsize_t size = std::min(kChunk, count - at);
+    const Id memory(H5Screate_simple(1, &size, nullptr), H5Sclose);
+    if (!memory.valid() ||
+        H5Sselect_hyperslab(space.get(), H5S_SELECT_SET, &start, nullptr, &size, nullptr) < 0 ||
+        H5Dread(data.get(), H5T_NATIVE_DOUBLE, memory.get(), space.get(), H5P_DEFAULT,
+                chunk.data()) < 0) {
+      *error = failed;
+      return false;
+    }
+    if (!take(chunk.data(), size)) {
+      error->clear();
+      return false;
+    }
+    at += size;
+  }
+  return true;
+}
+
+// --- The library's work in a child process (isolated_call.h), its answer in frames: a tag,
+// the payload's size (8 bytes), the payload.
+
+constexpr char kLayoutTag = 'L';
+constexpr char kSamplesTag = 'S';
+constexpr char kErrorTag = 'E';
+constexpr std::uint64_t kMaxLayoutBytes = std::uint64_t{16} << 20;
+constexpr std::uint64_t kMaxErrorBytes = std::uint64_t{64} << 10;
+// A child silent this long while its answer is awaited has hung (the library loops on
+// some damaged files). Its work between two answers is at most one chunk of samples, or
+// the walk of the file's groups: milliseconds, even on a busy machine.
+constexpr std::chrono::milliseconds kStallLimit{4000};
+// What the library may allocate in the child: its caches and a chunk of the data set
+// (a damaged file can ask it for any size).
+constexpr std::size_t kMemoryBudget = std::size_t{2} << 30;
+
+std::string frame_header(char tag, std::uint64_t size) {
+  std::string header(1 + sizeof size, tag);
+  std::memcpy(header.data() + 1, &size, sizeof size);
+  return header;
+}
+
+bool send_frame(int fd, char tag, std::string_view payload) {
+  return IsolatedCall::send(fd, frame_header(tag, payload.size())) &&
+         IsolatedCall::send(fd, payload);
+}
+
+bool receive_header(IsolatedCall* call, char* tag, std::uint64_t* size, std::string* failure) {
+  char header[1 + sizeof *size];
+  if (!call->receive(header, sizeof header, failure)) return false;
+  *tag = header[0];
+  std::memcpy(size, header + 1, sizeof *size);
+  return true;
+}
+
+// An error frame's message, which names the file itself.
+bool receive_error(IsolatedCall* call, std::uint64_t size, std::string* message,
+                   std::string* failure) {
+  if (size > kMaxErrorBytes) {
+    *failure = "sent an error of " + std::to_string(size) + " bytes about this file";
+    return false;
+  }
+  message->assign(static_cast<std::size_t>(size), '\0');
+  return call->receive(message->data(), message->size(), failure);
+}
+
+class Encoder {
+ public:
+  void number(std::uint64_t value) { append(&value, sizeof value); }
+  void number(double value) { append(&value, sizeof value); }
+  void text(const std::string& value) {
+    number(static_cast<std::uint64_t>(value.size()));
+    bytes_ += value;
+  }
+  const std::string& bytes() const { return bytes_; }
+
+ private:
+  void append(const void* value, std::size_t size) {
+    bytes_.append(static_cast<const char*>(value), size);
+  }
+  std::string bytes_;
+};
+
+// Reads what Encoder wrote; once anything is missing every read fails.
+class Decoder {
+ public:
+  explicit Decoder(std::string_view bytes) : rest_(bytes) {}
+  bool number(std::uint64_t* value) { return take(value, sizeof *value); }
+  bool number(double* value) { return take(value, sizeof *value); }
+  bool text(std::string* value) {
+    std::uint64_t size = 0;
+    if (!number(&size) || size > rest_.size()) return false;
+    value->assign(rest_.substr(0, static_cast<std::size_t>(size)));
+    rest_.remove_prefix(static_cast<std::size_t>(size));
+    return true;
+  }
+  bool done() const { return rest_.empty(); }
+
+ private:
+  bool take(void* value, std::size_t size) {
+    if (rest_.size() < size) return false;
+    std::memcpy(value, rest_.data(), size);
+    rest_.remove_prefix(size);
+    return true;
+  }
+  std::string_view rest_;
+};
+
+std::string encode(const Layout& layout) {
+  Encoder out;
+  out.number(layout.samples);
+  out.number(layout.increment);
+  out.number(layout.x0);
+  out.number(static_cast<std::uint64_t>(layout.channels.size()));
+  for (const Layout::Channel& channel : layout.channels) {
+    out.text(channel.name);
+    out.text(channel.y_units);
+    out.number(std::uint64_t{channel.levels ? 1U : 0U});
+    out.number(channel.y_increment);
+    out.number(channel.y_origin);
+  }
+  return out.bytes();
+}
+
+bool decode(std::string_view bytes, Layout* layout) {
+  Decoder in(bytes);
+  std::uint64_t channels = 0;
+  if (!in.number(&layout->samples) || !in.number(&layout->increment) || !in.number(&layout->x0) ||
+      !in.number(&channels) || channels > bytes.size()) {
+    return false;
+  }
+  layout->channels.resize(static_cast<std::size_t>(channels));
+  for (Layout::Channel& channel : layout->channels) {
+    std::uint64_t levels = 0;
+    if (!in.text(&channel.name) || !in.text(&channel.y_units) || !in.number(&levels) ||
+        levels > 1 || !in.number(&channel.y_increment) || !in.number(&channel.y_origin)) {
+      return false;
+    }
+    channel.levels = levels == 1;
+  }
+  return in.done();
+}
+
+// What the reader's side needs of any layout, wherever it was read: a column at least,
+// a count whose doubles fit in memory's sizes, a finite positive increment and finite
+// numbers.
+bool plausible(const Layout& layout) {
+  if (layout.channels.empty() || layout.samples == 0 ||
+      layout.samples > std::numeric_limits<std::size_t>::max() / sizeof(double) ||
+      !(layout.increment > 0) || !std::isfinite(layout.increment) || !std::isfinite(layout.x0)) {
+    return false;
+  }
+  for (const Layout::Channel& channel : layout.channels) {
+    if (!std::isfinite(channel.y_increment) || !std::isfinite(channel.y_origin)) return false;
+  }
+  return true;
+}
+
+std::string library_failed(const std::string& path, const std::string& failure) {
+  return path + ": the HDF5 library " + failure;
+}
+
+bool inspect_apart(std::string_view content, const std::string& path, Layout* out,
+                   std::string* error) {
+  IsolatedCall call(kStallLimit, kMemoryBudget);
+  std::string failure;
+  const auto work = [&](int fd) {
+    Layout layout;
+    std::string message;
+    if (inspect(content, path, &layout, &message)) {
+      send_frame(fd, kLayoutTag, encode(layout));
+    } else {
+      send_frame(fd, kErrorTag, message.substr(0, kMaxErrorBytes));
+    }
+  };
+  char tag = 0;
+  std::uint64_t size = 0;
+  if (!call.start(work, &failure) || !receive_header(&call, &tag, &size, &failure)) {
+    *error = library_failed(path, failure);
+    return false;
+  }
+  if (tag == kErrorTag) {
+    if (!receive_error(&call, size, error, &failure)) *error = library_failed(path, failure);
+    return false;
+  }
+  std::string payload;
+  if (tag != kLayoutTag || size > kMaxLayoutBytes) {
+    failure = "sent a malformed answer about this file";
+  } else {
+    payload.resize(static_cast<std::size_t>(size));
+    if (call.receive(payload.data(), payload.size(), &failure) && call.finish(&failure)) {
+      if (decode(payload, out)) return true;
+      failure = "sent a malformed answer about this file";
+    }
+  }
+  *error = library_failed(path, failure);
+  return false;
+}
+
+// The samples straight into `values`, the child's chunks received in place.
+bool read_samples_apart(std::string_view content, const std::string& path, const std::string& name,
+                        std::size_t channel, std::uint64_t count, double* values,
+                        std::string* error) {
+  IsolatedCall call(kStallLimit, kMemoryBudget);
+  std::string failure;
+  const auto work = [&](int fd) {
+    std::string message;
+    const auto take = [fd](const double* chunk, std::uint64_t n) {
+      return send_frame(fd, kSamplesTag,
+                        std::string_view(reinterpret_cast<const char*>(chunk), n * sizeof *chunk));
+    };
+    if (!read_samples(content, path, name, channel, count, take, &message) && !message.empty()) {
+      send_frame(fd, kErrorTag, message.substr(0, kMaxErrorBytes));
+    }
+  };
+  if (!call.start(work, &failure)) {
+    *error = library_failed(path, failure);
+    return false;
+  }
+  for (std::uint64_t done = 0; done < count;) {
+    char tag = 0;
+    std::uint64_t size = 0;
+    if (!receive_header(&call, &tag, &size, &failure)) break;
+    if (tag == kErrorTag) {
+      if (!receive_error(&call, size, error, &failure)) break;
+      return false;
+    }
+    if (tag != kSamplesTag || size == 0 || size % sizeof(double) != 0 ||
+        size / sizeof(double) > count - done) {
+      failure = "sent malformed samples of this file";
+      break;
+    }
+    if (!call.receive(values + done, static_cast<std::size_t>(size), &failure)) break;
+    done += size / sizeof(double);
+    if (done == count && call.finish(&failure)) return true;
+  }
+  *error = library_failed(path, failure);
+  return false;
+}
+
+// Where no child process can be had, the library's work is done here, one call at a time.
+bool inspect_here(std::string_view content, const std::string& path, Layout* out,
+                  std::string* error) {
+  const std::lock_guard<std::recursive_mutex> hold(library_lock());
+  return inspect(content, path, out, error);
+}
+
+bool read_samples_here(std::string_view content, const std::string& path, const std::string& name,
+                       std::size_t channel, std::uint64_t count, double* values,
+                       std::string* error) {
+  const std::lock_guard<std::recursive_mutex> hold(library_lock());
+  std::uint64_t done = 0;
+  const auto take = [&](const double* chunk, std::uint64_t n) {
+    std::memcpy(values + done, chunk, n * sizeof *chunk);
+    done += n;
+    return true;
+  };
+  return read_samples(content, path, name, channel, count, take, error);
+}
+
+// The capture of a layout: its columns, units, time base, and the decode that reads
+// and scales the samples.
+void describe(std::string_view content, const std::string& path, const Layout& layout,
+              Capture* out) {
+  out->family = "HDF5";
+  std::vector<int> exponents;
+  for (const Layout::Channel& channel : layout.channels) {
+    CaptureChannel column;
+    column.name = channel.name;
+    column.unit = unit_of(channel.y_units);
+    exponents.push_back(column.unit.exponent);
+    column.unit.exponent = 0;  // the decode brings the values to the base unit
+    column.segments.push_back(SampleRun{});
+    out->channels.push_back(std::move(column));
+  }
+  out->samples = layout.samples;
+  out->increment = layout.increment;
+  out->segment_x0 = {layout.x0};
+  auto shared = std::make_shared<const Layout>(layout);
+  out->decode = [content, path, shared, exponents](std::size_t channel, std::size_t, double* values,
+                                                   std::string* failure) {
+    const Layout::Channel& waveform = shared->channels[channel];
+    const std::uint64_t count = shared->samples;
+    const bool read =
+        isolated_calls_available()
+            ? read_samples_apart(content, path, waveform.name, channel, count, values, failure)
+            : read_samples_here(content, path, waveform.name, channel, count, values, failure);
+    if (!read) return false;
+    if (waveform.levels) {
+      for (std::uint64_t i = 0; i < count; ++i) {
+        values[i] = values[i] * waveform.y_increment + waveform.y_origin;
+      }
+    }
+    if (exponents[channel] != 0) {
+      for (std::uint64_t i = 0; i < count; ++i) {
+        values[i] = to_base_unit(values[i], exponents[channel]);
+      }
+    }
+    return true;
+  };
 }
 
 }  // namespace
@@ -410,44 +766,15 @@ bool hdf5_available() noexcept {
 
 bool open_hdf5_capture(std::string_view content, const std::string& path, Capture* out,
                        std::string* error) {
-  const std::lock_guard<std::recursive_mutex> hold(library_lock());
-  quiet_library();
-  auto open = std::make_shared<OpenFile>();
-  open->file = Id(content.empty() ? -1 : open_image(content, &open->image), H5Fclose);
-  const Reader reader(path, error);
-  if (!open->file.valid()) {
-    return reader.fail("the HDF5 library cannot open it as an HDF5 file (damaged or cut short?)");
-  }
-  out->family = "HDF5";
-  if (!read_layout(reader, open->file.get(), out, open.get())) {
-    // The identifiers close under the lock held here.
-    open->waveforms.clear();
-    open->file = Id();
+  Layout layout;
+  const bool read = isolated_calls_available() ? inspect_apart(content, path, &layout, error)
+                                               : inspect_here(content, path, &layout, error);
+  if (!read) return false;
+  if (!plausible(layout)) {
+    *error = library_failed(path, "gave an implausible layout for this file");
     return false;
   }
-  const std::uint64_t count = out->samples;
-  out->decode = [open, where = path, count](std::size_t channel, std::size_t, double* values,
-                                            std::string* failure) {
-    const std::lock_guard<std::recursive_mutex> hold(library_lock());
-    const OpenFile::Waveform& waveform = open->waveforms[channel];
-    if (H5Dread(waveform.data.get(), H5T_NATIVE_DOUBLE, H5S_ALL, H5S_ALL, H5P_DEFAULT, values) <
-        0) {
-      *failure = where + ": the HDF5 library cannot read the samples of channel " +
-                 std::to_string(channel + 1) + " (damaged or cut short?)";
-      return false;
-    }
-    if (waveform.levels) {
-      for (std::uint64_t i = 0; i < count; ++i) {
-        values[i] = values[i] * waveform.y_increment + waveform.y_origin;
-      }
-    }
-    if (waveform.exponent != 0) {
-      for (std::uint64_t i = 0; i < count; ++i) {
-        values[i] = to_base_unit(values[i], waveform.exponent);
-      }
-    }
-    return true;
-  };
+  describe(content, path, layout, out);
   return true;
 }
 

@@ -13,7 +13,12 @@
 //
 // The library is optional at build time (RERO_HAVE_HDF5): without it an HDF5 file is still
 // recognised by its signature, and refused with a message saying that this build lacks it.
-// The library is not safe to call from two threads at once: every call here holds one lock.
+// The library's part of the read (opening the image, walking the groups, reading the
+// attributes and the samples) runs in a child process (isolated_call.h): a damaged file on
+// which the library crashes or hangs is that file's error ("the HDF5 library failed on this
+// file (signal 11)"), never the end of the caller. The samples come back a chunk at a time
+// into the caller's doubles. Where no child process can be had the library is called here,
+// one call at a time (it is not safe to call from two threads at once).
 #ifndef RERO_FORMATS_SCOPE_HDF5_H_
 #define RERO_FORMATS_SCOPE_HDF5_H_
 

@@ -28,6 +28,7 @@ struct Waveform {
   std::string y_units = "Volt";
   bool variable_strings = false;  // the unit attributes as variable-length strings
   std::vector<std::string> omit;  // attributes left out
+  hsize_t unwritten = 0;          // else: a data set of this many samples, never written
 };
 
 namespace detail {
@@ -62,7 +63,7 @@ inline void text(hid_t at, const char* name, const std::string& value, bool vari
 inline void waveform(hid_t parent, const Waveform& w, hid_t create) {
   const hid_t group = H5Gcreate2(parent, w.name.c_str(), H5P_DEFAULT, create, H5P_DEFAULT);
   const bool floats = !w.volts.empty();
-  const hsize_t count = floats ? w.volts.size() : w.levels.size();
+  const hsize_t count = w.unwritten != 0 ? w.unwritten : floats ? w.volts.size() : w.levels.size();
   const long long points = w.points >= 0 ? w.points : static_cast<long long>(count);
   const int points32 = static_cast<int>(points);
   if (!omitted(w, "NumPoints")) number(group, "NumPoints", H5T_STD_I32LE, &points32);
@@ -77,7 +78,7 @@ inline void waveform(hid_t parent, const Waveform& w, hid_t create) {
   const std::string data_name = w.name + "Data";
   const hid_t data =
       H5Dcreate2(group, data_name.c_str(), stored, space, H5P_DEFAULT, H5P_DEFAULT, H5P_DEFAULT);
-  if (count > 0) {
+  if (count > 0 && w.unwritten == 0) {
     H5Dwrite(data, floats ? H5T_NATIVE_FLOAT : H5T_NATIVE_INT16, H5S_ALL, H5S_ALL, H5P_DEFAULT,
              floats ? static_cast<const void*>(w.volts.data())
                     : static_cast<const void*>(w.levels.data()));

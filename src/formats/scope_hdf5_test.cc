@@ -102,6 +102,14 @@ TEST(ScopeHdf5, RefusesGroupsThatDoNotDescribeTheirSamples) {
       "a frequency record", [](auto& w) { w[0].x_units = "Hertz"; },
       "cap.h5: waveform 'Channel 1': XUnits 'Hertz' is not a time: not a time record");
   add(
+      "a data set never written, of a size to fill the memory",
+      [](auto& w) {
+        w[0].volts.clear();
+        w[0].unwritten = 2000000000;
+      },
+      "cap.h5: waveform 'Channel 1': its data set stores 0 bytes, too few for its 2000000000 "
+      "samples");
+  add(
       "other time bases", [](auto& w) { w[1].x_origin = 0; },
       "cap.h5: waveform 'Channel 2' has 3 points every 1e-09 s from 0 s, 'Channel 1' 3 every "
       "1e-09 s from -1e-06 s: the waveforms of one file must share their time base");

@@ -14,6 +14,11 @@ namespace rerorev {
 // same identity are the same file.
 std::string file_identity(const std::string& path);
 
+// The identity of `path` by its name alone: its full path with its folders' links
+// resolved, whether or not the file exists. A name reserved before its file is written
+// keeps this identity after, where file_identity would change to the file's number.
+std::string path_identity(const std::string& path);
+
 // Writes `bytes` to a new file in the folder of `path` and renames it over `path`, so
 // that a reader sees the old file or the whole new one and a failed write leaves the old
 // file as it was. A link is followed: the file it names is replaced. Something other than

@@ -25,21 +25,7 @@ std::string file_identity(const std::string& path) {
   if (::stat(path.c_str(), &info) == 0) {
     return "file " + std::to_string(info.st_dev) + ":" + std::to_string(info.st_ino);
   }
-  std::error_code ignored;
-  std::filesystem::path full = std::filesystem::absolute(path, ignored);
-  const std::filesystem::path resolved = std::filesystem::weakly_canonical(full, ignored);
-  return "path " + (resolved.empty() ? full : resolved).lexically_normal().string();
-}
-
-bool replace_file(const std::string& path, std::string_view bytes, std::string* error) {
-  FileReplacement file;
-  if (!file.open(path, error)) return false;
-  file.write(bytes);
-  return file.commit(error);
-}
-
-FileReplacement::~FileReplacement() {
-  abandon();
+  return path_identity(path);
 }
 
 void FileReplacement::abandon() noexcept {

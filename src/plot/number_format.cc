@@ -95,13 +95,24 @@ std::string format_si(double value, int significant, std::string_view unit) {
   } else if (value == 0) {
     out += '0';
   } else {
-    const Rounded rounded = round_to_digits(value, clamp_significant(significant));
-    // The prefix comes from the rounded value, so 999.9996 at six digits is 1.00000 k.
-    const int prefix = std::clamp(floor_to_multiple_of_three(rounded.exponent),
-                                  kSmallestPrefixExponent, kLargestPrefixExponent);
-    if (rounded.negative) out += '-';
-    out += place_point(rounded.digits, rounded.exponent - prefix + 1);
-    prefix_text = si_prefix(prefix);
+    const int digits = clamp_significant(significant);
+    const Rounded rounded = round_to_digits(value, digits);
+    if (rounded.exponent < kSmallestPrefixExponent ||
+        rounded.exponent >= kLargestPrefixExponent + 3) {
+      // Beyond the prefixes a figure keeps its digits with an exponent ("6.400e+272 J"),
+      // never hundreds of zeros.
+      char text[64];
+      const auto result = std::to_chars(text, text + sizeof text, value,
+                                        std::chars_format::scientific, digits - 1);
+      out.append(text, result.ptr);
+    } else {
+      // The prefix comes from the rounded value, so 999.9996 at six digits is 1.00000 k.
+      const int prefix = std::clamp(floor_to_multiple_of_three(rounded.exponent),
+                                    kSmallestPrefixExponent, kLargestPrefixExponent);
+      if (rounded.negative) out += '-';
+      out += place_point(rounded.digits, rounded.exponent - prefix + 1);
+      prefix_text = si_prefix(prefix);
+    }
   }
   out += ' ';
   out += prefix_text;

@@ -45,9 +45,12 @@ TEST(NumberFormat, EngineeringNotation) {
       {0.375, 2, "W", "380 mW"},
       {0, 6, "W", "0 W"},
       {-0.0, 6, "W", "0 W"},
-      // Past the largest and smallest prefixes the digits carry the rest.
-      {1e30, 3, "W", "1000000 YW"},
-      {1.5e-27, 2, "s", "0.0015 ys"},
+      // Past the largest and smallest prefixes the digits take an exponent, never a run of
+      // zeros; up to the largest prefix's thousand the prefix still serves.
+      {1e30, 3, "W", "1.00e+30 W"},
+      {-6.4e272, 4, "J", "-6.400e+272 J"},
+      {999.9e24, 4, "W", "999.9 YW"},
+      {1.5e-27, 2, "s", "1.5e-27 s"},
       {std::nan(""), 6, "W", "NaN W"},
       {inf, 6, "W", "inf W"},
       {-inf, 6, "W", "-inf W"},
@@ -55,10 +58,8 @@ TEST(NumberFormat, EngineeringNotation) {
   for (const auto& c : cases) {
     EXPECT_EQ(format_si(c.value, c.digits, c.unit), c.expected) << c.value;
   }
-  // The smallest subnormal: the yocto prefix and 300 leading zeros.
-  const std::string tiny = format_si(5e-324, 1, "s");
-  EXPECT_EQ(tiny.substr(0, 6), "0.0000");
-  EXPECT_EQ(tiny.substr(tiny.size() - 4), "5 ys");
+  // The smallest subnormal.
+  EXPECT_EQ(format_si(5e-324, 1, "s"), "5e-324 s");
 }
 
 TEST(NumberFormat, SignificantDigitsWithoutPrefix) {

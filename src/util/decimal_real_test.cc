@@ -19,16 +19,12 @@
 #include <string>
 #include <vector>
 
+#include "util/double_bits_test.h"
+
 namespace rerorev {
 namespace {
 
 constexpr double kUntouched = -777.0;
-
-std::uint64_t bits(double value) {
-  std::uint64_t b = 0;
-  std::memcpy(&b, &value, sizeof b);
-  return b;
-}
 
 double from_bits(std::uint64_t b) {
   double value = 0;

@@ -260,7 +260,25 @@ TEST(AnalysisHostile, PictureNamesAndFolders) {
   EXPECT_NE(r.files_after["c/s-step1.svg"].find("c/s-step1.raw"), std::string::npos);
   EXPECT_NE(r.files_after["c/s-step1-2.svg"].find("c/s.raw (step 1)"), std::string::npos)
       << names(r.files_after);
+  EXPECT_EQ(r.files_after.count("c/s-step1.svg"), 1u);
   EXPECT_EQ(r.files_after.count("c/s-step2.svg"), 1u);
+  // The same when the plain table's picture is written first, while the stepped run is
+  // still read on another thread: its step takes the next name, never the written file.
+  rb::Plot slow = plot;
+  slow.points.clear();
+  for (int step = 0; step < 2; ++step) {
+    for (int k = 0; k < 200000; ++k) {
+      const bool low_on = k % 100 < 50;
+      slow.points.push_back(
+          {k * 1e-7, low_on ? 0.5 : 399.5, 400.0, low_on ? 2.0 : 0.0, low_on ? 0.0 : 2.0, 48, 8});
+    }
+  }
+  r = run_with({"--threads", "2", "--plot", "x.svg", "c/s.raw", "c/s-step1.raw"},
+               {{"c/s.raw", rb::ltspice(slow)}, {"c/s-step1.raw", table()}});
+  ASSERT_EQ(r.status, 0) << r.err;
+  EXPECT_NE(r.files_after["c/s-step1.svg"].find("c/s-step1.raw"), std::string::npos);
+  EXPECT_NE(r.files_after["c/s-step1-2.svg"].find("c/s.raw (step 1)"), std::string::npos)
+      << names(r.files_after);
   r = run_with({"--plot", "my.dir/plot.SVG", "s.raw"}, {{"s.raw", stepped}, {"my.dir/.keep", ""}});
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_TRUE(whole_svg(r.files_after["my.dir/plot-step1.SVG"])) << names(r.files_after);
@@ -502,6 +520,7 @@ TEST(AnalysisHostile, StandardOutputThatFails) {
 // A pipe named twice is read once, by the first of its names, on any number of threads:
 // the later names are errors, and the bytes are those of one thread.
 TEST(AnalysisHostile, APipeNamedTwiceIsReadOnce) {
+  if (e2e::runs_through_wine()) GTEST_SKIP() << "no /dev/stdin on Windows";
   std::string first_out;
   for (const char* threads : {"1", "4"}) {
     e2e::Setup setup;

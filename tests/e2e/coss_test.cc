@@ -15,9 +15,7 @@ namespace {
 using e2e::run_with;
 
 std::map<std::string, std::string> example_with(const std::string& coss) {
-  return {{"input.txt", e2e::read_file(e2e::source_dir() / "examples" / "input.txt")},
-          {"wave_llc.txt", e2e::read_file(e2e::source_dir() / "examples" / "wave_llc.txt")},
-          {"coss.csv", coss}};
+  return e2e::shipped_example({{"coss.csv", coss}});
 }
 
 const char kCurve[] = "Vds (V),Coss (pF)\n1,1500\n25,400\n100,150\n400,60\n";

@@ -541,6 +541,12 @@ fs::path source_dir() {
   return RERO_SOURCE_DIR;
 }
 
+std::map<std::string, std::string> shipped_example(std::map<std::string, std::string> more) {
+  more["input.txt"] = read_file(source_dir() / "examples" / "input.txt");
+  more["wave_llc.txt"] = read_file(source_dir() / "examples" / "wave_llc.txt");
+  return more;
+}
+
 std::string crlf_lines(const std::vector<std::string>& texts) {
   std::string out;
   for (const std::string& t : texts) out += t + "\r\n";

@@ -156,6 +156,10 @@ constexpr int status_of(int n) {
 // The folder of the repository's sources (for the shipped example).
 std::filesystem::path source_dir();
 
+// The shipped example's control file and table (input.txt, wave_llc.txt) with the files of
+// `more` beside them, for run_with.
+std::map<std::string, std::string> shipped_example(std::map<std::string, std::string> more);
+
 }  // namespace e2e
 
 #endif  // RERO_TESTS_E2E_HARNESS_H_

@@ -2,8 +2,8 @@
 // Rohde & Schwarz .bin beside its .Wfm.bin, and HDF5 captures. --list-columns shows each
 // file's channels with their units and time base; the same six channels saved as one .bin,
 // one .h5 or six R&S exports give the figures of the same samples as CSV, to the bit;
-// segments are steps; and a missing samples file or a header that lies is an error that
-// names it.
+// segments are steps; a missing samples file or a header that lies is an error that
+// names it; and a damaged .h5, on which the HDF5 library may fault, is that file's error.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -238,5 +238,54 @@ TEST(ScopeContainers, MissingSamplesAndLyingHeadersAreErrors) {
     EXPECT_EQ(r.err, c.err);
   }
 }
+
+#if RERO_HAVE_HDF5
+// Damaged HDF5 files: the library refuses some and faults on others (Debian's 1.10 dies
+// by SIGSEGV on a garbled link message); either way the program ends with status 1 and
+// one line naming the file, listing or analysing.
+TEST(ScopeContainers, DamagedHdf5FilesAreTheirErrors) {
+  rerorev::hdf5_builder::Waveform volts;
+  volts.volts = {0.5f, -1.25f, 3.0f, 2.0f};
+  rerorev::hdf5_builder::Waveform amps;
+  amps.name = "Channel 2";
+  amps.levels = {-2, 0, 7, 1};
+  amps.y_units = "Ampere";
+  const std::string whole = rerorev::hdf5_builder::build({volts, amps});
+  const std::size_t link = whole.find(
+      "\x09"
+      "Channel 1");  // the name in /Waveforms' link to it
+  ASSERT_NE(link, std::string::npos);
+  const auto changed = [&](std::size_t at, std::string_view bytes) {
+    std::string damaged = whole;
+    damaged.replace(at, bytes.size(), bytes);
+    return damaged;
+  };
+  const std::map<std::string, std::string> files = {
+      {"signature only.h5", whole.substr(0, 8)},
+      {"half.h5", whole.substr(0, whole.size() / 2)},
+      {"one byte short.h5", whole.substr(0, whole.size() - 1)},
+      {"superblock version.h5", changed(8, "\xff")},
+      {"end of file address.h5", changed(40, "\x01\x02\x03\x04\x05\x06\x07\x08")},
+      {"root header address.h5", changed(64, "\xf0\xff\xff\xff\x00\x00\x00\x00")},
+      {"link flags.h5", changed(link - 9, "\x20")},
+      {"link garbage.h5", changed(link - 24, std::string(24, '\xa5'))},
+      {"object headers zeroed.h5", changed(link - 200, std::string(400, '\0'))},
+  };
+  const std::string columns = "vm=Channel 1,vdhi=none,id1=Channel 2,id2=none,vload=none,iload=none";
+  for (const auto& [name, bytes] : files) {
+    for (const std::vector<std::string>& args :
+         {std::vector<std::string>{"--list-columns", name},
+          std::vector<std::string>{"--columns", columns, name}}) {
+      SCOPED_TRACE(args.front() + " " + name);
+      const e2e::Run r = run_with(args, files);
+      EXPECT_EQ(r.signal, 0);
+      EXPECT_EQ(r.status, 1);
+      EXPECT_EQ(r.out, "");
+      EXPECT_EQ(r.err.rfind("rerorev: " + name + ": ", 0), 0u) << r.err;
+      EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << r.err;
+    }
+  }
+}
+#endif
 
 }  // namespace

@@ -15,9 +15,7 @@ namespace {
 using e2e::run_with;
 
 std::map<std::string, std::string> example_with(const std::string& soa) {
-  return {{"input.txt", e2e::read_file(e2e::source_dir() / "examples" / "input.txt")},
-          {"wave_llc.txt", e2e::read_file(e2e::source_dir() / "examples" / "wave_llc.txt")},
-          {"soa.csv", soa}};
+  return e2e::shipped_example({{"soa.csv", soa}});
 }
 
 // 10 A up to 1 V, 0.5 A at 100 V: the example's turn-offs (about 1.9 A at 25 V) cross it.

@@ -29,6 +29,18 @@ std::vector<std::vector<double>> points(int count, double scale) {
   return p;
 }
 
+// A stepped run of two steps of 600 points, the low side's current 3 A in the first and
+// 5 A in the second.
+rb::Plot two_step_run() {
+  rb::Plot plot;
+  plot.variables = rb::half_bridge_variables();
+  plot.flags = "real forward stepped";
+  plot.points = points(600, 3.0);
+  const auto second = points(600, 5.0);
+  plot.points.insert(plot.points.end(), second.begin(), second.end());
+  return plot;
+}
+
 std::string text_table(const std::vector<std::vector<double>>& p) {
   std::string t = "time vsw vdrain ilow ihigh vout iload\n";
   for (const auto& row : p) {
@@ -104,12 +116,7 @@ std::string utf16(const std::string& text) {
 // A stepped run's values come from the log beside it, in the order of the steps (the log
 // in UTF-16 or 8-bit); a `step` column picks one step, and a step the run lacks fails.
 TEST(Sweep, SteppedRunTakesItsValuesFromTheLog) {
-  rb::Plot plot;
-  plot.variables = rb::half_bridge_variables();
-  plot.flags = "real forward stepped";
-  plot.points = points(600, 3.0);
-  const auto second = points(600, 5.0);
-  plot.points.insert(plot.points.end(), second.begin(), second.end());
+  const rb::Plot plot = two_step_run();
   const std::string log =
       "Circuit: * half bridge\n.step vin=380 rload=10\n.step vin=420 rload=10\n";
   for (const std::string& bytes : {log, utf16(log)}) {
@@ -135,12 +142,7 @@ TEST(Sweep, SteppedRunTakesItsValuesFromTheLog) {
 // however its lines end; a line that cannot be read, a step the log lacks and log lines
 // past the run's steps are each a warning, and no step takes another's values.
 TEST(Sweep, StepValuesMatchTheirSteps) {
-  rb::Plot plot;
-  plot.variables = rb::half_bridge_variables();
-  plot.flags = "real forward stepped";
-  plot.points = points(600, 3.0);
-  const auto second = points(600, 5.0);
-  plot.points.insert(plot.points.end(), second.begin(), second.end());
+  const rb::Plot plot = two_step_run();
   const std::string step_2_unknown =
       "rerorev: warning: st.raw (step 2): the simulator's log lists 1 step: this step's values "
       "are not known\n";
@@ -311,12 +313,7 @@ namespace {
 // axis is the load power unless --sweep-x names a parameter, and a name the sweep does
 // not have is a usage error before anything is read.
 TEST(Sweep, ReportPagesAreNamedAfterTheirTablesAndSteps) {
-  rb::Plot plot;
-  plot.variables = rb::half_bridge_variables();
-  plot.flags = "real forward stepped";
-  plot.points = points(600, 3.0);
-  const auto second = points(600, 5.0);
-  plot.points.insert(plot.points.end(), second.begin(), second.end());
+  const rb::Plot plot = two_step_run();
   const std::map<std::string, std::string> files = {
       {"st.raw", rb::ltspice(plot)},
       {"st.log", "Circuit: * half bridge\n.step rload=10\n.step rload=20\n"},
