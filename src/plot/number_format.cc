@@ -102,8 +102,8 @@ std::string format_si(double value, int significant, std::string_view unit) {
       // Beyond the prefixes a figure keeps its digits with an exponent ("6.400e+272 J"),
       // never hundreds of zeros.
       char text[64];
-      const auto result = std::to_chars(text, text + sizeof text, value,
-                                        std::chars_format::scientific, digits - 1);
+      const auto result =
+          std::to_chars(text, text + sizeof text, value, std::chars_format::scientific, digits - 1);
       out.append(text, result.ptr);
     } else {
       // The prefix comes from the rounded value, so 999.9996 at six digits is 1.00000 k.
