@@ -16,7 +16,7 @@
 #include "formats/shown_text.h"
 
 #if RERO_HAVE_HDF5
-#include <hdf5.h>
+#include "formats/hdf5_library.h"
 #endif
 
 namespace rerorev {
@@ -46,6 +46,21 @@ bool open_hdf5_capture(std::string_view, const std::string& path, Capture*, std:
 
 namespace {
 
+// The library's functions, once `load_library` has loaded them into this process.
+const Hdf5Library& h5() {
+  return *load_hdf5_library(nullptr);
+}
+
+// The library loaded into this process (the child's, where there is one), false with the
+// error naming the file when it cannot be.
+bool load_library(const std::string& path, std::string* error) {
+  std::string why;
+  if (load_hdf5_library(&why) != nullptr) return true;
+  *error = path + ": an HDF5 capture, but the HDF5 library (" + hdf5_library_name() +
+           ") could not be loaded: " + why;
+  return false;
+}
+
 // Every call into the library made in this process holds this lock.
 std::recursive_mutex& library_lock() {
   static std::recursive_mutex lock;
@@ -55,7 +70,7 @@ std::recursive_mutex& library_lock() {
 // The library prints its own error stack unless told not to: the messages here say it.
 void quiet_library() {
   static const bool quiet = [] {
-    H5Eset_auto2(H5E_DEFAULT, nullptr, nullptr);
+    h5().Eset_auto2(H5E_DEFAULT, nullptr, nullptr);
     return true;
   }();
   (void)quiet;
@@ -109,21 +124,25 @@ constexpr const char* kNoSuchFile = "\\\\.\\NUL\\rerorev-capture.h5";
 constexpr const char* kNoSuchFile = "/dev/null/rerorev-capture.h5";
 #endif
 
+constexpr unsigned kReadOnly = 0x0000U;
+
 // The file in `content`, opened read-only from memory; invalid when the library refuses it.
 hid_t open_image(std::string_view content, Image* image) {
   image->data = content.data();
   image->size = content.size();
-  const hid_t access = H5Pcreate(H5P_FILE_ACCESS);
+  const hid_t access = h5().Pcreate(h5().file_access);
   if (access < 0) return -1;
   H5FD_file_image_callbacks_t callbacks = {image_malloc, image_memcpy, image_realloc, image_free,
                                            udata_copy,   udata_free,   image};
   hid_t file = -1;
-  if (H5Pset_fapl_core(access, std::size_t{64} * 1024, 0) >= 0 &&
-      H5Pset_file_image_callbacks(access, &callbacks) >= 0 &&
-      H5Pset_file_image(access, const_cast<char*>(content.data()), content.size()) >= 0) {
-    file = H5Fopen(kNoSuchFile, H5F_ACC_RDONLY, access);
+  if (h5().Pset_fapl_core(access, std::size_t{64} * 1024, 0) >= 0 &&
+      h5().Pset_file_image_callbacks(access, &callbacks) >= 0 &&
+      h5().Pset_file_image(access, const_cast<char*>(content.data()), content.size()) >= 0) {
+    // Read-only: H5F_ACC_RDONLY without the version check and open its macro adds, which
+    // would call the library by link.
+    file = h5().Fopen(kNoSuchFile, kReadOnly, access);
   }
-  H5Pclose(access);
+  h5().Pclose(access);
   return file;
 }
 
@@ -190,13 +209,13 @@ class Reader {
   // A numeric attribute of `group`, converted by the library to the type asked for.
   bool number(hid_t group, const std::string& where, const char* name, hid_t type, void* out,
               bool required = true) const {
-    if (H5Aexists(group, name) <= 0) {
+    if (h5().Aexists(group, name) <= 0) {
       return !required || fail(where + ": its attribute " + name + " is missing");
     }
-    const Id attribute(H5Aopen(group, name, H5P_DEFAULT), H5Aclose);
-    const Id space(attribute.valid() ? H5Aget_space(attribute.get()) : -1, H5Sclose);
-    if (!space.valid() || H5Sget_simple_extent_npoints(space.get()) != 1 ||
-        H5Aread(attribute.get(), type, out) < 0) {
+    const Id attribute(h5().Aopen(group, name, H5P_DEFAULT), h5().Aclose);
+    const Id space(attribute.valid() ? h5().Aget_space(attribute.get()) : -1, h5().Sclose);
+    if (!space.valid() || h5().Sget_simple_extent_npoints(space.get()) != 1 ||
+        h5().Aread(attribute.get(), type, out) < 0) {
       return fail(where + ": its attribute " + name + " is not a number");
     }
     return true;
@@ -205,29 +224,29 @@ class Reader {
   // A text attribute (fixed or variable length); empty when absent.
   bool text(hid_t group, const std::string& where, const char* name, std::string* out) const {
     out->clear();
-    if (H5Aexists(group, name) <= 0) return true;
-    const Id attribute(H5Aopen(group, name, H5P_DEFAULT), H5Aclose);
-    const Id stored(attribute.valid() ? H5Aget_type(attribute.get()) : -1, H5Tclose);
-    if (!stored.valid() || H5Tget_class(stored.get()) != H5T_STRING) {
+    if (h5().Aexists(group, name) <= 0) return true;
+    const Id attribute(h5().Aopen(group, name, H5P_DEFAULT), h5().Aclose);
+    const Id stored(attribute.valid() ? h5().Aget_type(attribute.get()) : -1, h5().Tclose);
+    if (!stored.valid() || h5().Tget_class(stored.get()) != H5T_STRING) {
       return fail(where + ": its attribute " + name + " is not text");
     }
-    if (H5Tis_variable_str(stored.get()) > 0) {
-      const Id type(H5Tcopy(H5T_C_S1), H5Tclose);
-      H5Tset_size(type.get(), H5T_VARIABLE);
+    if (h5().Tis_variable_str(stored.get()) > 0) {
+      const Id type(h5().Tcopy(h5().c_string), h5().Tclose);
+      h5().Tset_size(type.get(), H5T_VARIABLE);
       char* value = nullptr;
-      if (H5Aread(attribute.get(), type.get(), &value) < 0 || value == nullptr) {
+      if (h5().Aread(attribute.get(), type.get(), &value) < 0 || value == nullptr) {
         return fail(where + ": its attribute " + name + " cannot be read");
       }
       out->assign(value);
-      H5free_memory(value);
+      h5().free_memory(value);
       return true;
     }
-    const std::size_t size = H5Tget_size(stored.get());
+    const std::size_t size = h5().Tget_size(stored.get());
     if (size == 0 || size > 4096) return fail(where + ": its attribute " + name + " is not text");
     std::string value(size, '\0');
-    const Id type(H5Tcopy(H5T_C_S1), H5Tclose);
-    H5Tset_size(type.get(), size);
-    if (H5Aread(attribute.get(), type.get(), value.data()) < 0) {
+    const Id type(h5().Tcopy(h5().c_string), h5().Tclose);
+    h5().Tset_size(type.get(), size);
+    if (h5().Aread(attribute.get(), type.get(), value.data()) < 0) {
       return fail(where + ": its attribute " + name + " cannot be read");
     }
     out->assign(value.data(), std::strlen(value.data()));  // up to its NUL padding
@@ -236,11 +255,11 @@ class Reader {
 
   bool attributes(hid_t group, const std::string& where, Attributes* out) const {
     long long points = 0;
-    if (!number(group, where, "NumPoints", H5T_NATIVE_LLONG, &points) ||
-        !number(group, where, "XInc", H5T_NATIVE_DOUBLE, &out->x_increment) ||
-        !number(group, where, "XOrg", H5T_NATIVE_DOUBLE, &out->x_origin) ||
-        !number(group, where, "YInc", H5T_NATIVE_DOUBLE, &out->y_increment, false) ||
-        !number(group, where, "YOrg", H5T_NATIVE_DOUBLE, &out->y_origin, false) ||
+    if (!number(group, where, "NumPoints", h5().native_llong, &points) ||
+        !number(group, where, "XInc", h5().native_double, &out->x_increment) ||
+        !number(group, where, "XOrg", h5().native_double, &out->x_origin) ||
+        !number(group, where, "YInc", h5().native_double, &out->y_increment, false) ||
+        !number(group, where, "YOrg", h5().native_double, &out->y_origin, false) ||
         !text(group, where, "XUnits", &out->x_units) ||
         !text(group, where, "YUnits", &out->y_units)) {
       return false;
@@ -261,8 +280,8 @@ class Reader {
   // The group's data set: "<group>Data", else its only data set.
   bool data_set(hid_t group, const std::string& name, const std::string& where, Id* out) const {
     const std::string wanted = name + "Data";
-    if (H5Lexists(group, wanted.c_str(), H5P_DEFAULT) > 0) {
-      *out = Id(H5Dopen2(group, wanted.c_str(), H5P_DEFAULT), H5Dclose);
+    if (h5().Lexists(group, wanted.c_str(), H5P_DEFAULT) > 0) {
+      *out = Id(h5().Dopen2(group, wanted.c_str(), H5P_DEFAULT), h5().Dclose);
     }
     if (!out->valid()) return fail(where + ": it holds no data set '" + shown_text(wanted) + "'");
     return true;
@@ -271,23 +290,23 @@ class Reader {
   // The samples' shape and kind: one dimension of NumPoints numbers.
   bool check_samples(const Id& data, const std::string& where, const Attributes& a,
                      bool* levels) const {
-    const Id space(H5Dget_space(data.get()), H5Sclose);
+    const Id space(h5().Dget_space(data.get()), h5().Sclose);
     hsize_t dims[2] = {0, 0};
-    if (!space.valid() || H5Sget_simple_extent_ndims(space.get()) != 1 ||
-        H5Sget_simple_extent_dims(space.get(), dims, nullptr) != 1) {
+    if (!space.valid() || h5().Sget_simple_extent_ndims(space.get()) != 1 ||
+        h5().Sget_simple_extent_dims(space.get(), dims, nullptr) != 1) {
       return fail(where + ": its data set is not one row of samples");
     }
     if (dims[0] != static_cast<hsize_t>(a.points)) {
       return fail(where + ": NumPoints " + std::to_string(a.points) + ", but its data set holds " +
                   std::to_string(dims[0]) + " samples");
     }
-    const Id type(H5Dget_type(data.get()), H5Tclose);
-    const H5T_class_t kind = type.valid() ? H5Tget_class(type.get()) : H5T_NO_CLASS;
+    const Id type(h5().Dget_type(data.get()), h5().Tclose);
+    const H5T_class_t kind = type.valid() ? h5().Tget_class(type.get()) : H5T_NO_CLASS;
     if (kind != H5T_FLOAT && kind != H5T_INTEGER) {
       return fail(where + ": its data set holds no numbers");
     }
     *levels = kind == H5T_INTEGER;
-    return stored_in_file(data, where, a, H5Tget_size(type.get()));
+    return stored_in_file(data, where, a, h5().Tget_size(type.get()));
   }
 
   // Samples the file stores: a data set of more samples than its bytes hold (a damaged
@@ -296,9 +315,9 @@ class Reader {
   // their size.
   bool stored_in_file(const Id& data, const std::string& where, const Attributes& a,
                       std::size_t width) const {
-    const Id plist(H5Dget_create_plist(data.get()), H5Pclose);
-    const int filters = plist.valid() ? H5Pget_nfilters(plist.get()) : -1;
-    const hsize_t stored = H5Dget_storage_size(data.get());
+    const Id plist(h5().Dget_create_plist(data.get()), h5().Pclose);
+    const int filters = plist.valid() ? h5().Pget_nfilters(plist.get()) : -1;
+    const hsize_t stored = h5().Dget_storage_size(data.get());
     const long double needed = static_cast<long double>(a.points) *
                                static_cast<long double>(width) / (filters == 0 ? 1.0L : 1024.0L);
     if (filters < 0 || static_cast<long double>(stored) < needed) {
@@ -318,15 +337,16 @@ class Reader {
 std::vector<std::string> member_names(hid_t group) {
   std::vector<std::string> names;
   H5G_info_t info;
-  if (H5Gget_info(group, &info) < 0) return names;
+  if (h5().Gget_info(group, &info) < 0) return names;
   for (const H5_index_t index : {H5_INDEX_CRT_ORDER, H5_INDEX_NAME}) {
     names.clear();
     for (hsize_t i = 0; i < info.nlinks; ++i) {
       const ssize_t size =
-          H5Lget_name_by_idx(group, ".", index, H5_ITER_INC, i, nullptr, 0, H5P_DEFAULT);
+          h5().Lget_name_by_idx(group, ".", index, H5_ITER_INC, i, nullptr, 0, H5P_DEFAULT);
       if (size < 0) break;
       std::string name(static_cast<std::size_t>(size) + 1, '\0');
-      H5Lget_name_by_idx(group, ".", index, H5_ITER_INC, i, name.data(), name.size(), H5P_DEFAULT);
+      h5().Lget_name_by_idx(group, ".", index, H5_ITER_INC, i, name.data(), name.size(),
+                            H5P_DEFAULT);
       name.resize(static_cast<std::size_t>(size));
       names.push_back(std::move(name));
     }
@@ -351,7 +371,7 @@ SignalUnit unit_of(const std::string& text) {
 bool read_waveform(const Reader& reader, hid_t waveforms, const std::string& name,
                    Attributes* attributes, Layout::Channel* channel) {
   const std::string where = "waveform '" + shown_text(name) + "'";
-  const Id group(H5Gopen2(waveforms, name.c_str(), H5P_DEFAULT), H5Gclose);
+  const Id group(h5().Gopen2(waveforms, name.c_str(), H5P_DEFAULT), h5().Gclose);
   if (!group.valid()) return reader.fail(where + " is not a group");
   if (!reader.attributes(group.get(), where, attributes)) return false;
   Id data;
@@ -372,9 +392,9 @@ bool read_waveform(const Reader& reader, hid_t waveforms, const std::string& nam
 }
 
 bool read_layout(const Reader& reader, hid_t file, Layout* out) {
-  if (H5Lexists(file, "Waveforms", H5P_DEFAULT) <= 0) {
+  if (h5().Lexists(file, "Waveforms", H5P_DEFAULT) <= 0) {
     // What the file holds instead, so that its layout can be told apart.
-    const Id root(H5Gopen2(file, "/", H5P_DEFAULT), H5Gclose);
+    const Id root(h5().Gopen2(file, "/", H5P_DEFAULT), h5().Gclose);
     std::string found;
     const std::vector<std::string> names =
         root.valid() ? member_names(root.get()) : std::vector<std::string>{};
@@ -387,7 +407,7 @@ bool read_layout(const Reader& reader, hid_t file, Layout* out) {
         (found.empty() ? std::string("nothing") : found) +
         "): its layout is not one this reader knows (Keysight's /Waveforms/<channel> groups)");
   }
-  const Id waveforms(H5Gopen2(file, "Waveforms", H5P_DEFAULT), H5Gclose);
+  const Id waveforms(h5().Gopen2(file, "Waveforms", H5P_DEFAULT), h5().Gclose);
   if (!waveforms.valid()) return reader.fail("/Waveforms is not a group");
   const std::vector<std::string> names = member_names(waveforms.get());
   if (names.empty()) return reader.fail("/Waveforms holds no waveform");
@@ -417,9 +437,10 @@ bool read_layout(const Reader& reader, hid_t file, Layout* out) {
 
 // The library's work on the file in `content`, wherever it runs: its layout.
 bool inspect(std::string_view content, const std::string& path, Layout* out, std::string* error) {
+  if (!load_library(path, error)) return false;
   quiet_library();
   Image image{};  // outlives the file, which is closed first
-  const Id file(content.empty() ? -1 : open_image(content, &image), H5Fclose);
+  const Id file(content.empty() ? -1 : open_image(content, &image), h5().Fclose);
   const Reader reader(path, error);
   if (!file.valid()) {
     return reader.fail("the HDF5 library cannot open it as an HDF5 file (damaged or cut short?)");
@@ -437,21 +458,23 @@ bool read_samples(std::string_view content, const std::string& path, const std::
                   std::size_t channel, std::uint64_t count,
                   const std::function<bool(const double*, std::uint64_t)>& take,
                   std::string* error) {
+  if (!load_library(path, error)) return false;
   quiet_library();
   Image image{};
-  const Id file(open_image(content, &image), H5Fclose);
-  const Id waveforms(file.valid() ? H5Gopen2(file.get(), "Waveforms", H5P_DEFAULT) : -1, H5Gclose);
-  const Id group(waveforms.valid() ? H5Gopen2(waveforms.get(), name.c_str(), H5P_DEFAULT) : -1,
-                 H5Gclose);
+  const Id file(open_image(content, &image), h5().Fclose);
+  const Id waveforms(file.valid() ? h5().Gopen2(file.get(), "Waveforms", H5P_DEFAULT) : -1,
+                     h5().Gclose);
+  const Id group(waveforms.valid() ? h5().Gopen2(waveforms.get(), name.c_str(), H5P_DEFAULT) : -1,
+                 h5().Gclose);
   const std::string data_name = name + "Data";
-  const Id data(group.valid() ? H5Dopen2(group.get(), data_name.c_str(), H5P_DEFAULT) : -1,
-                H5Dclose);
-  const Id space(data.valid() ? H5Dget_space(data.get()) : -1, H5Sclose);
+  const Id data(group.valid() ? h5().Dopen2(group.get(), data_name.c_str(), H5P_DEFAULT) : -1,
+                h5().Dclose);
+  const Id space(data.valid() ? h5().Dget_space(data.get()) : -1, h5().Sclose);
   const std::string failed = path + ": the HDF5 library cannot read the samples of channel " +
                              std::to_string(channel + 1) + " (damaged or cut short?)";
   hsize_t dims[1] = {0};
-  if (!space.valid() || H5Sget_simple_extent_ndims(space.get()) != 1 ||
-      H5Sget_simple_extent_dims(space.get(), dims, nullptr) != 1 || dims[0] != count) {
+  if (!space.valid() || h5().Sget_simple_extent_ndims(space.get()) != 1 ||
+      h5().Sget_simple_extent_dims(space.get(), dims, nullptr) != 1 || dims[0] != count) {
     *error = failed;
     return false;
   }
@@ -459,11 +482,11 @@ bool read_samples(std::string_view content, const std::string& path, const std::
   for (std::uint64_t at = 0; at < count;) {
     hsize_t start = at;
     hsize_t size = std::min(kChunk, count - at);
-    const Id memory(H5Screate_simple(1, &size, nullptr), H5Sclose);
+    const Id memory(h5().Screate_simple(1, &size, nullptr), h5().Sclose);
     if (!memory.valid() ||
-        H5Sselect_hyperslab(space.get(), H5S_SELECT_SET, &start, nullptr, &size, nullptr) < 0 ||
-        H5Dread(data.get(), H5T_NATIVE_DOUBLE, memory.get(), space.get(), H5P_DEFAULT,
-                chunk.data()) < 0) {
+        h5().Sselect_hyperslab(space.get(), H5S_SELECT_SET, &start, nullptr, &size, nullptr) < 0 ||
+        h5().Dread(data.get(), h5().native_double, memory.get(), space.get(), H5P_DEFAULT,
+                   chunk.data()) < 0) {
       *error = failed;
       return false;
     }

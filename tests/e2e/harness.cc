@@ -193,6 +193,7 @@ int start(const Setup& setup, const fs::path& work, const int (&fds)[3]) {
       rlimit limit{setup.file_size_limit, setup.file_size_limit};
       if (setrlimit(RLIMIT_FSIZE, &limit) != 0) _exit(127);
     }
+    for (const auto& [name, value] : setup.environment) setenv(name.c_str(), value.c_str(), 1);
     execvp(args[0], args.data());
     _exit(127);
   }

@@ -55,6 +55,7 @@ struct Setup {
   std::string held_file{};  // a file of the working directory that another program holds
                             // open while the run lasts (see file_holder_available)
   double seconds = 120;     // the run is killed after this long
+  std::map<std::string, std::string> environment{};  // variables set for the program
 };
 
 // Runs the program to its end. Set RERO_BINARY to run another build and RERO_RUNNER to

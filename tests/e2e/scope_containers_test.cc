@@ -286,6 +286,33 @@ TEST(ScopeContainers, DamagedHdf5FilesAreTheirErrors) {
     }
   }
 }
+
+// The HDF5 library is loaded only to read an HDF5 file: one the loader cannot load (here
+// an empty file found first by the library path) is that file's error, and every other
+// capture is read as ever.
+TEST(ScopeContainers, AnHdf5LibraryThatCannotBeLoadedIsTheFilesError) {
+  rerorev::hdf5_builder::Waveform volts;
+  volts.volts = {0.5f, -1.25f, 3.0f, 2.0f};
+  const std::string library = std::string("lib/") + RERO_HDF5_SONAME;
+  kb::File bin;
+  bin.waveforms = {bin_channel("1", {0.5f, -1.25f}, 1)};
+  e2e::Setup setup;
+  setup.files = {{"cap.h5", rerorev::hdf5_builder::build({volts})},
+                 {"cap.bin", kb::build(bin)},
+                 {library, ""}};
+  setup.environment = {{"LD_LIBRARY_PATH", "lib"}};
+  setup.args = {"--list-columns", "cap.h5"};
+  const e2e::Run refused = e2e::run(setup);
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.out, "");
+  EXPECT_EQ(refused.err, "rerorev: cap.h5: an HDF5 capture, but the HDF5 library (" +
+                             std::string(RERO_HDF5_SONAME) + ") could not be loaded: " + library +
+                             ": file too short\n");
+  setup.args = {"--list-columns", "cap.bin"};
+  const e2e::Run read = e2e::run(setup);
+  EXPECT_EQ(read.status, 0) << read.err;
+  EXPECT_EQ(read.err, "");
+}
 #endif
 
 }  // namespace
