@@ -36,6 +36,17 @@ if(NOT RERO_HDF5 STREQUAL "OFF" AND NOT (CMAKE_CROSSCOMPILING AND RERO_HDF5 STRE
                                                            RERO_HDF5_SONAME="${RERO_HDF5_SONAME}")
     target_link_libraries(rero_hdf5_headers INTERFACE ${CMAKE_DL_LIBS})
     target_link_libraries(rero_hdf5 INTERFACE ${RERO_HDF5_LIBRARY})
+    # The Debian package that holds the library: the program's package recommends it by
+    # name (cmake/packaging.cmake), since the shared-library scan cannot see a library the
+    # program loads itself.
+    find_program(RERO_DPKG dpkg)
+    set(owner "")
+    if(RERO_DPKG)
+      execute_process(COMMAND ${RERO_DPKG} -S ${RERO_HDF5_REAL_FILE} OUTPUT_VARIABLE owner
+                      ERROR_QUIET OUTPUT_STRIP_TRAILING_WHITESPACE)
+      string(REGEX REPLACE "^([^:,]+).*" "\\1" owner "${owner}")
+    endif()
+    set(RERO_HDF5_PACKAGE "${owner}" CACHE INTERNAL "The Debian package of the HDF5 library")
     message(STATUS "HDF5 captures: read with ${RERO_HDF5_SONAME}, loaded when one is read")
   elseif(RERO_HDF5 STREQUAL "ON")
     message(FATAL_ERROR "RERO_HDF5=ON but the HDF5 library is not found: "

@@ -93,6 +93,17 @@ else()
     set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "${RERO_PYTHON_RECOMMENDS}")
     set(CPACK_DEBIAN_PACKAGE_SUGGESTS "${RERO_PYTHON_SUGGESTS}")
   endif()
+  # The HDF5 library, loaded only to read an HDF5 capture: recommended, not required. Every
+  # other input and the console run work without it, and a file it would read says that it
+  # cannot be loaded; apt installs recommendations by default, so an ordinary install
+  # reads HDF5 captures, while a minimal one is spared the library and the network and
+  # security libraries it pulls in.
+  if(RERO_HDF5_PACKAGE)
+    if(CPACK_DEBIAN_PACKAGE_RECOMMENDS)
+      string(APPEND CPACK_DEBIAN_PACKAGE_RECOMMENDS ", ")
+    endif()
+    string(APPEND CPACK_DEBIAN_PACKAGE_RECOMMENDS "${RERO_HDF5_PACKAGE}")
+  endif()
   # Not stripped: the call chain after a diagnostic names routines and lines from the
   # program's own symbols and line tables.
   set(CPACK_STRIP_FILES OFF)

@@ -69,6 +69,19 @@ print(r[0]['table'], r[0]['low_side_loss_w'])" \
   "$scratch/root/usr/share/doc/rerorev/examples/input.txt" ||
   fail "the packaged Python module does not analyse the example"
 
+step "the HDF5 library: recommended, and loaded only to read an HDF5 file"
+for f in "$scratch/root/usr/bin/rerorev" "${modules[0]}"; do
+  if ldd "$f" | grep -q 'libhdf5'; then fail "$(basename "$f") links the HDF5 library"; fi
+done
+hdf5_package=$(sed -n 's/^RERO_HDF5_PACKAGE:INTERNAL=//p' "$build/CMakeCache.txt")
+if [ -n "$hdf5_package" ]; then
+  dpkg-deb -f "$deb" Recommends | tr ',' '\n' | grep -qx " *$hdf5_package *" ||
+    fail "the package does not recommend $hdf5_package, the HDF5 library it loads"
+  echo "recommends $hdf5_package; neither the program nor the module links it"
+else
+  echo "built without HDF5: nothing to recommend"
+fi
+
 cp -r "$scratch/root/usr/share/doc/rerorev/examples" "$scratch/try"
 status=0
 (cd "$scratch/try" && printf '\n' | "$scratch/root/usr/bin/rerorev" >"$scratch/out" 2>"$scratch/err") ||
@@ -108,5 +121,6 @@ done
 echo "packages read: $(echo $read_from); all installed by scripts/run-example.sh or its compiler"
 
 step "package tests passed"
-# lintian, contents, the example, cmake --install, the example script's packages
-echo "package checks: 5 passed, 0 failed"
+# lintian, contents, the HDF5 library, the example, cmake --install, the example script's
+# packages
+echo "package checks: 6 passed, 0 failed"
