@@ -37,7 +37,6 @@ bool find_symbol(void* handle, const char* symbol, Slot* slot, std::string* why)
 // process's scope is asked first.
 bool find_id(void* handle, const char* symbol, hid_t* id, std::string* why) {
   const hid_t* global = nullptr;
-  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-cstyle-cast): the loader's own constant
   if (dlsym(RTLD_DEFAULT, symbol) == nullptr) {
     if (!find_symbol(handle, symbol, &global, why)) return false;
   } else if (!find_symbol(RTLD_DEFAULT, symbol, &global, why)) {

@@ -58,6 +58,7 @@ namespace rerorev {
   CALL(free_memory)
 
 struct Hdf5Library {
+// NOLINTNEXTLINE(bugprone-macro-parentheses): the argument names a member
 #define RERO_HDF5_MEMBER(name) decltype(&::H5##name) name = nullptr;
   RERO_HDF5_FUNCTIONS(RERO_HDF5_MEMBER)
 #undef RERO_HDF5_MEMBER
