@@ -8,7 +8,8 @@
 // The child is a fork of the caller, without exec: it sees the caller's memory as it was
 // (a mapped file's bytes are shared, never copied), and it must touch only what the
 // caller's other threads were not using at the fork (the C library readies its allocator
-// in the child; a library the caller only ever calls from children holds no lock of theirs).
+// and its dynamic loader's lock in the child, so the child may load a library; a library
+// the caller only ever calls from children holds no lock of theirs).
 // Its output goes to /dev/null. It closes every file descriptor but its pipe, writes no
 // core dump, leaves faults and console events to their default action, is killed when
 // the parent dies, and may take no more address space than it had at the fork plus a
