@@ -291,6 +291,7 @@ TEST(ScopeContainers, DamagedHdf5FilesAreTheirErrors) {
 // an empty file found first by the library path) is that file's error, and every other
 // capture is read as ever.
 TEST(ScopeContainers, AnHdf5LibraryThatCannotBeLoadedIsTheFilesError) {
+  if (e2e::runs_through_wine()) GTEST_SKIP() << "the Windows program reads no HDF5 file";
   rerorev::hdf5_builder::Waveform volts;
   volts.volts = {0.5f, -1.25f, 3.0f, 2.0f};
   const std::string library = std::string("lib/") + RERO_HDF5_SONAME;
