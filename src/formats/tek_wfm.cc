@@ -15,9 +15,9 @@ namespace {
 struct Layout {
   std::uint64_t explicit1;  // explicit dimension 1: the vertical scale and offset
   std::uint64_t implicit1;  // implicit dimension 1: the time
-  std::uint64_t update;     // frame 1's update specification (its trigger offset)
+  std::uint64_t update;     // frame 1's update record (its trigger offset)
   std::uint64_t curve;      // frame 1's curve information (where its points lie)
-  std::uint64_t frames;     // the other frames' update specifications, then their curves
+  std::uint64_t frames;     // the other frames' update records, then their curves
 };
 constexpr Layout kLayouts[] = {
     {166, 478, 766, 790, 820},  // WFM#001
