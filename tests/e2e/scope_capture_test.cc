@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "capture_figures.h"
 #include "formats/lecroy_builder.h"
 #include "formats/tek_builder.h"
 #include "harness.h"
@@ -109,11 +110,6 @@ double signal(int q, double t) {
   return values[q];
 }
 
-nlohmann::json figures(const e2e::Run& r) {
-  EXPECT_EQ(r.status, 0) << r.err;
-  return r.status == 0 ? nlohmann::json::parse(r.out) : nlohmann::json::array();
-}
-
 // Six .wfm files of one channel each, on one time base, give the bits of the same samples
 // as one table: the channels are taken as they are, never resampled.
 TEST(ScopeCaptures, ChannelFilesJoinSampleForSample) {
@@ -148,17 +144,11 @@ TEST(ScopeCaptures, ChannelFilesJoinSampleForSample) {
     joined.push_back(name);
   }
   const nlohmann::json one =
-      figures(run_with({"--format", "json", "--breakdown", "--columns",
-                        "vm=CH1,vdhi=CH2,id1=CH3,id2=CH4,vload=CH5,iload=CH6", "all.csv"},
-                       files));
+      e2e::figures(run_with({"--format", "json", "--breakdown", "--columns",
+                             "vm=CH1,vdhi=CH2,id1=CH3,id2=CH4,vload=CH5,iload=CH6", "all.csv"},
+                            files));
   const e2e::Run r = run_with(joined, files);
-  EXPECT_EQ(r.err, "");
-  const nlohmann::json j = figures(r);
-  ASSERT_EQ(j.size(), 1u);
-  for (const char* key : {"rows", "from", "to", "low_side_loss_w", "high_side_loss_w",
-                          "load_power_w", "switching_loss_percent", "breakdown", "warnings"}) {
-    EXPECT_EQ(j[0][key], one[0][key]) << key;
-  }
+  e2e::expect_figures_of(r, one);
 }
 
 // A sequence capture's segments are analysed as the steps of a stepped run, each from its
@@ -177,7 +167,7 @@ TEST(ScopeCaptures, SegmentsAreAnalysedAsSteps) {
   const e2e::Run r = run_with({"--format", "json", "--columns",
                                "vm=C1,vdhi=none,id1=C1,id2=none,vload=none,iload=none", "seq.trc"},
                               {{"seq.trc", rerorev::lecroy_builder::trc(t)}});
-  const nlohmann::json j = figures(r);
+  const nlohmann::json j = e2e::figures(r);
   ASSERT_EQ(j.size(), 3u) << r.out;
   for (int s = 0; s < 3; ++s) {
     EXPECT_EQ(j[s]["step"], s + 1);

@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "capture_figures.h"
 #include "formats/keysight_bin_builder.h"
 #include "formats/rs_bin_builder.h"
 #include "formats/scope_hdf5_builder.h"
@@ -102,11 +103,6 @@ double signal(int q, double t) {
   return static_cast<float>(values[q]);
 }
 
-nlohmann::json figures(const e2e::Run& r) {
-  EXPECT_EQ(r.status, 0) << r.err;
-  return r.status == 0 ? nlohmann::json::parse(r.out) : nlohmann::json::array();
-}
-
 // The six channels as one .bin, one .h5 and six R&S exports joined give the bits of the
 // same samples as CSV: each channel's name and unit as the file gives them, its samples as
 // stored, its time from the header's origin and increment.
@@ -161,7 +157,7 @@ TEST(ScopeContainers, EveryFamilyGivesTheFiguresOfItsSamplesAsCsv) {
   files["scope.h5"] = rerorev::hdf5_builder::build(h5);
 #endif
 
-  const nlohmann::json one = figures(
+  const nlohmann::json one = e2e::figures(
       run_with({"--format", "json", "--breakdown", "--columns", columns, "all.csv"}, files));
   ASSERT_EQ(one.size(), 1u);
   std::map<std::string, std::vector<std::string>> runs = {
@@ -176,13 +172,7 @@ TEST(ScopeContainers, EveryFamilyGivesTheFiguresOfItsSamplesAsCsv) {
   for (const auto& [what, args] : runs) {
     SCOPED_TRACE(what);
     const e2e::Run r = run_with(args, files);
-    EXPECT_EQ(r.err, "");
-    const nlohmann::json j = figures(r);
-    ASSERT_EQ(j.size(), 1u);
-    for (const char* key : {"rows", "from", "to", "low_side_loss_w", "high_side_loss_w",
-                            "load_power_w", "switching_loss_percent", "breakdown", "warnings"}) {
-      EXPECT_EQ(j[0][key], one[0][key]) << key;
-    }
+    e2e::expect_figures_of(r, one);
   }
 }
 
@@ -201,7 +191,7 @@ TEST(ScopeContainers, SegmentsAreAnalysedAsSteps) {
   const e2e::Run r = run_with({"--format", "json", "--columns",
                                "vm=1,vdhi=none,id1=1,id2=none,vload=none,iload=none", "seg.bin"},
                               {{"seg.bin", kb::build(file)}});
-  const nlohmann::json j = figures(r);
+  const nlohmann::json j = e2e::figures(r);
   ASSERT_EQ(j.size(), 3u) << r.out;
   for (int s = 0; s < 3; ++s) {
     EXPECT_EQ(j[s]["step"], s + 1);
