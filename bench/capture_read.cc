@@ -95,7 +95,7 @@ void write_export(const std::string& stem, std::uint64_t samples, bool raw) {
 // The channel of the export at `stem`: opened, its header parsed and its samples converted
 // on one thread. Returns the seconds; `values` holds the channel.
 double time_read(const std::string& stem, std::uint64_t samples,
-                 std::vector<rerorev::TraceData>* data) {
+                 std::vector<rerorev::ColumnData>* data) {
   const double start = now_s();
   rerorev::TableInput input;
   std::vector<std::string> warnings;
@@ -129,7 +129,7 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "writing %s.bin and .Wfm.bin\n", stem.c_str());
     write_export(stem, samples, true);
   }
-  std::vector<rerorev::TraceData> data;
+  std::vector<rerorev::ColumnData> data;
   time_cat(stem + ".Wfm.bin");  // into the page cache, unmeasured
   const double first = time_read(stem, samples, &data);
   std::vector<double> cat_s, read_s;

@@ -15,7 +15,7 @@
 
 #include "model/synthetic_bridge.h"
 #include "model/waveforms.h"
-#include "plot/plot.h"
+#include "pictures/plot.h"
 
 namespace {
 

@@ -92,10 +92,10 @@ void write_files(const std::string& raw_path, const std::string& text_path, std:
 
 double time_raw(const std::string& path, std::size_t points, double* checksum) {
   const double start = now_s();
-  std::vector<rerorev::TraceData> data;
+  std::vector<rerorev::ColumnData> data;
   std::vector<std::string> warnings;
   std::string error;
-  if (!rerorev::read_traces(path, {}, {0, 1, 2, 3, 4, 5, 6}, &data, &warnings, &error)) {
+  if (!rerorev::read_columns(path, {}, {0, 1, 2, 3, 4, 5, 6}, &data, &warnings, &error)) {
     std::fprintf(stderr, "%s\n", error.c_str());
     std::exit(1);
   }

@@ -5,18 +5,18 @@
 # layers end in _posix.cc or _win.cc and only the one for the target platform is built.
 set(RERO_LAYERS
   "util:"
-  "checks:"
-  "platform:checks"
-  "textio:checks,platform,util"
+  "diagnostics:"
+  "platform:diagnostics"
+  "textio:diagnostics,platform,util"
   "model:util"
-  "formats:checks,model,platform,textio,util"
+  "formats:diagnostics,model,platform,textio,util"
   "breakdown:model,util"
-  "plot:model,util"
-  "analysis:breakdown,checks,formats,model,platform,textio,util"
-  "console:checks,platform,textio,util"
-  "cli:analysis,breakdown,checks,formats,model,platform,plot,textio,util"
+  "pictures:model,util"
+  "table_analysis:breakdown,diagnostics,formats,model,platform,textio,util"
+  "console_run:diagnostics,platform,textio,util"
+  "analysis_mode:breakdown,diagnostics,formats,model,pictures,platform,table_analysis,textio,util"
   # The Python module (built with -DRERO_PYTHON=ON): a third shell on the same core.
-  "python:analysis,checks,cli,formats,model,platform,util"
+  "python:analysis_mode,diagnostics,formats,model,platform,table_analysis,util"
 )
 set(RERO_SUBSYSTEMS "")
 foreach(layer IN LISTS RERO_LAYERS)

@@ -20,8 +20,8 @@
 #include <string_view>
 #include <vector>
 
-#include "cli/edges.h"
-#include "cli/shell.h"
+#include "analysis_mode/edges.h"
+#include "analysis_mode/shell.h"
 #include "formats/sweep_file.h"
 #include "fuzz_support.h"
 

@@ -36,7 +36,8 @@ double take_double(const std::uint8_t* data) {
   return x;
 }
 
-void check_switch(const rerorev::SwitchBreakdown& s, const rerorev::PowerTrace& trace, bool exact) {
+void check_switch(const rerorev::SwitchBreakdown& s, const rerorev::PowerWaveform& trace,
+                  bool exact) {
   const std::size_t turn_ons = s.turn_ons.size();
   fuzz::require(s.cycles == (turn_ons == 0 ? 0 : turn_ons - 1), "a cycle without its turn-on");
   fuzz::require(s.zvs_turn_ons + s.partial_turn_ons + s.hard_turn_ons == turn_ons,
@@ -128,8 +129,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   if (!b.ok) return 0;
   const bool exact = switching && !deskew && options.low_side.kind == Kind::kMeasured &&
                      options.high_side.kind == Kind::kMeasured;
-  check_switch(b.low_side, rerorev::low_side_trace(w), exact && b.low_side.finite);
-  check_switch(b.high_side, rerorev::high_side_trace(w), exact && b.high_side.finite);
+  check_switch(b.low_side, rerorev::low_side_power(w), exact && b.low_side.finite);
+  check_switch(b.high_side, rerorev::high_side_power(w), exact && b.high_side.finite);
 
   options.low_coss = rerorev::OutputCapacitance::curve(
       {1.0, 10.0 + data[17], 400.0}, {1e-9, 1e-12 * (1 + data[18]), 50e-12 * (1 + data[19])});

@@ -11,14 +11,14 @@
 #include <string>
 #include <string_view>
 
-#include "checks/fatal.h"
+#include "diagnostics/fatal.h"
 #include "formats/delimited.h"
 #include "formats/formats.h"
 #include "formats/scope_capture.h"
 #include "formats/text_probe.h"
 #include "fuzz_support.h"
+#include "textio/file_units.h"
 #include "textio/list_reader.h"
-#include "textio/units.h"
 
 namespace {
 

@@ -36,9 +36,9 @@ inline void check_reader(const std::uint8_t* data, std::size_t size, rerorev::In
   const std::size_t traces = 1 + ((data[0] >> 3) & 7);
   const std::string_view content(reinterpret_cast<const char*>(data) + 1, size - 1);
 
-  rerorev::TraceList list;
+  rerorev::ColumnList list;
   std::string error;
-  if (!rerorev::list_traces_in(content, "fuzz.dat", options, &list, &error)) {
+  if (!rerorev::list_columns_in(content, "fuzz.dat", options, &list, &error)) {
     require_message(error);
     if (check_error) check_error(error);
     return;
@@ -49,10 +49,10 @@ inline void check_reader(const std::uint8_t* data, std::size_t size, rerorev::In
 
   std::vector<std::size_t> wanted;
   for (std::size_t k = 0; k < traces; ++k) wanted.push_back((k * 5 + 1) % list.names.size());
-  std::vector<rerorev::TraceData> out;
+  std::vector<rerorev::ColumnData> out;
   std::vector<std::string> warnings;
   error.clear();
-  if (!rerorev::read_traces_in(content, "fuzz.dat", options, wanted, &out, &warnings, &error)) {
+  if (!rerorev::read_columns_in(content, "fuzz.dat", options, wanted, &out, &warnings, &error)) {
     require_message(error);
     if (check_error) check_error(error);
     return;

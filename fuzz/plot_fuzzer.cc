@@ -19,8 +19,8 @@
 #include <string_view>
 
 #include "fuzz_support.h"
-#include "plot/plot.h"
-#include "plot/report.h"
+#include "pictures/plot.h"
+#include "pictures/report.h"
 
 namespace {
 

@@ -18,10 +18,10 @@
 #include <string_view>
 #include <vector>
 
-#include "checks/fatal.h"
+#include "diagnostics/fatal.h"
 #include "fuzz_support.h"
+#include "textio/file_units.h"
 #include "textio/list_reader.h"
-#include "textio/units.h"
 
 namespace {
 

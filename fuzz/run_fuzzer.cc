@@ -15,13 +15,13 @@
 #include <string>
 #include <string_view>
 
-#include "checks/catalogue.h"
-#include "checks/fatal.h"
-#include "console/run_state.h"
-#include "console/run_steps.h"
+#include "console_run/run_state.h"
+#include "console_run/run_steps.h"
+#include "diagnostics/catalogue.h"
+#include "diagnostics/fatal.h"
 #include "fuzz_support.h"
+#include "textio/file_units.h"
 #include "textio/output.h"
-#include "textio/units.h"
 
 namespace fs = std::filesystem;
 

@@ -11,7 +11,7 @@
 
 #include "formats/sweep_file.h"
 #include "fuzz_support.h"
-#include "plot/sweep_report.h"
+#include "pictures/sweep_report.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
-#include "checks/fatal.h"
-#include "checks/interrupt.h"
-#include "cli/shell.h"
-#include "console/run_steps.h"
+#include "analysis_mode/shell.h"
+#include "console_run/run_steps.h"
+#include "diagnostics/fatal.h"
+#include "diagnostics/interrupt.h"
 #include "platform/console_wait.h"
 #include "platform/platform_file.h"
 

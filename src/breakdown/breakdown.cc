@@ -10,7 +10,7 @@
 #include "breakdown/gate_edges.h"
 #include "breakdown/steady_state.h"
 #include "breakdown/turn_on_verdicts.h"
-#include "model/power_trace.h"
+#include "model/power_waveform.h"
 #include "model/window.h"
 #include "util/shortest.h"
 
@@ -245,7 +245,7 @@ Breakdown compute_breakdown(const WaveformView& w, Window window, const Breakdow
   // down on a thread of its own while this one takes the low side (one after the other
   // if no thread can be had). Each gives the same bits either way.
   const auto high_side = [&] {
-    return break_down_switch(high_side_trace(w), window, b.levels, options.high_side,
+    return break_down_switch(high_side_power(w), window, b.levels, options.high_side,
                              options.high_coss, b.bus_v);
   };
   std::future<SwitchBreakdown> high;
@@ -253,7 +253,7 @@ Breakdown compute_breakdown(const WaveformView& w, Window window, const Breakdow
     if (options.threads != 1) high = std::async(std::launch::async, high_side);
   } catch (const std::system_error&) {
   }
-  b.low_side = break_down_switch(low_side_trace(w), window, b.levels, options.low_side,
+  b.low_side = break_down_switch(low_side_power(w), window, b.levels, options.low_side,
                                  options.low_coss, b.bus_v);
   b.high_side = high.valid() ? high.get() : high_side();
   b.low_on_after_high_off = dead_time(b.high_side.turn_offs, b.low_side.turn_ons);
@@ -261,8 +261,8 @@ Breakdown compute_breakdown(const WaveformView& w, Window window, const Breakdow
   if (w.has_gates()) {
     // The turn-ons judged again with the gates' instants.
     const auto [low, high] = apply_gates(w, window, options.gate_level, &b);
-    judge_turn_ons(low_side_trace(w), b.bus_v, &low.rising, options.low_coss, &b.low_side);
-    judge_turn_ons(high_side_trace(w), b.bus_v, &high.rising, options.high_coss, &b.high_side);
+    judge_turn_ons(low_side_power(w), b.bus_v, &low.rising, options.low_coss, &b.low_side);
+    judge_turn_ons(high_side_power(w), b.bus_v, &high.rising, options.high_coss, &b.high_side);
   }
   switch_messages(b.low_side, b.levels, "low side", &b.messages);
   switch_messages(b.high_side, b.levels, "high side", &b.messages);

@@ -93,7 +93,8 @@ bool changes_beyond_noise(const std::vector<double>& cycles, double noise_j) {
 // crossing between two phases that are both judged moves no energy out of the sum. The
 // slope is the secant over four rows around the crossing; the time moved is at most the
 // transition's own length.
-double boundary_jitter_variance(const PowerTrace& trace, const SwitchBreakdown& s, double sigma_v) {
+double boundary_jitter_variance(const PowerWaveform& trace, const SwitchBreakdown& s,
+                                double sigma_v) {
   if (!(sigma_v > 0.0) || s.cycle_starts_s.empty()) return 0.0;
   const std::size_t n = trace.rows();
   const std::span<const double> time = trace.time.first(n);
@@ -162,7 +163,7 @@ SteadyState steady_state(const SwitchBreakdown& s) {
   return out;
 }
 
-double cycle_energy_noise(const PowerTrace& trace, const SwitchBreakdown& s,
+double cycle_energy_noise(const PowerWaveform& trace, const SwitchBreakdown& s,
                           const ConductionModel& conduction) {
   const std::size_t cycles = s.cycle_starts_s.size();
   const std::size_t n = trace.rows();

@@ -58,7 +58,7 @@ struct SteadyState {
 // standard deviation (see above); the conduction phases' rows by the conduction model
 // when it is not the measured v * i. 0 without two complete cycles, and for waveforms
 // without noise.
-double cycle_energy_noise(const PowerTrace& trace, const SwitchBreakdown& s,
+double cycle_energy_noise(const PowerWaveform& trace, const SwitchBreakdown& s,
                           const ConductionModel& conduction);
 
 SteadyState steady_state(const SwitchBreakdown& s);

@@ -14,7 +14,7 @@ namespace {
 constexpr double kNotANumber = std::numeric_limits<double>::quiet_NaN();
 
 // The first row in [first, last + 1) whose time is at least t.
-std::size_t row_at_or_after(const PowerTrace& trace, std::size_t first, std::size_t last,
+std::size_t row_at_or_after(const PowerWaveform& trace, std::size_t first, std::size_t last,
                             double t) noexcept {
   const auto begin = trace.time.begin() + static_cast<std::ptrdiff_t>(first);
   const auto end = trace.time.begin() + static_cast<std::ptrdiff_t>(last + 1);
@@ -35,7 +35,7 @@ struct Trend {
 };
 
 // The time-weighted least-squares trend of the current over rows [begin, end).
-Trend fit(const PowerTrace& trace, std::size_t begin, std::size_t end, int degree) {
+Trend fit(const PowerWaveform& trace, std::size_t begin, std::size_t end, int degree) {
   Trend trend;
   const std::size_t n = end - begin;
   const auto terms = static_cast<std::size_t>(degree) + 1;
@@ -98,7 +98,7 @@ Trend fit(const PowerTrace& trace, std::size_t begin, std::size_t end, int degre
 
 }  // namespace
 
-double current_noise_threshold(const PowerTrace& trace, std::size_t first, std::size_t last,
+double current_noise_threshold(const PowerWaveform& trace, std::size_t first, std::size_t last,
                                double off_level_v) noexcept {
   if (trace.rows() == 0 || last < first) return 0.0;
   last = std::min(last, trace.rows() - 1);
@@ -128,14 +128,14 @@ double current_noise_threshold(const PowerTrace& trace, std::size_t first, std::
   return std::fmax(6.0 * deviation, 0.005 * peak);
 }
 
-CurrentFigures current_figures(const PowerTrace& trace, Window span) noexcept {
+CurrentFigures current_figures(const PowerWaveform& trace, Window span) noexcept {
   const std::size_t n = trace.rows();
   const WindowRows rows = place_window(trace.time.first(n), span);
   if (!rows.placed()) return {kNotANumber, kNotANumber};
-  const TracePoint start = resample_trace(trace, rows.first, rows.start_fraction, span.from);
-  const TracePoint end = rows.end_on_row
+  const PowerPoint start = resample_power(trace, rows.first, rows.start_fraction, span.from);
+  const PowerPoint end = rows.end_on_row
                              ? row_point(trace, rows.last)
-                             : resample_trace(trace, rows.last, rows.end_fraction, span.to);
+                             : resample_power(trace, rows.last, rows.end_fraction, span.to);
   double peak = std::fmax(std::fabs(start.i), std::fabs(end.i));
   double squares = 0.0;
   double t = start.t;
@@ -153,7 +153,7 @@ CurrentFigures current_figures(const PowerTrace& trace, Window span) noexcept {
   return {peak, std::sqrt(squares / (span.to - span.from))};
 }
 
-double cut_current(const PowerTrace& trace, std::size_t first, std::size_t last, double on_since,
+double cut_current(const PowerWaveform& trace, std::size_t first, std::size_t last, double on_since,
                    double edge, double noise_threshold) noexcept {
   const double on_time = edge - on_since;
   if (!(on_time > 0.0) || trace.rows() == 0) return kNotANumber;

@@ -30,13 +30,13 @@
 
 #include <cstddef>
 
-#include "model/power_trace.h"
+#include "model/power_waveform.h"
 
 namespace rerorev {
 
 // The noise threshold over rows [first, last] (both within the trace) for an off-level in
 // volts; 0 when there are no rows.
-double current_noise_threshold(const PowerTrace& trace, std::size_t first, std::size_t last,
+double current_noise_threshold(const PowerWaveform& trace, std::size_t first, std::size_t last,
                                double off_level_v) noexcept;
 
 // The peak |i| and the RMS of i over [from, to], ends resampled as the analysis mode
@@ -46,11 +46,11 @@ struct CurrentFigures {
   double peak_a = 0.0;
   double rms_a = 0.0;
 };
-CurrentFigures current_figures(const PowerTrace& trace, Window span) noexcept;
+CurrentFigures current_figures(const PowerWaveform& trace, Window span) noexcept;
 
 // The current a turn-off cuts, for an on state from `on_since` to the turn-off's start
 // `edge`, the rows searched lying within [first, last].
-double cut_current(const PowerTrace& trace, std::size_t first, std::size_t last, double on_since,
+double cut_current(const PowerWaveform& trace, std::size_t first, std::size_t last, double on_since,
                    double edge, double noise_threshold) noexcept;
 
 }  // namespace rerorev

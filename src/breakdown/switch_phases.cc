@@ -31,7 +31,7 @@ double fraction(double f) noexcept {
 
 // The point at fraction f of the step a..b: time, voltage and current on their straight
 // lines, and the power on the straight line between the step's two powers.
-TracePoint point_at(const TracePoint& a, const TracePoint& b, double f) noexcept {
+PowerPoint point_at(const PowerPoint& a, const PowerPoint& b, double f) noexcept {
   if (f == 0.0) return a;
   if (f == 1.0) return b;
   return {a.t + f * (b.t - a.t), a.v + f * (b.v - a.v), a.i + f * (b.i - a.i),
@@ -50,7 +50,7 @@ struct CycleStart {
 // The stretch between the levels, whose phase is known only once the voltage leaves it.
 struct MiddleRun {
   Zone entry = Zone::kNone;
-  TracePoint start;
+  PowerPoint start;
   double step_start = 0.0;
   double step_end = 0.0;
   double energy = 0.0;                 // v * i, less the capacitance's stored energy
@@ -58,7 +58,7 @@ struct MiddleRun {
   std::array<double, 2> conduction{};  // [forward, reverse], by the conduction model
   std::array<double, 2> terminal_conduction{};
   bool positive_found = false;  // the current turned positive (entered from off)
-  TracePoint positive;
+  PowerPoint positive;
   std::vector<PhaseInterval> conduction_spans;  // entered from on: the stretches by current sign
 };
 
@@ -74,7 +74,7 @@ class Walker {
 
   // The common steps, wholly in the off or on state, are taken here, inline in the walk's
   // loop; the rest, which cross a level or the current's zero, are split.
-  [[gnu::always_inline]] void step(const TracePoint& a, const TracePoint& b) {
+  [[gnu::always_inline]] void step(const PowerPoint& a, const PowerPoint& b) {
     if (first_point_) track(a);
     track(b);
     if (zone_ == Zone::kOff && a.v > levels_.off_v && b.v > levels_.off_v) {
@@ -103,7 +103,7 @@ class Walker {
   const std::vector<CycleStart>& cycle_starts() const noexcept { return cycle_starts_; }
 
  private:
-  [[gnu::noinline]] void split_step(const TracePoint& a, const TracePoint& b) {
+  [[gnu::noinline]] void split_step(const PowerPoint& a, const PowerPoint& b) {
     step_start_ = a.t;
     step_end_ = b.t;
     std::array<double, 3> f{};
@@ -124,11 +124,11 @@ class Walker {
     for (int k = 1; k < count; ++k) {
       for (int j = k; j > 0 && f[j] < f[j - 1]; --j) std::swap(f[j], f[j - 1]);
     }
-    TracePoint from = a;
+    PowerPoint from = a;
     double done = 0.0;
     for (int k = 0; k < count; ++k) {
       if (!(f[k] > done)) continue;  // a split that coincides with the last
-      const TracePoint to = point_at(a, b, f[k]);
+      const PowerPoint to = point_at(a, b, f[k]);
       piece(from, to);
       from = to;
       done = f[k];
@@ -142,7 +142,7 @@ class Walker {
     return Zone::kMiddle;
   }
 
-  void track(const TracePoint& x) noexcept {
+  void track(const PowerPoint& x) noexcept {
     // Not a number or infinite: x - x is not 0.
     if (!(x.v - x.v == 0.0) || !(x.p - x.p == 0.0)) finite_ = false;
     if (first_point_) {
@@ -155,7 +155,7 @@ class Walker {
     }
   }
 
-  double conduction_energy(const TracePoint& a, const TracePoint& b, double measured) const {
+  double conduction_energy(const PowerPoint& a, const PowerPoint& b, double measured) const {
     const double r = conduction_.value;
     switch (conduction_.kind) {
       case ConductionModel::Kind::kMeasured:
@@ -175,7 +175,7 @@ class Walker {
   // A step wholly in the off state, the common case, taken whole: there the current's
   // sign matters only for where a positive stretch begins, and that crossing is placed
   // only if a turn-on asks for it.
-  [[gnu::always_inline]] void off_step(const TracePoint& a, const TracePoint& b) {
+  [[gnu::always_inline]] void off_step(const PowerPoint& a, const PowerPoint& b) {
     if (a.i <= 0.0 && b.i > 0.0) {
       if (a.i < 0.0) {
         positive_since_step_ = {a, b};
@@ -199,7 +199,7 @@ class Walker {
   }
 
   // A step wholly in the on state with the current keeping its sign.
-  [[gnu::always_inline]] void on_step(const TracePoint& a, const TracePoint& b) {
+  [[gnu::always_inline]] void on_step(const PowerPoint& a, const PowerPoint& b) {
     const double sign = a.i + b.i;
     const bool positive = sign > 0.0;
     if (positive && !positive_) {
@@ -213,7 +213,7 @@ class Walker {
   }
 
   // Where the current's present positive stretch began.
-  const TracePoint& positive_since() {
+  const PowerPoint& positive_since() {
     if (!positive_since_placed_) {
       const auto& [a, b] = positive_since_step_;
       positive_since_ = point_at(a, b, fraction(a.i / (a.i - b.i)));
@@ -224,7 +224,7 @@ class Walker {
 
   // A stretch within which the voltage stays on one side of each level and the current
   // keeps its sign.
-  void piece(const TracePoint& a, const TracePoint& b) {
+  void piece(const PowerPoint& a, const PowerPoint& b) {
     const Zone zone = zone_of(0.5 * (a.v + b.v));
     const double sign = a.i + b.i;
     const bool positive = sign > 0.0;
@@ -255,7 +255,7 @@ class Walker {
         if (run_.entry == Zone::kOff && !run_.positive_found &&
             (a.i > threshold_ || b.i > threshold_)) {
           run_.positive_found = true;
-          const TracePoint& since = positive_since();
+          const PowerPoint& since = positive_since();
           run_.positive = since.t >= off_entry_.t ? since : off_entry_;
         }
         break;
@@ -265,7 +265,7 @@ class Walker {
     }
   }
 
-  void change_zone(Zone zone, const TracePoint& at) {
+  void change_zone(Zone zone, const PowerPoint& at) {
     flush();
     const Zone before = zone_ == Zone::kMiddle ? run_.entry : zone_;
     if (zone_ == Zone::kMiddle) {
@@ -281,7 +281,7 @@ class Walker {
     zone_ = zone;
   }
 
-  void open_run(Zone entry, const TracePoint& at) {
+  void open_run(Zone entry, const PowerPoint& at) {
     run_.entry = entry;
     run_.start = at;
     run_.step_start = step_start_;
@@ -294,7 +294,7 @@ class Walker {
     run_.conduction_spans.clear();
   }
 
-  void resolve(Zone exit, const TracePoint& at) {
+  void resolve(Zone exit, const PowerPoint& at) {
     const MiddleRun& r = run_;
     if (r.entry == Zone::kOff && exit == Zone::kOn) {
       turn_on(at);
@@ -321,7 +321,7 @@ class Walker {
     // Entered before the window began: its phase is unknown and it counts nowhere.
   }
 
-  void turn_on(const TracePoint& at) {
+  void turn_on(const PowerPoint& at) {
     const MiddleRun& r = run_;
     if (cycle_open_) {
       out_->cycle_energies_j.push_back(open_);
@@ -348,7 +348,7 @@ class Walker {
   // Consecutive pieces of one phase in the on or off state are summed here and handed to
   // the cycle and the spans when the phase changes.
   // The stored energy's change over a stretch there telescopes: taken once, at the flush.
-  void extend(Phase phase, const TracePoint& a, const TracePoint& b, double energy) {
+  void extend(Phase phase, const PowerPoint& a, const PowerPoint& b, double energy) {
     if (stretch_open_ && stretch_.phase == phase) {
       stretch_.end = b.t;
       stretch_end_v_ = b.v;
@@ -414,10 +414,10 @@ class Walker {
   double stretch_start_v_ = 0.0;
   double stretch_end_v_ = 0.0;
   bool positive_ = false;
-  TracePoint positive_since_;
+  PowerPoint positive_since_;
   bool positive_since_placed_ = true;
-  std::pair<TracePoint, TracePoint> positive_since_step_;  // the step it lies in, if not placed
-  TracePoint off_entry_;
+  std::pair<PowerPoint, PowerPoint> positive_since_step_;  // the step it lies in, if not placed
+  PowerPoint off_entry_;
   double on_entry_ = kNotANumber;  // not known while the window began in the on state
   bool cycle_open_ = false;
   std::array<double, kPhaseCount> open_{};
@@ -426,16 +426,16 @@ class Walker {
 };
 
 // The walk over the window's steps: the resampled start, the rows, the resampled end.
-void walk(const PowerTrace& trace, const WindowRows& rows, Window window, Walker& walker) {
-  const TracePoint start = resample_trace(trace, rows.first, rows.start_fraction, window.from);
-  const TracePoint end = rows.end_on_row
+void walk(const PowerWaveform& trace, const WindowRows& rows, Window window, Walker& walker) {
+  const PowerPoint start = resample_power(trace, rows.first, rows.start_fraction, window.from);
+  const PowerPoint end = rows.end_on_row
                              ? row_point(trace, rows.last)
-                             : resample_trace(trace, rows.last, rows.end_fraction, window.to);
+                             : resample_power(trace, rows.last, rows.end_fraction, window.to);
   if (!rows.end_on_row && rows.last == rows.first) {
     walker.step(start, end);
     return;
   }
-  TracePoint a = row_point(trace, rows.first + 1);
+  PowerPoint a = row_point(trace, rows.first + 1);
   walker.step(start, a);
   // The rows read straight from the columns, as row_point reads them.
   const double* time = trace.time.data();
@@ -445,7 +445,7 @@ void walk(const PowerTrace& trace, const WindowRows& rows, Window window, Walker
     for (std::size_t k = rows.first + 1; k < rows.last; ++k) {
       const double v = voltage[k + 1];
       const double i = current[k + 1];
-      const TracePoint b{time[k + 1], v, i, v * i};
+      const PowerPoint b{time[k + 1], v, i, v * i};
       walker.step(a, b);
       a = b;
     }
@@ -454,7 +454,7 @@ void walk(const PowerTrace& trace, const WindowRows& rows, Window window, Walker
     for (std::size_t k = rows.first + 1; k < rows.last; ++k) {
       const double v = voltage[k + 1] - reference[k + 1];
       const double i = current[k + 1];
-      const TracePoint b{time[k + 1], v, i, v * i};
+      const PowerPoint b{time[k + 1], v, i, v * i};
       walker.step(a, b);
       a = b;
     }
@@ -501,7 +501,7 @@ void shares(const std::array<double, kPhaseCount>& sums, bool measured, double c
   out->total.share_percent = any && !returned ? 100.0 : kNotMeasured;
 }
 
-void summarise(const PowerTrace& trace, const WindowRows& rows,
+void summarise(const PowerWaveform& trace, const WindowRows& rows,
                const std::vector<CycleStart>& starts, SwitchBreakdown* out) {
   auto& cycles = out->cycle_energies_j;
   out->cycles = cycles.size();
@@ -518,10 +518,10 @@ void summarise(const PowerTrace& trace, const WindowRows& rows,
     const std::span<const double> time = trace.time.first(trace.rows());
     const WindowRows span = place_window(time, {first.t, last.t});
     if (span.placed()) {
-      const double p_start = resample_trace(trace, span.first, span.start_fraction, first.t).p;
+      const double p_start = resample_power(trace, span.first, span.start_fraction, first.t).p;
       const double p_end = span.end_on_row
                                ? row_point(trace, span.last).p
-                               : resample_trace(trace, span.last, span.end_fraction, last.t).p;
+                               : resample_power(trace, span.last, span.end_fraction, last.t).p;
       const double start_j = (p_start - first.p) * 0.5 * (first.step_end - first.t);
       const double end_j = (p_end - last.p) * 0.5 * (last.t - last.step_start);
       for (auto* c : {&cycles, &out->terminal_cycle_energies_j}) {
@@ -583,7 +583,7 @@ Spread value_spread(const std::vector<double>& values) {
   return s;
 }
 
-SwitchBreakdown break_down_switch(const PowerTrace& trace, Window window, SwitchLevels levels,
+SwitchBreakdown break_down_switch(const PowerWaveform& trace, Window window, SwitchLevels levels,
                                   const ConductionModel& conduction, const OutputCapacitance& coss,
                                   double bus_v) {
   SwitchBreakdown out;

@@ -64,7 +64,7 @@
 
 #include "model/device.h"
 #include "model/output_capacitance.h"
-#include "model/power_trace.h"
+#include "model/power_waveform.h"
 #include "model/switch_phase.h"
 #include "model/waveforms.h"
 
@@ -228,7 +228,7 @@ struct SwitchBreakdown {
 // phases are the channel's. The turn-ons are judged against `bus_v` without the gates
 // (breakdown/turn_on_verdicts.h; without a bus by the current alone): the breakdown judges
 // them again where it has the gates.
-SwitchBreakdown break_down_switch(const PowerTrace& trace, Window window, SwitchLevels levels,
+SwitchBreakdown break_down_switch(const PowerWaveform& trace, Window window, SwitchLevels levels,
                                   const ConductionModel& conduction,
                                   const OutputCapacitance& coss = OutputCapacitance(),
                                   double bus_v = kNotMeasured);

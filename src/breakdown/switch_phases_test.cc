@@ -26,7 +26,7 @@ const Vertices kCurrent = {{0, -1}, {4, 3}, {5, 3}, {5.125, 0}, {8.875, 0}, {9, 
 
 struct Table {
   std::vector<double> time, v, i;
-  PowerTrace trace() const { return {time, v, {}, i}; }
+  PowerWaveform trace() const { return {time, v, {}, i}; }
 };
 
 Table sample(const std::function<double(double)>& v, const std::function<double(double)>& i,

@@ -13,7 +13,7 @@ namespace {
 
 constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
-double voltage_at(const PowerTrace& trace, double t) {
+double voltage_at(const PowerWaveform& trace, double t) {
   const std::size_t n = trace.rows();
   const std::span<const double> time = trace.time.first(n);
   const double v = value_at(time, trace.voltage.first(n), t);
@@ -69,7 +69,7 @@ TurnOnVerdict verdict_of(double percent, bool zero_voltage) {
   return TurnOnVerdict::kHard;
 }
 
-void judge(const PowerTrace& trace, double bus_v, const std::vector<double>* gate_rising,
+void judge(const PowerWaveform& trace, double bus_v, const std::vector<double>* gate_rising,
            const OutputCapacitance& coss, const SwitchBreakdown& s, TurnOn* on) {
   const OffTime off = off_time_of(s.turn_offs, *on);
   double at = gate_rising ? gate_instant(*gate_rising, *on, off) : std::nan("");
@@ -118,8 +118,9 @@ const char* verdict_name(TurnOnVerdict verdict) noexcept {
   return "";
 }
 
-void judge_turn_ons(const PowerTrace& trace, double bus_v, const std::vector<double>* gate_rising,
-                    const OutputCapacitance& coss, SwitchBreakdown* s) {
+void judge_turn_ons(const PowerWaveform& trace, double bus_v,
+                    const std::vector<double>* gate_rising, const OutputCapacitance& coss,
+                    SwitchBreakdown* s) {
   s->zvs_turn_ons = s->partial_turn_ons = s->hard_turn_ons = 0;
   s->worst_turn_on_voltage_v = kNotMeasured;
   std::vector<double> volts, percents, margins, charges, energies;

@@ -26,7 +26,7 @@
 
 #include "breakdown/switch_phases.h"
 #include "model/output_capacitance.h"
-#include "model/power_trace.h"
+#include "model/power_waveform.h"
 
 namespace rerorev {
 
@@ -38,8 +38,9 @@ const char* verdict_name(TurnOnVerdict verdict) noexcept;
 
 // Judges every turn-on of `s` and sets the switch's counts and spreads. `gate_rising`:
 // the gate's turn-on instants in order, or null without the gates.
-void judge_turn_ons(const PowerTrace& trace, double bus_v, const std::vector<double>* gate_rising,
-                    const OutputCapacitance& coss, SwitchBreakdown* s);
+void judge_turn_ons(const PowerWaveform& trace, double bus_v,
+                    const std::vector<double>* gate_rising, const OutputCapacitance& coss,
+                    SwitchBreakdown* s);
 
 }  // namespace rerorev
 

@@ -16,7 +16,7 @@ namespace {
 // within the period.
 struct Fixture {
   std::vector<double> time, v, i;
-  PowerTrace trace() const { return {time, v, {}, i}; }
+  PowerWaveform trace() const { return {time, v, {}, i}; }
 };
 
 Fixture fixture(const std::vector<std::pair<double, double>>& current) {

@@ -608,8 +608,8 @@ bool delimited_head_reads(std::string_view head, bool cut, DelimitedLayout* layo
   return true;
 }
 
-bool list_delimited_traces(std::string_view text, const std::string& name,
-                           const ReadOptions& options, TraceList* out, std::string* error) {
+bool list_delimited_columns(std::string_view text, const std::string& name,
+                            const ReadOptions& options, ColumnList* out, std::string* error) {
   DelimitedLayout layout;
   if (!find_delimited_layout(text, options.force_decimal_comma, name, &layout, error)) {
     return false;
@@ -623,10 +623,10 @@ bool list_delimited_traces(std::string_view text, const std::string& name,
   return true;
 }
 
-bool read_delimited_traces(std::string_view text, const std::string& name,
-                           const ReadOptions& options, const std::vector<std::size_t>& wanted,
-                           std::vector<TraceData>* out, std::vector<std::string>* warnings,
-                           std::string* error) {
+bool read_delimited_columns(std::string_view text, const std::string& name,
+                            const ReadOptions& options, const std::vector<std::size_t>& wanted,
+                            std::vector<ColumnData>* out, std::vector<std::string>* warnings,
+                            std::string* error) {
   DelimitedLayout layout;
   if (!find_delimited_layout(text, options.force_decimal_comma, name, &layout, error)) {
     return false;
@@ -636,7 +636,7 @@ bool read_delimited_traces(std::string_view text, const std::string& name,
 
 bool read_delimited_rows(std::string_view text, const std::string& name,
                          const DelimitedLayout& layout, const std::vector<std::size_t>& wanted,
-                         std::vector<TraceData>* out, std::vector<std::string>* warnings,
+                         std::vector<ColumnData>* out, std::vector<std::string>* warnings,
                          std::string* error) {
   const std::size_t columns = layout.names.size();
   for (std::size_t trace : wanted) {
@@ -646,7 +646,7 @@ bool read_delimited_rows(std::string_view text, const std::string& name,
       return false;
     }
   }
-  TraceData data;
+  ColumnData data;
   data.columns.resize(wanted.size());
   std::vector<Field> fields;
   std::vector<double> values;  // the row's, as converted

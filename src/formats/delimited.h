@@ -61,19 +61,19 @@ bool find_delimited_layout(std::string_view text, bool force_decimal_comma, cons
 // layout found is stored when `layout` is given.
 bool delimited_head_reads(std::string_view head, bool cut, DelimitedLayout* layout = nullptr);
 
-bool list_delimited_traces(std::string_view text, const std::string& name,
-                           const ReadOptions& options, TraceList* out, std::string* error);
+bool list_delimited_columns(std::string_view text, const std::string& name,
+                            const ReadOptions& options, ColumnList* out, std::string* error);
 
 // The rows after a layout find_delimited_layout gave for the same text.
 bool read_delimited_rows(std::string_view text, const std::string& name,
                          const DelimitedLayout& layout, const std::vector<std::size_t>& wanted,
-                         std::vector<TraceData>* out, std::vector<std::string>* warnings,
+                         std::vector<ColumnData>* out, std::vector<std::string>* warnings,
                          std::string* error);
 
-bool read_delimited_traces(std::string_view text, const std::string& name,
-                           const ReadOptions& options, const std::vector<std::size_t>& wanted,
-                           std::vector<TraceData>* out, std::vector<std::string>* warnings,
-                           std::string* error);
+bool read_delimited_columns(std::string_view text, const std::string& name,
+                            const ReadOptions& options, const std::vector<std::size_t>& wanted,
+                            std::vector<ColumnData>* out, std::vector<std::string>* warnings,
+                            std::string* error);
 
 }  // namespace rerorev
 

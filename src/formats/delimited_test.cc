@@ -56,14 +56,14 @@ TEST(Delimited, ReadsTheLayoutsInstrumentsWrite) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    TraceList list;
+    ColumnList list;
     std::string error;
-    ASSERT_TRUE(list_traces_in(c.text, "scope.csv", delimited(), &list, &error)) << error;
+    ASSERT_TRUE(list_columns_in(c.text, "scope.csv", delimited(), &list, &error)) << error;
     EXPECT_EQ(list.format, InputFormat::kDelimited);
     EXPECT_EQ(list.names, c.names);
-    std::vector<TraceData> data;
+    std::vector<ColumnData> data;
     std::vector<std::string> warnings;
-    ASSERT_TRUE(read_traces_in(c.text, "scope.csv", delimited(), {1, 1}, &data, &warnings, &error))
+    ASSERT_TRUE(read_columns_in(c.text, "scope.csv", delimited(), {1, 1}, &data, &warnings, &error))
         << error;
     ASSERT_EQ(data.size(), 1u);
     EXPECT_EQ(data[0].columns[0], c.second);
@@ -75,14 +75,14 @@ TEST(Delimited, ReadsTheLayoutsInstrumentsWrite) {
 // Forcing the decimal comma: the comma is never a separator, and a decimal point is wrong.
 TEST(Delimited, ForcedDecimalComma) {
   const std::string blanks = "t v\n0 1,5\n1 2,5\n";
-  std::vector<TraceData> data;
+  std::vector<ColumnData> data;
   std::vector<std::string> warnings;
   std::string error;
-  ASSERT_TRUE(read_traces_in(blanks, "m.txt", delimited(true), {1}, &data, &warnings, &error))
+  ASSERT_TRUE(read_columns_in(blanks, "m.txt", delimited(true), {1}, &data, &warnings, &error))
       << error;
   EXPECT_EQ(data[0].columns[0], (std::vector<double>{1.5, 2.5}));
-  EXPECT_FALSE(read_traces_in("t;v\n0;1,5\n1;2.5\n", "m.txt", delimited(true), {1}, &data,
-                              &warnings, &error));
+  EXPECT_FALSE(read_columns_in("t;v\n0;1,5\n1;2.5\n", "m.txt", delimited(true), {1}, &data,
+                               &warnings, &error));
   EXPECT_EQ(error, "m.txt:3: value 2 '2.5' is not a number");
 }
 
@@ -114,29 +114,29 @@ TEST(Delimited, BadRowsNameTheLineAndValue) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
-    std::vector<TraceData> data;
+    std::vector<ColumnData> data;
     std::vector<std::string> warnings;
     std::string error;
     EXPECT_FALSE(
-        read_traces_in(c.text, "scope.csv", delimited(), {0, 1, 2}, &data, &warnings, &error));
+        read_columns_in(c.text, "scope.csv", delimited(), {0, 1, 2}, &data, &warnings, &error));
     EXPECT_EQ(error, c.message);
   }
-  std::vector<TraceData> data;
+  std::vector<ColumnData> data;
   std::vector<std::string> warnings;
   std::string error;
   EXPECT_FALSE(
-      read_traces_in("t;v\n0;1\n", "scope.csv", delimited(), {2}, &data, &warnings, &error));
+      read_columns_in("t;v\n0;1\n", "scope.csv", delimited(), {2}, &data, &warnings, &error));
   EXPECT_EQ(error, "scope.csv: column 3 is wanted, but the table has 2");
 }
 
 // Rows with more or fewer values than the table has columns are read when the wanted ones
 // are there, with one warning that counts them.
 TEST(Delimited, WarnsOfRowsOfAnotherLength) {
-  std::vector<TraceData> data;
+  std::vector<ColumnData> data;
   std::vector<std::string> warnings;
   std::string error;
-  ASSERT_TRUE(read_traces_in("t;v;i\n0;1;2\n1;2\n2;3;4;5\n3;4;5\n", "scope.csv", delimited(),
-                             {0, 1}, &data, &warnings, &error))
+  ASSERT_TRUE(read_columns_in("t;v;i\n0;1;2\n1;2\n2;3;4;5\n3;4;5\n", "scope.csv", delimited(),
+                              {0, 1}, &data, &warnings, &error))
       << error;
   EXPECT_EQ(data[0].columns[1], (std::vector<double>{1, 2, 3, 4}));
   EXPECT_EQ(warnings,

@@ -27,7 +27,7 @@ constexpr Named kNames[] = {
 };
 
 bool list_any(std::string_view content, const std::string& name, const ReadOptions& options,
-              TraceList* out, std::string* error) {
+              ColumnList* out, std::string* error) {
   const InputFormat format = resolve_format(content, options);
   if (capture_family(format) != nullptr) {
     Capture capture;
@@ -37,11 +37,11 @@ bool list_any(std::string_view content, const std::string& name, const ReadOptio
   }
   switch (format) {
     case InputFormat::kNgspiceRaw:
-      return list_raw_traces(content, name, RawDialect::kNgspice, options, out, error);
+      return list_raw_columns(content, name, RawDialect::kNgspice, options, out, error);
     case InputFormat::kLtspiceRaw:
-      return list_raw_traces(content, name, RawDialect::kLtspice, options, out, error);
+      return list_raw_columns(content, name, RawDialect::kLtspice, options, out, error);
     case InputFormat::kDelimited:
-      return list_delimited_traces(content, name, options, out, error);
+      return list_delimited_columns(content, name, options, out, error);
     case InputFormat::kBinary:
       *error = binary_data_error(name, content);
       return false;
@@ -61,7 +61,7 @@ bool list_any(std::string_view content, const std::string& name, const ReadOptio
 }
 
 bool read_any(std::string_view content, const std::string& name, const ReadOptions& options,
-              const std::vector<std::size_t>& wanted, std::vector<TraceData>* out,
+              const std::vector<std::size_t>& wanted, std::vector<ColumnData>* out,
               std::vector<std::string>* warnings, std::string* error) {
   const InputFormat format = resolve_format(content, options);
   if (capture_family(format) != nullptr) {
@@ -71,13 +71,13 @@ bool read_any(std::string_view content, const std::string& name, const ReadOptio
   }
   switch (format) {
     case InputFormat::kNgspiceRaw:
-      return read_raw_traces(content, name, RawDialect::kNgspice, options, wanted, out, warnings,
-                             error);
+      return read_raw_columns(content, name, RawDialect::kNgspice, options, wanted, out, warnings,
+                              error);
     case InputFormat::kLtspiceRaw:
-      return read_raw_traces(content, name, RawDialect::kLtspice, options, wanted, out, warnings,
-                             error);
+      return read_raw_columns(content, name, RawDialect::kLtspice, options, wanted, out, warnings,
+                              error);
     case InputFormat::kDelimited:
-      return read_delimited_traces(content, name, options, wanted, out, warnings, error);
+      return read_delimited_columns(content, name, options, wanted, out, warnings, error);
     case InputFormat::kBinary:
       *error = binary_data_error(name, content);
       return false;
@@ -121,8 +121,8 @@ std::string format_names_text() {
   return text;
 }
 
-bool list_traces_in(std::string_view content, const std::string& name, const ReadOptions& options,
-                    TraceList* out, std::string* error) {
+bool list_columns_in(std::string_view content, const std::string& name, const ReadOptions& options,
+                     ColumnList* out, std::string* error) {
   try {
     return list_any(content, name, options, out, error);
   } catch (const std::bad_alloc&) {
@@ -131,9 +131,9 @@ bool list_traces_in(std::string_view content, const std::string& name, const Rea
   }
 }
 
-bool read_traces_in(std::string_view content, const std::string& name, const ReadOptions& options,
-                    const std::vector<std::size_t>& wanted, std::vector<TraceData>* out,
-                    std::vector<std::string>* warnings, std::string* error) {
+bool read_columns_in(std::string_view content, const std::string& name, const ReadOptions& options,
+                     const std::vector<std::size_t>& wanted, std::vector<ColumnData>* out,
+                     std::vector<std::string>* warnings, std::string* error) {
   try {
     return read_any(content, name, options, wanted, out, warnings, error);
   } catch (const std::bad_alloc&) {
@@ -143,8 +143,8 @@ bool read_traces_in(std::string_view content, const std::string& name, const Rea
   }
 }
 
-bool list_traces(const std::string& path, const ReadOptions& options, TraceList* out,
-                 std::string* error) {
+bool list_columns(const std::string& path, const ReadOptions& options, ColumnList* out,
+                  std::string* error) {
   TableInput input;
   if (!open_table(path, options, &input, error, TableNeed::kHeader)) return false;
   if (!count_steps(&input, error)) return false;
@@ -152,9 +152,9 @@ bool list_traces(const std::string& path, const ReadOptions& options, TraceList*
   return true;
 }
 
-bool read_traces(const std::string& path, const ReadOptions& options,
-                 const std::vector<std::size_t>& wanted, std::vector<TraceData>* out,
-                 std::vector<std::string>* warnings, std::string* error) {
+bool read_columns(const std::string& path, const ReadOptions& options,
+                  const std::vector<std::size_t>& wanted, std::vector<ColumnData>* out,
+                  std::vector<std::string>* warnings, std::string* error) {
   TableInput input;
   if (!open_table(path, options, &input, error)) return false;
   if (input.format() == InputFormat::kText) {

@@ -100,12 +100,12 @@ struct CaptureShape {
   std::size_t segments = 0;   // 1, or the FastFrame frames, the sequence's segments
 };
 
-struct TraceList {
+struct ColumnList {
   InputFormat format = InputFormat::kAuto;
-  // names[0] is the first trace (time, or the first column); users number them from 1.
+  // names[0] is the first column (time, or the first one); users number them from 1.
   // A delimited file without a heading row gives empty names.
   std::vector<std::string> names;
-  // One per name: the trace's unit where the file gives one (a units row, a unit inside a
+  // One per name: the column's unit where the file gives one (a units row, a unit inside a
   // heading's name, a raw file's variable type); the values read are in that unit.
   std::vector<SignalUnit> units;
   int steps = 0;  // stepped raw runs: the number of steps; else 0
@@ -115,31 +115,31 @@ struct TraceList {
   std::optional<CaptureShape> capture;  // an oscilloscope's capture
 };
 
-// The traces of a file (open_table, table_input.h, for its header alone). kText gives the
+// The columns of a file (open_table, table_input.h, for its header alone). kText gives the
 // heading line's words (separated by blanks, tabs or commas, quotes removed).
-bool list_traces(const std::string& path, const ReadOptions& options, TraceList* out,
-                 std::string* error);
+bool list_columns(const std::string& path, const ReadOptions& options, ColumnList* out,
+                  std::string* error);
 
-struct TraceData {
+struct ColumnData {
   int step = 0;                              // 0: not a stepped run; else the 1-based step number
-  std::vector<std::vector<double>> columns;  // one per wanted trace, in the order asked
+  std::vector<std::vector<double>> columns;  // one per wanted column, in the order asked
 };
 
-// The values of the traces `wanted` (0-based indexes into TraceList::names, in any order,
-// repeats allowed): one TraceData, or one per step of a stepped run. Raw files give the
+// The values of the columns `wanted` (0-based indexes into ColumnList::names, in any order,
+// repeats allowed): one ColumnData, or one per step of a stepped run. Raw files give the
 // time of a compressed LTspice point as its absolute value. Warnings (plausible but odd
 // content) are appended to *warnings, each a line that names the file. kText is not read
 // here (false, with a message).
-bool read_traces(const std::string& path, const ReadOptions& options,
-                 const std::vector<std::size_t>& wanted, std::vector<TraceData>* out,
-                 std::vector<std::string>* warnings, std::string* error);
+bool read_columns(const std::string& path, const ReadOptions& options,
+                  const std::vector<std::size_t>& wanted, std::vector<ColumnData>* out,
+                  std::vector<std::string>* warnings, std::string* error);
 
 // The same on content already in memory; `name` is the file name the messages give.
-bool list_traces_in(std::string_view content, const std::string& name, const ReadOptions& options,
-                    TraceList* out, std::string* error);
-bool read_traces_in(std::string_view content, const std::string& name, const ReadOptions& options,
-                    const std::vector<std::size_t>& wanted, std::vector<TraceData>* out,
-                    std::vector<std::string>* warnings, std::string* error);
+bool list_columns_in(std::string_view content, const std::string& name, const ReadOptions& options,
+                     ColumnList* out, std::string* error);
+bool read_columns_in(std::string_view content, const std::string& name, const ReadOptions& options,
+                     const std::vector<std::size_t>& wanted, std::vector<ColumnData>* out,
+                     std::vector<std::string>* warnings, std::string* error);
 
 }  // namespace rerorev
 

@@ -40,13 +40,13 @@ TEST_F(FormatsFile, ReadsThroughTheFile) {
   plot.variables = {{"time", "time"}, {"V(sw)", "voltage"}};
   for (int i = 0; i < 1000; ++i) plot.points.push_back({i * 1e-8, 0.5 * i});
   const std::string path = write("looks_like.csv", raw_builder::ngspice(plot));
-  TraceList list;
+  ColumnList list;
   std::string error;
-  ASSERT_TRUE(list_traces(path, {}, &list, &error)) << error;
+  ASSERT_TRUE(list_columns(path, {}, &list, &error)) << error;
   EXPECT_EQ(list.format, InputFormat::kNgspiceRaw);
-  std::vector<TraceData> data;
+  std::vector<ColumnData> data;
   std::vector<std::string> warnings;
-  ASSERT_TRUE(read_traces(path, {}, {1}, &data, &warnings, &error)) << error;
+  ASSERT_TRUE(read_columns(path, {}, {1}, &data, &warnings, &error)) << error;
   ASSERT_EQ(data[0].columns[0].size(), 1000u);
   EXPECT_EQ(data[0].columns[0][999], 499.5);
 }
@@ -55,44 +55,44 @@ TEST_F(FormatsFile, ReadsThroughTheFile) {
 // reader's work.
 TEST_F(FormatsFile, ConsoleTableListsItsHeading) {
   const std::string path = write("wave.txt", " time (us)  v(sw) i(d1) a b c d\n0 1 2 3 4 5 6\n");
-  TraceList list;
+  ColumnList list;
   std::string error;
-  ASSERT_TRUE(list_traces(path, {}, &list, &error)) << error;
+  ASSERT_TRUE(list_columns(path, {}, &list, &error)) << error;
   EXPECT_EQ(list.format, InputFormat::kText);
   EXPECT_EQ(list.names,
             (std::vector<std::string>{"time (us)", "v(sw)", "i(d1)", "a", "b", "c", "d"}));
   ASSERT_EQ(list.units.size(), 7u);
   EXPECT_EQ(list.units[0].exponent, -6);
   EXPECT_EQ(list.units[1].dimension, Dimension::kUnknown);
-  std::vector<TraceData> data;
+  std::vector<ColumnData> data;
   std::vector<std::string> warnings;
-  EXPECT_FALSE(read_traces(path, {}, {0}, &data, &warnings, &error));
+  EXPECT_FALSE(read_columns(path, {}, {0}, &data, &warnings, &error));
   EXPECT_EQ(error, path + ": a free-format text table, which the text table reader reads");
 }
 
 TEST_F(FormatsFile, FilesThatCannotBeReadAreNamed) {
   const std::string missing = (dir_ / "missing.raw").string();
-  TraceList list;
+  ColumnList list;
   std::string error;
-  EXPECT_FALSE(list_traces(missing, {}, &list, &error));
+  EXPECT_FALSE(list_columns(missing, {}, &list, &error));
   EXPECT_EQ(error, missing + ": No such file or directory");
   EXPECT_FALSE(std::filesystem::exists(missing));  // nothing is created
-  std::vector<TraceData> data;
+  std::vector<ColumnData> data;
   std::vector<std::string> warnings;
-  EXPECT_FALSE(read_traces(dir_.string(), {}, {0}, &data, &warnings, &error));
+  EXPECT_FALSE(read_columns(dir_.string(), {}, {0}, &data, &warnings, &error));
   EXPECT_EQ(error, dir_.string() + ": Is a directory");
   const std::string empty = write("empty.raw", "");
   ReadOptions raw;
   raw.format = InputFormat::kNgspiceRaw;
-  EXPECT_FALSE(read_traces(empty, raw, {0}, &data, &warnings, &error));
+  EXPECT_FALSE(read_columns(empty, raw, {0}, &data, &warnings, &error));
   EXPECT_EQ(error, empty + ": not a raw file: it begins with '', not 'Title:'");
 }
 
 #if !defined(_WIN32)
 TEST(Formats, ReadsWhatIsNotARegularFile) {
-  TraceList list;
+  ColumnList list;
   std::string error;
-  ASSERT_TRUE(list_traces("/dev/null", {}, &list, &error)) << error;
+  ASSERT_TRUE(list_columns("/dev/null", {}, &list, &error)) << error;
   EXPECT_EQ(list.format, InputFormat::kText);
   EXPECT_TRUE(list.names.empty());
 }

@@ -39,8 +39,8 @@ std::vector<double> rising_edges(const std::vector<double>& t, const std::vector
 TEST(KeysightBinExternal, AgilentFileGivesTheScopesOwnMeasurements) {
   const std::filesystem::path folder = scope_data_folder();
   if (folder.empty()) GTEST_SKIP() << "no shared scope data here";
-  TraceList list;
-  std::vector<TraceData> data;
+  ColumnList list;
+  std::vector<ColumnData> data;
   ASSERT_TRUE(read_all(folder / "agilent_3.bin", &list, &data));
   EXPECT_EQ(list.names, (std::vector<std::string>{"time", "1", "2"}));
   EXPECT_EQ(list.units[1].text, "V");
@@ -71,8 +71,8 @@ TEST(KeysightBinExternal, AgilentFileGivesTheScopesOwnMeasurements) {
 TEST(KeysightBinExternal, RigolDhoFileRisesAtItsTrigger) {
   const std::filesystem::path folder = scope_data_folder();
   if (folder.empty()) GTEST_SKIP() << "no shared scope data here";
-  TraceList list;
-  std::vector<TraceData> data;
+  ColumnList list;
+  std::vector<ColumnData> data;
   ASSERT_TRUE(read_all(folder / "DHO824-ch12.bin", &list, &data));
   EXPECT_EQ(list.names, (std::vector<std::string>{"time", "CH1", "CH2"}));
   EXPECT_EQ(list.capture->version, "RG03");

@@ -36,13 +36,13 @@ File two_channels() {
   return file;
 }
 
-std::vector<TraceData> read_all(const std::string& bytes, std::size_t traces) {
+std::vector<ColumnData> read_all(const std::string& bytes, std::size_t traces) {
   std::vector<std::size_t> wanted;
   for (std::size_t k = 0; k < traces; ++k) wanted.push_back(k);
-  std::vector<TraceData> out;
+  std::vector<ColumnData> out;
   std::vector<std::string> warnings;
   std::string error;
-  EXPECT_TRUE(read_traces_in(bytes, "scope.bin", {}, wanted, &out, &warnings, &error)) << error;
+  EXPECT_TRUE(read_columns_in(bytes, "scope.bin", {}, wanted, &out, &warnings, &error)) << error;
   return out;
 }
 
@@ -69,9 +69,9 @@ TEST(KeysightBin, ReadsEveryChannelWithItsNameUnitAndTime) {
     SCOPED_TRACE(c.what);
     const std::string bytes = keysight_bin_builder::build(c.file);
     ASSERT_EQ(detect_format(bytes), InputFormat::kKeysightBin);
-    TraceList list;
+    ColumnList list;
     std::string error;
-    ASSERT_TRUE(list_traces_in(bytes, "scope.bin", {}, &list, &error)) << error;
+    ASSERT_TRUE(list_columns_in(bytes, "scope.bin", {}, &list, &error)) << error;
     EXPECT_EQ(list.names, (std::vector<std::string>{"time", "1", "2"}));
     EXPECT_EQ(list.units[1].dimension, Dimension::kVoltage);
     EXPECT_EQ(list.units[2].dimension, Dimension::kCurrent);
@@ -80,7 +80,7 @@ TEST(KeysightBin, ReadsEveryChannelWithItsNameUnitAndTime) {
     EXPECT_EQ(list.capture->samples, 3U);
     EXPECT_EQ(list.capture->interval, 5e-10);
     EXPECT_EQ(list.capture->version, c.file.cookie + c.file.version);
-    const std::vector<TraceData> out = read_all(bytes, 3);
+    const std::vector<ColumnData> out = read_all(bytes, 3);
     ASSERT_EQ(out.size(), 1U);
     EXPECT_EQ(out[0].step, 0);
     EXPECT_EQ(out[0].columns[0],
@@ -111,13 +111,13 @@ TEST(KeysightBin, SegmentsAreStepsAndEveryBufferIsAColumn) {
     file.waveforms.push_back(d);
   }
   const std::string bytes = keysight_bin_builder::build(file);
-  TraceList list;
+  ColumnList list;
   std::string error;
-  ASSERT_TRUE(list_traces_in(bytes, "seg.bin", {}, &list, &error)) << error;
+  ASSERT_TRUE(list_columns_in(bytes, "seg.bin", {}, &list, &error)) << error;
   EXPECT_EQ(list.names, (std::vector<std::string>{"time", "1 max", "1 min", "D0"}));
   EXPECT_EQ(list.steps, 2);
   EXPECT_EQ(list.units[3].dimension, Dimension::kUnknown);  // states, not volts
-  const std::vector<TraceData> out = read_all(bytes, 4);
+  const std::vector<ColumnData> out = read_all(bytes, 4);
   ASSERT_EQ(out.size(), 2U);
   EXPECT_EQ(out[1].step, 2);
   EXPECT_EQ(out[1].columns[0][0], -2e-9);
@@ -128,7 +128,7 @@ TEST(KeysightBin, SegmentsAreStepsAndEveryBufferIsAColumn) {
   // Two waveforms of one label and one segment index are two channels, not two segments.
   File twins;
   twins.waveforms = {channel("1", {1.0f}), channel("1", {2.0f})};
-  ASSERT_TRUE(list_traces_in(keysight_bin_builder::build(twins), "twins.bin", {}, &list, &error))
+  ASSERT_TRUE(list_columns_in(keysight_bin_builder::build(twins), "twins.bin", {}, &list, &error))
       << error;
   EXPECT_EQ(list.names, (std::vector<std::string>{"time", "1", "1 (2)"}));
   EXPECT_EQ(list.steps, 0);
@@ -209,9 +209,9 @@ TEST(KeysightBin, RefusesHeadersThatDoNotDescribeTheirSamples) {
     SCOPED_TRACE(c.what);
     std::string bytes = keysight_bin_builder::build(c.file);
     bytes.resize(bytes.size() - c.cut);
-    TraceList list;
+    ColumnList list;
     std::string error;
-    EXPECT_FALSE(list_traces_in(bytes, "scope.bin", {}, &list, &error));
+    EXPECT_FALSE(list_columns_in(bytes, "scope.bin", {}, &list, &error));
     EXPECT_EQ(error, c.error);
   }
 }

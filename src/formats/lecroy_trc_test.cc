@@ -16,11 +16,11 @@ namespace {
 
 using lecroy_builder::Trc;
 
-bool read(const std::string& bytes, TraceList* list, std::vector<TraceData>* out,
+bool read(const std::string& bytes, ColumnList* list, std::vector<ColumnData>* out,
           std::string* error) {
   std::vector<std::string> warnings;
-  return list_traces_in(bytes, "C3--run--00001.trc", {}, list, error) &&
-         read_traces_in(bytes, "C3--run--00001.trc", {}, {0, 1}, out, &warnings, error);
+  return list_columns_in(bytes, "C3--run--00001.trc", {}, list, error) &&
+         read_columns_in(bytes, "C3--run--00001.trc", {}, {0, 1}, out, &warnings, error);
 }
 
 TEST(LecroyTrc, ReadsBothWidthsAndByteOrders) {
@@ -50,8 +50,8 @@ TEST(LecroyTrc, ReadsBothWidthsAndByteOrders) {
     t.horiz_offset = -5e-9;
     const std::string bytes = lecroy_builder::trc(t);
     EXPECT_EQ(detect_format(bytes), InputFormat::kLecroyTrc);
-    TraceList list;
-    std::vector<TraceData> data;
+    ColumnList list;
+    std::vector<ColumnData> data;
     std::string error;
     ASSERT_TRUE(read(bytes, &list, &data, &error)) << error;
     EXPECT_EQ(list.names, (std::vector<std::string>{"time", "C3"}));
@@ -75,8 +75,8 @@ TEST(LecroyTrc, SequenceSegmentsAreStepsFromTheirTriggers) {
   t.vertical_unit = "A";
   t.wave_source = 9;  // not an input channel: the trace's label names it
   t.trace_label = "Z1";
-  TraceList list;
-  std::vector<TraceData> data;
+  ColumnList list;
+  std::vector<ColumnData> data;
   std::string error;
   ASSERT_TRUE(read(lecroy_builder::trc(t), &list, &data, &error)) << error;
   EXPECT_EQ(list.names[1], "Z1");
@@ -121,8 +121,8 @@ TEST(LecroyTrc, BadDescriptorsNameTheField) {
     SCOPED_TRACE(c.what);
     Trc t;
     c.spoil(&t);
-    TraceList list;
-    std::vector<TraceData> data;
+    ColumnList list;
+    std::vector<ColumnData> data;
     std::string error;
     EXPECT_FALSE(read(lecroy_builder::trc(t), &list, &data, &error));
     EXPECT_EQ(error, c.error);
@@ -134,11 +134,11 @@ TEST(LecroyTrc, FileCutShortAnywhereIsAnError) {
   t.segments = {{1, 2}, {3, 4}};
   const std::string bytes = lecroy_builder::trc(t);
   for (std::size_t size = 0; size < bytes.size(); ++size) {
-    TraceList list;
+    ColumnList list;
     std::string error;
     ReadOptions options;
     options.format = InputFormat::kLecroyTrc;
-    ASSERT_FALSE(list_traces_in(bytes.substr(0, size), "x.trc", options, &list, &error)) << size;
+    ASSERT_FALSE(list_columns_in(bytes.substr(0, size), "x.trc", options, &list, &error)) << size;
     EXPECT_EQ(error.rfind("x.trc: ", 0), 0u) << error;
   }
 }

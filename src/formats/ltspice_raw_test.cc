@@ -28,9 +28,9 @@ Plot transient(const std::string& flags, bool binary = true) {
 }
 
 bool read(const std::string& bytes, const std::vector<std::size_t>& wanted,
-          std::vector<TraceData>* out, std::string* error) {
+          std::vector<ColumnData>* out, std::string* error) {
   std::vector<std::string> warnings;
-  const bool ok = read_traces_in(bytes, "sim.raw", {}, wanted, out, &warnings, error);
+  const bool ok = read_columns_in(bytes, "sim.raw", {}, wanted, out, &warnings, error);
   EXPECT_TRUE(warnings.empty());
   return ok;
 }
@@ -52,14 +52,14 @@ TEST(LtspiceRaw, ReadsBothWidthsAndTheAsciiVariant) {
     SCOPED_TRACE(c.what);
     const std::string bytes = raw_builder::ltspice(c.plot);
     EXPECT_EQ(detect_format(bytes), InputFormat::kLtspiceRaw);
-    TraceList list;
+    ColumnList list;
     std::string error;
-    ASSERT_TRUE(list_traces_in(bytes, "sim.raw", {}, &list, &error)) << error;
+    ASSERT_TRUE(list_columns_in(bytes, "sim.raw", {}, &list, &error)) << error;
     EXPECT_EQ(list.format, InputFormat::kLtspiceRaw);
     EXPECT_EQ(list.names, (std::vector<std::string>{"time", "V(sw)", "I(L1)"}));
     EXPECT_EQ(list.steps, 0);
 
-    std::vector<TraceData> data;
+    std::vector<ColumnData> data;
     ASSERT_TRUE(read(bytes, {0, 1, 2}, &data, &error)) << error;
     ASSERT_EQ(data.size(), 1u);
     EXPECT_EQ(data[0].step, 0);
@@ -92,11 +92,11 @@ TEST(LtspiceRaw, SteppedRunGivesOneResultPerStep) {
       }
     }
     const std::string bytes = raw_builder::ltspice(plot);
-    TraceList list;
+    ColumnList list;
     std::string error;
-    ASSERT_TRUE(list_traces_in(bytes, "sim.raw", {}, &list, &error)) << error;
+    ASSERT_TRUE(list_columns_in(bytes, "sim.raw", {}, &list, &error)) << error;
     EXPECT_EQ(list.steps, 3);
-    std::vector<TraceData> data;
+    std::vector<ColumnData> data;
     ASSERT_TRUE(read(bytes, {1}, &data, &error)) << error;
     ASSERT_EQ(data.size(), 3u);
     for (std::size_t step = 0; step < 3; ++step) {
@@ -122,7 +122,7 @@ TEST(LtspiceRaw, ReadsFastAccessOrder) {
       }
     }
   }
-  std::vector<TraceData> data;
+  std::vector<ColumnData> data;
   std::string error;
   ASSERT_TRUE(read(bytes, {2, 0}, &data, &error)) << error;
   EXPECT_EQ(data[0].columns[1], (std::vector<double>{0.0, 1e-6, 2e-6, 3e-6}));
@@ -151,7 +151,7 @@ TEST(LtspiceRaw, BadFilesSayWhatIsWrong) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
     EXPECT_EQ(detect_format(c.bytes), InputFormat::kLtspiceRaw);
-    std::vector<TraceData> data;
+    std::vector<ColumnData> data;
     std::string error;
     EXPECT_FALSE(read(c.bytes, {0}, &data, &error));
     EXPECT_EQ(error, c.message);
@@ -165,7 +165,7 @@ TEST(LtspiceRaw, EightBitHeaderNamingLtspice) {
   std::string bytes = raw_builder::header(plot, true);
   bytes += raw_builder::ltspice(plot).substr(raw_builder::utf16(bytes).size());
   EXPECT_EQ(detect_format(bytes), InputFormat::kLtspiceRaw);
-  std::vector<TraceData> data;
+  std::vector<ColumnData> data;
   std::string error;
   ASSERT_TRUE(read(bytes, {0, 2}, &data, &error)) << error;
   EXPECT_EQ(data[0].columns[0][2], 2e-6);

@@ -38,11 +38,11 @@ std::vector<double> column(const Plot& plot, std::size_t v) {
 }
 
 bool read(const std::string& bytes, const ReadOptions& options,
-          const std::vector<std::size_t>& wanted, std::vector<TraceData>* out, std::string* error,
+          const std::vector<std::size_t>& wanted, std::vector<ColumnData>* out, std::string* error,
           std::vector<std::string>* warnings = nullptr) {
   std::vector<std::string> ignored;
-  return read_traces_in(bytes, "run.raw", options, wanted, out,
-                        warnings != nullptr ? warnings : &ignored, error);
+  return read_columns_in(bytes, "run.raw", options, wanted, out,
+                         warnings != nullptr ? warnings : &ignored, error);
 }
 
 // Both encodings, detected from the content: the traces asked for, in the order asked,
@@ -53,14 +53,14 @@ TEST(NgspiceRaw, ReadsBothEncodingsInTheOrderAsked) {
     const Plot plot = transient(binary);
     const std::string bytes = raw_builder::ngspice(plot);
     EXPECT_EQ(detect_format(bytes), InputFormat::kNgspiceRaw);
-    TraceList list;
+    ColumnList list;
     std::string error;
-    ASSERT_TRUE(list_traces_in(bytes, "run.raw", {}, &list, &error)) << error;
+    ASSERT_TRUE(list_columns_in(bytes, "run.raw", {}, &list, &error)) << error;
     EXPECT_EQ(list.names, (std::vector<std::string>{"time", "v(sw)", "i(vil)"}));
     EXPECT_EQ(list.steps, 0);
     EXPECT_EQ(list.plots, (std::vector<std::string>{"Transient Analysis"}));
 
-    std::vector<TraceData> data;
+    std::vector<ColumnData> data;
     ASSERT_TRUE(read(bytes, {}, {2, 0, 2}, &data, &error)) << error;
     ASSERT_EQ(data.size(), 1u);
     EXPECT_EQ(data[0].step, 0);
@@ -103,14 +103,14 @@ TEST(NgspiceRaw, ChoosesThePlot) {
     ac_bytes.replace(ac_bytes.find("No. Points: 0"), 13, "No. Points: 3");
     const std::string bytes = raw_builder::ngspice(op) + raw_builder::ngspice(tran) + ac_bytes;
 
-    TraceList list;
+    ColumnList list;
     std::string error;
-    ASSERT_TRUE(list_traces_in(bytes, "run.raw", {}, &list, &error)) << error;
+    ASSERT_TRUE(list_columns_in(bytes, "run.raw", {}, &list, &error)) << error;
     EXPECT_EQ(list.plots,
               (std::vector<std::string>{"Operating Point", "Transient Analysis", "AC Analysis"}));
     EXPECT_EQ(list.plot, 1u);
     EXPECT_EQ(list.names[1], "v(sw)");
-    std::vector<TraceData> data;
+    std::vector<ColumnData> data;
     ASSERT_TRUE(read(bytes, {}, {1}, &data, &error)) << error;
     EXPECT_EQ(data[0].columns[0].size(), 5u);
     ASSERT_TRUE(read(bytes, as(InputFormat::kAuto, "transient analysis"), {1}, &data, &error));
@@ -148,7 +148,7 @@ TEST(NgspiceRaw, SeveralTransientPlotsAreASweep) {
   op.points = {{1.0}};
   const std::string bytes = raw_builder::ngspice(transient(true)) + raw_builder::ngspice(op) +
                             raw_builder::ngspice(second);
-  std::vector<TraceData> data;
+  std::vector<ColumnData> data;
   std::vector<std::string> warnings;
   std::string error;
   ASSERT_TRUE(read(bytes, {}, {1}, &data, &error, &warnings)) << error;
@@ -158,8 +158,8 @@ TEST(NgspiceRaw, SeveralTransientPlotsAreASweep) {
   EXPECT_EQ(data[1].step, 2);
   EXPECT_EQ(data[0].columns[0], column(transient(true), 1));
   EXPECT_EQ(data[1].columns[0], column(second, 1));
-  TraceList list;
-  ASSERT_TRUE(list_traces_in(bytes, "run.raw", {}, &list, &error)) << error;
+  ColumnList list;
+  ASSERT_TRUE(list_columns_in(bytes, "run.raw", {}, &list, &error)) << error;
   EXPECT_EQ(list.steps, 2);
   ASSERT_TRUE(read(bytes, as(InputFormat::kAuto, "3"), {1}, &data, &error)) << error;
   ASSERT_EQ(data.size(), 1u);
@@ -237,7 +237,7 @@ TEST(NgspiceRaw, BadFilesSayWhatIsWrong) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);
-    std::vector<TraceData> data;
+    std::vector<ColumnData> data;
     std::string error;
     EXPECT_FALSE(read(c.bytes, as(InputFormat::kNgspiceRaw), {0, 1, 2}, &data, &error));
     EXPECT_EQ(error, c.message);
@@ -255,7 +255,7 @@ TEST(NgspiceRaw, LargePlotGivesEveryValue) {
     plot.points.push_back({x * 1e-9, x, -x, x * 0.5, x + 0.25});
   }
   const std::string bytes = raw_builder::ngspice(plot);
-  std::vector<TraceData> data;
+  std::vector<ColumnData> data;
   std::string error;
   ASSERT_TRUE(read(bytes, {}, {4, 3, 2, 1, 0}, &data, &error)) << error;
   for (std::size_t k = 0; k < 5; ++k) {
@@ -269,7 +269,7 @@ TEST(NgspiceRaw, LargePlotGivesEveryValue) {
 }
 
 TEST(NgspiceRaw, TraceOutsideThePlotIsAnError) {
-  std::vector<TraceData> data;
+  std::vector<ColumnData> data;
   std::string error;
   EXPECT_FALSE(read(raw_builder::ngspice(transient(true)), {}, {3}, &data, &error));
   EXPECT_EQ(error, "run.raw: trace 4 is wanted, but plot 'Transient Analysis' has 3");

@@ -75,16 +75,16 @@ TEST_F(NgspiceRun, RawFilesGiveTheValuesOfTheTextExport) {
 
   for (const char* file : {"switch_binary.raw", "switch_ascii.raw"}) {
     SCOPED_TRACE(file);
-    TraceList list;
+    ColumnList list;
     std::string error;
-    ASSERT_TRUE(list_traces(path(file), {}, &list, &error)) << error;
+    ASSERT_TRUE(list_columns(path(file), {}, &list, &error)) << error;
     EXPECT_EQ(list.format, InputFormat::kNgspiceRaw);
     ASSERT_EQ(list.names, table.names);
     std::vector<std::size_t> wanted;
     for (std::size_t i = 0; i < list.names.size(); ++i) wanted.push_back(i);
-    std::vector<TraceData> data;
+    std::vector<ColumnData> data;
     std::vector<std::string> warnings;
-    ASSERT_TRUE(read_traces(path(file), {}, wanted, &data, &warnings, &error)) << error;
+    ASSERT_TRUE(read_columns(path(file), {}, wanted, &data, &warnings, &error)) << error;
     EXPECT_TRUE(warnings.empty());
     ASSERT_EQ(data.size(), 1u);
     for (std::size_t c = 0; c < wanted.size(); ++c) {
@@ -103,9 +103,9 @@ TEST_F(NgspiceRun, RawFilesGiveTheValuesOfTheTextExport) {
   in.read(head.data(), static_cast<std::streamsize>(head.size()));
   head.resize(static_cast<std::size_t>(in.gcount()));
   EXPECT_EQ(detect_format(head), InputFormat::kDelimited);
-  TraceList list;
+  ColumnList list;
   std::string error;
-  ASSERT_TRUE(list_traces(path("switch.txt"), {}, &list, &error)) << error;
+  ASSERT_TRUE(list_columns(path("switch.txt"), {}, &list, &error)) << error;
   EXPECT_EQ(list.names, table.names);
 }
 

@@ -12,8 +12,8 @@
 #include <thread>
 #include <vector>
 
-#include "checks/catalogue.h"
-#include "checks/fatal.h"
+#include "diagnostics/catalogue.h"
+#include "diagnostics/fatal.h"
 #include "formats/phase_barrier.h"
 #include "platform/input_file.h"
 #include "textio/list_reader.h"

@@ -29,7 +29,7 @@
 #include "formats/table_rows.h"
 #include "model/waveforms.h"
 #include "platform/platform_file.h"
-#include "textio/units.h"
+#include "textio/file_units.h"
 
 namespace rerorev {
 

@@ -337,7 +337,7 @@ std::vector<std::size_t> step_starts(const std::vector<double>& time) {
 
 bool read_raw_plot(std::string_view bytes, const std::string& name, RawDialect dialect,
                    const RawPlot& plot, const std::vector<std::size_t>& wanted,
-                   std::vector<TraceData>* out, std::string* error) {
+                   std::vector<ColumnData>* out, std::string* error) {
   for (std::size_t trace : wanted) {
     if (trace >= plot.variables.size()) {
       *error = name + ": trace " + std::to_string(trace + 1) + " is wanted, but plot '" +
@@ -372,7 +372,7 @@ bool read_raw_plot(std::string_view bytes, const std::string& name, RawDialect d
 
   out->clear();
   if (!plot.stepped) {
-    TraceData data;
+    ColumnData data;
     data.columns.resize(wanted.size());
     for (std::size_t k = 0; k < wanted.size(); ++k) {
       // The last use of a column takes it; earlier repeats copy it.
@@ -387,7 +387,7 @@ bool read_raw_plot(std::string_view bytes, const std::string& name, RawDialect d
   for (std::size_t s = 0; s < starts.size(); ++s) {
     const std::size_t begin = starts[s];
     const std::size_t end = s + 1 < starts.size() ? starts[s + 1] : plot.points;
-    TraceData data;
+    ColumnData data;
     data.step = static_cast<int>(s + 1);
     for (std::size_t k = 0; k < wanted.size(); ++k) {
       const std::vector<double>& all = columns[column_of[k]];
@@ -439,16 +439,16 @@ bool raw_sweep_plots(const std::vector<RawPlot>& plots, const ReadOptions& optio
 
 bool read_raw_sweep(std::string_view bytes, const std::string& name, RawDialect dialect,
                     const std::vector<RawPlot>& plots, const std::vector<std::size_t>& sweep,
-                    const std::vector<std::size_t>& wanted, std::vector<TraceData>* out,
+                    const std::vector<std::size_t>& wanted, std::vector<ColumnData>* out,
                     std::string* error) {
   out->clear();
-  std::vector<TraceData> one;
+  std::vector<ColumnData> one;
   for (std::size_t p : sweep) {
     if (!read_raw_plot(bytes, name, dialect, plots[p], wanted, &one, error)) {
       out->clear();
       return false;
     }
-    for (TraceData& data : one) {
+    for (ColumnData& data : one) {
       data.step = static_cast<int>(out->size()) + 1;
       out->push_back(std::move(data));
     }
@@ -457,7 +457,7 @@ bool read_raw_sweep(std::string_view bytes, const std::string& name, RawDialect 
 }
 
 void describe_raw_plot(const std::vector<RawPlot>& plots, std::size_t index, RawDialect dialect,
-                       TraceList* out) {
+                       ColumnList* out) {
   const RawPlot& plot = plots[index];
   out->format =
       dialect == RawDialect::kNgspice ? InputFormat::kNgspiceRaw : InputFormat::kLtspiceRaw;
@@ -484,7 +484,7 @@ bool count_raw_steps(std::string_view bytes, const std::string& name, RawDialect
                      const RawPlot& plot, int* steps, std::string* error) {
   *steps = 0;
   if (!plot.stepped) return true;
-  std::vector<TraceData> data;
+  std::vector<ColumnData> data;
   if (!read_raw_plot(bytes, name, dialect, plot, {0}, &data, error)) return false;
   *steps = static_cast<int>(data.size());
   return true;
@@ -504,8 +504,8 @@ bool count_raw_sweep_steps(std::string_view bytes, const std::string& name, RawD
   return true;
 }
 
-bool list_raw_traces(std::string_view bytes, const std::string& name, RawDialect dialect,
-                     const ReadOptions& options, TraceList* out, std::string* error) {
+bool list_raw_columns(std::string_view bytes, const std::string& name, RawDialect dialect,
+                      const ReadOptions& options, ColumnList* out, std::string* error) {
   std::vector<RawPlot> plots;
   std::size_t index = 0;
   if (!open_raw_plot(bytes, name, dialect, options, &plots, &index, nullptr, error)) return false;
@@ -518,10 +518,10 @@ bool list_raw_traces(std::string_view bytes, const std::string& name, RawDialect
   return count_raw_steps(bytes, name, dialect, plots[index], &out->steps, error);
 }
 
-bool read_raw_traces(std::string_view bytes, const std::string& name, RawDialect dialect,
-                     const ReadOptions& options, const std::vector<std::size_t>& wanted,
-                     std::vector<TraceData>* out, std::vector<std::string>* warnings,
-                     std::string* error) {
+bool read_raw_columns(std::string_view bytes, const std::string& name, RawDialect dialect,
+                      const ReadOptions& options, const std::vector<std::size_t>& wanted,
+                      std::vector<ColumnData>* out, std::vector<std::string>* warnings,
+                      std::string* error) {
   std::vector<RawPlot> plots;
   std::size_t index = 0;
   if (!open_raw_plot(bytes, name, dialect, options, &plots, &index, warnings, error)) {

@@ -31,17 +31,17 @@ bool open_raw_plot(std::string_view bytes, const std::string& name, RawDialect d
 bool raw_sweep_plots(const std::vector<RawPlot>& plots, const ReadOptions& options,
                      const std::string& name, std::vector<std::size_t>* sweep, std::string* error);
 
-// The values of the traces `wanted` of every plot of a sweep, one TraceData per plot with
+// The values of the traces `wanted` of every plot of a sweep, one ColumnData per plot with
 // its step from 1.
 bool read_raw_sweep(std::string_view bytes, const std::string& name, RawDialect dialect,
                     const std::vector<RawPlot>& plots, const std::vector<std::size_t>& sweep,
-                    const std::vector<std::size_t>& wanted, std::vector<TraceData>* out,
+                    const std::vector<std::size_t>& wanted, std::vector<ColumnData>* out,
                     std::string* error);
 
 // The chosen plot's traces (with their units) and the file's plots as --list-columns shows them
 // (steps 0).
 void describe_raw_plot(const std::vector<RawPlot>& plots, std::size_t index, RawDialect dialect,
-                       TraceList* out);
+                       ColumnList* out);
 
 // The steps of a stepped plot (its time trace is decoded for them); 0 for any other.
 bool count_raw_steps(std::string_view bytes, const std::string& name, RawDialect dialect,
@@ -55,16 +55,16 @@ bool count_raw_sweep_steps(std::string_view bytes, const std::string& name, RawD
 // The values of the traces `wanted` of a plot open_raw_plot gave.
 bool read_raw_plot(std::string_view bytes, const std::string& name, RawDialect dialect,
                    const RawPlot& plot, const std::vector<std::size_t>& wanted,
-                   std::vector<TraceData>* out, std::string* error);
+                   std::vector<ColumnData>* out, std::string* error);
 
 // open_raw_plot, then describe_raw_plot and count_raw_steps, or read_raw_plot.
-bool list_raw_traces(std::string_view bytes, const std::string& name, RawDialect dialect,
-                     const ReadOptions& options, TraceList* out, std::string* error);
+bool list_raw_columns(std::string_view bytes, const std::string& name, RawDialect dialect,
+                      const ReadOptions& options, ColumnList* out, std::string* error);
 
-bool read_raw_traces(std::string_view bytes, const std::string& name, RawDialect dialect,
-                     const ReadOptions& options, const std::vector<std::size_t>& wanted,
-                     std::vector<TraceData>* out, std::vector<std::string>* warnings,
-                     std::string* error);
+bool read_raw_columns(std::string_view bytes, const std::string& name, RawDialect dialect,
+                      const ReadOptions& options, const std::vector<std::size_t>& wanted,
+                      std::vector<ColumnData>* out, std::vector<std::string>* warnings,
+                      std::string* error);
 
 }  // namespace rerorev
 

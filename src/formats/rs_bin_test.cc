@@ -152,20 +152,20 @@ TEST(RsBin, ReadsTheSamplesFileBesideTheMetadata) {
   std::filesystem::create_directories(dir);
   const std::string metadata = (dir / "run.bin").string();
   std::ofstream(metadata, std::ios::binary) << rs_bin_builder::metadata(float_props(3, 3, 0));
-  TraceList list;
+  ColumnList list;
   std::string error;
-  EXPECT_FALSE(list_traces(metadata, {}, &list, &error));
+  EXPECT_FALSE(list_columns(metadata, {}, &list, &error));
   EXPECT_EQ(error, metadata + ": its samples file " + (dir / "run.Wfm.bin").string() +
                        ": No such file or directory");
 
   std::ofstream((dir / "run.Wfm.bin").string(), std::ios::binary)
       << rs_bin_builder::samples<float>({1, 2, 3});
-  ASSERT_TRUE(list_traces(metadata, {}, &list, &error)) << error;
+  ASSERT_TRUE(list_columns(metadata, {}, &list, &error)) << error;
   EXPECT_EQ(list.format, InputFormat::kRsBin);
   EXPECT_EQ(list.names, (std::vector<std::string>{"time", "CH1_TR1"}));
-  std::vector<TraceData> out;
+  std::vector<ColumnData> out;
   std::vector<std::string> warnings;
-  ASSERT_TRUE(read_traces(metadata, {}, {0, 1}, &out, &warnings, &error)) << error;
+  ASSERT_TRUE(read_columns(metadata, {}, {0, 1}, &out, &warnings, &error)) << error;
   ASSERT_EQ(out.size(), 1U);
   EXPECT_EQ(out[0].columns[0],
             (std::vector<double>{-0.0025, -0.0025 + 1.25e-6, -0.0025 + 2 * 1.25e-6}));

@@ -208,8 +208,8 @@ bool open_capture(std::string_view content, const std::string& path, InputFormat
   return check_capture(*out, content, path, error);
 }
 
-void describe_capture(const Capture& capture, InputFormat format, TraceList* out) {
-  *out = TraceList{};
+void describe_capture(const Capture& capture, InputFormat format, ColumnList* out) {
+  *out = ColumnList{};
   out->format = format;
   out->names.emplace_back("time");
   out->units.push_back(SignalUnit{Dimension::kTime, 0, "s"});
@@ -224,7 +224,7 @@ void describe_capture(const Capture& capture, InputFormat format, TraceList* out
 }
 
 bool read_capture(const Capture& capture, std::string_view content, const std::string& path,
-                  const std::vector<std::size_t>& wanted, std::vector<TraceData>* out,
+                  const std::vector<std::size_t>& wanted, std::vector<ColumnData>* out,
                   std::string* error) {
   out->clear();
   for (const std::size_t k : wanted) {
@@ -239,7 +239,7 @@ bool read_capture(const Capture& capture, std::string_view content, const std::s
   const auto samples = static_cast<std::size_t>(capture.samples);
   out->resize(segments);
   for (std::size_t s = 0; s < segments; ++s) {
-    TraceData& data = (*out)[s];
+    ColumnData& data = (*out)[s];
     data.step = segments > 1 ? static_cast<int>(s + 1) : 0;
     data.columns.reserve(wanted.size());
     for (const std::size_t k : wanted) {

@@ -11,7 +11,7 @@
 //
 // As a table: trace 0 is the time, synthesised from the time base (seconds), then one
 // trace per channel. A capture of several segments (a FastFrame, a sequence acquisition)
-// is a stepped table: one TraceData per segment, steps from 1.
+// is a stepped table: one ColumnData per segment, steps from 1.
 //
 // Adding a family: a reader file with its signature and its open function, one row in
 // the family table (scope_families.cc), and an InputFormat value (formats.h).
@@ -124,12 +124,12 @@ bool check_capture(const Capture& capture, std::string_view content, const std::
 
 // The capture as --list-columns shows it: "time" (s) and the channels, the steps (the
 // segments of a capture of several) and CaptureShape.
-void describe_capture(const Capture& capture, InputFormat format, TraceList* out);
+void describe_capture(const Capture& capture, InputFormat format, ColumnList* out);
 
-// The values of the traces `wanted` (0: the time, k: channel k), one TraceData per segment
+// The values of the traces `wanted` (0: the time, k: channel k), one ColumnData per segment
 // (step 0 for a capture of one segment, else steps from 1).
 bool read_capture(const Capture& capture, std::string_view content, const std::string& path,
-                  const std::vector<std::size_t>& wanted, std::vector<TraceData>* out,
+                  const std::vector<std::size_t>& wanted, std::vector<ColumnData>* out,
                   std::string* error);
 
 // `count` samples of `run` from `content` as physical values into `out`; the run must lie

@@ -26,8 +26,8 @@ namespace {
 TEST(ScopeCaptureExternal, TektronixWfmGivesItsOwnCsv) {
   const std::filesystem::path folder = scope_data_folder();
   if (folder.empty()) GTEST_SKIP() << "no shared scope data here";
-  TraceList list;
-  std::vector<TraceData> data;
+  ColumnList list;
+  std::vector<ColumnData> data;
   ASSERT_TRUE(read_all(folder / "analog_waveform.wfm", &list, &data));
   EXPECT_EQ(list.format, InputFormat::kTekWfm);
   ASSERT_EQ(data.size(), 1u);
@@ -73,8 +73,8 @@ TEST(ScopeCaptureExternal, LecroyTrcAgreesWithItsDescriptor) {
   double horiz_offset;
   std::memcpy(&horiz_offset, bytes.data() + desc + 180, 8);
   const double gain = f32(156), offset = f32(160), most = f32(164), least = f32(168);
-  TraceList list;
-  std::vector<TraceData> data;
+  ColumnList list;
+  std::vector<ColumnData> data;
   ASSERT_TRUE(read_all(folder / "lecroy_2.trc", &list, &data));
   EXPECT_EQ(list.names, (std::vector<std::string>{"time", "C2"}));
   EXPECT_EQ(list.units[1].dimension, Dimension::kVoltage);

@@ -105,7 +105,7 @@ TEST(ScopeCapture, SegmentsAreStepsWithTheirOwnTimes) {
   const Capture c = two_segments();
   std::string error;
   ASSERT_TRUE(check_capture(c, bytes, "s.bin", &error)) << error;
-  std::vector<TraceData> out;
+  std::vector<ColumnData> out;
   ASSERT_TRUE(read_capture(c, bytes, "s.bin", {1, 0}, &out, &error)) << error;
   ASSERT_EQ(out.size(), 2u);
   EXPECT_EQ(out[0].step, 1);
@@ -114,7 +114,7 @@ TEST(ScopeCapture, SegmentsAreStepsWithTheirOwnTimes) {
   EXPECT_EQ(out[0].columns[1], (std::vector<double>{-0.875, -0.375, 0.125}));
   EXPECT_EQ(out[1].columns[0], (std::vector<double>{-1, -3, -5}));
   EXPECT_EQ(out[1].columns[1], (std::vector<double>{10, 10.5, 11}));
-  TraceList list;
+  ColumnList list;
   describe_capture(c, InputFormat::kTekWfm, &list);
   EXPECT_EQ(list.names, (std::vector<std::string>{"time", "CH1"}));
   EXPECT_EQ(list.units[0].text, "s");
@@ -222,9 +222,9 @@ TEST(ScopeCapture, UnknownBinaryDataIsNotText) {
     EXPECT_EQ(detect_format(c.head), InputFormat::kBinary);
     EXPECT_EQ(binary_data_error("x.dat", c.head),
               "x.dat: not a table: binary data at byte " + std::to_string(c.at));
-    TraceList list;
+    ColumnList list;
     std::string error;
-    EXPECT_FALSE(list_traces_in(c.head, "x.dat", {}, &list, &error));
+    EXPECT_FALSE(list_columns_in(c.head, "x.dat", {}, &list, &error));
     EXPECT_EQ(error, "x.dat: not a table: binary data at byte " + std::to_string(c.at));
   }
 }

@@ -36,17 +36,17 @@ inline std::string file_bytes(const std::filesystem::path& path) {
 
 // Lists the capture at `path` and reads all its traces: true when both succeed without a
 // warning and give one table (a failure is reported to the test).
-inline bool read_all(const std::filesystem::path& path, TraceList* list,
-                     std::vector<TraceData>* data) {
+inline bool read_all(const std::filesystem::path& path, ColumnList* list,
+                     std::vector<ColumnData>* data) {
   std::string error;
   std::vector<std::string> warnings;
-  if (!list_traces(path.string(), {}, list, &error)) {
+  if (!list_columns(path.string(), {}, list, &error)) {
     ADD_FAILURE() << error;
     return false;
   }
   std::vector<std::size_t> wanted(list->names.size());
   for (std::size_t k = 0; k < wanted.size(); ++k) wanted[k] = k;
-  if (!read_traces(path.string(), {}, wanted, data, &warnings, &error)) {
+  if (!read_columns(path.string(), {}, wanted, data, &warnings, &error)) {
     ADD_FAILURE() << error;
     return false;
   }

@@ -52,9 +52,9 @@ TEST(ScopeHdf5, ReadsEveryWaveformWithItsUnitAndTime) {
   waveforms.push_back(millivolts);
   const std::string bytes = hdf5_builder::build(waveforms);
   ASSERT_EQ(detect_format(bytes), InputFormat::kScopeHdf5);
-  TraceList list;
+  ColumnList list;
   std::string error;
-  ASSERT_TRUE(list_traces_in(bytes, "cap.h5", {}, &list, &error)) << error;
+  ASSERT_TRUE(list_columns_in(bytes, "cap.h5", {}, &list, &error)) << error;
   EXPECT_EQ(list.names, (std::vector<std::string>{"time", "Channel 1", "Channel 2", "Memory 1"}));
   EXPECT_EQ(list.units[1].text, "V");
   EXPECT_EQ(list.units[2].text, "A");
@@ -62,9 +62,9 @@ TEST(ScopeHdf5, ReadsEveryWaveformWithItsUnitAndTime) {
   ASSERT_TRUE(list.capture);
   EXPECT_EQ(list.capture->samples, 3U);
   EXPECT_EQ(list.capture->interval, 1e-9);
-  std::vector<TraceData> out;
+  std::vector<ColumnData> out;
   std::vector<std::string> warnings;
-  ASSERT_TRUE(read_traces_in(bytes, "cap.h5", {}, {0, 1, 2, 3}, &out, &warnings, &error)) << error;
+  ASSERT_TRUE(read_columns_in(bytes, "cap.h5", {}, {0, 1, 2, 3}, &out, &warnings, &error)) << error;
   ASSERT_EQ(out.size(), 1U);
   EXPECT_EQ(out[0].columns[0], (std::vector<double>{-1e-6, -1e-6 + 1e-9, -1e-6 + 2e-9}));
   EXPECT_EQ(out[0].columns[1], (std::vector<double>{0.5, -1.25, 3.0}));
@@ -116,9 +116,9 @@ TEST(ScopeHdf5, RefusesGroupsThatDoNotDescribeTheirSamples) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     const std::string bytes = hdf5_builder::build(c.waveforms);
-    TraceList list;
+    ColumnList list;
     std::string error;
-    EXPECT_FALSE(list_traces_in(bytes, "cap.h5", {}, &list, &error));
+    EXPECT_FALSE(list_columns_in(bytes, "cap.h5", {}, &list, &error));
     EXPECT_EQ(error, c.error);
   }
 
@@ -141,9 +141,9 @@ TEST(ScopeHdf5, RefusesGroupsThatDoNotDescribeTheirSamples) {
   };
   for (const auto& f : files) {
     SCOPED_TRACE(f.what);
-    TraceList list;
+    ColumnList list;
     std::string error;
-    EXPECT_FALSE(list_traces_in(f.bytes, "cap.h5", {}, &list, &error));
+    EXPECT_FALSE(list_columns_in(f.bytes, "cap.h5", {}, &list, &error));
     EXPECT_EQ(error, f.error);
   }
 }
@@ -151,10 +151,10 @@ TEST(ScopeHdf5, RefusesGroupsThatDoNotDescribeTheirSamples) {
 #else
 
 TEST(ScopeHdf5, IsRefusedByABuildWithoutTheLibrary) {
-  TraceList list;
+  ColumnList list;
   std::string error;
-  EXPECT_FALSE(list_traces_in(std::string("\x89HDF\r\n\x1a\n", 8) + std::string(64, '\0'), "cap.h5",
-                              {}, &list, &error));
+  EXPECT_FALSE(list_columns_in(std::string("\x89HDF\r\n\x1a\n", 8) + std::string(64, '\0'),
+                               "cap.h5", {}, &list, &error));
   EXPECT_EQ(error,
             "cap.h5: an HDF5 capture, but this build of rerorev reads no HDF5 files (it was built "
             "without the HDF5 library)");

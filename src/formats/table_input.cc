@@ -43,7 +43,7 @@ bool read_head(const InputFile& file, const std::string& path, std::string* head
 }
 
 bool open_text(const std::string& path, const InputFile& file, const std::string& head,
-               TextTable* text, std::string* text_error, TraceList* list, std::string* error) {
+               TextTable* text, std::string* text_error, ColumnList* list, std::string* error) {
   list->format = InputFormat::kText;
   if (!text->open(path, file, head, error)) {
     if (!text->empty()) return false;
@@ -165,7 +165,7 @@ bool count_steps(TableInput* input, std::string* error) {
 }
 
 bool read_table(TableInput* input, const std::vector<std::size_t>& wanted, int threads,
-                std::vector<TraceData>* out, std::vector<std::string>* warnings,
+                std::vector<ColumnData>* out, std::vector<std::string>* warnings,
                 std::string* error) {
   out->clear();
   const std::string& path = input->path_;
@@ -184,7 +184,7 @@ bool read_table(TableInput* input, const std::vector<std::size_t>& wanted, int t
     Waveforms w;
     if (!input->text_->read(columns, &w, warnings, error, threads)) return false;
     try {
-      TraceData data;
+      ColumnData data;
       data.columns.reserve(wanted.size());
       const auto read = quantity_columns(&w);
       for (std::size_t q = 0; q < wanted.size(); ++q) data.columns.push_back(std::move(*read[q]));

@@ -35,12 +35,12 @@ class TableInput {
   // The traces as --list-columns shows them: a text table's heading words (quotes
   // removed), a delimited heading's names, a raw plot's variables. `steps` is left 0
   // until count_steps.
-  const TraceList& list() const noexcept { return list_; }
+  const ColumnList& list() const noexcept { return list_; }
   // The names a column given by name is looked for among: the text table's heading split
   // at blanks, tabs and commas as the rows are, else list().names.
   const std::vector<std::string>& column_names() const noexcept;
   // A raw plot of a stepped run, or a raw file's transient plots read as a sweep
-  // (read_table gives one TraceData per step).
+  // (read_table gives one ColumnData per step).
   // A capture of several segments likewise.
   bool stepped() const noexcept {
     return !sweep_.empty() || (!plots_.empty() && plots_[plot_].stepped) ||
@@ -54,11 +54,11 @@ class TableInput {
   friend bool open_table(const std::string&, const ReadOptions&, TableInput*, std::string*,
                          TableNeed);
   friend bool count_steps(TableInput*, std::string*);
-  friend bool read_table(TableInput*, const std::vector<std::size_t>&, int, std::vector<TraceData>*,
-                         std::vector<std::string>*, std::string*);
+  friend bool read_table(TableInput*, const std::vector<std::size_t>&, int,
+                         std::vector<ColumnData>*, std::vector<std::string>*, std::string*);
 
   std::string path_;
-  TraceList list_;
+  ColumnList list_;
   std::unique_ptr<TextTable> text_;  // kText
   std::string text_error_;           // kText: an empty file, told when the rows are read
   MappedFile bytes_;                 // the other formats
@@ -84,11 +84,11 @@ bool open_table(const std::string& path, const ReadOptions& options, TableInput*
 bool count_steps(TableInput* input, std::string* error);
 
 // The values of the traces `wanted` (0-based; for a text table each row takes as many
-// values as the highest wanted, at least seven): one TraceData, or one per step of a
+// values as the highest wanted, at least seven): one ColumnData, or one per step of a
 // stepped run. `threads` convert a large text table (1: in sequence). A mapped file that
 // changed under the read fails ("... changed while it was read").
 bool read_table(TableInput* input, const std::vector<std::size_t>& wanted, int threads,
-                std::vector<TraceData>* out, std::vector<std::string>* warnings,
+                std::vector<ColumnData>* out, std::vector<std::string>* warnings,
                 std::string* error);
 
 }  // namespace rerorev

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "checks/catalogue.h"
+#include "diagnostics/catalogue.h"
 #include "formats/shown_text.h"
 #include "formats/text_table.h"
 #include "textio/list_reader.h"

@@ -11,10 +11,10 @@
 #include <string>
 #include <vector>
 
-#include "checks/fatal.h"
+#include "diagnostics/fatal.h"
 #include "model/quantities.h"
 #include "model/waveforms.h"
-#include "textio/units.h"
+#include "textio/file_units.h"
 
 namespace rerorev {
 

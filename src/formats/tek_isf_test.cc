@@ -16,11 +16,11 @@ namespace {
 
 using tek_builder::Isf;
 
-bool read(const std::string& bytes, TraceList* list, std::vector<TraceData>* out,
+bool read(const std::string& bytes, ColumnList* list, std::vector<ColumnData>* out,
           std::string* error) {
   std::vector<std::string> warnings;
-  return list_traces_in(bytes, "tek0001.isf", {}, list, error) &&
-         read_traces_in(bytes, "tek0001.isf", {}, {0, 1}, out, &warnings, error);
+  return list_columns_in(bytes, "tek0001.isf", {}, list, error) &&
+         read_columns_in(bytes, "tek0001.isf", {}, {0, 1}, out, &warnings, error);
 }
 
 TEST(TekIsf, ReadsBothSpellingsByteOrdersAndSampleTypes) {
@@ -58,8 +58,8 @@ TEST(TekIsf, ReadsBothSpellingsByteOrdersAndSampleTypes) {
     f.point_offset = 3;
     const std::string bytes = tek_builder::isf(f);
     EXPECT_EQ(detect_format(bytes), InputFormat::kTekIsf);
-    TraceList list;
-    std::vector<TraceData> data;
+    ColumnList list;
+    std::vector<ColumnData> data;
     std::string error;
     ASSERT_TRUE(read(bytes, &list, &data, &error)) << error;
     EXPECT_EQ(list.names, (std::vector<std::string>{"time", "Ch1"}));
@@ -78,8 +78,8 @@ TEST(TekIsf, UnitAndNameComeFromThePreamble) {
   Isf f;
   f.y_unit = "A";
   f.waveform_id = "";
-  TraceList list;
-  std::vector<TraceData> data;
+  ColumnList list;
+  std::vector<ColumnData> data;
   std::string error;
   ASSERT_TRUE(read(tek_builder::isf(f), &list, &data, &error)) << error;
   EXPECT_EQ(list.names[1], "tek0001");
@@ -93,8 +93,8 @@ TEST(TekIsf, FramesAreSteps) {
   f.declared_points = 2;
   f.extra = "NR_FR 3;";
   f.y_multiplier = 1;
-  TraceList list;
-  std::vector<TraceData> data;
+  ColumnList list;
+  std::vector<ColumnData> data;
   std::string error;
   ASSERT_TRUE(read(tek_builder::isf(f), &list, &data, &error)) << error;
   EXPECT_EQ(list.steps, 3);
@@ -137,8 +137,8 @@ TEST(TekIsf, BadPreamblesNameTheKeyword) {
     SCOPED_TRACE(c.what);
     Isf f;
     c.spoil(&f);
-    TraceList list;
-    std::vector<TraceData> data;
+    ColumnList list;
+    std::vector<ColumnData> data;
     std::string error;
     EXPECT_FALSE(read(tek_builder::isf(f), &list, &data, &error));
     EXPECT_EQ(error, c.error);
@@ -148,11 +148,11 @@ TEST(TekIsf, BadPreamblesNameTheKeyword) {
 TEST(TekIsf, FileCutShortAnywhereIsAnError) {
   const std::string bytes = tek_builder::isf(Isf{});
   for (std::size_t size = 0; size + 1 < bytes.size(); ++size) {  // the final line end is not read
-    TraceList list;
+    ColumnList list;
     std::string error;
     ReadOptions options;
     options.format = InputFormat::kTekIsf;
-    ASSERT_FALSE(list_traces_in(bytes.substr(0, size), "tek0001.isf", options, &list, &error))
+    ASSERT_FALSE(list_columns_in(bytes.substr(0, size), "tek0001.isf", options, &list, &error))
         << size;
     EXPECT_EQ(error.rfind("tek0001.isf: ", 0), 0u) << error;
   }

@@ -17,13 +17,13 @@ namespace {
 
 using tek_builder::Wfm;
 
-bool list(const std::string& bytes, TraceList* out, std::string* error) {
-  return list_traces_in(bytes, "dir/ch2.wfm", {}, out, error);
+bool list(const std::string& bytes, ColumnList* out, std::string* error) {
+  return list_columns_in(bytes, "dir/ch2.wfm", {}, out, error);
 }
 
-bool read(const std::string& bytes, std::vector<TraceData>* out, std::string* error) {
+bool read(const std::string& bytes, std::vector<ColumnData>* out, std::string* error) {
   std::vector<std::string> warnings;
-  return read_traces_in(bytes, "dir/ch2.wfm", {}, {0, 1}, out, &warnings, error);
+  return read_columns_in(bytes, "dir/ch2.wfm", {}, {0, 1}, out, &warnings, error);
 }
 
 TEST(TekWfm, ReadsEveryVersionByteOrderAndSampleType) {
@@ -54,7 +54,7 @@ TEST(TekWfm, ReadsEveryVersionByteOrderAndSampleType) {
     w.frames = {c.codes};
     const std::string bytes = tek_builder::wfm(w);
     EXPECT_EQ(detect_format(bytes), InputFormat::kTekWfm);
-    TraceList names;
+    ColumnList names;
     std::string error;
     ASSERT_TRUE(list(bytes, &names, &error)) << error;
     EXPECT_EQ(names.names, (std::vector<std::string>{"time", "ch2"}));  // no label: the file's
@@ -62,7 +62,7 @@ TEST(TekWfm, ReadsEveryVersionByteOrderAndSampleType) {
     ASSERT_TRUE(names.capture);
     EXPECT_EQ(names.capture->version, "WFM#00" + std::to_string(c.version));
     EXPECT_EQ(names.steps, 0);
-    std::vector<TraceData> data;
+    std::vector<ColumnData> data;
     ASSERT_TRUE(read(bytes, &data, &error)) << error;
     ASSERT_EQ(data.size(), 1u);
     ASSERT_EQ(data[0].columns[1].size(), c.codes.size());
@@ -78,7 +78,7 @@ TEST(TekWfm, LabelAndUnitComeFromTheHeader) {
   Wfm w;
   w.label = "I_Q1";
   w.vertical_unit = "A";
-  TraceList names;
+  ColumnList names;
   std::string error;
   ASSERT_TRUE(list(tek_builder::wfm(w), &names, &error)) << error;
   EXPECT_EQ(names.names[1], "I_Q1");
@@ -100,11 +100,11 @@ TEST(TekWfm, FastFramesAreSteps) {
     w.interval = 1;
     w.x0 = 0;
     const std::string bytes = tek_builder::wfm(w);
-    TraceList names;
+    ColumnList names;
     std::string error;
     ASSERT_TRUE(list(bytes, &names, &error)) << error;
     EXPECT_EQ(names.steps, 3);
-    std::vector<TraceData> data;
+    std::vector<ColumnData> data;
     ASSERT_TRUE(read(bytes, &data, &error)) << error;
     ASSERT_EQ(data.size(), 3u);
     for (std::size_t k = 0; k < 3; ++k) {
@@ -157,11 +157,11 @@ TEST(TekWfm, BadHeadersNameTheField) {
     SCOPED_TRACE(c.what);
     Wfm w;
     c.spoil(&w);
-    TraceList names;
+    ColumnList names;
     std::string error;
     ReadOptions options;  // the family asked for: a file whose version is gone is read too
     options.format = InputFormat::kTekWfm;
-    EXPECT_FALSE(list_traces_in(tek_builder::wfm(w), "dir/ch2.wfm", options, &names, &error));
+    EXPECT_FALSE(list_columns_in(tek_builder::wfm(w), "dir/ch2.wfm", options, &names, &error));
     EXPECT_EQ(error, c.error);
   }
 }
@@ -173,12 +173,12 @@ TEST(TekWfm, FileCutShortAnywhereIsAnError) {
   const std::string bytes = tek_builder::wfm(w);
   // Neither the last frame's postcharge points nor the checksum after them are read.
   for (std::size_t size = 0; size + 8 + 2 * 2 < bytes.size(); ++size) {
-    TraceList names;
+    ColumnList names;
     std::string error;
     const std::string cut = bytes.substr(0, size);
     ReadOptions options;
     options.format = InputFormat::kTekWfm;
-    ASSERT_FALSE(list_traces_in(cut, "dir/ch2.wfm", options, &names, &error)) << size;
+    ASSERT_FALSE(list_columns_in(cut, "dir/ch2.wfm", options, &names, &error)) << size;
     EXPECT_EQ(error.rfind("dir/ch2.wfm: ", 0), 0u) << error;
   }
 }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <new>
 
-#include "checks/fatal.h"
+#include "diagnostics/fatal.h"
 #include "formats/parallel_table.h"
 #include "formats/signal_unit.h"
 #include "formats/text_probe.h"

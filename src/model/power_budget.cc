@@ -3,7 +3,7 @@
 #include <cmath>
 #include <vector>
 
-#include "model/power_trace.h"
+#include "model/power_waveform.h"
 #include "util/shortest.h"
 
 namespace rerorev {

@@ -7,7 +7,7 @@
 // negative one, which `budget_doubts` names.
 //
 // The input energy is the exact trapezoid of vbus * ibus over the window, placed and
-// resampled as the switches' and the load's (model/power_trace.h), so the input power has
+// resampled as the switches' and the load's (model/power_waveform.h), so the input power has
 // the same bits as a power the analysis mode's trapezoid rule gives for any device.
 #ifndef RERO_MODEL_POWER_BUDGET_H_
 #define RERO_MODEL_POWER_BUDGET_H_

@@ -28,7 +28,7 @@ bool outside_soa(const SafeOperatingArea& soa, double voltage_v, double current_
   return current_a > 0 && current_a > soa_current_limit(soa, voltage_v);
 }
 
-SoaViolation check_soa(const SafeOperatingArea& soa, const PowerTrace& trace, Window window) {
+SoaViolation check_soa(const SafeOperatingArea& soa, const PowerWaveform& trace, Window window) {
   SoaViolation found;
   double worst_excess = 0;
   const std::size_t rows = trace.rows();

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "model/power_trace.h"
+#include "model/power_waveform.h"
 #include "model/waveforms.h"
 
 namespace rerorev {
@@ -38,7 +38,7 @@ struct SoaViolation {
   double time_s = 0, voltage_v = 0, current_a = 0, limit_a = 0;
   double worst_time_s = 0, worst_voltage_v = 0, worst_current_a = 0, worst_limit_a = 0;
 };
-SoaViolation check_soa(const SafeOperatingArea& soa, const PowerTrace& trace, Window window);
+SoaViolation check_soa(const SafeOperatingArea& soa, const PowerWaveform& trace, Window window);
 
 }  // namespace rerorev
 

@@ -55,7 +55,7 @@ TEST(SafeOperatingArea, CheckCountsTheRowsOfTheWindow) {
   w.vdhi = {400, 400, 400, 400, 400, 400, 400};
   w.id1 = {9, 0.6, 1.5, 3, 10, -4, 0.4};
   w.id2 = {0, 0, 0.2, 0.2, 0.2, 0.6, 0};
-  const SoaViolation low = check_soa(kArea, low_side_trace(w), {1, 6});
+  const SoaViolation low = check_soa(kArea, low_side_power(w), {1, 6});
   // 0.6 A at 400 V, 1.5 A and 3 A at 100 V; row 0 lies before the window.
   EXPECT_EQ(low.rows, 3u);
   EXPECT_EQ(low.time_s, 1);
@@ -65,11 +65,11 @@ TEST(SafeOperatingArea, CheckCountsTheRowsOfTheWindow) {
   EXPECT_EQ(low.worst_time_s, 3);
   EXPECT_EQ(low.worst_current_a, 3);
   EXPECT_EQ(low.worst_limit_a, 1);
-  const SoaViolation high = check_soa(kArea, high_side_trace(w), {0, 6});
+  const SoaViolation high = check_soa(kArea, high_side_power(w), {0, 6});
   EXPECT_EQ(high.rows, 0u);  // 0.6 A at 1 V is inside
   // Unordered time: every row is visited.
   w.time = {6, 0, 5, 1, 4, 2, 3};
-  EXPECT_EQ(check_soa(kArea, low_side_trace(w), {2, 6}).rows, 2u);  // rows 0 and 2
+  EXPECT_EQ(check_soa(kArea, low_side_power(w), {2, 6}).rows, 2u);  // rows 0 and 2
 }
 
 }  // namespace

@@ -7,7 +7,7 @@
 
 #include <filesystem>
 
-#include "checks/catalogue.h"
+#include "diagnostics/catalogue.h"
 #include "platform/platform_file.h"
 #include "platform/wait_check.h"
 

@@ -8,7 +8,7 @@
 
 #include <cstdio>
 
-#include "checks/catalogue.h"
+#include "diagnostics/catalogue.h"
 #include "platform/platform_file.h"
 
 namespace rerorev {

@@ -5,8 +5,8 @@
 #include <iterator>
 #include <string_view>
 
-#include "cli/option_table.h"
-#include "cli/result_format.h"
+#include "analysis_mode/option_table.h"
+#include "analysis_mode/result_format.h"
 #include "model/quantities.h"
 #include "python/results.h"
 #include "util/ascii.h"

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/options.h"
+#include "analysis_mode/options.h"
 
 namespace rerorev::python {
 

@@ -12,15 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "analysis/analyse.h"
-#include "analysis/columns.h"
-#include "analysis/joined.h"
-#include "checks/fatal.h"
-#include "cli/option_table.h"
-#include "cli/options.h"
-#include "cli/result_format.h"
-#include "cli/run_settings.h"
-#include "cli/sweep_steps.h"
+#include "analysis_mode/option_table.h"
+#include "analysis_mode/options.h"
+#include "analysis_mode/result_format.h"
+#include "analysis_mode/run_settings.h"
+#include "analysis_mode/sweep_steps.h"
+#include "diagnostics/fatal.h"
 #include "formats/formats.h"
 #include "formats/signal_unit.h"
 #include "formats/sweep_file.h"
@@ -29,6 +26,9 @@
 #include "python/keywords.h"
 #include "python/results.h"
 #include "python/sweep.h"
+#include "table_analysis/analyse.h"
+#include "table_analysis/columns.h"
+#include "table_analysis/joined.h"
 #include "util/shortest.h"
 
 namespace py = pybind11;
@@ -286,7 +286,7 @@ ReadColumns read_columns(const std::string& path, const Options& options, int st
   std::string error;
   TableInput input;  // the table is opened once, for its names and its values
   if (!open_table(path, options.analysis.read, &input, &error)) throw Failure(error);
-  const TraceList& list = input.list();
+  const ColumnList& list = input.list();
   const bool text = list.format == InputFormat::kText;
   const bool chosen = !options.analysis.columns.empty();
   ColumnIndices columns{};
@@ -314,7 +314,7 @@ ReadColumns read_columns(const std::string& path, const Options& options, int st
   } else {
     for (std::size_t k = 0; k < list.names.size(); ++k) wanted.push_back(k);
   }
-  std::vector<TraceData> data;
+  std::vector<ColumnData> data;
   if (!read_table(&input, wanted, text ? options.analysis.threads : 1, &data, &out.warnings,
                   &error)) {
     throw Failure(error);
@@ -388,10 +388,10 @@ py::list list_columns(const py::object& path, const py::object& input_format,
   const std::string table = path_text("path", path);
   w.push_back(table);
   const Options options = parsed(w);
-  const TraceList list = without_gil([&] {
-    TraceList got;
+  const ColumnList list = without_gil([&] {
+    ColumnList got;
     std::string error;
-    if (!list_traces(table, options.analysis.read, &got, &error)) throw Failure(error);
+    if (!list_columns(table, options.analysis.read, &got, &error)) throw Failure(error);
     return got;
   });
   py::list names;

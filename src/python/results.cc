@@ -1,6 +1,6 @@
 #include "python/results.h"
 
-#include "cli/result_format.h"
+#include "analysis_mode/result_format.h"
 #include "formats/heading_text.h"
 #include "formats/shown_text.h"
 #include "platform/wait_check.h"

@@ -12,8 +12,8 @@
 #include <type_traits>
 #include <vector>
 
-#include "analysis/analyse.h"
-#include "checks/fatal.h"
+#include "diagnostics/fatal.h"
+#include "table_analysis/analyse.h"
 
 namespace rerorev::python {
 

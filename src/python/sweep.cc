@@ -7,16 +7,16 @@
 #include <string>
 #include <vector>
 
-#include "analysis/analyse.h"
-#include "cli/ordered_pool.h"
-#include "cli/result_format.h"
-#include "cli/run_plan.h"
-#include "cli/sweep_steps.h"
+#include "analysis_mode/ordered_pool.h"
+#include "analysis_mode/result_format.h"
+#include "analysis_mode/run_plan.h"
+#include "analysis_mode/sweep_steps.h"
 #include "formats/sweep_file.h"
 #include "platform/allocator.h"
 #include "platform/processors.h"
 #include "python/keywords.h"
 #include "python/results.h"
+#include "table_analysis/analyse.h"
 
 namespace py = pybind11;
 

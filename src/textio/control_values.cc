@@ -1,9 +1,9 @@
 #include "textio/control_values.h"
 
-#include "checks/catalogue.h"
-#include "checks/fatal.h"
+#include "diagnostics/catalogue.h"
+#include "diagnostics/fatal.h"
+#include "textio/file_units.h"
 #include "textio/list_reader.h"
-#include "textio/units.h"
 
 namespace rerorev {
 

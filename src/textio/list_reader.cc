@@ -7,9 +7,9 @@
 #include <new>
 #include <utility>
 
-#include "checks/catalogue.h"
-#include "checks/fatal.h"
-#include "textio/units.h"
+#include "diagnostics/catalogue.h"
+#include "diagnostics/fatal.h"
+#include "textio/file_units.h"
 #include "textio/value_grammar.h"
 #include "textio/value_scanner.h"
 

@@ -12,8 +12,8 @@
 #include <string>
 #include <string_view>
 
+#include "textio/file_units.h"
 #include "textio/short_decimal.h"
-#include "textio/units.h"
 #include "textio/value_scanner.h"
 #include "util/decimal_real.h"
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "checks/fatal.h"
+#include "diagnostics/fatal.h"
 #include "textio/list_reader.h"
 #include "textio/test_file.h"
 

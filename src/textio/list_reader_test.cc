@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "checks/fatal.h"
+#include "diagnostics/fatal.h"
 #include "textio/test_file.h"
 
 namespace rerorev {

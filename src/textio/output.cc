@@ -5,10 +5,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "checks/catalogue.h"
-#include "checks/fatal.h"
+#include "diagnostics/catalogue.h"
+#include "diagnostics/fatal.h"
 #include "platform/platform_file.h"
-#include "textio/units.h"
+#include "textio/file_units.h"
 
 namespace rerorev {
 

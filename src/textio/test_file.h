@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "textio/units.h"
+#include "textio/file_units.h"
 
 namespace rerorev {
 

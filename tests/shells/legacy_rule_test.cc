@@ -10,10 +10,10 @@
 #include <random>
 #include <string>
 
-#include "analysis/analyse.h"
-#include "console/run_steps.h"
+#include "console_run/run_steps.h"
+#include "table_analysis/analyse.h"
+#include "textio/file_units.h"
 #include "textio/output.h"
-#include "textio/units.h"
 
 namespace rerorev {
 namespace {

@@ -13,10 +13,10 @@
 #include <sstream>
 #include <string>
 
-#include "analysis/analyse.h"
-#include "analysis/columns.h"
 #include "breakdown/breakdown.h"
 #include "ngspice_run.h"
+#include "table_analysis/analyse.h"
+#include "table_analysis/columns.h"
 
 namespace rerorev {
 namespace {

@@ -33,12 +33,12 @@
 #include <string>
 #include <utility>
 
-#include "analysis/analyse.h"
-#include "analysis/columns.h"
 #include "breakdown/breakdown.h"
 #include "breakdown/steady_state.h"
 #include "model/safe_operating_area.h"
 #include "ngspice_run.h"
+#include "table_analysis/analyse.h"
+#include "table_analysis/columns.h"
 
 namespace rerorev {
 namespace {
@@ -237,8 +237,8 @@ TEST_P(Ngspice, PowersPhasesAndVerdicts) {
   // turn-ons' current peaks at high voltage cross it; the zero-voltage ones never carry a
   // forward current at a voltage.
   const SafeOperatingArea tight{"tight.csv", {1, 100, 450}, {10, 5, 2}};
-  for (const PowerTrace& trace :
-       {low_side_trace(trapezoid.waveforms), high_side_trace(trapezoid.waveforms)}) {
+  for (const PowerWaveform& trace :
+       {low_side_power(trapezoid.waveforms), high_side_power(trapezoid.waveforms)}) {
     EXPECT_EQ(check_soa(tight, trace, trapezoid.window).rows > 0, !netlist.zero_voltage);
   }
 

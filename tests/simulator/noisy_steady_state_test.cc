@@ -14,10 +14,10 @@
 #include <string>
 #include <vector>
 
-#include "analysis/analyse.h"
-#include "analysis/columns.h"
 #include "breakdown/breakdown.h"
 #include "ngspice_run.h"
+#include "table_analysis/analyse.h"
+#include "table_analysis/columns.h"
 
 namespace rerorev {
 namespace {

@@ -1,2 +1,2 @@
 // A model header that reaches up into a shell: the layering check must refuse it.
-#include "cli/shell.h"
+#include "analysis_mode/shell.h"

@@ -1,2 +1,2 @@
 // A model test that reaches up into a shell: the layering check refuses it too.
-#include "cli/shell.h"
+#include "analysis_mode/shell.h"

@@ -1,0 +1,29 @@
+// Signs that a table's columns are mapped to the wrong quantities: figures that no
+// half-bridge gives. Each is one clause for a warning that says "the columns may be mapped
+// wrong" and points to --list-columns:
+//   - a switching loss above 100 % of the load power;
+//   - a switch loss above the load power;
+//   - a drain voltage that is not a bus: not above zero, its mean below the switch node's,
+//     or varying over the window by more than 20 % of its mean;
+//   - a switch node that never comes within 10 % of the bus.
+#ifndef RERO_TABLE_ANALYSIS_MAPPING_CHECK_H_
+#define RERO_TABLE_ANALYSIS_MAPPING_CHECK_H_
+
+#include <string>
+#include <vector>
+
+#include "model/loss_rules.h"
+#include "model/waveforms.h"
+
+namespace rerorev {
+
+// The clauses, e.g. "the switching loss is 20731.3 % of the load power"; empty when
+// nothing looks wrong. The rows are the window's (`place_window`). Without `drain` (a
+// table that does not hold the drain voltage) the bus is not judged; a figure not
+// measured (NaN) is never a clause.
+std::vector<std::string> mapping_doubts(const WaveformView& w, const WindowRows& rows,
+                                        const LossFigures& f, bool drain = true);
+
+}  // namespace rerorev
+
+#endif  // RERO_TABLE_ANALYSIS_MAPPING_CHECK_H_
