@@ -29,8 +29,7 @@ class Lines {
 
   bool next(Line* line) {
     if (pos_ >= text_.size()) return false;
-    std::size_t stop = pos_;
-    while (stop < text_.size() && text_[stop] != '\n' && text_[stop] != '\r') ++stop;
+    std::size_t stop = std::min(next_of('\n', &next_lf_), next_of('\r', &next_cr_));
     line->text = text_.substr(pos_, stop - pos_);
     line->number = number_++;
     line->offset = pos_;
@@ -43,9 +42,23 @@ class Lines {
   }
 
  private:
+  // Where the next `end` at or after the line's start stands (the text's size when none),
+  // found again only once the lines pass the one found before: each byte is looked at once
+  // for each of the two ends, whichever ends the lines.
+  std::size_t next_of(char end, std::size_t* found) noexcept {
+    if (*found < pos_ || *found == kNotFound) {
+      const std::size_t at = text_.find(end, pos_);
+      *found = at == std::string_view::npos ? text_.size() : at;
+    }
+    return *found;
+  }
+
+  static constexpr std::size_t kNotFound = static_cast<std::size_t>(-1);
   std::string_view text_;
   std::size_t pos_;
   std::size_t number_;
+  std::size_t next_lf_ = kNotFound;
+  std::size_t next_cr_ = kNotFound;
 };
 
 bool is_space(char c) {
@@ -59,6 +72,7 @@ bool is_blank_line(std::string_view text) {
 struct Field {
   std::string_view text;  // without its quotes and the blanks around it
   bool quoted = false;
+  bool spaced = false;  // known to hold a blank or a tab: no number
 };
 
 enum class Split { kOk, kUnclosedQuote, kTextAfterQuote };
@@ -66,6 +80,22 @@ enum class Split { kOk, kUnclosedQuote, kTextAfterQuote };
 // The fields of one row; trailing empty fields (a separator ending the row) are dropped.
 Split split_fields(std::string_view line, char separator, std::vector<Field>* fields) {
   fields->clear();
+  if (separator != ' ' && line.find(separator) == std::string_view::npos &&
+      line.find('"') == std::string_view::npos) {
+    // No separator and no quote (a heading or a row another separator parts): one field.
+    auto trimmed = [&](char c) { return c == ' ' || (c == '\t' && separator != '\t'); };
+    std::size_t start = 0;
+    std::size_t stop = line.size();
+    while (start < stop && trimmed(line[start])) ++start;
+    while (stop > start && trimmed(line[stop - 1])) --stop;
+    if (stop > start) {
+      const std::string_view text = line.substr(start, stop - start);
+      const bool spaced =
+          text.find(' ') != std::string_view::npos || text.find('\t') != std::string_view::npos;
+      fields->push_back(Field{text, false, spaced});
+    }
+    return Split::kOk;
+  }
   const bool blanks = separator == ' ';
   auto is_trimmed = [&](char c) { return c == ' ' || (c == '\t' && separator != '\t'); };
   std::size_t i = 0;
@@ -136,7 +166,7 @@ RowCheck check_row(const std::vector<Field>& fields, DecimalMark mark) {
     const std::string_view text = fields[k].text;
     if (text.empty()) continue;
     double value;
-    if (!parse_real_field(text, mark, &value)) {
+    if (fields[k].spaced || !parse_real_field(text, mark, &value)) {
       if (check.bad == 0) check.bad = k + 1;
       continue;
     }
@@ -146,6 +176,31 @@ RowCheck check_row(const std::vector<Field>& fields, DecimalMark mark) {
   check.numbers = any && check.bad == 0;
   check.any_number = any;
   return check;
+}
+
+// Whether the row, parted at blanks and tabs instead, holds two values or more and a number
+// among them (as split_fields with ' ' and check_row's any_number say), looking no further
+// than it takes to know.
+bool blank_parted_number(std::string_view line, DecimalMark mark, std::vector<Field>* scratch) {
+  if (line.find('"') != std::string_view::npos) {  // whether the quotes close: the whole split
+    return split_fields(line, ' ', scratch) == Split::kOk && scratch->size() > 1 &&
+           check_row(*scratch, mark).any_number;
+  }
+  std::size_t words = 0;
+  bool number = false;
+  std::size_t i = 0;
+  const std::size_t n = line.size();
+  while (i < n) {
+    while (i < n && is_space(line[i])) ++i;
+    if (i == n) break;
+    const std::size_t start = i;
+    while (i < n && !is_space(line[i])) ++i;
+    ++words;
+    double value = 0;
+    number = number || parse_real_field(line.substr(start, i - start), mark, &value);
+    if (number && words > 1) return true;
+  }
+  return false;
 }
 
 DecimalMark mark_for(char separator, bool force_decimal_comma) {
@@ -489,6 +544,7 @@ bool find_delimited_layout(std::string_view text, bool force_decimal_comma, cons
   const std::size_t start = text_start(text);
   if (!force_decimal_comma && settings_beside_data(text, start, layout)) return true;
   std::vector<Field> fields;
+  std::vector<Field> blank_fields;
   bool found = false;
   std::size_t best_count = 0;
   for (const char separator : {';', '\t', ',', ' '}) {
@@ -513,11 +569,8 @@ bool find_delimited_layout(std::string_view text, bool force_decimal_comma, cons
       if (!check.numbers) {
         // A row whose values another separator parts ("n/a 1 2" in a tab-separated table)
         // is a row of the table that fails, not a new heading.
-        std::vector<Field> blank_fields;
         const bool numbers_otherwise = !check.any_number && have_words && separator != ' ' &&
-                                       split_fields(line.text, ' ', &blank_fields) == Split::kOk &&
-                                       blank_fields.size() > 1 &&
-                                       check_row(blank_fields, mark).any_number;
+                                       blank_parted_number(line.text, mark, &blank_fields);
         if (!check.any_number && !numbers_otherwise) {
           above = last_row;
           have_above = have_row;
@@ -580,29 +633,46 @@ bool find_delimited_layout(std::string_view text, bool force_decimal_comma, cons
   return true;
 }
 
-bool delimited_head_reads(std::string_view head, bool cut, DelimitedLayout* layout) {
-  if (cut) {
-    const std::size_t end = head.find_last_of("\r\n");
-    head = end == std::string_view::npos ? std::string_view() : head.substr(0, end + 1);
-  }
-  DelimitedLayout found;
+namespace {
+
+// The head without the line a cut interrupts.
+std::string_view whole_lines(std::string_view head, bool cut) {
+  if (!cut) return head;
+  const std::size_t end = head.find_last_of("\r\n");
+  return end == std::string_view::npos ? std::string_view() : head.substr(0, end + 1);
+}
+
+}  // namespace
+
+bool delimited_head_layout(std::string_view head, bool cut, DelimitedLayout* layout) {
+  head = whole_lines(head, cut);
   std::string ignored;
   // Units that disagree, or a preamble's setting that is no time, are the table's error,
   // found when it is read.
-  if (!find_delimited_layout(head, false, std::string(), &found, &ignored) &&
-      found.unit_conflict.empty() && !found.bad_setting) {
-    return false;
-  }
-  Lines lines(head, found.data_offset, found.first_data_line);
+  return find_delimited_layout(head, false, std::string(), layout, &ignored) ||
+         !layout->unit_conflict.empty() || layout->bad_setting;
+}
+
+bool delimited_head_rows_read(std::string_view head, bool cut, DelimitedLayout* layout) {
+  head = whole_lines(head, cut);
+  Lines lines(head, layout->data_offset, layout->first_data_line);
   Line line;
   std::vector<Field> fields;
-  found.rows_agree = true;
+  layout->rows_agree = true;
   while (lines.next(&line)) {
     if (is_blank_line(line.text)) continue;
-    if (split_fields(line.text, found.separator, &fields) != Split::kOk) return false;
-    drop_skipped(&fields, found.skipped_fields);
-    if (!check_row(fields, found.mark).numbers) return false;
-    found.rows_agree &= fields.size() == found.heading_count;
+    if (split_fields(line.text, layout->separator, &fields) != Split::kOk) return false;
+    drop_skipped(&fields, layout->skipped_fields);
+    if (!check_row(fields, layout->mark).numbers) return false;
+    layout->rows_agree &= fields.size() == layout->heading_count;
+  }
+  return true;
+}
+
+bool delimited_head_reads(std::string_view head, bool cut, DelimitedLayout* layout) {
+  DelimitedLayout found;
+  if (!delimited_head_layout(head, cut, &found) || !delimited_head_rows_read(head, cut, &found)) {
+    return false;
   }
   if (layout != nullptr) *layout = std::move(found);
   return true;

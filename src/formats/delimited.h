@@ -61,6 +61,12 @@ bool find_delimited_layout(std::string_view text, bool force_decimal_comma, cons
 // layout found is stored when `layout` is given.
 bool delimited_head_reads(std::string_view head, bool cut, DelimitedLayout* layout = nullptr);
 
+// delimited_head_reads in its two steps, for a caller that may need only the first: the
+// layout of the head (false when it has none), then whether every full line after the
+// heading is a row of numbers under that layout (which sets its rows_agree).
+bool delimited_head_layout(std::string_view head, bool cut, DelimitedLayout* layout);
+bool delimited_head_rows_read(std::string_view head, bool cut, DelimitedLayout* layout);
+
 bool list_delimited_columns(std::string_view text, const std::string& name,
                             const ReadOptions& options, ColumnList* out, std::string* error);
 

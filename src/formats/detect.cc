@@ -1,5 +1,8 @@
 // Which reader a file needs, from its first bytes.
 #include <algorithm>
+#include <bit>
+#include <cstdint>
+#include <cstring>
 #include <string>
 
 #include "formats/delimited.h"
@@ -72,9 +75,39 @@ std::string with_line_feeds(std::string_view head) {
 
 // Control codes that text may hold now and then: tab, line and page ends, escape (colour
 // sequences pasted in) and the end-of-text mark.
-bool text_control(unsigned char byte) {
+constexpr bool text_control(unsigned char byte) {
   return byte == '\t' || byte == '\n' || byte == '\v' || byte == '\f' || byte == '\r' ||
          byte == 0x1b || byte == 0x1a;
+}
+
+// A control code no text holds.
+constexpr bool binary_code(unsigned char byte) {
+  return byte < 0x20 && !text_control(byte);
+}
+
+// How many bytes of `text` are control codes no text holds. A word of eight bytes is
+// looked at byte by byte only where one of them is below 0x20 (in text, a tab or a line
+// end): each byte's top bit, after adding 0x60 to its low seven bits (no carry leaves the
+// byte) and or-ing the byte itself, is clear just where the byte is below 0x20.
+std::size_t binary_codes(std::string_view text) {
+  constexpr std::uint64_t kLow7 = 0x7f7f7f7f7f7f7f7fULL;
+  constexpr std::uint64_t kAdd = 0x6060606060606060ULL;
+  constexpr std::uint64_t kTop = 0x8080808080808080ULL;
+  std::size_t codes = 0;
+  std::size_t i = 0;
+  for (; i + 8 <= text.size(); i += 8) {
+    std::uint64_t word = 0;
+    std::memcpy(&word, text.data() + i, 8);
+    std::uint64_t below = ~(((word & kLow7) + kAdd) | word) & kTop;
+    while (below != 0) {
+      const auto bit = static_cast<unsigned>(std::countr_zero(below));
+      const std::size_t byte = std::endian::native == std::endian::little ? bit / 8 : 7 - bit / 8;
+      codes += binary_code(static_cast<unsigned char>(text[i + byte])) ? 1 : 0;
+      below &= below - 1;
+    }
+  }
+  for (; i < text.size(); ++i) codes += binary_code(static_cast<unsigned char>(text[i])) ? 1 : 0;
+  return codes;
 }
 
 // Where bytes that look like UTF-16 text hold a control code among their first characters
@@ -90,6 +123,38 @@ std::optional<std::size_t> utf16_control_at(std::string_view head) {
   return std::nullopt;
 }
 
+// Text that both text readers may take: delimited text, or the console run's table. The
+// console run's reading wins unless the head does not read so, or it is delimited text by
+// a mark the console run would misread:
+// - a tab-separated table with decimal commas, which reads as twice the values;
+// - a units row under the heading (`s,V,V,A`), an instrument's or a spreadsheet's, whose
+//   units apply, never the console run's reading of it as values;
+// - a table of fewer than seven columns whose heading names every row's values (an
+//   instrument's or a simulator's export of a few traces), which the console run would read
+//   seven values at a time, joining lines into rows.
+// Each probe runs over the whole head, so each runs only when the verdict hangs on it: the
+// layout first (no layout, no delimited text), then the rows or the console run's reading.
+InputFormat text_format(std::string_view head, bool cut) {
+  DelimitedLayout layout;
+  if (!delimited_head_layout(head, cut, &layout)) return InputFormat::kText;
+  const bool decimal_comma = layout.separator == '\t' && layout.decimal_comma_seen;
+  const bool units_row = std::any_of(layout.units.begin(), layout.units.end(),
+                                     [](const SignalUnit& u) { return !u.place.empty(); });
+  const bool may_be_narrow = layout.heading_line != 0 && layout.names.size() < 7;
+  if (decimal_comma || units_row) {
+    return delimited_head_rows_read(head, cut, &layout) ? InputFormat::kDelimited
+                                                        : InputFormat::kText;
+  }
+  if (may_be_narrow) {
+    if (!delimited_head_rows_read(head, cut, &layout)) return InputFormat::kText;
+    if (layout.rows_agree) return InputFormat::kDelimited;
+    return probe_console_table(head, cut).reads ? InputFormat::kText : InputFormat::kDelimited;
+  }
+  if (probe_console_table(head, cut).reads) return InputFormat::kText;
+  return delimited_head_rows_read(head, cut, &layout) ? InputFormat::kDelimited
+                                                      : InputFormat::kText;
+}
+
 }  // namespace
 
 std::optional<std::size_t> binary_data_at(std::string_view head) {
@@ -97,17 +162,14 @@ std::optional<std::size_t> binary_data_at(std::string_view head) {
   if (looks_utf16(head)) return utf16_control_at(head);
   // Binary data is full of NUL bytes and control codes; a text table may hold a stray one
   // (a NUL in a value, a BEL in a heading), which its reader then names with its line.
-  std::size_t codes = 0;
-  std::optional<std::size_t> first;
-  for (std::size_t i = 0; i < head.size(); ++i) {
-    const auto byte = static_cast<unsigned char>(head[i]);
-    if (byte < 0x20 && !text_control(byte)) {
-      if (!first) first = i;
-      ++codes;
-    }
-  }
-  if (codes >= 2 && codes * 128 > head.size()) return first;
-  return std::nullopt;
+  // Counted first, eight bytes at a time; where the first one stands only when the count
+  // says binary data.
+  const std::size_t codes = binary_codes(head);
+  if (codes < 2 || codes * 128 <= head.size()) return std::nullopt;
+  return static_cast<std::size_t>(
+      std::find_if(head.begin(), head.end(),
+                   [](char c) { return binary_code(static_cast<unsigned char>(c)); }) -
+      head.begin());
 }
 
 std::string binary_data_error(const std::string& path, std::string_view head) {
@@ -133,25 +195,7 @@ InputFormat detect_format(std::string_view head) {
     cut_at_cr = with_line_feeds(head);
     head = cut_at_cr;
   }
-
-  DelimitedLayout layout;
-  if (probe_console_table(head, cut).reads) {
-    // A tab-separated table with decimal commas reads as twice the values: not meant so.
-    // So does a table of fewer than seven columns whose heading names every row's values
-    // (an instrument's or a simulator's export of a few traces), which the console run
-    // would read seven values at a time, joining lines into rows.
-    const bool delimited = delimited_head_reads(head, cut, &layout);
-    const bool decimal_comma = delimited && layout.separator == '\t' && layout.decimal_comma_seen;
-    const bool narrow =
-        delimited && layout.heading_line != 0 && layout.rows_agree && layout.names.size() < 7;
-    // A units row under the heading (`s,V,V,A`) is an instrument's or a spreadsheet's:
-    // its units apply, never the console run's reading of it as values.
-    const bool units_row =
-        delimited && std::any_of(layout.units.begin(), layout.units.end(),
-                                 [](const SignalUnit& u) { return !u.place.empty(); });
-    return decimal_comma || narrow || units_row ? InputFormat::kDelimited : InputFormat::kText;
-  }
-  return delimited_head_reads(head, cut) ? InputFormat::kDelimited : InputFormat::kText;
+  return text_format(head, cut);
 }
 
 InputFormat resolve_format(std::string_view head, const ReadOptions& options) {

@@ -1,6 +1,7 @@
 #include "formats/text_probe.h"
 
 #include <cstdint>
+#include <cstring>
 
 #include "formats/heading_text.h"
 #include "formats/signal_unit.h"
@@ -76,6 +77,7 @@ class Probe {
     std::int64_t repeat_left = 0;
     std::string_view record;
     if (!take(record)) return Row::kTextEnd;
+    if (seven_plain_numbers(record)) return Row::kRead;
     at_.start(record);
     Records records{this};
     grammar::ValueScanner<Records> scanner(at_, records);
@@ -109,6 +111,68 @@ class Probe {
       }
     }
     return Row::kRead;
+  }
+
+  // The row most tables hold: seven plain numbers on one record, apart by blanks or tabs
+  // with at most one comma between two, which the scanner reads as seven reals. Anything
+  // else (nulls, repeat counts, words, pairs, a row over several records) is left to it.
+  static bool seven_plain_numbers(std::string_view record) noexcept {
+    std::size_t i = 0;
+    const std::size_t n = record.size();
+    for (int item = 0; item < 7; ++item) {
+      bool comma = false;
+      for (; i < n; ++i) {
+        const char c = record[i];
+        if (c == ',' && !comma && item > 0) {
+          comma = true;
+        } else if (c != ' ' && c != '\t') {
+          break;
+        }
+      }
+      if (!plain_number(record, &i)) return false;
+    }
+    return true;
+  }
+
+  // A sign, digits with one period (a digit at least), then an exponent letter e or E with
+  // an optional sign and digits; the character after it must end the number.
+  static bool plain_number(std::string_view record, std::size_t* at) noexcept {
+    std::size_t i = *at;
+    const std::size_t n = record.size();
+    if (i < n && (record[i] == '+' || record[i] == '-')) ++i;
+    std::size_t digits = skip_digits(record, &i);
+    if (i < n && record[i] == '.') {
+      ++i;
+      digits += skip_digits(record, &i);
+    }
+    if (digits == 0) return false;
+    if (i < n && (record[i] == 'e' || record[i] == 'E')) {
+      ++i;
+      if (i < n && (record[i] == '+' || record[i] == '-')) ++i;
+      const std::size_t exponent = i;
+      while (i < n && grammar::is_digit(record[i])) ++i;
+      if (i == exponent) return false;
+    }
+    if (i < n && record[i] != ' ' && record[i] != '\t' && record[i] != ',') return false;
+    *at = i;
+    return true;
+  }
+
+  // Moves past the digits at `at`, eight at a time while eight follow; how many there were.
+  static std::size_t skip_digits(std::string_view record, std::size_t* at) noexcept {
+    const std::size_t start = *at;
+    std::size_t i = start;
+    for (; i + 8 <= record.size(); i += 8) {
+      std::uint64_t word = 0;
+      std::memcpy(&word, record.data() + i, 8);
+      // Every byte 0x30 to 0x39: its high half 3, and still 3 once 6 is added to it.
+      constexpr std::uint64_t kHigh = 0xf0f0f0f0f0f0f0f0ULL;
+      constexpr std::uint64_t kThrees = 0x3030303030303030ULL;
+      if ((word & kHigh) != kThrees || ((word + 0x0606060606060606ULL) & kHigh) != kThrees) break;
+    }
+    while (i < record.size() && grammar::is_digit(record[i])) ++i;
+    *at = i;
+    return i - start;
   }
 
   bool cut_;
