@@ -547,8 +547,17 @@ bool find_delimited_layout(std::string_view text, bool force_decimal_comma, cons
   std::vector<Field> blank_fields;
   bool found = false;
   std::size_t best_count = 0;
+  // The lines the semicolon's pass looked at: where they hold neither a semicolon nor a
+  // later separator, every line is one field under either, with the same verdicts (no comma
+  // either, or the same decimal mark): the later pass would find what the semicolon's found.
+  std::string_view semicolon_lines;
   for (const char separator : {';', '\t', ',', ' '}) {
     if (separator == ',' && force_decimal_comma) continue;
+    if (separator != ';' && separator != ' ' && !semicolon_lines.empty() &&
+        semicolon_lines.find(';') == std::string_view::npos &&
+        semicolon_lines.find(separator) == std::string_view::npos) {
+      continue;
+    }
     const DecimalMark mark = mark_for(separator, force_decimal_comma);
     Lines lines(text, start);
     Line line;
@@ -563,6 +572,8 @@ bool find_delimited_layout(std::string_view text, bool force_decimal_comma, cons
     Line first_mixed;
     bool have_mixed = false;
     while (lines.next(&line) && line.number <= kLayoutLines) {
+      if (separator == ';')
+        semicolon_lines = text.substr(start, line.offset + line.text.size() - start);
       if (is_blank_line(line.text)) continue;
       const bool split = split_fields(line.text, separator, &fields) == Split::kOk;
       const RowCheck check = split ? check_row(fields, mark) : RowCheck{};

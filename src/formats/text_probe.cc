@@ -1,5 +1,6 @@
 #include "formats/text_probe.h"
 
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -158,17 +159,28 @@ class Probe {
     return true;
   }
 
-  // Moves past the digits at `at`, eight at a time while eight follow; how many there were.
+  // Moves past the digits at `at`, eight at a time; how many there were.
   static std::size_t skip_digits(std::string_view record, std::size_t* at) noexcept {
     const std::size_t start = *at;
     std::size_t i = start;
-    for (; i + 8 <= record.size(); i += 8) {
+    while (i + 8 <= record.size()) {
       std::uint64_t word = 0;
       std::memcpy(&word, record.data() + i, 8);
-      // Every byte 0x30 to 0x39: its high half 3, and still 3 once 6 is added to it.
+      // A byte is a digit (0x30 to 0x39) when its high half is 3, and still 3 once 6 is
+      // added to it; a carry out of a byte that is no digit reaches only bytes after it.
       constexpr std::uint64_t kHigh = 0xf0f0f0f0f0f0f0f0ULL;
       constexpr std::uint64_t kThrees = 0x3030303030303030ULL;
-      if ((word & kHigh) != kThrees || ((word + 0x0606060606060606ULL) & kHigh) != kThrees) break;
+      const std::uint64_t other =
+          ((word & kHigh) ^ kThrees) | (((word + 0x0606060606060606ULL) & kHigh) ^ kThrees);
+      if (other == 0) {
+        i += 8;
+        continue;
+      }
+      const int bit = std::endian::native == std::endian::little ? std::countr_zero(other)
+                                                                 : std::countl_zero(other);
+      i += static_cast<std::size_t>(bit) / 8;
+      *at = i;
+      return i - start;
     }
     while (i < record.size() && grammar::is_digit(record[i])) ++i;
     *at = i;
