@@ -66,6 +66,16 @@ TEST(Detect, FromTheContent) {
       {"tabs with decimal points", "t\tv\ta\tb\tc\td\te\n0\t1.5\t1\t2\t3\t4\t5\n",
        InputFormat::kText},
       {"a units row", "TIME,CH1\ns,V\n0,1\n", InputFormat::kDelimited},
+      // Which probes decide: a narrow table whose rows disagree goes to whichever reader
+      // reads it, as does a wide one.
+      {"a narrow table of rows that disagree, the console run reads it", "t,v,w\n1,2,3\n4,5\n",
+       InputFormat::kText},
+      {"a narrow table of rows that disagree, only as delimited text", "t;v;w\n1;2;3\n4;5\n",
+       InputFormat::kDelimited},
+      {"seven columns the console run cannot read", "a;b;c;d;e;f;g\n1;2;3;4;5;6;7\n",
+       InputFormat::kDelimited},
+      {"seven columns neither reads", "a;b;c;d;e;f;g\n1;2;3;4;5;6;7\n1;x;3;4;5;6;7\n",
+       InputFormat::kText},
       {"an ngspice raw file", raw_builder::ngspice(plot), InputFormat::kNgspiceRaw},
       {"an LTspice raw file", raw_builder::ltspice(plot), InputFormat::kLtspiceRaw},
       {"a heading that begins with Title:", "Title: bench run\n0 1\n", InputFormat::kText},

@@ -42,6 +42,14 @@ TEST(TextProbeConsoleTable, ReadsOrNamesTheLineWhereReadingFails) {
       {"h\n1 2 3 4 5 6 (1,\n", false, 2},
       {"h\n1 2 3 4 5 6 7 \r\r\n", true, 0},
       {"h\n1 2 3 4 5 6 7\r\r\n", false, 2},  // a CR the record keeps ends no number
+      // Plain numbers and what only looks plain: long digit runs, the characters just past
+      // '9', an exponent letter with no digits, a second comma (a null value).
+      {"h\n1e5\t-2.5E+3\t+.5\t5.\t0.000000000000000e+00\t123456789012345678\t7\n", true, 0},
+      {"h\n1 ,2 , 3,4 5 6 7\n12345678901234567890.5e-07 2 3 4 5 6 7\n", true, 0},
+      {"h\n1 2 3 4 5 6 12345678:\n", false, 2},
+      {"h\n1 2 3 4 5 6 1234567x\n", false, 2},
+      {"h\n1 2 3 4 5 6 7e\n1,,2 3 4 5 6\n1 2 3 4 5 6 1.5d3\n", true, 0},
+      {"h\n1 2 3 4 5 6 7\n1 2 3 4 5 6 7e+\n", false, 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
