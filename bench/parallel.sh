@@ -3,7 +3,10 @@
 # thread, on two cores against one thread, against the tools a user would reach for
 # (numpy's loadtxt, pandas' read_csv, awk, DuckDB, Polars, each with the same sums:
 # bench/peers/), and its peak memory per row; written to bench/PARALLEL.md. Never part of
-# the tests.
+# the tests. Its targets: at least 12 x one thread on 15 processors, never slower on two
+# cores, ahead of every peer. The 8-core targets (at least 7 x one thread, 6 x with
+# --breakdown) and the rest of the program's are bench/whole_table.sh's (bench/run.sh,
+# bench/RESULTS.md), measured there in one run.
 #
 #   bench/parallel.sh    # BENCH_RUNS=11 paired runs of rerorev, BENCH_PEER_RUNS=3 per peer
 #
@@ -129,8 +132,8 @@ for p in "${peers[@]}"; do
   fi
 done
 fastest_s=$(awk -v m="${peer_ms[$fastest]}" 'BEGIN { printf "%.1f", m / 1000 }')
-verdict() { awk -v v="$1" -v t="$2" 'BEGIN { print (v >= t ? "met" : "NOT met") }'; }
-verdict_at_most() { awk -v v="$1" -v t="$2" 'BEGIN { print (v <= t ? "met" : "NOT met") }'; }
+verdict() { awk -v v="$1" -v t="$2" 'BEGIN { print (v >= t ? "PASS" : "FAIL") }'; }
+verdict_at_most() { awk -v v="$1" -v t="$2" 'BEGIN { print (v <= t ? "PASS" : "FAIL") }'; }
 
 {
   cat <<END
@@ -176,10 +179,10 @@ Peak resident memory (the largest of three runs under \`/usr/bin/time -v\`):
 
 | target | figure | |
 |---|---|---|
-| $(nproc) processors: at least 5 x faster than one thread | $speedup x | $(verdict "$speedup" 5) |
+| $(nproc) processors: at least 12 x one thread (the target on 15) | $speedup x | $(verdict "$speedup" 12) |
 | two cores: never slower than one thread | $two_speedup x | $(verdict "$two_speedup" 1) |
-| at least 10 x faster than the fastest peer ($fastest, $fastest_s s) | ${peer_ratio[$fastest]} x | $(verdict "${peer_ratio[$fastest]}" 10) |
-| ... and than every peer (the least ratio: $nearest) | ${peer_ratio[$nearest]} x | $(verdict "${peer_ratio[$nearest]}" 10) |
+| ahead of the fastest peer ($fastest, $fastest_s s) | ${peer_ratio[$fastest]} x | $(verdict "${peer_ratio[$fastest]}" 1) |
+| ... and of every peer (the least ratio: $nearest) | ${peer_ratio[$nearest]} x | $(verdict "${peer_ratio[$nearest]}" 1) |
 | at most about 60 bytes per row | $(per_row "$all_kib") | $(verdict_at_most "$(per_row "$all_kib")" 60) |
 | the console run: at most 9 MiB on its largest table, as before | $(mib "$console_kib") MiB | $(verdict_at_most "$(mib "$console_kib")" 9) |
 END

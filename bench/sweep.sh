@@ -1,8 +1,11 @@
 #!/usr/bin/env bash
-# A sweep of many small tables in one call: 200 tables of 40 000 rows (about 5.6 MiB each),
+# A sweep of many small tables in one call: 2 000 tables of 4 000 rows (about 0.6 MiB each),
 # on 8 cores (taskset) against one thread, on every core, against DuckDB and Polars doing
 # the same sums (bench/peers/), and the peak memory of the sweep against one table; the
 # tables per second one machine does. Written to bench/SWEEP.md. Never part of the tests.
+# Its target: at least 7 x one thread on 8 cores. The processor time each table costs
+# beyond its parsing (at most 0.1 ms) is bench/whole_table.sh's (bench/run.sh), which
+# measures it against the large table's in the same run.
 #
 #   bench/sweep.sh    # BENCH_RUNS=7 paired runs of rerorev, BENCH_PEER_RUNS=3 per peer
 #
@@ -17,8 +20,8 @@ work="$build/sweep-runs"
 results="$root/bench/SWEEP.md"
 runs="${BENCH_RUNS:-7}"
 peer_runs="${BENCH_PEER_RUNS:-3}"
-tables="${BENCH_TABLES:-200}"
-rows="${BENCH_ROWS:-40000}"
+tables="${BENCH_TABLES:-2000}"
+rows="${BENCH_ROWS:-4000}"
 cores="${BENCH_CORES:-8}"
 
 "$root/scripts/install-deps.sh" time util-linux
@@ -111,7 +114,7 @@ cores_cpu=$(cpu_s "${on_cores[@]}" "$rerorev" "${peer_rule[@]}" --format csv --s
 mib() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
 ratio() { awk -v r="$1" 'BEGIN { printf "%.2f", r }'; }
 per_second() { awk -v n="$tables" -v ms="$1" 'BEGIN { printf "%.0f", n / (ms / 1000) }'; }
-verdict() { awk -v v="$1" -v t="$2" 'BEGIN { print (v >= t ? "met" : "NOT met") }'; }
+verdict() { awk -v v="$1" -v t="$2" 'BEGIN { print (v >= t ? "PASS" : "FAIL") }'; }
 
 {
   cat <<END
@@ -152,7 +155,7 @@ pairs' ratio is bounded by the share of the $cores cores the machine's other wor
 
 | target | figure | |
 |---|---|---|
-| $tables tables of $rows rows on $cores cores: at least 5 x faster than one thread | $(ratio "$c_ratio") x | $(verdict "$c_ratio" 5) |
+| $tables tables of $rows rows on $cores cores: at least 7 x one thread | $(ratio "$c_ratio") x | $(verdict "$c_ratio" 7) |
 END
 } >"$results"
 cat "$results"
