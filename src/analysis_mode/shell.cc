@@ -315,7 +315,8 @@ class PlannedRun {
     const std::size_t tables = plan_.tables.size();
     const int workers = static_cast<int>(
         std::min<std::size_t>({static_cast<std::size_t>(total_threads), tables, kMostWorkers}));
-    if (workers > 1) keep_table_sized_blocks();
+    // A table's blocks serve the next one's, on one thread as on many.
+    if (tables > 1) keep_table_sized_blocks();
     set_message_progress(&progress_);
     written_ = write_out(printer_->begin());
     // The edges file takes each table's edges as its result comes, so that the run holds

@@ -129,7 +129,7 @@ py::object analyse_many(const py::object& tables, const py::kwargs& given) {
       const int total_threads = settings.threads > 0 ? settings.threads : available_processors();
       const int workers = static_cast<int>(
           std::min<std::size_t>({static_cast<std::size_t>(total_threads), count, kMostWorkers}));
-      if (workers > 1) keep_table_sized_blocks();
+      if (count > 1) keep_table_sized_blocks();  // one table's blocks serve the next's
       auto analyse = [&](std::size_t i, int threads) {
         AnalysisSettings mine = settings;
         mine.threads = threads;
