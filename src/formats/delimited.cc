@@ -190,6 +190,11 @@ bool blank_parted_number(std::string_view line, DecimalMark mark, std::vector<Fi
   bool number = false;
   std::size_t i = 0;
   const std::size_t n = line.size();
+  while (i < n && is_space(line[i])) ++i;
+  const std::string_view rest = line.substr(i);
+  if (rest.find('\t') == std::string_view::npos && rest.find(' ') == std::string_view::npos) {
+    return false;  // one value at most
+  }
   while (i < n) {
     while (i < n && is_space(line[i])) ++i;
     if (i == n) break;
@@ -548,16 +553,18 @@ bool find_delimited_layout(std::string_view text, bool force_decimal_comma, cons
   bool found = false;
   std::size_t best_count = 0;
   // The lines the semicolon's pass looked at: where they hold neither a semicolon nor a
-  // later separator, every line is one field under either, with the same verdicts (no comma
-  // either, or the same decimal mark): the later pass would find what the semicolon's found.
+  // later separator (for runs of blanks, neither a blank nor a tab), every line is one field
+  // under either, with the same verdicts (no comma either, or the same decimal mark), so
+  // the later pass would find what the semicolon's found.
   std::string_view semicolon_lines;
+  auto as_for_semicolons = [&](char separator) {
+    const auto holds = [&](char c) { return semicolon_lines.find(c) != std::string_view::npos; };
+    return !semicolon_lines.empty() && !holds(';') && !holds(separator) &&
+           (separator != ' ' || !holds('\t'));
+  };
   for (const char separator : {';', '\t', ',', ' '}) {
     if (separator == ',' && force_decimal_comma) continue;
-    if (separator != ';' && separator != ' ' && !semicolon_lines.empty() &&
-        semicolon_lines.find(';') == std::string_view::npos &&
-        semicolon_lines.find(separator) == std::string_view::npos) {
-      continue;
-    }
+    if (separator != ';' && as_for_semicolons(separator)) continue;
     const DecimalMark mark = mark_for(separator, force_decimal_comma);
     Lines lines(text, start);
     Line line;
