@@ -1,6 +1,8 @@
 #include "formats/table_input.h"
 
+#include <memory>
 #include <new>
+#include <string_view>
 
 #include "formats/raw_reader.h"
 #include "formats/text_probe.h"
@@ -24,13 +26,14 @@ struct HeldHandle {
   }
 };
 
-// The first bytes of the file, as many as detection looks at (fewer at its end).
-bool read_head(const InputFile& file, const std::string& path, std::string* head,
+// The first bytes of the file, as many as detection looks at (fewer at its end), in a
+// buffer each thread keeps for the tables it opens: nothing holds them past the open.
+bool read_head(const InputFile& file, const std::string& path, std::string_view* head,
                std::string* error) {
-  head->resize(kDetectBytes);
+  thread_local const std::unique_ptr<char[]> buffer(new char[kDetectBytes]);
   std::size_t got = 0;
-  while (got < head->size()) {
-    const std::ptrdiff_t count = platform_read(file.handle, head->data() + got, head->size() - got);
+  while (got < kDetectBytes) {
+    const std::ptrdiff_t count = platform_read(file.handle, buffer.get() + got, kDetectBytes - got);
     if (count < 0) {
       *error = path + ": the file cannot be read";
       return false;
@@ -38,11 +41,11 @@ bool read_head(const InputFile& file, const std::string& path, std::string* head
     if (count == 0) break;
     got += static_cast<std::size_t>(count);
   }
-  head->resize(got);
+  *head = std::string_view(buffer.get(), got);
   return true;
 }
 
-bool open_text(const std::string& path, const InputFile& file, const std::string& head,
+bool open_text(const std::string& path, const InputFile& file, std::string_view head,
                TextTable* text, std::string* text_error, ColumnList* list, std::string* error) {
   list->format = InputFormat::kText;
   if (!text->open(path, file, head, error)) {
@@ -77,7 +80,7 @@ bool open_table(const std::string& path, const ReadOptions& options, TableInput*
   }
   HeldHandle held{file.handle};
   try {
-    std::string head;
+    std::string_view head;
     if (!read_head(file, path, &head, error)) return false;
     const InputFormat format = resolve_format(head, options);  // found once, from these bytes
     if (format == InputFormat::kBinary) {
