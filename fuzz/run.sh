@@ -36,8 +36,8 @@ seconds=$((120 / rounds))
 [ "$seconds" -ge 20 ] || seconds=20
 seconds="${RERO_FUZZ_SECONDS:-$seconds}"
 
-CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DRERO_FUZZ=ON -DRERO_WERROR=ON \
-  -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -C cmake/test-builds.cmake -DRERO_FUZZ=ON \
+  -DRERO_WERROR=ON -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build "$build" -j "$jobs" --target "${targets[@]/%/_fuzzer}"
 
 export ASAN_OPTIONS=detect_leaks=1

@@ -37,7 +37,8 @@ step "Windows cross build"
 # before the program started.
 emulator="env;WINEPREFIX=$WINEPREFIX;WINEDEBUG=$WINEDEBUG;WINEDLLOVERRIDES=$WINEDLLOVERRIDES"
 emulator+=";$root/scripts/wine-run.sh"
-cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
+cmake -S . -B "$build" -G Ninja -C cmake/test-builds.cmake \
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
   -DCMAKE_CROSSCOMPILING_EMULATOR="$emulator" -DRERO_WERROR=ON -DRERO_TESTS=ON >/dev/null
 cmake --build "$build" -j "$jobs"
 imports=$(x86_64-w64-mingw32-objdump -p "$build/rerorev.exe" | sed -n 's/^\tDLL Name: //p' | sort -u)
@@ -57,7 +58,8 @@ step "end-to-end tests against rerorev.exe through wine"
 # (scripts/test.sh passes its GCC stage's), else of one configured here.
 native="${RERO_NATIVE_BUILD:-$build/native}"
 [ -f "$native/CMakeCache.txt" ] ||
-  cmake -S . -B "$native" -G Ninja -DRERO_WERROR=ON -DRERO_TESTS=ON >/dev/null
+  cmake -S . -B "$native" -G Ninja -C cmake/test-builds.cmake -DRERO_WERROR=ON -DRERO_TESTS=ON \
+    >/dev/null
 cmake --build "$native" -j "$jobs" --target e2e_tests
 export RERO_BINARY="$build/rerorev.exe" RERO_RUNNER=wine
 export RERO_EVENT_SENDER="wine $build/tests/raise_console_event.exe"
