@@ -183,7 +183,15 @@ for stage in "${stages[@]}"; do
   fi
   printf '    %s in %s, tests: %s (log: %s)\n' "${result[$stage]}" "$(duration "${seconds[$stage]}")" \
     "${counted[$stage]}" "${log#"$root"/}"
-  if [ "$keep" -eq 0 ] && [ -n "${folder[$stage]:-}" ]; then rm -rf "${root:?}/${folder[$stage]}"; fi
+  if [ "$keep" -eq 0 ] && [ -n "${folder[$stage]:-}" ]; then
+    # A fuzz target's findings outlive its folder, beside the logs.
+    for found in "$root/${folder[$stage]}"/fuzz-work/*/artifacts; do
+      [ -n "$(ls -A "$found" 2>/dev/null)" ] || continue
+      mkdir -p "$logs/fuzz-artifacts"
+      cp -r "$found" "$logs/fuzz-artifacts/$(basename "$(dirname "$found")")"
+    done
+    rm -rf "${root:?}/${folder[$stage]}"
+  fi
 done
 
 echo
