@@ -76,6 +76,9 @@ TEST(Detect, FromTheContent) {
        InputFormat::kDelimited},
       {"seven columns neither reads", "a;b;c;d;e;f;g\n1;2;3;4;5;6;7\n1;x;3;4;5;6;7\n",
        InputFormat::kText},
+      // The separator is judged by the first row of numbers, which may hold one value.
+      {"one value, then commas", "h\n5\n1,2\n", InputFormat::kDelimited},
+      {"one value, then tabs", "h\n5\n1\t2\n", InputFormat::kText},
       {"an ngspice raw file", raw_builder::ngspice(plot), InputFormat::kNgspiceRaw},
       {"an LTspice raw file", raw_builder::ltspice(plot), InputFormat::kLtspiceRaw},
       {"a heading that begins with Title:", "Title: bench run\n0 1\n", InputFormat::kText},
