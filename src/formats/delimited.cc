@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "formats/heading_text.h"
+#include "formats/plain_number.h"
 #include "formats/shown_text.h"
 #include "formats/utf16.h"
 #include "util/ascii.h"
@@ -201,8 +202,10 @@ bool blank_parted_number(std::string_view line, DecimalMark mark, std::vector<Fi
     const std::size_t start = i;
     while (i < n && !is_space(line[i])) ++i;
     ++words;
+    const std::string_view word = line.substr(start, i - start);
     double value = 0;
-    number = number || parse_real_field(line.substr(start, i - start), mark, &value);
+    number = number || (mark != DecimalMark::kComma && plain_number_end(word, 0) == word.size()) ||
+             parse_real_field(word, mark, &value);
     if (number && words > 1) return true;
   }
   return false;

@@ -1,10 +1,9 @@
 #include "formats/text_probe.h"
 
-#include <bit>
 #include <cstdint>
-#include <cstring>
 
 #include "formats/heading_text.h"
+#include "formats/plain_number.h"
 #include "formats/signal_unit.h"
 #include "textio/value_scanner.h"
 
@@ -114,8 +113,8 @@ class Probe {
     return Row::kRead;
   }
 
-  // The row most tables hold: seven plain numbers on one record, apart by blanks or tabs
-  // with at most one comma between two, which the scanner reads as seven reals. Anything
+  // The row most tables hold: seven plain numbers (plain_number.h) on one record, apart by blanks
+  // or tabs with at most one comma between two, which the scanner reads as seven reals. Anything
   // else (nulls, repeat counts, words, pairs, a row over several records) is left to it.
   static bool seven_plain_numbers(std::string_view record) noexcept {
     std::size_t i = 0;
@@ -135,56 +134,15 @@ class Probe {
     return true;
   }
 
-  // A sign, digits with one period (a digit at least), then an exponent letter e or E with
-  // an optional sign and digits; the character after it must end the number.
+  // A plain number at `at`, which the character after it must end.
   static bool plain_number(std::string_view record, std::size_t* at) noexcept {
-    std::size_t i = *at;
-    const std::size_t n = record.size();
-    if (i < n && (record[i] == '+' || record[i] == '-')) ++i;
-    std::size_t digits = skip_digits(record, &i);
-    if (i < n && record[i] == '.') {
-      ++i;
-      digits += skip_digits(record, &i);
+    const std::size_t end = plain_number_end(record, *at);
+    if (end == std::string_view::npos) return false;
+    if (end < record.size() && record[end] != ' ' && record[end] != '\t' && record[end] != ',') {
+      return false;
     }
-    if (digits == 0) return false;
-    if (i < n && (record[i] == 'e' || record[i] == 'E')) {
-      ++i;
-      if (i < n && (record[i] == '+' || record[i] == '-')) ++i;
-      const std::size_t exponent = i;
-      while (i < n && grammar::is_digit(record[i])) ++i;
-      if (i == exponent) return false;
-    }
-    if (i < n && record[i] != ' ' && record[i] != '\t' && record[i] != ',') return false;
-    *at = i;
+    *at = end;
     return true;
-  }
-
-  // Moves past the digits at `at`, eight at a time; how many there were.
-  static std::size_t skip_digits(std::string_view record, std::size_t* at) noexcept {
-    const std::size_t start = *at;
-    std::size_t i = start;
-    while (i + 8 <= record.size()) {
-      std::uint64_t word = 0;
-      std::memcpy(&word, record.data() + i, 8);
-      // A byte is a digit (0x30 to 0x39) when its high half is 3, and still 3 once 6 is
-      // added to it; a carry out of a byte that is no digit reaches only bytes after it.
-      constexpr std::uint64_t kHigh = 0xf0f0f0f0f0f0f0f0ULL;
-      constexpr std::uint64_t kThrees = 0x3030303030303030ULL;
-      const std::uint64_t other =
-          ((word & kHigh) ^ kThrees) | (((word + 0x0606060606060606ULL) & kHigh) ^ kThrees);
-      if (other == 0) {
-        i += 8;
-        continue;
-      }
-      const int bit = std::endian::native == std::endian::little ? std::countr_zero(other)
-                                                                 : std::countl_zero(other);
-      i += static_cast<std::size_t>(bit) / 8;
-      *at = i;
-      return i - start;
-    }
-    while (i < record.size() && grammar::is_digit(record[i])) ++i;
-    *at = i;
-    return i - start;
   }
 
   bool cut_;
