@@ -1,19 +1,25 @@
 // The quick conversion of the numbers waveform tables hold: a decimal text of at most 19
-// digits whose value is one exact double operation away from the digits, converted in
-// that one operation. It never allocates and never reads outside [first, last).
+// digits, converted from its digits and scale with no second pass over the characters.
+// It never allocates and never reads outside [first, last).
 //
 // The forms it takes: an optional sign, digits with at most one period (at least one
-// digit), and an optional exponent: e, E, d or D, an optional sign, and at least one
-// digit. It converts such a text when the digits, read as a whole number m, are at most
-// 2^53 and the decimal scale s (the exponent less the digits after the period) lies in
-// -22..22: m and 10^|s| are then exact doubles, and one correctly rounded multiplication
-// or division gives the correctly rounded value of m x 10^s, the bits std::from_chars
-// gives for the same text written with an e and without a plus sign. Anything else (more
-// digits, a scale out of range, four or more exponent digits, a bare exponent letter, no
-// digits) is left to the general converter: the result then says not_supported and the
-// value is untouched. The rounding mode is the default one, to nearest.
+// digit), and an optional exponent: e, E, d or D, an optional sign, and one to three
+// digits. The digits, read as a whole number m (fraction digits eight at a time), and the
+// decimal scale s (the exponent less the digits after the period) give m x 10^s. When
+// m <= 2^53 and s lies in -22..22, m and 10^|s| are exact doubles and one correctly
+// rounded multiplication or division gives the result (Clinger's fast path); otherwise
+// the Eisel-Lemire product of m with fast_float's 128-bit power of five gives it, when
+// that product is sure of its rounding and the result is a normal double. Either is the
+// correctly rounded value of m x 10^s, the bits std::from_chars gives for the same text
+// written with an e and without a plus sign. Anything else (more digits, four or more
+// exponent digits, a bare exponent letter, no digits, a zero beyond the quick scales, a
+// subnormal or a magnitude beyond the range, an unsure product) is left to the general
+// converter: the result then says not_supported and the value is untouched. The rounding
+// mode is the default one, to nearest.
 #ifndef RERO_TEXTIO_SHORT_DECIMAL_H_
 #define RERO_TEXTIO_SHORT_DECIMAL_H_
+
+#include <fast_float/fast_float.h>
 
 #include <bit>
 #include <cfloat>
@@ -94,6 +100,19 @@ inline const char* take_digits(const char* p, const char* last, std::uint64_t& m
   return take_digit_bytes(p, last, m);
 }
 
+// m x 10^scale, m below 10^19, by the Eisel-Lemire product on fast_float's table of
+// powers of five, when the product is sure of the rounding and the result is a normal
+// double: then it is the correctly rounded value. A zero, a subnormal, a value beyond the
+// range or an unsure product give false and leave `value` untouched.
+inline bool eisel_lemire(std::uint64_t m, int scale, bool negative, double& value) noexcept {
+  using binary = fast_float::binary_format<double>;
+  if (m == 0) return false;
+  const fast_float::adjusted_mantissa am = fast_float::compute_float<binary>(scale, m);
+  if (am.power2 < 1 || am.power2 >= binary::infinite_power()) return false;
+  fast_float::to_float(negative, am, value);
+  return true;
+}
+
 }  // namespace short_decimal_detail
 
 // Converts the number at `first`. On success: ec is std::errc(), ptr is just past the
@@ -125,7 +144,7 @@ inline const char* take_digits(const char* p, const char* last, std::uint64_t& m
     fraction_digits = static_cast<int>(p - fraction_start);
     digits += fraction_digits;
   }
-  if (digits == 0 || digits > d::kMaxDigits || m > d::kMaxExactInteger) return declined;
+  if (digits == 0 || digits > d::kMaxDigits) return declined;
 
   int scale = -fraction_digits;
   if (p != last && ((*p | 0x20) == 'e' || (*p | 0x20) == 'd')) {
@@ -150,7 +169,10 @@ inline const char* take_digits(const char* p, const char* last, std::uint64_t& m
     scale += exponent_negative ? -static_cast<int>(exponent) : static_cast<int>(exponent);
     p = q;
   }
-  if (scale < -d::kMaxScale || scale > d::kMaxScale) return declined;
+  if (m > d::kMaxExactInteger || scale < -d::kMaxScale || scale > d::kMaxScale) [[unlikely]] {
+    if (!d::eisel_lemire(m, scale, negative, value)) return declined;
+    return {p, std::errc()};
+  }
 
   const double whole = static_cast<double>(m);  // exact: m <= 2^53
   const double magnitude =
