@@ -9,6 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "diagnostics/fatal.h"
@@ -97,12 +98,17 @@ class TableRowReader {
   int first_row_values_ = 0;
   bool heading_names_rows_ = false;
   long first_row_line_ = 0;
+  bool read_plain_line(std::string_view record, long line) noexcept;
+
   int item_ = 0;  // the value being read, for a refusal's message
   bool incomplete_ = false;
   long short_rows_ = 0;
   long first_short_line_ = 0;
   long long_rows_ = 0;
   long first_long_line_ = 0;
+  // The columns of the Waveforms the rows go to, looked up once.
+  Waveforms* targets_of_ = nullptr;
+  std::array<std::vector<double>*, kAllQuantities> targets_{};
 };
 
 }  // namespace rerorev
