@@ -52,7 +52,7 @@ TableRowReader::Outcome TableRowReader::read_row(UnitConnection& connection, Wav
       return Outcome::kColumnPastValues;
     }
   }
-  if (rows_ == 0 || !read_plain_line(reader.current_record(), line)) {
+  if (rows_ == 0 || !whole_lines_ || !read_plain_line(reader.current_record(), line)) {
     for (item_ = 1; item_ <= width_; ++item_) {
       if (reader.transfer(row_[static_cast<std::size_t>(item_ - 1)]) == ReadStatus::kEndOfFile) {
         incomplete_ = true;

@@ -105,7 +105,25 @@ TEST(ShortDecimal, EdgeForms) {
       {"1.5e0003", false, 0},  // four exponent digits: left to the converter
       {"1.5D+300", true, 8},
       {"-7.25d-301", true, 10},
+      // The export form read from fixed places: 1 to 15 fraction digits, then 16 and
+      // exponents of one, three and four digits, which the general reading takes.
       {"4.000000000000000e+02", true, 21},
+      {"1.2e+00..........", true, 7},
+      {"1.2345678e-05     ", true, 13},
+      {"1.23456789e-05    ", true, 14},
+      {"1.234567890123456e+00", true, 21},
+      {"1.2345678901234567e+00", true, 22},
+      {"1.234567890123457e-004", true, 22},
+      {"1.234567890123457e-0004", false, 0},
+      {"1.234567890123457e+5", true, 20},
+      {"1.234567890123457e5", true, 19},
+      {"1.234567890123457E+05x", true, 21},
+      {"1.234567890123457e+05.", true, 21},
+      {"1.234567890123457e+-5", false, 0},
+      {"1.234567890123457e", false, 0},
+      {"1.234567890123457", true, 17},
+      {"1.2345678901234x7e+05", true, 15},
+      {"12.34567890123457e+05", true, 21},
       {"1.234567890123457e-04", true, 21},
       {"-3.882425190101646D-04", true, 22},
       // The bounds of the one exact operation (2^53, scale -22..22) and past them the
