@@ -8,6 +8,31 @@
 
 namespace rerorev {
 
+namespace {
+
+// A converter's output voltage is steady: one that swings over the window by more than its
+// mean is another node's, the switch node's most likely.
+void load_voltage_doubt(const WaveformView& w, const WindowRows& rows, const LossFigures& f,
+                        std::vector<std::string>* doubts) {
+  if (!std::isfinite(f.load_power_w)) return;  // the load is not measured
+  const std::size_t last = std::min({w.rows(), w.vload.size(), rows.last + 2});
+  if (rows.first + 1 >= last) return;
+  double sum = 0.0, low = w.vload[rows.first], high = low;
+  for (std::size_t k = rows.first; k < last; ++k) {
+    sum += w.vload[k];
+    low = std::fmin(low, w.vload[k]);
+    high = std::fmax(high, w.vload[k]);
+  }
+  const double mean = sum / static_cast<double>(last - rows.first);
+  if (std::isfinite(mean) && high - low > std::fabs(mean)) {
+    doubts->push_back("the load voltage swings from " + message_number(low) + " to " +
+                      message_number(high) + " V, more than its mean (" + message_number(mean) +
+                      " V): not a converter's output");
+  }
+}
+
+}  // namespace
+
 std::vector<std::string> mapping_doubts(const WaveformView& w, const WindowRows& rows,
                                         const LossFigures& f, bool drain) {
   std::vector<std::string> doubts;
@@ -23,6 +48,7 @@ std::vector<std::string> mapping_doubts(const WaveformView& w, const WindowRows&
                        message_number(f.load_power_w) + " W)");
     }
   }
+  load_voltage_doubt(w, rows, f, &doubts);
   if (!drain) return doubts;
   const std::size_t n = std::min({w.rows(), w.vm.size(), w.vdhi.size()});
   const std::size_t last = std::min(n, rows.last + 2);  // the rows around the window's end

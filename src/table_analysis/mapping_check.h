@@ -5,7 +5,8 @@
 //   - a switch loss above the load power;
 //   - a drain voltage that is not a bus: not above zero, its mean below the switch node's,
 //     or varying over the window by more than 20 % of its mean;
-//   - a switch node that never comes within 10 % of the bus.
+//   - a switch node that never comes within 10 % of the bus;
+//   - a load voltage that swings over the window by more than its mean.
 #ifndef RERO_TABLE_ANALYSIS_MAPPING_CHECK_H_
 #define RERO_TABLE_ANALYSIS_MAPPING_CHECK_H_
 
