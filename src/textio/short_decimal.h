@@ -136,8 +136,9 @@ constexpr std::uint64_t leading_digits_value(std::uint64_t word, int count) noex
 }
 
 // The form simulators and instruments export, after the sign: one whole digit, a period,
-// one to fifteen fraction digits, an exponent letter, the exponent's sign and two digits
-// (`3.882425190101646e-04`, `1.234567E+03`, `5.0D-01`), at least 18 bytes before `last`.
+// one to fifteen fraction digits, then an exponent letter, the exponent's sign and two
+// digits (`3.882425190101646e-04`, `1.234567E+03`, `5.0D-01`) or no exponent at all
+// (`0.031620555`), at least 18 bytes before `last`.
 // The fraction is read from two words at fixed places, so no step waits on where the one
 // before it ended. Anything else is false, and the general form is read instead.
 [[gnu::always_inline]] inline bool take_export_form(const char* p, const char* last,
@@ -166,8 +167,13 @@ constexpr std::uint64_t leading_digits_value(std::uint64_t word, int count) noex
     out.m = lead * kPowersOfTenInteger[fraction_digits] +
             leading_digits_value(first_word, fraction_digits);
   }
-  const char* const q = p + 2 + fraction_digits;  // the exponent letter, at most p + 17
-  if (last - q < 4 || ((q[0] | 0x20) != 'e' && (q[0] | 0x20) != 'd')) return false;
+  const char* const q = p + 2 + fraction_digits;  // what follows, at most p + 17
+  if ((q[0] | 0x20) != 'e' && (q[0] | 0x20) != 'd') {
+    out.scale = -fraction_digits;  // fixed notation: no exponent
+    out.end = q;
+    return true;
+  }
+  if (last - q < 4) return false;
   const char sign = q[1];
   const unsigned tens = digit_value(q[2]);
   const unsigned ones = digit_value(q[3]);
