@@ -10,6 +10,48 @@ namespace rerorev {
 
 std::vector<std::string> mapping_doubts(const WaveformView& w, const WindowRows& rows,
                                         const LossFigures& f, bool drain) {
+  BusRows bus;
+  if (drain) {
+    TaskList tasks(1);
+    add_bus_tasks(w, rows, &tasks, &bus);
+    tasks.run();
+  }
+  return mapping_doubts(bus, f, drain);
+}
+
+void add_bus_tasks(const WaveformView& w, const WindowRows& rows, TaskList* tasks, BusRows* bus) {
+  const std::size_t n = std::min({w.rows(), w.vm.size(), w.vdhi.size()});
+  const std::size_t last = std::min(n, rows.last + 2);  // the rows around the window's end
+  if (rows.first + 1 >= last) return;
+  bus->judged = true;
+  bus->count = static_cast<double>(last - rows.first);
+  const std::size_t first = rows.first;
+  tasks->add([w, first, last, bus] {
+    double sum = 0.0;
+    double lo = w.vdhi[first];
+    double hi = lo;
+    for (std::size_t k = first; k < last; ++k) {
+      sum += w.vdhi[k];
+      lo = std::fmin(lo, w.vdhi[k]);
+      hi = std::fmax(hi, w.vdhi[k]);
+    }
+    bus->drain_sum = sum;
+    bus->drain_min = lo;
+    bus->drain_max = hi;
+  });
+  tasks->add([w, first, last, bus] {
+    double sum = 0.0;
+    double hi = w.vm[first];
+    for (std::size_t k = first; k < last; ++k) {
+      sum += w.vm[k];
+      hi = std::fmax(hi, w.vm[k]);
+    }
+    bus->node_sum = sum;
+    bus->node_max = hi;
+  });
+}
+
+std::vector<std::string> mapping_doubts(const BusRows& bus_rows, const LossFigures& f, bool drain) {
   std::vector<std::string> doubts;
   if (f.switching_loss_percent > 100.0) {
     doubts.push_back("the switching loss is " + message_number(f.switching_loss_percent) +
@@ -23,22 +65,12 @@ std::vector<std::string> mapping_doubts(const WaveformView& w, const WindowRows&
                        message_number(f.load_power_w) + " W)");
     }
   }
-  if (!drain) return doubts;
-  const std::size_t n = std::min({w.rows(), w.vm.size(), w.vdhi.size()});
-  const std::size_t last = std::min(n, rows.last + 2);  // the rows around the window's end
-  if (rows.first + 1 >= last) return doubts;
-  double drain_sum = 0.0, node_sum = 0.0;
-  double drain_min = w.vdhi[rows.first], drain_max = drain_min, node_max = w.vm[rows.first];
-  for (std::size_t k = rows.first; k < last; ++k) {
-    drain_sum += w.vdhi[k];
-    node_sum += w.vm[k];
-    drain_min = std::fmin(drain_min, w.vdhi[k]);
-    drain_max = std::fmax(drain_max, w.vdhi[k]);
-    node_max = std::fmax(node_max, w.vm[k]);
-  }
-  const double count = static_cast<double>(last - rows.first);
-  const double bus = drain_sum / count;
-  const double node = node_sum / count;
+  if (!drain || !bus_rows.judged) return doubts;
+  const double bus = bus_rows.drain_sum / bus_rows.count;
+  const double node = bus_rows.node_sum / bus_rows.count;
+  const double drain_min = bus_rows.drain_min;
+  const double drain_max = bus_rows.drain_max;
+  const double node_max = bus_rows.node_max;
   if (!std::isfinite(bus) || !std::isfinite(node)) return doubts;
   if (!(bus > 0.0)) {
     doubts.push_back("the drain voltage's mean (" + message_number(bus) + " V) is not a bus");

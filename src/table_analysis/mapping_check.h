@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "model/loss_rules.h"
+#include "model/task_list.h"
 #include "model/waveforms.h"
 
 namespace rerorev {
@@ -23,6 +24,24 @@ namespace rerorev {
 // measured (NaN) is never a clause.
 std::vector<std::string> mapping_doubts(const WaveformView& w, const WindowRows& rows,
                                         const LossFigures& f, bool drain = true);
+
+// What the bus's clauses read of the rows: the drain voltage's and the switch node's sums
+// and extremes over the window's rows and the row after its end.
+struct BusRows {
+  bool judged = false;  // false: too few rows to judge
+  double count = 0.0;
+  double drain_sum = 0.0;
+  double drain_min = 0.0;
+  double drain_max = 0.0;
+  double node_sum = 0.0;
+  double node_max = 0.0;
+};
+
+// The same as two passes that may run at once, the drain's and the node's, each in row
+// order; once `tasks` has run, mapping_doubts(*bus, ...) gives mapping_doubts' clauses.
+// The columns and `bus` must outlive the run.
+void add_bus_tasks(const WaveformView& w, const WindowRows& rows, TaskList* tasks, BusRows* bus);
+std::vector<std::string> mapping_doubts(const BusRows& bus, const LossFigures& f, bool drain);
 
 }  // namespace rerorev
 
