@@ -14,7 +14,7 @@ struct Point {
   double t, vm, vdhi, id1, id2, vload, iload;
 };
 
-Point row_point(const WaveformView& w, std::size_t k) noexcept {
+inline Point row_point(const WaveformView& w, std::size_t k) noexcept {
   return {w.time[k], w.vm[k], w.vdhi[k], w.id1[k], w.id2[k], w.vload[k], w.iload[k]};
 }
 
@@ -28,30 +28,45 @@ Point resampled_point(const WaveformView& w, std::size_t a, double f, double t) 
           resample(w.iload, a, f)};
 }
 
+// A row of the columns in place: a term that reads it loads only the columns it names.
+struct RowRef {
+  const double &t, &vm, &vdhi, &id1, &id2, &vload, &iload;
+};
+
+inline RowRef row_ref(const WaveformView& w, std::size_t k) noexcept {
+  return {w.time[k], w.vm[k], w.vdhi[k], w.id1[k], w.id2[k], w.vload[k], w.iload[k]};
+}
+
 // The step terms of both rules, in the console run's order of evaluation for the legacy
 // rule. A row's term reads only the columns it names, so a pass over one sum loads no
 // other column.
 struct LegacyTerms {
   double vhi;  // the supply the rule takes as constant
-  double low(const Point& a, const Point& b, double dt) const noexcept {
+  template <typename P>
+  double low(const P& a, const P& b, double dt) const noexcept {
     return (a.id1 + b.id1) * (a.vm + b.vm) * 0.25 * dt;
   }
-  double high(const Point& a, const Point& b, double dt) const noexcept {
+  template <typename P>
+  double high(const P& a, const P& b, double dt) const noexcept {
     return (a.id2 + b.id2) * (((vhi + vhi) - a.vm) - b.vm) * 0.25 * dt;
   }
-  double load(const Point& a, const Point& b, double dt) const noexcept {
+  template <typename P>
+  double load(const P& a, const P& b, double dt) const noexcept {
     return (a.iload + b.iload) * (a.vload + b.vload) * 0.25 * dt;
   }
 };
 
 struct TrapezoidTerms {
-  double low(const Point& a, const Point& b, double dt) const noexcept {
+  template <typename P>
+  double low(const P& a, const P& b, double dt) const noexcept {
     return (a.vm * a.id1 + b.vm * b.id1) * 0.5 * dt;
   }
-  double high(const Point& a, const Point& b, double dt) const noexcept {
+  template <typename P>
+  double high(const P& a, const P& b, double dt) const noexcept {
     return ((a.vdhi - a.vm) * a.id2 + (b.vdhi - b.vm) * b.id2) * 0.5 * dt;
   }
-  double load(const Point& a, const Point& b, double dt) const noexcept {
+  template <typename P>
+  double load(const P& a, const P& b, double dt) const noexcept {
     return (a.vload * a.iload + b.vload * b.iload) * 0.5 * dt;
   }
 };
@@ -83,9 +98,11 @@ double sum_steps(const WaveformView& w, const WindowRows& rows, const Ends& e, T
   const Point next = row_point(w, full_from);
   sum = sum + term(e.start, next, next.t - e.start.t);
   for (std::size_t k = full_from; k < full_to; ++k) {
-    sum = sum + term(row_point(w, k), row_point(w, k + 1), w.time[k + 1] - w.time[k]);
+    sum = sum + term(row_ref(w, k), row_ref(w, k + 1), w.time[k + 1] - w.time[k]);
   }
-  if (!rows.end_on_row) sum = sum + term(row_point(w, full_to), e.end, e.end.t - w.time[full_to]);
+  if (!rows.end_on_row) {
+    sum = sum + term(row_point(w, full_to), e.end, e.end.t - w.time[full_to]);
+  }
   return sum;
 }
 
@@ -93,17 +110,17 @@ template <typename Terms>
 void add_sum_tasks(const WaveformView& w, const WindowRows& rows, const Ends& e, Terms terms,
                    TaskList* tasks, LossFigures* f) {
   tasks->add([w, rows, e, terms, f] {
-    f->low_side_energy = sum_steps(w, rows, e, [&terms](const Point& a, const Point& b, double dt) {
+    f->low_side_energy = sum_steps(w, rows, e, [&terms](const auto& a, const auto& b, double dt) {
       return terms.low(a, b, dt);
     });
   });
   tasks->add([w, rows, e, terms, f] {
-    f->high_side_energy = sum_steps(
-        w, rows, e,
-        [&terms](const Point& a, const Point& b, double dt) { return terms.high(a, b, dt); });
+    f->high_side_energy = sum_steps(w, rows, e, [&terms](const auto& a, const auto& b, double dt) {
+      return terms.high(a, b, dt);
+    });
   });
   tasks->add([w, rows, e, terms, f] {
-    f->load_energy = sum_steps(w, rows, e, [&terms](const Point& a, const Point& b, double dt) {
+    f->load_energy = sum_steps(w, rows, e, [&terms](const auto& a, const auto& b, double dt) {
       return terms.load(a, b, dt);
     });
   });
@@ -134,7 +151,7 @@ void add_integration_tasks(const WaveformView& w, const WindowRows& rows, Rule r
     add_sum_tasks(w, rows, e, TrapezoidTerms{}, tasks, f);
   }
   tasks->add([w, rows, e, f] {
-    f->duration = sum_steps(w, rows, e, [](const Point&, const Point&, double dt) { return dt; });
+    f->duration = sum_steps(w, rows, e, [](const auto&, const auto&, double dt) { return dt; });
   });
   tasks->add([w, rows, e, f] {
     double lo = std::min(e.start.vdhi, e.end.vdhi);
