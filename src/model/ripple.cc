@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "model/window.h"
+#include "util/extremes.h"
 
 namespace rerorev {
 
@@ -60,8 +61,8 @@ void add_ripple_tasks(std::span<const double> time, std::span<const double> colu
     double lo = std::numeric_limits<double>::infinity();
     double hi = -lo;
     for_each_point(time, column, rows, [&](double, double x) {
-      lo = std::fmin(lo, x);
-      hi = std::fmax(hi, x);
+      lo = smaller_of(lo, x);
+      hi = larger_of(hi, x);
     });
     r->peak_to_peak = hi - lo;
   });

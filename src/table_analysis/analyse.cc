@@ -394,13 +394,13 @@ void add_row_tasks(const AnalysisSettings& settings, const WaveformView& w, cons
   if (settings.breakdown) {
     tasks->add([&settings, w, &r, out] { out->breakdown = table_breakdown(settings, w, r); });
   }
+  tasks->add([w, window = r.window, result] {
+    result->frequency = switching_frequency(w.time, w.vm, window);
+  });
   if (r.load_measured) {
     add_ripple_tasks(w.time, w.vload, r.window, tasks, &result->load_voltage_ripple);
     add_ripple_tasks(w.time, w.iload, r.window, tasks, &result->load_current_ripple);
   }
-  tasks->add([w, window = r.window, result] {
-    result->frequency = switching_frequency(w.time, w.vm, window);
-  });
   add_integration_tasks(w, rows, settings.rule, tasks, &result->figures);
   if (r.drain_measured) add_bus_tasks(w, rows, tasks, &out->bus);
   add_not_finite_tasks(w, rows, tasks, &out->not_finite);

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 
+#include "util/extremes.h"
 #include "util/shortest.h"
 
 namespace rerorev {
@@ -32,8 +33,8 @@ void add_bus_tasks(const WaveformView& w, const WindowRows& rows, TaskList* task
     double hi = lo;
     for (std::size_t k = first; k < last; ++k) {
       sum += w.vdhi[k];
-      lo = std::fmin(lo, w.vdhi[k]);
-      hi = std::fmax(hi, w.vdhi[k]);
+      lo = smaller_of(lo, w.vdhi[k]);
+      hi = larger_of(hi, w.vdhi[k]);
     }
     bus->drain_sum = sum;
     bus->drain_min = lo;
@@ -44,7 +45,7 @@ void add_bus_tasks(const WaveformView& w, const WindowRows& rows, TaskList* task
     double hi = w.vm[first];
     for (std::size_t k = first; k < last; ++k) {
       sum += w.vm[k];
-      hi = std::fmax(hi, w.vm[k]);
+      hi = larger_of(hi, w.vm[k]);
     }
     bus->node_sum = sum;
     bus->node_max = hi;
