@@ -36,11 +36,15 @@ seconds=$((120 / rounds))
 [ "$seconds" -ge 20 ] || seconds=20
 seconds="${RERO_FUZZ_SECONDS:-$seconds}"
 
-CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -DRERO_FUZZ=ON -DRERO_WERROR=ON \
-  -DCMAKE_CXX_COMPILER=clang++ >/dev/null
+CC=clang CXX=clang++ cmake -S . -B "$build" -G Ninja -C cmake/test-builds.cmake -DRERO_FUZZ=ON \
+  -DRERO_WERROR=ON -DCMAKE_CXX_COMPILER=clang++ >/dev/null
 cmake --build "$build" -j "$jobs" --target "${targets[@]/%/_fuzzer}"
 
-export ASAN_OPTIONS=detect_leaks=1
+# The quarantine of freed memory, a quarter of its default: a reader's target frees
+# millions of blocks a minute, and with the default each target's memory grew to 800 MB,
+# several of them at once more than a small machine holds. 64 MB still keeps the blocks of
+# the last few thousand inputs, which is where a use after free of one input shows.
+export ASAN_OPTIONS=detect_leaks=1:quarantine_size_mb=64
 export UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1
 
 # One target's run; its exit status and its log stay in its work folder.

@@ -13,8 +13,19 @@ build="$root/build-win"
 scripts/install-deps.sh g++-mingw-w64-x86-64-posix wine wine64
 
 # One prefix and one server for every wine command of the run. No display: wine runs
-# headless. The debugger is off so that a crash ends with a failing status.
-export WINEPREFIX="$build/wineprefix"
+# headless. The debugger is off so that a crash ends with a failing status. Wine copies
+# about 700 MB of its system files into a new prefix: it is made in memory (/dev/shm) for
+# this run when that has 2 GB free, so that the suite needs no disk for it, else kept in
+# the build folder for the next run.
+prefix_in_memory=0
+if [ -d /dev/shm ] && [ -w /dev/shm ] &&
+  [ "$(df -Pm /dev/shm 2>/dev/null | awk 'NR == 2 { print $4 }')" -ge 2048 ] 2>/dev/null; then
+  WINEPREFIX=$(mktemp -d /dev/shm/rerorev-wine.XXXXXX)
+  prefix_in_memory=1
+else
+  WINEPREFIX="$build/wineprefix"
+fi
+export WINEPREFIX
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml,winedbg.exe,winemenubuilder.exe=d"
 unset DISPLAY WAYLAND_DISPLAY
@@ -26,7 +37,13 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
 fi
 # The server must not hold this script's output open: a pipe reading it would never end.
 wineserver -p </dev/null >/dev/null 2>&1 || true  # already running for this prefix: keep it
-stop_server() { wineserver -k 2>/dev/null || true; }
+stop_server() {
+  wineserver -k 2>/dev/null || true
+  if [ "$prefix_in_memory" -eq 1 ]; then
+    wineserver -w 2>/dev/null || true
+    rm -rf "$WINEPREFIX"
+  fi
+}
 trap stop_server EXIT
 wine cmd /c exit >/dev/null 2>&1
 
@@ -37,7 +54,8 @@ step "Windows cross build"
 # before the program started.
 emulator="env;WINEPREFIX=$WINEPREFIX;WINEDEBUG=$WINEDEBUG;WINEDLLOVERRIDES=$WINEDLLOVERRIDES"
 emulator+=";$root/scripts/wine-run.sh"
-cmake -S . -B "$build" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
+cmake -S . -B "$build" -G Ninja -C cmake/test-builds.cmake \
+  -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
   -DCMAKE_CROSSCOMPILING_EMULATOR="$emulator" -DRERO_WERROR=ON -DRERO_TESTS=ON >/dev/null
 cmake --build "$build" -j "$jobs"
 imports=$(x86_64-w64-mingw32-objdump -p "$build/rerorev.exe" | sed -n 's/^\tDLL Name: //p' | sort -u)
@@ -57,7 +75,8 @@ step "end-to-end tests against rerorev.exe through wine"
 # (scripts/test.sh passes its GCC stage's), else of one configured here.
 native="${RERO_NATIVE_BUILD:-$build/native}"
 [ -f "$native/CMakeCache.txt" ] ||
-  cmake -S . -B "$native" -G Ninja -DRERO_WERROR=ON -DRERO_TESTS=ON >/dev/null
+  cmake -S . -B "$native" -G Ninja -C cmake/test-builds.cmake -DRERO_WERROR=ON -DRERO_TESTS=ON \
+    >/dev/null
 cmake --build "$native" -j "$jobs" --target e2e_tests
 export RERO_BINARY="$build/rerorev.exe" RERO_RUNNER=wine
 export RERO_EVENT_SENDER="wine $build/tests/raise_console_event.exe"

@@ -12,6 +12,9 @@
 #   scripts/test.sh            every stage (about 24 minutes on two cores)
 #   scripts/test.sh --quick    the GCC build and its tests only: the inner loop
 #   scripts/test.sh --verbose  also show every stage's output as it runs
+#   scripts/test.sh --keep     keep every stage's build folder (by default the folders of
+#                              the stages after the GCC one are removed as each ends, so
+#                              that the run needs the disk of about two build folders)
 #
 # Each stage's whole output is in build-logs/STAGE.log; a failing stage's log is shown.
 # RERO_JOBS sets the parallel build and test jobs (default: the number of cores).
@@ -23,11 +26,13 @@ jobs=$RERO_JOBS
 
 quick=0
 verbose=0
+keep=0
 for arg in "$@"; do
   case "$arg" in
     --quick) quick=1 ;;
     --verbose) verbose=1 ;;
-    *) echo "usage: scripts/test.sh [--quick] [--verbose]" >&2; exit 2 ;;
+    --keep) keep=1 ;;
+    *) echo "usage: scripts/test.sh [--quick] [--verbose] [--keep]" >&2; exit 2 ;;
   esac
 done
 
@@ -56,7 +61,8 @@ formatting_stage() {
 build_and_test() {
   local which=$1 dir=$2
   shift 2
-  cmake -S . -B "$dir" -G Ninja -DRERO_WERROR=ON -DRERO_TESTS=ON -DRERO_HDF5=ON "$@" >/dev/null
+  cmake -S . -B "$dir" -G Ninja -C cmake/test-builds.cmake -DRERO_WERROR=ON -DRERO_TESTS=ON \
+    -DRERO_HDF5=ON "$@" >/dev/null
   cmake --build "$dir" -j "$jobs"
   local select=()
   [ "$which" = all ] || select=(-LE external)
@@ -83,6 +89,13 @@ if [ "$quick" -eq 0 ]; then
     [ -x "$root/${extra#*:}" ] && stages+=("${extra%%:*}")
   done
 fi
+
+# The build folder each later stage makes for itself; the GCC stage's `build` stays, for
+# the Windows suite's end-to-end tests, the package and the developer.
+declare -A folder=([clang]=build-clang [asan]=build-asan [fuzz]=build-fuzz [windows]=build-win)
+
+# The free disk where the build folders are, as df prints it.
+free_disk() { df -Ph . | awk 'NR == 2 { print $4 }'; }
 
 declare -A title=(
   [deps]="dependencies"
@@ -131,6 +144,7 @@ all_failed=0
 all_skipped=0
 failed_stages=()
 start_all=$SECONDS
+disk_at_start=$(free_disk)
 for stage in "${stages[@]}"; do
   log="$logs/$stage.log"
   printf '=== %s\n' "${title[$stage]}"
@@ -159,6 +173,9 @@ for stage in "${stages[@]}"; do
   else
     result[$stage]="FAILED ($status)"
     failed_stages+=("${title[$stage]}")
+    if grep -q 'No space left on device' "$log"; then
+      echo "    the disk filled up during this stage ($(free_disk) free now)"
+    fi
     if [ "$verbose" -eq 0 ]; then
       # The log without build progress and passing tests: the errors and failed tests stay.
       grep -vE '^\[[0-9]+/[0-9]+\] |^ *Start +[0-9]+: |Test +#[0-9]+: .* Passed ' "$log" | tail -n 400
@@ -166,10 +183,19 @@ for stage in "${stages[@]}"; do
   fi
   printf '    %s in %s, tests: %s (log: %s)\n' "${result[$stage]}" "$(duration "${seconds[$stage]}")" \
     "${counted[$stage]}" "${log#"$root"/}"
+  if [ "$keep" -eq 0 ] && [ -n "${folder[$stage]:-}" ]; then
+    # A fuzz target's findings outlive its folder, beside the logs.
+    for found in "$root/${folder[$stage]}"/fuzz-work/*/artifacts; do
+      [ -n "$(ls -A "$found" 2>/dev/null)" ] || continue
+      mkdir -p "$logs/fuzz-artifacts"
+      cp -r "$found" "$logs/fuzz-artifacts/$(basename "$(dirname "$found")")"
+    done
+    rm -rf "${root:?}/${folder[$stage]}"
+  fi
 done
 
 echo
-echo "Summary ($(duration $((SECONDS - start_all))) in all, $jobs jobs)"
+echo "Summary ($(duration $((SECONDS - start_all))) in all, $jobs jobs; disk free: $disk_at_start at the start, $(free_disk) at the end)"
 printf '  %-48s %-12s %8s  %s\n' stage result time tests
 for stage in "${stages[@]}"; do
   printf '  %-48s %-12s %8s  %s\n' "${title[$stage]}" "${result[$stage]}" \

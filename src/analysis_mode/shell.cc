@@ -405,7 +405,9 @@ class PlannedRun {
         report_.points.push_back(sweep_point(finished.result, plan_.parameter_names,
                                              finished.picture, options_.sweep_report));
     }
-    done_[i].clear();
+    // Released, not only emptied: a result's record is kilobytes, and a sweep of a million
+    // tables must not keep a million of them.
+    done_[i] = std::vector<Finished>();
   }
 
   void emit_result(Finished* finished) {

@@ -46,12 +46,14 @@ void rest_levels(std::vector<double> samples, GateEdges* edges) {
     edges->low_v = edges->high_v = samples[n / 2];
     return;
   }
-  const double middle = 0.5 * (bottom + top);
+  // Halved before the sum, so that levels near the largest doubles do not overflow; two
+  // neighbouring doubles may leave one side empty, and then its end is its level.
+  const double middle = 0.5 * bottom + 0.5 * top;
   const auto split = std::lower_bound(samples.begin(), samples.end(), middle);
   std::vector<double> lower(samples.begin(), split);
   std::vector<double> upper(split, samples.end());
-  edges->low_v = median_of(&lower) + 0.0;  // never -0
-  edges->high_v = median_of(&upper) + 0.0;
+  edges->low_v = (lower.empty() ? bottom : median_of(&lower)) + 0.0;  // never -0
+  edges->high_v = (upper.empty() ? top : median_of(&upper)) + 0.0;
 }
 
 }  // namespace

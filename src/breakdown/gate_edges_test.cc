@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <vector>
 
 #include "breakdown/breakdown.h"
@@ -44,6 +45,27 @@ TEST(GateEdges, OneInstantPerEdgeAtTheLevel) {
     for (std::size_t k = 0; k < c.falling.size(); ++k) {
       EXPECT_NEAR(e.falling[k], c.falling[k], 1e-18);
     }
+  }
+}
+
+// Levels at the ends of the doubles' range, or one double apart, still give two rest
+// levels: the middle of the swing neither overflows nor leaves a side without samples.
+TEST(GateEdges, RestLevelsAtTheEndsOfTheRange) {
+  const double big = 1.7e308;
+  const double next = std::nextafter(1.0, 2.0);
+  const struct {
+    const char* what;
+    std::vector<double> gate;
+    double low_v, high_v;
+  } cases[] = {
+      {"near the largest double", {1e308, 1e308, big, big, big, 1e308, 1e308, big}, 1e308, big},
+      {"one double apart", {1.0, 1.0, next, next, next, 1.0, 1.0, next}, 1.0, next},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const GateEdges e = edges_of(c.gate, 50, true);
+    EXPECT_EQ(e.low_v, c.low_v);
+    EXPECT_EQ(e.high_v, c.high_v);
   }
 }
 

@@ -381,7 +381,7 @@ Breakdown table_breakdown(const AnalysisSettings& settings, const WaveformView& 
 struct RowFigures {
   std::size_t time_fault = 0;
   NotFinite not_finite;
-  BusRows bus;
+  MappingRows mapping;
   std::vector<std::string> soa_warnings;
   std::optional<Breakdown> breakdown;
 };
@@ -402,7 +402,7 @@ void add_row_tasks(const AnalysisSettings& settings, const WaveformView& w, cons
     add_ripple_tasks(w.time, w.iload, r.window, tasks, &result->load_current_ripple);
   }
   add_integration_tasks(w, rows, settings.rule, tasks, &result->figures);
-  if (r.drain_measured) add_bus_tasks(w, rows, tasks, &out->bus);
+  add_mapping_tasks(w, rows, r.drain_measured, tasks, &out->mapping);
   add_not_finite_tasks(w, rows, tasks, &out->not_finite);
   if (settings.soa) {
     tasks->add([&settings, w, &r, out] {
@@ -456,7 +456,7 @@ void analyse_columns(const AnalysisSettings& settings, const WaveformView& w, Ta
   drop_unmeasured(*result, &result->figures);
   warn_figures(*result, result->warnings.size() == warned, &result->warnings);
   const std::vector<std::string> doubts =
-      mapping_doubts(found.bus, result->figures, result->drain_measured);
+      mapping_doubts(found.mapping, result->figures, result->drain_measured);
   if (!doubts.empty()) warn_mapping(*result, doubts, &result->warnings);
   result->warnings.insert(result->warnings.end(), found.soa_warnings.begin(),
                           found.soa_warnings.end());

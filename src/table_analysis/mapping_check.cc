@@ -9,50 +9,83 @@
 
 namespace rerorev {
 
+namespace {
+
+// A column's sum and extremes over rows [first, last), in row order.
+void column_rows(std::span<const double> column, std::size_t first, std::size_t last, double* sum,
+                 double* low, double* high) noexcept {
+  double s = 0.0;
+  double lo = column[first];
+  double hi = lo;
+  for (std::size_t k = first; k < last; ++k) {
+    s += column[k];
+    lo = smaller_of(lo, column[k]);
+    hi = larger_of(hi, column[k]);
+  }
+  *sum = s;
+  *low = lo;
+  *high = hi;
+}
+
+// A converter's output voltage is steady: one that swings over the window by more than its
+// mean is another node's, the switch node's most likely.
+void load_voltage_doubt(const MappingRows& m, const LossFigures& f,
+                        std::vector<std::string>* doubts) {
+  if (!std::isfinite(f.load_power_w)) return;  // the load is not measured
+  if (!m.load_judged) return;
+  const double mean = m.load_sum / m.load_count;
+  if (std::isfinite(mean) && m.load_max - m.load_min > std::fabs(mean)) {
+    doubts->push_back("the load voltage swings from " + message_number(m.load_min) + " to " +
+                      message_number(m.load_max) + " V, more than its mean (" +
+                      message_number(mean) + " V): not a converter's output");
+  }
+}
+
+}  // namespace
+
 std::vector<std::string> mapping_doubts(const WaveformView& w, const WindowRows& rows,
                                         const LossFigures& f, bool drain) {
-  BusRows bus;
-  if (drain) {
-    TaskList tasks(1);
-    add_bus_tasks(w, rows, &tasks, &bus);
-    tasks.run();
-  }
-  return mapping_doubts(bus, f, drain);
+  MappingRows m;
+  TaskList tasks(1);
+  add_mapping_tasks(w, rows, drain, &tasks, &m);
+  tasks.run();
+  return mapping_doubts(m, f, drain);
 }
 
-void add_bus_tasks(const WaveformView& w, const WindowRows& rows, TaskList* tasks, BusRows* bus) {
-  const std::size_t n = std::min({w.rows(), w.vm.size(), w.vdhi.size()});
-  const std::size_t last = std::min(n, rows.last + 2);  // the rows around the window's end
-  if (rows.first + 1 >= last) return;
-  bus->judged = true;
-  bus->count = static_cast<double>(last - rows.first);
+void add_mapping_tasks(const WaveformView& w, const WindowRows& rows, bool drain, TaskList* tasks,
+                       MappingRows* m) {
+  // The rows around the window's end.
+  const std::size_t load_last = std::min({w.rows(), w.vload.size(), rows.last + 2});
   const std::size_t first = rows.first;
-  tasks->add([w, first, last, bus] {
-    double sum = 0.0;
-    double lo = w.vdhi[first];
-    double hi = lo;
-    for (std::size_t k = first; k < last; ++k) {
-      sum += w.vdhi[k];
-      lo = smaller_of(lo, w.vdhi[k]);
-      hi = larger_of(hi, w.vdhi[k]);
-    }
-    bus->drain_sum = sum;
-    bus->drain_min = lo;
-    bus->drain_max = hi;
+  if (first + 1 < load_last) {
+    m->load_judged = true;
+    m->load_count = static_cast<double>(load_last - first);
+    tasks->add([column = w.vload, first, load_last, m] {
+      column_rows(column, first, load_last, &m->load_sum, &m->load_min, &m->load_max);
+    });
+  }
+  if (!drain) return;
+  const std::size_t n = std::min({w.rows(), w.vm.size(), w.vdhi.size()});
+  const std::size_t last = std::min(n, rows.last + 2);
+  if (first + 1 >= last) return;
+  m->bus_judged = true;
+  m->count = static_cast<double>(last - first);
+  tasks->add([column = w.vdhi, first, last, m] {
+    column_rows(column, first, last, &m->drain_sum, &m->drain_min, &m->drain_max);
   });
-  tasks->add([w, first, last, bus] {
+  tasks->add([column = w.vm, first, last, m] {
     double sum = 0.0;
-    double hi = w.vm[first];
+    double hi = column[first];
     for (std::size_t k = first; k < last; ++k) {
-      sum += w.vm[k];
-      hi = larger_of(hi, w.vm[k]);
+      sum += column[k];
+      hi = larger_of(hi, column[k]);
     }
-    bus->node_sum = sum;
-    bus->node_max = hi;
+    m->node_sum = sum;
+    m->node_max = hi;
   });
 }
 
-std::vector<std::string> mapping_doubts(const BusRows& bus_rows, const LossFigures& f, bool drain) {
+std::vector<std::string> mapping_doubts(const MappingRows& m, const LossFigures& f, bool drain) {
   std::vector<std::string> doubts;
   if (f.switching_loss_percent > 100.0) {
     doubts.push_back("the switching loss is " + message_number(f.switching_loss_percent) +
@@ -66,25 +99,23 @@ std::vector<std::string> mapping_doubts(const BusRows& bus_rows, const LossFigur
                        message_number(f.load_power_w) + " W)");
     }
   }
-  if (!drain || !bus_rows.judged) return doubts;
-  const double bus = bus_rows.drain_sum / bus_rows.count;
-  const double node = bus_rows.node_sum / bus_rows.count;
-  const double drain_min = bus_rows.drain_min;
-  const double drain_max = bus_rows.drain_max;
-  const double node_max = bus_rows.node_max;
+  load_voltage_doubt(m, f, &doubts);
+  if (!drain || !m.bus_judged) return doubts;
+  const double bus = m.drain_sum / m.count;
+  const double node = m.node_sum / m.count;
   if (!std::isfinite(bus) || !std::isfinite(node)) return doubts;
   if (!(bus > 0.0)) {
     doubts.push_back("the drain voltage's mean (" + message_number(bus) + " V) is not a bus");
   } else if (bus < node) {
     doubts.push_back("the drain voltage's mean (" + message_number(bus) +
                      " V) lies below the switch node's (" + message_number(node) + " V)");
-  } else if (drain_max - drain_min > 0.2 * bus) {
-    doubts.push_back("the drain voltage varies from " + message_number(drain_min) + " to " +
-                     message_number(drain_max) + " V, more than 20 % of its mean: not a bus");
+  } else if (m.drain_max - m.drain_min > 0.2 * bus) {
+    doubts.push_back("the drain voltage varies from " + message_number(m.drain_min) + " to " +
+                     message_number(m.drain_max) + " V, more than 20 % of its mean: not a bus");
   }
-  if (bus > 0.0 && node_max < 0.9 * bus) {
+  if (bus > 0.0 && m.node_max < 0.9 * bus) {
     doubts.push_back("the switch node never comes near the bus (at most " +
-                     message_number(node_max) + " V against " + message_number(bus) + " V)");
+                     message_number(m.node_max) + " V against " + message_number(bus) + " V)");
   }
   return doubts;
 }

@@ -15,6 +15,7 @@ Waveforms half_bridge() {
     w.time.push_back(k * 1e-6);
     w.vm.push_back(k % 8 < 4 ? 400.0 : 0.0);
     w.vdhi.push_back(400.0);
+    w.vload.push_back(k % 8 < 4 ? 48.05 : 47.95);
   }
   return w;
 }
@@ -62,6 +63,15 @@ TEST(MappingCheck, FiguresNoHalfBridgeGives) {
          for (double& v : w.vm) v *= 0.5;
        },
        "the switch node never comes near the bus (at most 200 V against 400 V)\n"},
+      {"the switch node as the load voltage", [](Waveforms& w, LossFigures&) { w.vload = w.vm; },
+       "the load voltage swings from 0 to 400 V, more than its mean (200 V): not a converter's "
+       "output\n"},
+      {"a load left out",
+       [](Waveforms& w, LossFigures& f) {
+         w.vload = w.vm;
+         f.load_power_w = NAN;
+       },
+       nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
