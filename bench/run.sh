@@ -169,10 +169,13 @@ the largest "Maximum resident set size" of three runs under \`/usr/bin/time -v\`
 
 The cost grows linearly with the rows: the instructions per value fall only slightly from
 10 000 to 89999 rows, as the fixed start-up is spread over more values. rerorev converts
-the numbers tables hold (at most 19 digits, a scale within 10^22, an e, E, d or D
-exponent) in one exact double operation and leaves the rest (about 2 % of these tables:
-16 digits above 2^53, scales beyond 10^22) to fast_float's correctly rounded conversion,
-inline, with \`std::from_chars\`'s bits (\`src/util/decimal_real.h\`). The floor's
+a line of plain numbers whole, each number from its digits and scale (at most 19 digits,
+an e, E, d or D exponent; the export form of these tables read from fixed places): one
+exact double operation where the digits and the scale allow it, else the Eisel-Lemire
+product on fast_float's table of powers (16 digits above 2^53, scales beyond 10^22), and
+only zeros, subnormals and values beyond the range through fast_float's or the standard
+library's conversion, with \`std::from_chars\`'s bits (\`src/textio/short_decimal.h\`,
+\`src/util/decimal_real.h\`). The floor's
 converter stops at a D, and the floor converts such a value a second time from a copy
 with an e: the \`blank-D\` floor is the dearer one.
 

@@ -52,24 +52,53 @@ TableRowReader::Outcome TableRowReader::read_row(UnitConnection& connection, Wav
       return Outcome::kColumnPastValues;
     }
   }
-  for (item_ = 1; item_ <= width_; ++item_) {
-    if (reader.transfer(row_[static_cast<std::size_t>(item_ - 1)]) == ReadStatus::kEndOfFile) {
-      incomplete_ = true;
-      return Outcome::kIncomplete;
+  if (rows_ == 0 || !whole_lines_ || !read_plain_line(reader.current_record(), line)) {
+    for (item_ = 1; item_ <= width_; ++item_) {
+      if (reader.transfer(row_[static_cast<std::size_t>(item_ - 1)]) == ReadStatus::kEndOfFile) {
+        incomplete_ = true;
+        return Outcome::kIncomplete;
+      }
+    }
+    if (connection.records() > line) {
+      if (short_rows_++ == 0) first_short_line_ = line;
+    } else if (counts_long_rows() && reader.record_has_more()) {
+      if (long_rows_++ == 0) first_long_line_ = line;
     }
   }
-  if (connection.records() > line) {
-    if (short_rows_++ == 0) first_short_line_ = line;
-  } else if (counts_long_rows() && reader.record_has_more()) {
-    if (long_rows_++ == 0) first_long_line_ = line;
-  }
   reader.finish();
-  const auto targets = quantity_columns(out);
+  if (out != targets_of_) {
+    targets_ = quantity_columns(out);
+    targets_of_ = out;
+  }
   for (std::size_t q = 0; q < quantities_; ++q) {
-    targets[q]->push_back(row_[static_cast<std::size_t>(columns_[q] - 1)]);
+    targets_[q]->push_back(row_[static_cast<std::size_t>(columns_[q] - 1)]);
   }
   ++rows_;
   return Outcome::kRow;
+}
+
+// The line as the transfers would read it when each of its values is a plain number the
+// short cut takes: the same values into the row, from the same places, and the same count
+// of rows with more values. A value the short cut leaves alone stops it with nothing
+// stored at or past that value; the transfers then read the line again from its start,
+// storing what it stored before.
+bool TableRowReader::read_plain_line(std::string_view record, long line) noexcept {
+  const char* p = record.data();
+  const char* const end = p + record.size();
+  bool value_before = false;
+  for (double& value : row_) {
+    p = scan_plain_real(p, end, value_before, value);
+    if (p == nullptr) return false;
+  }
+  if (counts_long_rows()) {
+    for (; p < end; ++p) {
+      if (*p != ' ' && *p != '\t' && *p != ',') {
+        if (long_rows_++ == 0) first_long_line_ = line;
+        break;
+      }
+    }
+  }
+  return true;
 }
 
 void TableRowReader::take_rows(const RowQuantities& last, std::size_t count) noexcept {

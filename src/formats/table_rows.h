@@ -9,6 +9,7 @@
 #include <array>
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "diagnostics/fatal.h"
@@ -74,6 +75,10 @@ class TableRowReader {
   // The quantities each row gives (quantities_read of the columns).
   std::size_t quantities() const noexcept { return quantities_; }
 
+  // Every value through the transfers, never a whole line by the short cut: the reading
+  // the whole-line short cut is checked against.
+  void read_by_transfers_only() noexcept { whole_lines_ = false; }
+
   // `count` rows read elsewhere, each one line of plain numbers with nothing past its
   // values that counts: the last one's quantities stand in the buffer for the rows after.
   void take_rows(const RowQuantities& last, std::size_t count) noexcept;
@@ -97,12 +102,18 @@ class TableRowReader {
   int first_row_values_ = 0;
   bool heading_names_rows_ = false;
   long first_row_line_ = 0;
+  bool read_plain_line(std::string_view record, long line) noexcept;
+
   int item_ = 0;  // the value being read, for a refusal's message
   bool incomplete_ = false;
   long short_rows_ = 0;
   long first_short_line_ = 0;
   long long_rows_ = 0;
   long first_long_line_ = 0;
+  bool whole_lines_ = true;
+  // The columns of the Waveforms the rows go to, looked up once.
+  Waveforms* targets_of_ = nullptr;
+  std::array<std::vector<double>*, kAllQuantities> targets_{};
 };
 
 }  // namespace rerorev

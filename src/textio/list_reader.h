@@ -165,8 +165,9 @@ inline constexpr CharClasses kCharClasses;
 // mantissa, a repeat count, a value out of range, `end` before the value) returns nullptr
 // and leaves `item` and `value_before` as they were; the full path then takes the item
 // from where it stands. Returns where the next value's search goes on.
-inline const char* scan_plain_real(const char* p, const char* const end, bool& value_before,
-                                   double& item) noexcept {
+[[gnu::always_inline]] inline const char* scan_plain_real(const char* p, const char* const end,
+                                                          bool& value_before,
+                                                          double& item) noexcept {
   using list_reader_detail::kCharClasses;
   namespace cls = list_reader_detail;
   if (p >= end) return nullptr;

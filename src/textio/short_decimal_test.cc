@@ -103,24 +103,65 @@ TEST(ShortDecimal, EdgeForms) {
       {"1.5e003", true, 7},
       {"1e-0", true, 4},
       {"1.5e0003", false, 0},  // four exponent digits: left to the converter
+      {"1.5D+300", true, 8},
+      {"-7.25d-301", true, 10},
+      // The export form read from fixed places: 1 to 15 fraction digits, then 16 and
+      // exponents of one, three and four digits, which the general reading takes.
       {"4.000000000000000e+02", true, 21},
+      {"1.2e+00..........", true, 7},
+      {"1.2345678e-05     ", true, 13},
+      {"1.23456789e-05    ", true, 14},
+      {"1.234567890123456e+00", true, 21},
+      {"1.2345678901234567e+00", true, 22},
+      {"1.234567890123457e-004", true, 22},
+      {"1.234567890123457e-0004", false, 0},
+      {"1.234567890123457e+5", true, 20},
+      {"1.234567890123457e5", true, 19},
+      {"1.234567890123457E+05x", true, 21},
+      {"1.234567890123457e+05.", true, 21},
+      {"1.234567890123457e+-5", false, 0},
+      {"1.234567890123457e", false, 0},
+      {"1.234567890123457", true, 17},
+      {"0.031620555         ", true, 11},  // fixed notation, the export form's places
+      {"-1.5                ", true, 4},
+      {"1.x2345678901234567", true, 2},
+      {"1.23456789012345678901", false, 0},
+      {"1.2345678901234x7e+05", true, 15},
+      {"12.34567890123457e+05", true, 21},
       {"1.234567890123457e-04", true, 21},
       {"-3.882425190101646D-04", true, 22},
-      // The bounds of the one exact operation: 2^53, 19 digits, scale -22..22.
+      // The bounds of the one exact operation (2^53, scale -22..22) and past them the
+      // product with the power of five: 17 to 19 digits, a tie to even, any scale.
       {"9007199254740992", true, 16},
-      {"9007199254740993", false, 0},
-      {"900719925474099.3", false, 0},
+      {"9007199254740993", true, 16},  // halfway between 2^53 and 2^53 + 2
+      {"9007199254740995", true, 16},
+      {"900719925474099.3", true, 17},
       {"9007199254740992e22", true, 19},
       {"9.007199254740992e-7", true, 20},
-      {"-9.999999999999999e-01", false, 0},
+      {"-9.999999999999999e-01", true, 22},
+      {"9.9999999999999999e-01", true, 22},
       {"1e22", true, 4},
-      {"1e23", false, 0},
+      {"1e23", true, 4},
       {"1e-22", true, 5},
-      {"1e-23", false, 0},
+      {"1e-23", true, 5},
+      {"1.000000000000000e-08", true, 21},
+      // The ends of the range: the normal extremes are taken, zeros, subnormals and
+      // magnitudes beyond are left to the converter.
+      {"2.2250738585072014e-308", true, 23},
+      {"2.2250738585072011e-308", false, 0},
+      {"4.9e-324", false, 0},
+      {"1e-400", false, 0},
+      {"1.7976931348623157e308", true, 22},
+      {"1.7976931348623158e308", true, 22},  // rounds down to the largest double
+      {"1.7976931348623159e308", false, 0},
+      {"1e309", false, 0},
+      {"0e-30", false, 0},
+      {"-0.0e+24", false, 0},
       {"0.000000000000000001", true, 20},
       {"0000000000000000001", true, 19},
       {"00000000000000000001", false, 0},  // 20 digits
-      {"1234567890123456789", false, 0},
+      {"1234567890123456789", true, 19},
+      {"9999999999999999999", true, 19},
       {"0e999", false, 0},
       // An exponent letter without its digits, and texts with no digits at all.
       {"2E", false, 0},
@@ -165,8 +206,9 @@ TEST(ShortDecimal, EdgeForms) {
 }
 
 // Texts in the forms the quick conversion takes, weighted to its bounds: 15 to 17 digits,
-// leading zeros and nines, the digits of 2^53, scales around -22 and 22, one to four
-// exponent digits, every exponent letter and sign, and a separator or stray byte after.
+// leading zeros and nines, the digits of 2^53, scales around -22 and 22 and out to both
+// ends of the range, one to four exponent digits, every exponent letter and sign, and a
+// separator or stray byte after.
 std::string random_number_text(std::mt19937_64& random) {
   static const char* const kSigns[] = {"", "", "-", "+"};
   static const char* const kAfter[] = {"", "", " ", "\t", ",", "/", ":", "x", ".", "e", "-", "\r"};
@@ -204,7 +246,9 @@ std::string random_number_text(std::mt19937_64& random) {
   }
   if (period == places) text += '.';
   if (random() % 4 != 0) {
-    const int scale = static_cast<int>(random() % 53) - 26;
+    // Mostly about the quick scales; an eighth anywhere out to both ends of the range.
+    const int scale = random() % 8 == 0 ? static_cast<int>(random() % 700) - 350
+                                        : static_cast<int>(random() % 53) - 26;
     int exponent = scale + fraction_digits;
     text += kLetters[random() % 4];
     if (exponent < 0) {
