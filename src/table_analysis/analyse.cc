@@ -463,12 +463,12 @@ void analyse_columns(const AnalysisSettings& settings, const WaveformView& w, Ta
   result->ok = true;
   if (settings.device) {
     for (const std::string& note : settings.device->notes) {
-      result->warnings.push_back(name + ": " + note);
+      result->warnings.push_back(result_name(*result) + ": " + note);
     }
   }
   if (found.breakdown) {
     for (const std::string& m : found.breakdown->messages) {
-      result->warnings.push_back(name + ": breakdown: " + m);
+      result->warnings.push_back(result_name(*result) + ": breakdown: " + m);
     }
     result->breakdown = std::move(found.breakdown);
   }

@@ -3,10 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstring>
 #include <functional>
 #include <limits>
 #include <string>
+
+#include "util/double_bits_test.h"
 
 namespace rerorev {
 namespace {
@@ -137,7 +138,7 @@ Waveforms faulty_bridge() {
 }
 
 bool same_bits(double a, double b) {
-  return std::memcmp(&a, &b, sizeof a) == 0;
+  return bits(a) == bits(b);
 }
 
 // The passes over the rows run at once on a table's threads: every figure and every
