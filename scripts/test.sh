@@ -72,11 +72,13 @@ build_and_test() {
 # The GCC stage also builds the Python module for Debian's python3 and runs its tests.
 gcc_stage() { build_and_test all build -DRERO_PYTHON=ON -DPYTHON_EXECUTABLE=/usr/bin/python3; }
 clang_stage() {
-  build_and_test no-external build-clang -DCMAKE_CXX_COMPILER=clang++ -DRERO_USE_BACKTRACE=OFF
+  build_and_test no-external build-clang -DCMAKE_CXX_COMPILER=clang++ -DRERO_USE_BACKTRACE=OFF \
+    -DRERO_EXTERNAL_TESTS=OFF
 }
 asan_stage() {
   ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-    build_and_test no-external build-asan -DRERO_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug
+    build_and_test no-external build-asan -DRERO_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug \
+    -DRERO_EXTERNAL_TESTS=OFF
 }
 fuzz_stage() { fuzz/run.sh; }
 windows_stage() { RERO_NATIVE_BUILD="$root/build" scripts/test-windows.sh; }
