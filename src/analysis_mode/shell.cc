@@ -33,6 +33,7 @@
 #include "platform/terminal.h"
 #include "table_analysis/analyse.h"
 #include "table_analysis/joined.h"
+#include "table_analysis/release.h"
 #include "util/shortest.h"
 
 namespace rerorev {
@@ -370,7 +371,7 @@ class PlannedRun {
       f.result.parameters = entry.parameters;
       add_step_values(plan_.step_values[i], &f.result);
       if (f.result.ok && options_.pictures.wanted()) draw(i, &f);
-      f.result.waveforms = Waveforms();
+      release_waveforms(&f.result.waveforms, threads);
     }
     done_[i] = std::move(finished);
   }

@@ -35,7 +35,10 @@ namespace rerorev {
 
 struct ParallelTuning {
   std::size_t chunk_bytes = std::size_t{128} * 1024;
-  int chunks_per_thread = 4;  // chunks in a round, per thread
+  // Chunks in a round, per thread: every round ends at a barrier, where the threads wait
+  // for the last chunk; more chunks a round, fewer such waits. A chunk's rows are held
+  // until its round is copied: on 15 threads the rounds in flight hold about 25 MB.
+  int chunks_per_thread = 8;
   // A file with less than this left after its first row is read in sequence.
   std::uint64_t least_bytes = std::uint64_t{8} << 20;
   // A chunk's last line that runs on this far past the chunk is left to the stitching.

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "model/task_list.h"
 #include "model/waveforms.h"
 #include "model/window.h"
 
@@ -47,6 +48,16 @@ struct LossFigures {
 // Integrates the window. With the legacy rule, a window from a row time to the last row
 // gives the console run's bits.
 LossFigures integrate_window(const WaveformView& w, const WindowRows& rows, Rule rule) noexcept;
+
+// The same integration as passes that may run at once: each of the three energies, the
+// duration and the drain voltage's extremes is a pass of its own over the window's rows,
+// in row order, so the figures have integrate_window's bits on any number of threads.
+// Once `tasks` has run, `*figures` holds the sums and the extremes, and
+// finish_integration adds the four averages. The columns and `figures` must outlive the
+// run.
+void add_integration_tasks(const WaveformView& w, const WindowRows& rows, Rule rule,
+                           TaskList* tasks, LossFigures* figures);
+void finish_integration(LossFigures* figures) noexcept;
 
 }  // namespace rerorev
 

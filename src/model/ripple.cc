@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "model/window.h"
+#include "util/extremes.h"
 
 namespace rerorev {
 
@@ -45,21 +46,32 @@ double time_mean(std::span<const double> time, std::span<const double> column,
 
 Ripple ripple(std::span<const double> time, std::span<const double> column, Window window) {
   Ripple r;
-  if (column.size() < time.size()) return r;
-  const WindowRows rows = place_window(time, window);
-  if (!rows.placed()) return r;
-  double lo = std::numeric_limits<double>::infinity();
-  double hi = -lo;
-  for_each_point(time, column, rows, [&](double, double x) {
-    lo = std::fmin(lo, x);
-    hi = std::fmax(hi, x);
-  });
-  r.peak_to_peak = hi - lo;
-  r.mean = time_mean(time, column, rows, [](double x) { return x; });
-  const double mean = r.mean;
-  r.rms = std::sqrt(
-      time_mean(time, column, rows, [mean](double x) { return (x - mean) * (x - mean); }));
+  TaskList tasks(1);
+  add_ripple_tasks(time, column, window, &tasks, &r);
+  tasks.run();
   return r;
+}
+
+void add_ripple_tasks(std::span<const double> time, std::span<const double> column, Window window,
+                      TaskList* tasks, Ripple* r) {
+  if (column.size() < time.size()) return;
+  const WindowRows rows = place_window(time, window);
+  if (!rows.placed()) return;
+  tasks->add([time, column, rows, r] {
+    double lo = std::numeric_limits<double>::infinity();
+    double hi = -lo;
+    for_each_point(time, column, rows, [&](double, double x) {
+      lo = smaller_of(lo, x);
+      hi = larger_of(hi, x);
+    });
+    r->peak_to_peak = hi - lo;
+  });
+  tasks->add([time, column, rows, r] {
+    const double mean = time_mean(time, column, rows, [](double x) { return x; });
+    r->mean = mean;
+    r->rms = std::sqrt(
+        time_mean(time, column, rows, [mean](double x) { return (x - mean) * (x - mean); }));
+  });
 }
 
 }  // namespace rerorev

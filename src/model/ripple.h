@@ -8,6 +8,7 @@
 #include <limits>
 #include <span>
 
+#include "model/task_list.h"
 #include "model/waveforms.h"
 
 namespace rerorev {
@@ -21,6 +22,12 @@ struct Ripple {
 // NaN throughout for a window that cannot be placed on the column (see place_window) or
 // a column shorter than the time.
 Ripple ripple(std::span<const double> time, std::span<const double> column, Window window);
+
+// The same figures as two passes that may run at once: the extremes, and the mean with
+// the RMS about it. Once `tasks` has run, `*r` holds ripple's bits. The columns and `r`
+// must outlive the run.
+void add_ripple_tasks(std::span<const double> time, std::span<const double> column, Window window,
+                      TaskList* tasks, Ripple* r);
 
 }  // namespace rerorev
 

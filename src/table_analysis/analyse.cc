@@ -1,6 +1,7 @@
 #include "table_analysis/analyse.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -9,6 +10,7 @@
 #include "formats/table_input.h"
 #include "model/deskew.h"
 #include "model/power_waveform.h"
+#include "model/task_list.h"
 #include "platform/processors.h"
 #include "table_analysis/device_analysis.h"
 #include "table_analysis/joined.h"
@@ -20,16 +22,20 @@ namespace rerorev {
 
 namespace {
 
-void warn_time_order(const WaveformView& w, const std::string& table,
-                     std::vector<std::string>* warnings) {
-  for (std::size_t k = 1; k < w.rows(); ++k) {
-    if (!(w.time[k] > w.time[k - 1])) {
-      warnings->push_back(table + ": the time does not increase at row " + std::to_string(k + 1) +
-                          " (" + shortest_text(w.time[k]) + " after " +
-                          shortest_text(w.time[k - 1]) + ")");
-      return;
-    }
+// The first row whose time does not increase on the row before; the rows when none.
+std::size_t first_time_fault(std::span<const double> time) noexcept {
+  for (std::size_t k = 1; k < time.size(); ++k) {
+    if (!(time[k] > time[k - 1])) return k;
   }
+  return time.size();
+}
+
+void warn_time_order(const WaveformView& w, std::size_t k, const std::string& table,
+                     std::vector<std::string>* warnings) {
+  if (k >= w.rows()) return;
+  warnings->push_back(table + ": the time does not increase at row " + std::to_string(k + 1) +
+                      " (" + shortest_text(w.time[k]) + " after " + shortest_text(w.time[k - 1]) +
+                      ")");
 }
 
 void warn_figures(const TableResult& r, bool values_finite, std::vector<std::string>* warnings) {
@@ -195,26 +201,41 @@ void drop_unmeasured(const TableResult& r, Breakdown* b) {
 }
 
 // A NaN or an infinity among the rows the window integrates makes every figure NaN or
-// infinite: the first such row is named.
-void warn_not_finite(const WaveformView& w, const WindowRows& rows, const std::string& name,
-                     std::vector<std::string>* warnings) {
+// infinite: the first such row is named. Each column is searched on its own (a pass that
+// may run beside the others); the first row, and in it the first quantity, is named.
+struct NotFinite {
+  std::array<std::size_t, kQuantities> row{};  // per quantity: the first row, or past the last
+};
+
+void add_not_finite_tasks(const WaveformView& w, const WindowRows& rows, TaskList* tasks,
+                          NotFinite* found) {
+  const std::span<const double> columns[] = {w.time, w.vm, w.vdhi, w.id1, w.id2, w.vload, w.iload};
+  const std::size_t last = rows.end_on_row ? rows.last : std::min(rows.last + 1, w.rows() - 1);
+  for (std::size_t q = 0; q < kQuantities; ++q) {
+    tasks->add([column = columns[q], first = rows.first, last, row = &found->row[q]] {
+      std::size_t k = first;
+      while (k <= last && std::isfinite(column[k])) ++k;
+      *row = k;
+    });
+  }
+}
+
+void warn_not_finite(const WaveformView& w, const WindowRows& rows, const NotFinite& found,
+                     const std::string& name, std::vector<std::string>* warnings) {
   if (!std::isfinite(rows.to - rows.from)) {
     warnings->push_back(name + ": the window from " + shortest_text(rows.from) + " to " +
                         shortest_text(rows.to) +
                         " is not a finite length of time: the mean powers are not figures");
   }
   const std::span<const double> columns[] = {w.time, w.vm, w.vdhi, w.id1, w.id2, w.vload, w.iload};
+  const auto first = std::min_element(found.row.begin(), found.row.end());
   const std::size_t last = rows.end_on_row ? rows.last : std::min(rows.last + 1, w.rows() - 1);
-  for (std::size_t k = rows.first; k <= last; ++k) {
-    for (std::size_t q = 0; q < kQuantities; ++q) {
-      const double v = columns[q][k];
-      if (std::isfinite(v)) continue;
-      warnings->push_back(name + ": row " + std::to_string(k + 1) + " of the window holds " +
-                          shortest_text(v) + " for " + kQuantityKeys[q] +
-                          ": the figures are not finite numbers");
-      return;
-    }
-  }
+  if (*first > last) return;
+  const auto q = static_cast<std::size_t>(first - found.row.begin());
+  const std::size_t k = *first;
+  warnings->push_back(name + ": row " + std::to_string(k + 1) + " of the window holds " +
+                      shortest_text(columns[q][k]) + " for " + kQuantityKeys[q] +
+                      ": the figures are not finite numbers");
 }
 
 // A row's time to six digits with an SI prefix, "12.3456 µs": enough to find the row.
@@ -331,25 +352,67 @@ double switching_power(const TableResult& r) {
   return sum;
 }
 
-// The figures beside the losses: the power budget, the output's ripple and the node's
-// switching frequency.
-void output_figures(const WaveformView& w, TableResult* result) {
-  const Window window = result->window;
-  if (result->load_measured) {
-    result->load_voltage_ripple = ripple(w.time, w.vload, window);
-    result->load_current_ripple = ripple(w.time, w.iload, window);
-  }
-  result->frequency = switching_frequency(w.time, w.vm, window);
+// The power budget beside the losses, once the breakdown has given the switching power.
+void budget_figures(const WaveformView& w, TableResult* result) {
   // The bus voltage: its own column, else the drain voltage (a constant with --bus).
   const std::span<const double> vbus = !w.vbus.empty() ? w.vbus : w.vdhi;
-  result->budget =
-      power_budget(w.time, vbus, 0.0, w.ibus, window, result->figures, switching_power(*result));
+  result->budget = power_budget(w.time, vbus, 0.0, w.ibus, result->window, result->figures,
+                                switching_power(*result));
   const std::vector<std::string> doubts =
       budget_doubts(result->budget, result->figures.load_power_w);
   if (!doubts.empty()) warn_mapping(*result, doubts, &result->warnings);
 }
 
-// The figures of columns of equal length, wherever they are held.
+// The breakdown of both switches, with what a device's datasheet adds to it.
+Breakdown table_breakdown(const AnalysisSettings& settings, const WaveformView& w,
+                          const TableResult& result) {
+  BreakdownOptions options = *settings.breakdown;
+  options.threads = settings.threads;  // this table's share of the call's threads
+  // With a channel curve the device's step computes the breakdown itself.
+  Breakdown b = settings.device && computes_breakdown(*settings.device)
+                    ? Breakdown{}
+                    : compute_breakdown(w, result.window, options);
+  if (settings.device) apply_device(w, result.window, options, *settings.device, &b, &b.messages);
+  drop_unmeasured(result, &b);
+  return b;
+}
+
+// What the passes over the window's rows give, each filled by a task of its own.
+struct RowFigures {
+  std::size_t time_fault = 0;
+  NotFinite not_finite;
+  MappingRows mapping;
+  std::vector<std::string> soa_warnings;
+  std::optional<Breakdown> breakdown;
+};
+
+// The passes over the rows, the longest first, so that a few threads finish together.
+// Each reads the columns and writes only its own part of `out` or of `result`.
+void add_row_tasks(const AnalysisSettings& settings, const WaveformView& w, const WindowRows& rows,
+                   TableResult* result, RowFigures* out, TaskList* tasks) {
+  const TableResult& r = *result;
+  if (settings.breakdown) {
+    tasks->add([&settings, w, &r, out] { out->breakdown = table_breakdown(settings, w, r); });
+  }
+  tasks->add([w, window = r.window, result] {
+    result->frequency = switching_frequency(w.time, w.vm, window);
+  });
+  if (r.load_measured) {
+    add_ripple_tasks(w.time, w.vload, r.window, tasks, &result->load_voltage_ripple);
+    add_ripple_tasks(w.time, w.iload, r.window, tasks, &result->load_current_ripple);
+  }
+  add_integration_tasks(w, rows, settings.rule, tasks, &result->figures);
+  add_mapping_tasks(w, rows, r.drain_measured, tasks, &out->mapping);
+  add_not_finite_tasks(w, rows, tasks, &out->not_finite);
+  if (settings.soa) {
+    tasks->add([&settings, w, &r, out] {
+      warn_soa(settings.soa.get(), settings.soa.get(), w, r, &out->soa_warnings);
+    });
+  }
+}
+
+// The figures of columns of equal length, wherever they are held. The passes over the
+// rows run at once on the table's threads; the warnings follow in the order of the checks.
 void analyse_columns(const AnalysisSettings& settings, const WaveformView& w, TableResult* result) {
   result->rows = w.rows();
   result->rule = settings.rule;
@@ -357,55 +420,61 @@ void analyse_columns(const AnalysisSettings& settings, const WaveformView& w, Ta
     result->error = result_name(*result) + ": the table holds no rows after its heading";
     return;
   }
-  warn_time_order(w, result_name(*result), &result->warnings);
+  const int threads =
+      threads_for_rows(settings.threads > 0 ? settings.threads : available_processors(), w.rows());
+  const std::string name = result_name(*result);
   result->window.from = settings.from.value_or(w.time.front());
   result->window.to = settings.to.value_or(w.time.back());
   WindowRows rows;
   std::string error;
-  if (!place_window(w, result->window, &rows, &error)) {
-    result->error = result_name(*result) + ": " + error;
+  const bool placed = place_window(w, result->window, &rows, &error);
+  RowFigures found;
+  TaskList tasks(threads);
+  tasks.add([&w, &found] { found.time_fault = first_time_fault(w.time); });
+  if (!placed) {
+    tasks.run();
+    warn_time_order(w, found.time_fault, name, &result->warnings);
+    result->error = name + ": " + error;
     return;
   }
   // The currents are already shifted (the time is not): how far is judged on the time.
+  std::vector<std::string> deskew_warnings;
   if (settings.deskew != 0 &&
-      !check_deskew(w, result->window, settings.deskew, result_name(*result), &result->warnings,
-                    &result->error)) {
+      !check_deskew(w, result->window, settings.deskew, name, &deskew_warnings, &result->error)) {
+    tasks.run();
+    warn_time_order(w, found.time_fault, name, &result->warnings);
     return;
   }
+  add_row_tasks(settings, w, rows, result, &found, &tasks);
+  tasks.run();
+  finish_integration(&result->figures);
+
+  warn_time_order(w, found.time_fault, name, &result->warnings);
+  result->warnings.insert(result->warnings.end(), deskew_warnings.begin(), deskew_warnings.end());
   const std::size_t warned = result->warnings.size();
-  warn_not_finite(w, rows, result_name(*result), &result->warnings);
-  result->figures = integrate_window(w, rows, settings.rule);
+  warn_not_finite(w, rows, found.not_finite, name, &result->warnings);
   drop_unmeasured(*result, &result->figures);
   warn_figures(*result, result->warnings.size() == warned, &result->warnings);
   const std::vector<std::string> doubts =
-      mapping_doubts(w, rows, result->figures, result->drain_measured);
+      mapping_doubts(found.mapping, result->figures, result->drain_measured);
   if (!doubts.empty()) warn_mapping(*result, doubts, &result->warnings);
-  if (settings.soa) warn_soa(settings.soa.get(), settings.soa.get(), w, *result, &result->warnings);
+  result->warnings.insert(result->warnings.end(), found.soa_warnings.begin(),
+                          found.soa_warnings.end());
   result->ok = true;
   if (settings.device) {
     for (const std::string& note : settings.device->notes) {
       result->warnings.push_back(result_name(*result) + ": " + note);
     }
   }
-  if (settings.breakdown) {
-    BreakdownOptions options = *settings.breakdown;
-    options.threads = settings.threads;  // this table's share of the call's threads
-    // With a channel curve the device's step computes the breakdown itself.
-    Breakdown b = settings.device && computes_breakdown(*settings.device)
-                      ? Breakdown{}
-                      : compute_breakdown(w, result->window, options);
-    if (settings.device) {
-      apply_device(w, result->window, options, *settings.device, &b, &b.messages);
-    }
-    drop_unmeasured(*result, &b);
-    for (const std::string& m : b.messages) {
+  if (found.breakdown) {
+    for (const std::string& m : found.breakdown->messages) {
       result->warnings.push_back(result_name(*result) + ": breakdown: " + m);
     }
-    result->breakdown = std::move(b);
+    result->breakdown = std::move(found.breakdown);
   }
   if (settings.device && settings.device->soa && !settings.soa)
     warn_device_soa(settings, w, result);
-  output_figures(w, result);
+  budget_figures(w, result);
 }
 
 }  // namespace

@@ -4,7 +4,10 @@
 
 #include <cmath>
 #include <functional>
+#include <limits>
 #include <string>
+
+#include "util/double_bits_test.h"
 
 namespace rerorev {
 namespace {
@@ -109,6 +112,81 @@ TEST(Analyse, ProbeCorrectionsInOrder) {
   EXPECT_EQ(r.waveforms.id1.front(), -19.5);
   EXPECT_EQ(r.figures.low_side_energy, -1950.0);  // 10 V * -19.5 A * 10 s
   EXPECT_EQ(r.waveforms.id2.front(), 1.0);
+}
+
+// A half bridge of 200 000 rows, 100 rows a period, with a row whose time repeats the one
+// before and rows that are not numbers: the time at row 30 001 repeats, iload is NaN and
+// id1 infinite at row 60 001, vm NaN at row 80 001.
+Waveforms faulty_bridge() {
+  Waveforms w;
+  constexpr int kRows = 200000;
+  const double pi = std::acos(-1.0);
+  for (int k = 0; k < kRows; ++k) {
+    const double phase = 2 * pi * (k % 100) / 100.0;
+    w.time.push_back(k == 30000 ? (k - 1) * 1e-8 : k * 1e-8);
+    w.vm.push_back(k % 100 < 50 ? 400.0 : 0.0);
+    w.vdhi.push_back(400.0 + std::sin(phase));
+    w.id1.push_back(3.0 * std::sin(phase + 0.3));
+    w.id2.push_back(-3.0 * std::sin(phase + 0.3));
+    w.vload.push_back(48.0 + 0.1 * std::sin(2 * phase));
+    w.iload.push_back(4.0 + 0.01 * std::cos(2 * phase));
+  }
+  w.iload[60000] = std::numeric_limits<double>::quiet_NaN();
+  w.id1[60000] = std::numeric_limits<double>::infinity();
+  w.vm[80000] = std::numeric_limits<double>::quiet_NaN();
+  return w;
+}
+
+bool same_bits(double a, double b) {
+  return bits(a) == bits(b);
+}
+
+// The passes over the rows run at once on a table's threads: every figure and every
+// warning, in its order, is the same on any thread count, and the first value that is not
+// a number is named by its row, then by its column within the row.
+TEST(Analyse, SameFiguresAndWarningsOnAnyThreadCount) {
+  for (const Rule rule : {Rule::kLegacy, Rule::kTrapezoid}) {
+    std::vector<TableResult> results;
+    for (const int threads : {1, 2, 8}) {
+      TableResult r;
+      r.table = "t.txt";
+      r.columns = {1, 2, 3, 4, 5, 6, 7, 0, 0};
+      r.waveforms = faulty_bridge();
+      AnalysisSettings settings;
+      settings.rule = rule;
+      settings.threads = threads;
+      settings.from = 1e-5;
+      settings.to = 1.9e-3 + 3e-9;  // both ends between rows
+      analyse_read_columns(settings, true, &r);
+      ASSERT_TRUE(r.ok) << r.error;
+      results.push_back(std::move(r));
+    }
+    const TableResult& one = results.front();
+    ASSERT_GE(one.warnings.size(), 2u);
+    EXPECT_EQ(one.warnings[0],
+              "t.txt: the time does not increase at row 30001 (0.00029999000000000003 after "
+              "0.00029999000000000003)");
+    EXPECT_EQ(one.warnings[1],
+              "t.txt: row 60001 of the window holds inf for id1: the figures are not finite "
+              "numbers");
+    for (const TableResult& many : results) {
+      EXPECT_EQ(many.warnings, one.warnings);
+      const LossFigures& a = one.figures;
+      const LossFigures& b = many.figures;
+      for (const auto& [x, y] :
+           {std::pair{a.low_side_energy, b.low_side_energy},
+            std::pair{a.high_side_energy, b.high_side_energy},
+            std::pair{a.load_energy, b.load_energy}, std::pair{a.duration, b.duration},
+            std::pair{a.drain_min, b.drain_min}, std::pair{a.drain_max, b.drain_max},
+            std::pair{a.switching_loss_percent, b.switching_loss_percent},
+            std::pair{one.load_voltage_ripple.rms, many.load_voltage_ripple.rms},
+            std::pair{one.load_voltage_ripple.peak_to_peak, many.load_voltage_ripple.peak_to_peak},
+            std::pair{one.load_current_ripple.mean, many.load_current_ripple.mean},
+            std::pair{one.frequency.mean_hz, many.frequency.mean_hz}}) {
+        EXPECT_TRUE(same_bits(x, y)) << x << " " << y;
+      }
+    }
+  }
 }
 
 }  // namespace

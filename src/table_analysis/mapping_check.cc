@@ -4,30 +4,40 @@
 #include <charconv>
 #include <cmath>
 
+#include "util/extremes.h"
 #include "util/shortest.h"
 
 namespace rerorev {
 
 namespace {
 
+// A column's sum and extremes over rows [first, last), in row order.
+void column_rows(std::span<const double> column, std::size_t first, std::size_t last, double* sum,
+                 double* low, double* high) noexcept {
+  double s = 0.0;
+  double lo = column[first];
+  double hi = lo;
+  for (std::size_t k = first; k < last; ++k) {
+    s += column[k];
+    lo = smaller_of(lo, column[k]);
+    hi = larger_of(hi, column[k]);
+  }
+  *sum = s;
+  *low = lo;
+  *high = hi;
+}
+
 // A converter's output voltage is steady: one that swings over the window by more than its
 // mean is another node's, the switch node's most likely.
-void load_voltage_doubt(const WaveformView& w, const WindowRows& rows, const LossFigures& f,
+void load_voltage_doubt(const MappingRows& m, const LossFigures& f,
                         std::vector<std::string>* doubts) {
   if (!std::isfinite(f.load_power_w)) return;  // the load is not measured
-  const std::size_t last = std::min({w.rows(), w.vload.size(), rows.last + 2});
-  if (rows.first + 1 >= last) return;
-  double sum = 0.0, low = w.vload[rows.first], high = low;
-  for (std::size_t k = rows.first; k < last; ++k) {
-    sum += w.vload[k];
-    low = std::fmin(low, w.vload[k]);
-    high = std::fmax(high, w.vload[k]);
-  }
-  const double mean = sum / static_cast<double>(last - rows.first);
-  if (std::isfinite(mean) && high - low > std::fabs(mean)) {
-    doubts->push_back("the load voltage swings from " + message_number(low) + " to " +
-                      message_number(high) + " V, more than its mean (" + message_number(mean) +
-                      " V): not a converter's output");
+  if (!m.load_judged) return;
+  const double mean = m.load_sum / m.load_count;
+  if (std::isfinite(mean) && m.load_max - m.load_min > std::fabs(mean)) {
+    doubts->push_back("the load voltage swings from " + message_number(m.load_min) + " to " +
+                      message_number(m.load_max) + " V, more than its mean (" +
+                      message_number(mean) + " V): not a converter's output");
   }
 }
 
@@ -35,6 +45,47 @@ void load_voltage_doubt(const WaveformView& w, const WindowRows& rows, const Los
 
 std::vector<std::string> mapping_doubts(const WaveformView& w, const WindowRows& rows,
                                         const LossFigures& f, bool drain) {
+  MappingRows m;
+  TaskList tasks(1);
+  add_mapping_tasks(w, rows, drain, &tasks, &m);
+  tasks.run();
+  return mapping_doubts(m, f, drain);
+}
+
+void add_mapping_tasks(const WaveformView& w, const WindowRows& rows, bool drain, TaskList* tasks,
+                       MappingRows* m) {
+  // The rows around the window's end.
+  const std::size_t load_last = std::min({w.rows(), w.vload.size(), rows.last + 2});
+  const std::size_t first = rows.first;
+  if (first + 1 < load_last) {
+    m->load_judged = true;
+    m->load_count = static_cast<double>(load_last - first);
+    tasks->add([column = w.vload, first, load_last, m] {
+      column_rows(column, first, load_last, &m->load_sum, &m->load_min, &m->load_max);
+    });
+  }
+  if (!drain) return;
+  const std::size_t n = std::min({w.rows(), w.vm.size(), w.vdhi.size()});
+  const std::size_t last = std::min(n, rows.last + 2);
+  if (first + 1 >= last) return;
+  m->bus_judged = true;
+  m->count = static_cast<double>(last - first);
+  tasks->add([column = w.vdhi, first, last, m] {
+    column_rows(column, first, last, &m->drain_sum, &m->drain_min, &m->drain_max);
+  });
+  tasks->add([column = w.vm, first, last, m] {
+    double sum = 0.0;
+    double hi = column[first];
+    for (std::size_t k = first; k < last; ++k) {
+      sum += column[k];
+      hi = larger_of(hi, column[k]);
+    }
+    m->node_sum = sum;
+    m->node_max = hi;
+  });
+}
+
+std::vector<std::string> mapping_doubts(const MappingRows& m, const LossFigures& f, bool drain) {
   std::vector<std::string> doubts;
   if (f.switching_loss_percent > 100.0) {
     doubts.push_back("the switching loss is " + message_number(f.switching_loss_percent) +
@@ -48,36 +99,23 @@ std::vector<std::string> mapping_doubts(const WaveformView& w, const WindowRows&
                        message_number(f.load_power_w) + " W)");
     }
   }
-  load_voltage_doubt(w, rows, f, &doubts);
-  if (!drain) return doubts;
-  const std::size_t n = std::min({w.rows(), w.vm.size(), w.vdhi.size()});
-  const std::size_t last = std::min(n, rows.last + 2);  // the rows around the window's end
-  if (rows.first + 1 >= last) return doubts;
-  double drain_sum = 0.0, node_sum = 0.0;
-  double drain_min = w.vdhi[rows.first], drain_max = drain_min, node_max = w.vm[rows.first];
-  for (std::size_t k = rows.first; k < last; ++k) {
-    drain_sum += w.vdhi[k];
-    node_sum += w.vm[k];
-    drain_min = std::fmin(drain_min, w.vdhi[k]);
-    drain_max = std::fmax(drain_max, w.vdhi[k]);
-    node_max = std::fmax(node_max, w.vm[k]);
-  }
-  const double count = static_cast<double>(last - rows.first);
-  const double bus = drain_sum / count;
-  const double node = node_sum / count;
+  load_voltage_doubt(m, f, &doubts);
+  if (!drain || !m.bus_judged) return doubts;
+  const double bus = m.drain_sum / m.count;
+  const double node = m.node_sum / m.count;
   if (!std::isfinite(bus) || !std::isfinite(node)) return doubts;
   if (!(bus > 0.0)) {
     doubts.push_back("the drain voltage's mean (" + message_number(bus) + " V) is not a bus");
   } else if (bus < node) {
     doubts.push_back("the drain voltage's mean (" + message_number(bus) +
                      " V) lies below the switch node's (" + message_number(node) + " V)");
-  } else if (drain_max - drain_min > 0.2 * bus) {
-    doubts.push_back("the drain voltage varies from " + message_number(drain_min) + " to " +
-                     message_number(drain_max) + " V, more than 20 % of its mean: not a bus");
+  } else if (m.drain_max - m.drain_min > 0.2 * bus) {
+    doubts.push_back("the drain voltage varies from " + message_number(m.drain_min) + " to " +
+                     message_number(m.drain_max) + " V, more than 20 % of its mean: not a bus");
   }
-  if (bus > 0.0 && node_max < 0.9 * bus) {
+  if (bus > 0.0 && m.node_max < 0.9 * bus) {
     doubts.push_back("the switch node never comes near the bus (at most " +
-                     message_number(node_max) + " V against " + message_number(bus) + " V)");
+                     message_number(m.node_max) + " V against " + message_number(bus) + " V)");
   }
   return doubts;
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "model/loss_rules.h"
+#include "model/task_list.h"
 #include "model/waveforms.h"
 
 namespace rerorev {
@@ -24,6 +25,30 @@ namespace rerorev {
 // measured (NaN) is never a clause.
 std::vector<std::string> mapping_doubts(const WaveformView& w, const WindowRows& rows,
                                         const LossFigures& f, bool drain = true);
+
+// What the clauses read of the rows: the load voltage's, the drain voltage's and the switch
+// node's sums and extremes over the window's rows and the row after its end.
+struct MappingRows {
+  bool load_judged = false;  // false: too few rows to judge
+  double load_count = 0.0;
+  double load_sum = 0.0;
+  double load_min = 0.0;
+  double load_max = 0.0;
+  bool bus_judged = false;
+  double count = 0.0;
+  double drain_sum = 0.0;
+  double drain_min = 0.0;
+  double drain_max = 0.0;
+  double node_sum = 0.0;
+  double node_max = 0.0;
+};
+
+// The same as passes that may run at once, the load's, the drain's and the node's, each in
+// row order; once `tasks` has run, mapping_doubts(*m, ...) gives mapping_doubts' clauses.
+// The columns and `m` must outlive the run.
+void add_mapping_tasks(const WaveformView& w, const WindowRows& rows, bool drain, TaskList* tasks,
+                       MappingRows* m);
+std::vector<std::string> mapping_doubts(const MappingRows& m, const LossFigures& f, bool drain);
 
 }  // namespace rerorev
 
