@@ -10,7 +10,11 @@
 namespace rerorev {
 namespace {
 
+// The same bits, or both NaN: which of two NaNs comes back (its sign) differs between the
+// library's call and the compiler's inline expansion of it, so one build's std::fmax does
+// not even agree with itself; no figure shows a NaN's sign.
 bool same_bits(double a, double b) {
+  if (std::isnan(a) && std::isnan(b)) return true;
   return bits(a) == bits(b);
 }
 
