@@ -10,25 +10,27 @@
 namespace rerorev {
 namespace {
 
-// The same bits, or both NaN: which of two NaNs comes back (its sign) differs between the
-// library's call and the compiler's inline expansion of it, so one build's std::fmax does
-// not even agree with itself; no figure shows a NaN's sign.
-bool same_bits(double a, double b) {
-  if (std::isnan(a) && std::isnan(b)) return true;
-  return bits(a) == bits(b);
-}
-
-// The library's bits on every pair of a set that holds both zeros, both infinities,
-// subnormals, equal values and NaNs of both signs.
-TEST(Extremes, TheLibrarysBitsOnEveryPair) {
+// Every pair of a set that holds both zeros, both infinities, subnormals, equal values and
+// NaNs of both signs: where one value is larger, or one is a NaN, the standard's answer;
+// ties and two NaNs by the rule written out in the header.
+TEST(Extremes, OneRuleOnEveryPair) {
   const double nan = std::numeric_limits<double>::quiet_NaN();
   const double inf = std::numeric_limits<double>::infinity();
   const double tiny = std::numeric_limits<double>::denorm_min();
   const double values[] = {0.0, -0.0, 1.0, -1.0, 1.5, tiny, -tiny, inf, -inf, nan, -nan, 1e308};
   for (const double x : values) {
     for (const double y : values) {
-      EXPECT_TRUE(same_bits(larger_of(x, y), std::fmax(x, y))) << x << " " << y;
-      EXPECT_TRUE(same_bits(smaller_of(x, y), std::fmin(x, y))) << x << " " << y;
+      SCOPED_TRACE(testing::Message() << x << " " << y);
+      if (std::isnan(x) && std::isnan(y)) {
+        EXPECT_EQ(bits(larger_of(x, y)), bits(x));
+        EXPECT_EQ(bits(smaller_of(x, y)), bits(x));
+      } else if (x == y) {
+        EXPECT_EQ(bits(larger_of(x, y)), bits(y));
+        EXPECT_EQ(bits(smaller_of(x, y)), bits(y));
+      } else {
+        EXPECT_EQ(bits(larger_of(x, y)), bits(std::fmax(x, y)));
+        EXPECT_EQ(bits(smaller_of(x, y)), bits(std::fmin(x, y)));
+      }
     }
   }
 }
