@@ -9,7 +9,7 @@
 # with a summary: each stage, its result, its wall time and its test count. Exits non-zero
 # when any stage fails, and names it.
 #
-#   scripts/test.sh            every stage (about 24 minutes on two cores)
+#   scripts/test.sh            every stage (about 21 minutes on two cores)
 #   scripts/test.sh --quick    the GCC build and its tests only: the inner loop
 #   scripts/test.sh --verbose  also show every stage's output as it runs
 #   scripts/test.sh --keep     keep every stage's build folder (by default the folders of
