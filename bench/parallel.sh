@@ -32,6 +32,8 @@ cmake --build "$build" -j 4 --target rerorev rero_gen_table rero_pair_time >/dev
 rerorev="$build/rerorev"
 # shellcheck source=bench/agreement.sh
 source "$root/bench/agreement.sh"
+# shellcheck source=bench/measure.sh
+source "$root/bench/measure.sh"
 pair="$build/bench/rero_pair_time"
 python=/usr/bin/python3  # Debian's, which the packages serve
 mawk=/usr/bin/mawk
@@ -132,8 +134,6 @@ for p in "${peers[@]}"; do
   fi
 done
 fastest_s=$(awk -v m="${peer_ms[$fastest]}" 'BEGIN { printf "%.1f", m / 1000 }')
-verdict() { awk -v v="$1" -v t="$2" 'BEGIN { print (v >= t ? "PASS" : "FAIL") }'; }
-verdict_at_most() { awk -v v="$1" -v t="$2" 'BEGIN { print (v <= t ? "PASS" : "FAIL") }'; }
 
 {
   cat <<END
@@ -179,10 +179,10 @@ Peak resident memory (the largest of three runs under \`/usr/bin/time -v\`):
 
 | target | figure | |
 |---|---|---|
-| $(nproc) processors: at least 12 x one thread (the target on 15) | $speedup x | $(verdict "$speedup" 12) |
-| two cores: never slower than one thread | $two_speedup x | $(verdict "$two_speedup" 1) |
-| ahead of the fastest peer ($fastest, $fastest_s s) | ${peer_ratio[$fastest]} x | $(verdict "${peer_ratio[$fastest]}" 1) |
-| ... and of every peer (the least ratio: $nearest) | ${peer_ratio[$nearest]} x | $(verdict "${peer_ratio[$nearest]}" 1) |
+| $(nproc) processors: at least 12 x one thread (the target on 15) | $speedup x | $(verdict_at_least "$speedup" 12) |
+| two cores: never slower than one thread | $two_speedup x | $(verdict_at_least "$two_speedup" 1) |
+| ahead of the fastest peer ($fastest, $fastest_s s) | ${peer_ratio[$fastest]} x | $(verdict_at_least "${peer_ratio[$fastest]}" 1) |
+| ... and of every peer (the least ratio: $nearest) | ${peer_ratio[$nearest]} x | $(verdict_at_least "${peer_ratio[$nearest]}" 1) |
 | at most about 60 bytes per row | $(per_row "$all_kib") | $(verdict_at_most "$(per_row "$all_kib")" 60) |
 | the console run: at most 9 MiB on its largest table, as before | $(mib "$console_kib") MiB | $(verdict_at_most "$(mib "$console_kib")" 9) |
 END

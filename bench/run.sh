@@ -30,6 +30,8 @@ warmup="${BENCH_WARMUP:-3}"
 "$root/bench/peers/install-node-peers.sh"
 # shellcheck source=bench/agreement.sh
 source "$root/bench/agreement.sh"
+# shellcheck source=bench/measure.sh
+source "$root/bench/measure.sh"
 
 cmake -S "$root" -B "$build" -G Ninja -DRERO_BENCH=ON -DRERO_TESTS=OFF >/dev/null
 cmake --build "$build" -j 4 --target rerorev rero_floor rero_gen_table rero_pair_time >/dev/null
@@ -112,12 +114,6 @@ for entry in "${tables[@]}"; do
 done
 
 failed=0
-verdict() {  # value limit: PASS when value <= limit
-  if awk -v x="$1" -v l="$2" 'BEGIN { exit !(x <= l) }'; then echo PASS; else echo FAIL; fi
-}
-verdict_at_least() {  # value limit: PASS when value >= limit
-  if awk -v x="$1" -v l="$2" 'BEGIN { exit !(x >= l) }'; then echo PASS; else echo FAIL; fi
-}
 
 # shellcheck source=bench/whole_table.sh
 source "$root/bench/whole_table.sh"
@@ -160,12 +156,12 @@ the largest "Maximum resident set size" of three runs under \`/usr/bin/time -v\`
 
 | target | figure | |
 |---|---|---|
-| tab-89999: whole-process time at most 0.9 x the floor's | ${tab_ratio} x | $(verdict "$tab_ratio" 0.9) |
-| comma-89999: whole-process time at most 1.0 x the floor's | ${comma_ratio} x | $(verdict "$comma_ratio" 1.0) |
-| blank-D-89999: whole-process time at most 1.0 x the floor's | ${blank_ratio} x | $(verdict "$blank_ratio" 1.0) |
-| every table: at most 1.1 x the floor's | ${worst_ratio} x | $(verdict "$worst_ratio" 1.1) |
-| tab-89999: at most 350 instructions per value | ${tab_ir} | $(verdict "$tab_ir" 350) |
-| tab-89999: peak resident memory at most 9 MiB | ${tab_mib} MiB | $(verdict "$tab_mib" 9) |
+| tab-89999: whole-process time at most 0.9 x the floor's | ${tab_ratio} x | $(verdict_at_most "$tab_ratio" 0.9) |
+| comma-89999: whole-process time at most 1.0 x the floor's | ${comma_ratio} x | $(verdict_at_most "$comma_ratio" 1.0) |
+| blank-D-89999: whole-process time at most 1.0 x the floor's | ${blank_ratio} x | $(verdict_at_most "$blank_ratio" 1.0) |
+| every table: at most 1.1 x the floor's | ${worst_ratio} x | $(verdict_at_most "$worst_ratio" 1.1) |
+| tab-89999: at most 350 instructions per value | ${tab_ir} | $(verdict_at_most "$tab_ir" 350) |
+| tab-89999: peak resident memory at most 9 MiB | ${tab_mib} MiB | $(verdict_at_most "$tab_mib" 9) |
 
 The cost grows linearly with the rows: the instructions per value fall only slightly from
 10 000 to 89999 rows, as the fixed start-up is spread over more values. rerorev converts

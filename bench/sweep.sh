@@ -33,6 +33,8 @@ cmake --build "$build" -j 4 --target rerorev rero_gen_table rero_pair_time >/dev
 rerorev="$build/rerorev"
 # shellcheck source=bench/agreement.sh
 source "$root/bench/agreement.sh"
+# shellcheck source=bench/measure.sh
+source "$root/bench/measure.sh"
 pair="$build/bench/rero_pair_time"
 taskset=/usr/bin/taskset
 node=/usr/bin/node
@@ -99,22 +101,11 @@ peak_kib() {
 sweep_kib=$(peak_kib "${on_cores[@]}" "$rerorev" "${peer_rule[@]}" --format csv --sweep sweep.csv)
 one_table_kib=$(peak_kib "$rerorev" "${peer_rule[@]}" --threads 1 --format csv point_0001.txt)
 eight_tables_kib=$(peak_kib "${on_cores[@]}" "$rerorev" "${peer_rule[@]}" --format csv $(head -n "$cores" list.txt))
-# The processor time (user and system) of a run: the work itself, whatever the load.
-cpu_s() {
-  local best=""
-  for _ in 1 2 3; do
-    local s
-    s=$(/usr/bin/time -f '%U %S' "$@" 2>&1 >/dev/null </dev/null | tail -n 1 | awk '{ printf "%.2f", $1 + $2 }')
-    if [ -z "$best" ] || awk -v a="$s" -v b="$best" 'BEGIN { exit !(a < b) }'; then best=$s; fi
-  done
-  echo "$best"
-}
-one_cpu=$(cpu_s "${on_cores[@]}" "$rerorev" "${peer_rule[@]}" --threads 1 --format csv --sweep sweep.csv)
-cores_cpu=$(cpu_s "${on_cores[@]}" "$rerorev" "${peer_rule[@]}" --format csv --sweep sweep.csv)
+one_cpu=$(cpu_s 2 "${on_cores[@]}" "$rerorev" "${peer_rule[@]}" --threads 1 --format csv --sweep sweep.csv)
+cores_cpu=$(cpu_s 2 "${on_cores[@]}" "$rerorev" "${peer_rule[@]}" --format csv --sweep sweep.csv)
 mib() { awk -v k="$1" 'BEGIN { printf "%.1f", k / 1024 }'; }
 ratio() { awk -v r="$1" 'BEGIN { printf "%.2f", r }'; }
 per_second() { awk -v n="$tables" -v ms="$1" 'BEGIN { printf "%.0f", n / (ms / 1000) }'; }
-verdict() { awk -v v="$1" -v t="$2" 'BEGIN { print (v >= t ? "PASS" : "FAIL") }'; }
 
 {
   cat <<END
@@ -155,7 +146,7 @@ pairs' ratio is bounded by the share of the $cores cores the machine's other wor
 
 | target | figure | |
 |---|---|---|
-| $tables tables of $rows rows on $cores cores: at least 7 x one thread | $(ratio "$c_ratio") x | $(verdict "$c_ratio" 7) |
+| $tables tables of $rows rows on $cores cores: at least 7 x one thread | $(ratio "$c_ratio") x | $(verdict_at_least "$c_ratio" 7) |
 END
 } >"$results"
 cat "$results"

@@ -1,5 +1,5 @@
-# Sourced by bench/run.sh (which defines root, build, work, rerorev, floor, verdict and
-# verdict_at_least): the whole table of the program's targets, measured in one run, as
+# Sourced by bench/run.sh (which defines root, build, work, rerorev and floor, and sources
+# bench/measure.sh): the whole table of the program's targets, measured in one run, as
 # the Markdown of its section in whole_table_md.
 #
 # A table of BENCH_LARGE_ROWS rows (tab-separated, and the same numbers comma-separated)
@@ -99,17 +99,8 @@ read -r s1_ms s8_ms sweep_speedup _ _ < <(pairs "$large_runs" -- \
 # Processor time (user and system, the least of three runs): the sweep's on its cores,
 # against the large table's on one thread scaled to the sweep's rows; the difference is
 # what each table costs beyond its parsing.
-cpu_s() {
-  local best=""
-  for _ in 1 2 3; do
-    local s
-    s=$(/usr/bin/time -f '%U %S' "$@" 2>&1 >/dev/null </dev/null | tail -n 1 | awk '{ printf "%.3f", $1 + $2 }')
-    if [ -z "$best" ] || awk -v a="$s" -v b="$best" 'BEGIN { exit !(a < b) }'; then best=$s; fi
-  done
-  echo "$best"
-}
-sweep_cpu=$(cpu_s "${on_cores[@]}" "$rerorev" --threads "$cores" --format csv --sweep sweep.csv)
-large_cpu=$(cpu_s "${one_core[@]}" "$rerorev" --threads 1 --format csv tab.txt)
+sweep_cpu=$(cpu_s 3 "${on_cores[@]}" "$rerorev" --threads "$cores" --format csv --sweep sweep.csv)
+large_cpu=$(cpu_s 3 "${one_core[@]}" "$rerorev" --threads 1 --format csv tab.txt)
 per_table_ms=$(awk -v s="$sweep_cpu" -v l="$large_cpu" -v n="$sweep_tables" -v r="$sweep_rows" \
   -v L="$large_rows" 'BEGIN { printf "%.3f", (s - l * n * r / L) / n * 1000 }')
 rm -f point_*.txt tab.txt
@@ -168,7 +159,7 @@ $all_target
 | one core, tab: at least 1.6 x the floor | $(ratio "$tab_floor_ratio") x | $(verdict_at_least "$tab_floor_ratio" 1.6) |
 | one core, comma: at least 1.6 x the floor | $(ratio "$comma_floor_ratio") x | $(verdict_at_least "$comma_floor_ratio" 1.6) |
 | the sweep on $cores cores: at least 7 x one thread | $(ratio "$sweep_speedup") x | $(verdict_at_least "$sweep_speedup" 7) |
-| the sweep: at most 0.1 ms of processor time per table beyond its parsing | $per_table_ms ms | $(verdict "$per_table_ms" 0.1) |
+| the sweep: at most 0.1 ms of processor time per table beyond its parsing | $per_table_ms ms | $(verdict_at_most "$per_table_ms" 0.1) |
 | rerorev ahead of every peer on one and on $cores threads | $(ratio "$(printf '%s\n' "$duck8_ratio" "$duck1_ratio" "$polars8_ratio" "$polars1_ratio" | sort -g | head -n 1)") x | $(verdict_at_least "$(printf '%s\n' "$duck8_ratio" "$duck1_ratio" "$polars8_ratio" "$polars1_ratio" | sort -g | head -n 1)" 1) |
 END
 )
