@@ -12,6 +12,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "util/ascii.h"
+
 namespace rerorev {
 
 // Moves `at` past the digits it stands on, eight at a time; how many there were.
@@ -21,13 +23,7 @@ inline std::size_t skip_digits(std::string_view text, std::size_t* at) noexcept 
   while (i + 8 <= text.size()) {
     std::uint64_t word = 0;
     std::memcpy(&word, text.data() + i, 8);
-    // A byte is a digit (0x30 to 0x39) when its high half is 3, and still 3 once 6 is
-    // added to it; a carry out of a byte that is no digit reaches only later bytes on a
-    // little-endian machine (on a big-endian one it may shorten the run: never lengthen it).
-    constexpr std::uint64_t kHigh = 0xf0f0f0f0f0f0f0f0ULL;
-    constexpr std::uint64_t kThrees = 0x3030303030303030ULL;
-    const std::uint64_t other =
-        ((word & kHigh) ^ kThrees) | (((word + 0x0606060606060606ULL) & kHigh) ^ kThrees);
+    const std::uint64_t other = non_digit_bytes(word);
     if (other != 0) {
       const int bit = std::endian::native == std::endian::little ? std::countr_zero(other)
                                                                  : std::countl_zero(other);

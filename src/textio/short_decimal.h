@@ -29,6 +29,8 @@
 #include <limits>
 #include <system_error>
 
+#include "util/ascii.h"
+
 namespace rerorev {
 
 namespace short_decimal_detail {
@@ -80,9 +82,7 @@ inline const char* take_digits(const char* p, const char* last, std::uint64_t& m
       std::uint64_t word;
       std::memcpy(&word, p, sizeof word);
       const std::uint64_t low = word & 0x0f0f0f0f0f0f0f0fULL;
-      // A nonzero byte where the high nibble is not 3 or the low nibble is above 9.
-      const std::uint64_t not_digit = ((word & 0xf0f0f0f0f0f0f0f0ULL) ^ 0x3030303030303030ULL) |
-                                      ((low + 0x0606060606060606ULL) & 0x1010101010101010ULL);
+      const std::uint64_t not_digit = non_digit_bytes(word);
       if (not_digit == 0) {
         m = m * 100000000 + eight_digit_value(low);
         p += 8;
@@ -122,13 +122,6 @@ struct ScaledDigits {
 
 inline constexpr std::uint64_t kLowNibbles = 0x0f0f0f0f0f0f0f0fULL;
 
-// A nonzero byte in each lane of `word` that is not an ASCII digit.
-constexpr std::uint64_t non_digits(std::uint64_t word) noexcept {
-  const std::uint64_t low = word & kLowNibbles;
-  return ((word & ~kLowNibbles) ^ 0x3030303030303030ULL) |
-         ((low + 0x0606060606060606ULL) & 0x1010101010101010ULL);
-}
-
 // The first `count` (0..7) digit bytes of `word` as a whole number: moved to the high
 // bytes with zero digits before them, in two shifts so that a count of 0 moves all out.
 constexpr std::uint64_t leading_digits_value(std::uint64_t word, int count) noexcept {
@@ -151,10 +144,10 @@ constexpr std::uint64_t leading_digits_value(std::uint64_t word, int count) noex
   std::uint64_t second_word;
   std::memcpy(&first_word, p + 2, sizeof first_word);
   std::memcpy(&second_word, p + 10, sizeof second_word);
-  const std::uint64_t first_non_digits = non_digits(first_word);
+  const std::uint64_t first_non_digits = non_digit_bytes(first_word);
   int fraction_digits;
   if (first_non_digits == 0) {
-    const std::uint64_t second_non_digits = non_digits(second_word);
+    const std::uint64_t second_non_digits = non_digit_bytes(second_word);
     if (second_non_digits == 0) return false;  // sixteen fraction digits or more
     const int more = std::countr_zero(second_non_digits) / 8;
     fraction_digits = 8 + more;
